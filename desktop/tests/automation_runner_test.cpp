@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "base/unicode.h"
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
@@ -55,6 +56,25 @@ TEST(AutomationScript, StepsCommentsAndTheirNumbers) {
       EXPECT_TRUE(script_outline(text).starts_with(outline)) << text << " -> " << script_outline(text);
     else
       EXPECT_EQ(script_outline(text), outline) << text;
+  }
+}
+
+// A NUL byte is named where it stands (the JSON reader would call the script cut short there), and bytes
+// that are no UTF-8 are never echoed raw.
+TEST(ReliabilityScriptBytes, ANulAndBadBytesAreNamedInWellFormedText) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"[\"home\",\0\"wait 100\"]"s, "it holds U+0000 (NUL) at line 1, column 9"},
+      {"{\"steps\": [\n  \"home\"\0]}"s, "it holds U+0000 (NUL) at line 2, column 9"},
+      {"[\"home\"]\0"s, "it holds U+0000 (NUL) at line 1, column 9"},
+      {"[\"caption \xff\xfe bad 1s\"]", "\"caption \uFFFD"},
+  };
+  for (const auto& [text, fault] : cases) {
+    auto script = script_parse(text);
+    ASSERT_FALSE(script) << text;
+    EXPECT_TRUE(script.error().starts_with("the script is not valid JSON: ")) << script.error();
+    EXPECT_NE(script.error().find(fault), std::string::npos) << script.error();
+    EXPECT_TRUE(unicode::utf8_decode(script.error())) << script.error();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -899,6 +900,115 @@ TEST(HostileRecordFiles, SubtitlesEndWithTheVideoAndAreCountedAsWritten) {
   EXPECT_NE(srt.find("--> 00:00:30,000\nThe last words."), std::string::npos) << srt;
   EXPECT_EQ(srt.find("After the end."), std::string::npos) << srt;
   fs::remove_all(folder);
+}
+
+// A narrated stop failed at each of its steps over an older video: the older video and its side files stay
+// as they were, and nothing the run made is left (no partial video, track, encoded sound or muxed video).
+// A stop signal keeps the run's video under its work name, named by the report, and nothing else of it.
+TEST(ReliabilityRecordStop, AStopFailedAtAnyStepLeavesTheOlderFilesAndNoWork) {
+  platform::ignore_write_signals();
+  platform::stop_signals_install();
+  const fs::path folder = testing::make_temp_folder("telvar-record-stages-");
+  const fs::path tools = testing::make_temp_folder("telvar-record-stage-tools-");
+  const fs::path video = folder / "v.mp4";
+  const auto record = [&](std::uint8_t shade, const std::function<void()>& before_stop) -> Result<Json, std::string> {
+    auto recording = record_start(RecordStartSettings{video.string(), 30}, false, grey(shade));
+    if (!recording) return recording.error();
+    record_add_chapter(*recording, "Intro");
+    add_narration(*recording);
+    recording->narration_cues.push_back(NarrationCue{0, 15, "Hello there."});
+    if (auto held = record_hold(*recording, 0.5f); !held) return held.error();
+    before_stop();
+    return record_stop(std::move(*recording));
+  };
+  auto good = record(90, [] {});
+  ASSERT_TRUE(good) << good.error() << " (ffmpeg is needed here)";
+  const std::string older_names = names_in(folder);
+  ASSERT_EQ(older_names, "v.chapters.txt v.mp4 v.narration.txt v.srt v.vtt");
+  std::vector<std::pair<std::string, std::string>> older;
+  for (const auto& entry : fs::directory_iterator(folder))
+    older.emplace_back(entry.path().string(), testing::read_file(entry.path()));
+
+  // An ffmpeg that fails the pass whose arguments hold `marker` in the way given, and runs the real one for
+  // every other pass.
+  const auto failing_at = [](const char* marker, const char* how) {
+    return fmt::format("#!/bin/sh\ncase \"$*\" in *{}*) {} ;; esac\nexec ffmpeg \"$@\"\n", marker, how);
+  };
+  const char* const exit_1 = "for a; do out=$a; done; head -c 2000 /dev/urandom >\"$out\"; echo 'Invalid argument' >&2; exit 1";
+  struct Stage {
+    const char* what;
+    std::string ffmpeg;         // the script standing for ffmpeg; empty: the real one
+    const char* ffprobe;        // the script standing for ffprobe beside it; null: the real one
+    bool ffmpeg_goes = false;   // no ffmpeg is found at the stop
+    rlim_t file_size = 0;       // the stop's file size limit (a full disk); 0: none
+    bool signal = false;        // a stop signal came before the stop
+    std::string error;          // in the stop's failure; empty: the video is kept under its work name
+  };
+  const Stage stages[] = {
+      {"ffmpeg gone", "", nullptr, true, 0, false, "ffmpeg went away"},
+      {"the sound's encoding exits 1", failing_at("narration.m4a", exit_1), nullptr, false, 0, false, "Invalid argument"},
+      {"the mux exits 1", failing_at(".mux.", exit_1), nullptr, false, 0, false, "Invalid argument"},
+      {"the mux on a full disk", failing_at(".mux.", "ulimit -f 8"), nullptr, false, 0, false, "File too large"},
+      {"the track on a full disk", "", nullptr, false, 4096, false, "File too large"},
+      {"the check counts fewer frames", "", "#!/bin/sh\necho 3\n", false, 0, false, "it holds 3 of its 15 frames"},
+      {"a stop signal", "", nullptr, false, 0, true, ""},
+      {"a stop signal, then the mux exits 1", failing_at(".mux.", exit_1), nullptr, false, 0, true, "Invalid argument"},
+  };
+  const fs::path real_ffmpeg(unicode::trim_white_space(testing::run_in(folder, "sh", {"-c", "command -v ffmpeg"}).out));
+  for (const Stage& stage : stages) {
+    fs::remove_all(tools);
+    fs::create_directories(tools / "empty");
+    if (stage.ffmpeg_goes) {
+      // A link, which the encoder running by then no longer needs (a script is read as it runs).
+      fs::create_symlink(real_ffmpeg, tools / "ffmpeg");
+    } else {
+      testing::write_file(tools / "ffmpeg", stage.ffmpeg.empty() ? "#!/bin/sh\nexec ffmpeg \"$@\"\n" : stage.ffmpeg);
+      fs::permissions(tools / "ffmpeg", fs::perms::owner_all);
+    }
+    if (stage.ffprobe != nullptr) {
+      testing::write_file(tools / "ffprobe", stage.ffprobe);
+      fs::permissions(tools / "ffprobe", fs::perms::owner_all);
+    }
+    testing::EnvPatch fake("TELVAR_FFMPEG", (tools / "ffmpeg").string());
+    std::optional<testing::EnvPatch> no_path;
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto stopped = record(200, [&] {
+      if (stage.ffmpeg_goes) {
+        fs::remove(tools / "ffmpeg");
+        no_path.emplace("PATH", (tools / "empty").string());
+      }
+      if (stage.file_size != 0) {
+        struct rlimit small = saved;
+        small.rlim_cur = stage.file_size;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      if (stage.signal) ::kill(::getpid(), SIGTERM);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    no_path.reset();
+    platform::stop_signal_reset();
+    for (const auto& [name, bytes] : older) EXPECT_TRUE(testing::read_file(name) == bytes) << stage.what << ": " << name;
+    if (!stage.error.empty()) {
+      ASSERT_FALSE(stopped) << stage.what;
+      EXPECT_NE(stopped.error().find(stage.error), std::string::npos) << stage.what << ": " << stopped.error();
+      EXPECT_EQ(names_in(folder), older_names) << stage.what;
+      continue;
+    }
+    // Kept under its work name with side files named after it; no track or sound of the run is left.
+    ASSERT_TRUE(stopped) << stage.what << ": " << stopped.error();
+    const fs::path kept(stopped->string_or("file"));
+    EXPECT_EQ(stopped->string_or("kept"), "stopped by a signal (SIGTERM): the video is kept as " + kept.string() +
+                                              ", and " + video.string() + " is left as it was");
+    const std::string stem = kept.stem().string();
+    for (const char* extension : {".mp4", ".chapters.txt", ".narration.txt", ".srt", ".vtt"}) {
+      EXPECT_TRUE(fs::is_regular_file(folder / (stem + extension))) << stage.what << ": " << stem + extension;
+      fs::remove(folder / (stem + extension));
+    }
+    EXPECT_EQ(names_in(folder), older_names) << stage.what;
+  }
+  fs::remove_all(folder);
+  fs::remove_all(tools);
 }
 
 }  // namespace

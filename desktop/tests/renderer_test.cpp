@@ -5,6 +5,9 @@
 #include "desktop_test_support.h"
 #include "launch/window_start.h"
 #include "platform/platform_env.h"
+#include "window/platform_window_internal.h"
+#include "imgui_internal.h"
+#include "ui_test_support.h"
 
 namespace telvar::desktop {
 namespace {
@@ -82,6 +85,28 @@ TEST(RendererFile, WindowStartReadsAndResetsTheFile) {
   EXPECT_EQ(app_renderers_to_try(std::string("gles")), (std::vector{R::Gl, R::Dx12, R::Vulkan, R::Glow}));
   platform::env_set("TELVAR_RENDERER", saved);
   std::filesystem::remove(log_renderer_file_path());
+}
+
+// Memory refused inside a frame's GUI calls, with a window, a child and an id open: the frame ends
+// where it stood, the hook hears it once, and the next frame starts and ends whole.
+class ReliabilityWindowFrame : public testing::HeadlessUi {};
+
+TEST_F(ReliabilityWindowFrame, RefusedMemoryInTheGuiCallsEndsTheFrame) {
+  int told = 0;
+  WindowHooks hooks;
+  hooks.memory_refused = [&] { ++told; };
+  EXPECT_FALSE(detail::run_frame_guarded(hooks, [] {
+    ImGui::NewFrame();
+    ImGui::Begin("w");
+    ImGui::BeginChild("c", ImVec2(100, 100));
+    ImGui::PushID(1);
+    throw std::bad_alloc();
+  }));
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(ImGui::GetCurrentContext()->WithinFrameScope);
+  EXPECT_TRUE(detail::run_frame_guarded(hooks, [&] { frame([] { ImGui::TextUnformatted("next"); }); }));
+  EXPECT_EQ(told, 1);
+  EXPECT_GT(ImGui::GetDrawData()->CmdListsCount, 0);
 }
 
 }  // namespace

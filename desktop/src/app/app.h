@@ -279,6 +279,9 @@ void app_update(App& app);
 // that the frame still ends, an automation ends its run (a recording is kept), and it returns false:
 // the window should close.
 bool app_update_guarded(App& app);
+// The window's frame was dropped for memory the system refused: an automation ends its run (a recording
+// is kept), and the log says why.
+void app_memory_refused(App& app);
 inline constexpr std::string_view k_window_memory_refused =
     "the system refused the memory the window needs (MemoryError)";
 // Before each frame, with the toolkit's input for it: a scripted window sees no person's input.

@@ -441,15 +441,25 @@ bool app_update_guarded(App& app) {
   } catch (const std::bad_alloc&) {
   }
   ImGui::ErrorCheckEndFrameRecover(nullptr);
-  log_line(std::string(k_window_memory_refused));
-  if (app.automation) {
-    try {
-      app.automation->abandon(std::string(k_window_memory_refused));
-    } catch (const std::bad_alloc&) {
-      log_line("the run could not be ended either: the system refused its memory too");
-    }
-  }
+  app_memory_refused(app);
   return false;
+}
+
+void app_memory_refused(App& app) {
+  // The log line too may find no memory: the run's end matters more than its line.
+  const auto note = [](std::string_view line) {
+    try {
+      log_line(std::string(line));
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  note(k_window_memory_refused);
+  if (!app.automation) return;
+  try {
+    app.automation->abandon(std::string(k_window_memory_refused));
+  } catch (const std::bad_alloc&) {
+    note("the run could not be ended either: the system refused its memory too");
+  }
 }
 
 // --- Raw input ---

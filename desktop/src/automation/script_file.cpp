@@ -111,8 +111,21 @@ std::optional<std::string> read_settings(const Json& object, Script& script) {
 }  // namespace
 
 ScriptRead script_parse(std::string_view text) {
+  // The JSON reader takes a NUL byte for the end of the text and would call the script cut short there.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const std::string_view before = text.substr(0, nul);
+    const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    return fmt::format("the script is not valid JSON: it holds U+0000 (NUL) at line {}, column {}",
+                       std::count(before.begin(), before.end(), '\n') + 1, nul - line_start + 1);
+  }
   auto value = json_parse(text);
-  if (!value) return fmt::format("the script is not valid JSON: {}", value.error().message);
+  if (!value) {
+    // The reader quotes the bytes it stopped on, which may not be UTF-8: the message stays well-formed.
+    const std::string& message = value.error().message;
+    std::string well_formed;
+    for (std::size_t at = 0; at < message.size();) unicode::utf8_append(well_formed, unicode::utf8_next(message, at));
+    return fmt::format("the script is not valid JSON: {}", well_formed);
+  }
   Script script;
   std::optional<std::string> fault;
   if (value->is_array())

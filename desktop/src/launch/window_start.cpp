@@ -59,6 +59,10 @@ Result<int, std::string> app_run_window(LaunchOptions options) {
       refused = true;
       platform_window_close();
     };
+    hooks.memory_refused = [&] {
+      refused = true;
+      if (app) app_memory_refused(*app);
+    };
     // Workers may still run: their wake-ups end here, and their late messages are dropped.
     int status = 0;
     hooks.closing = [&] {

@@ -619,48 +619,6 @@ struct NarrationSound {
 
 using SoundResult = Result<std::optional<NarrationSound>, std::string>;
 
-// The work files a stop has made so far, each made new under the run's own name: only these are its to
-// delete.
-struct MadeWork {
-  bool track = false;
-  bool audio = false;
-  bool mux = false;
-};
-
-// Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
-// the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
-// its own while the last frames are composed and the encoder finishes.
-SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const RecordWorkFiles& work,
-                            MadeWork& made) {
-  if (recording.narration_clips.empty()) return std::optional<NarrationSound>();
-  const std::string track =
-      narrate_track_bytes(recording.narration_clips, frames, recording.fps, recording.narration.loudness);
-  if (auto written = platform::write_new_file(work.track, track); !written)
-    return fmt::format("could not write {}: {}", work.track.string(), written.error().message);
-  made.track = true;
-  const std::optional<std::string> ffmpeg = record_find_ffmpeg();
-  if (!ffmpeg) return std::string("ffmpeg went away");
-  if (auto fresh = platform::write_new_file(work.audio, ""); !fresh)
-    return fmt::format("could not make {}: {}", work.audio.string(), fresh.error().message);
-  made.audio = true;
-  auto loudness = narrate_encode_audio(*ffmpeg, work.track, work.audio, narrate_video_samples(frames, recording.fps),
-                                       recording.narration.loudness);
-  if (!loudness) return loudness.error();
-  return std::optional<NarrationSound>(NarrationSound{*ffmpeg, *loudness});
-}
-
-// A stop that fails leaves no unfinished video, track or encoded sound behind (on a full disk they hold
-// the space), and deletes nothing it did not make.
-void remove_made_work(const RecordWorkFiles& work, const MadeWork& made) {
-  std::error_code ignored;
-  // Made as a regular file at the start: anything else there now is not the run's.
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(work.partial, ignored)))
-    std::filesystem::remove(work.partial, ignored);
-  if (made.track) std::filesystem::remove(work.track, ignored);
-  if (made.audio) std::filesystem::remove(work.audio, ignored);
-  if (made.mux) std::filesystem::remove(work.mux, ignored);
-}
-
 // The side files an older recording of the video left that this run did not write: beside the video that
 // has now taken the name, they would describe another one. Only regular files are removed.
 void remove_older_side_files(const std::filesystem::path& video, const std::vector<std::filesystem::path>& written) {
@@ -694,40 +652,107 @@ bool remove_frames_files(const std::filesystem::path& folder, const std::filesys
   return std::filesystem::remove(folder, ignored) || !std::filesystem::exists(std::filesystem::symlink_status(folder, ignored));
 }
 
-}  // namespace
+// The work files of a run that records a video, owned from its stop until the video is kept: going out of
+// scope before then removes the unfinished video and each file the stop made under the run's own names
+// (the narration track, its encoded sound, the video with its sound), which on a full disk hold the space;
+// nothing it did not make. The track and sound, read into the video by then, go on every way out.
+class VideoWork {
+ public:
+  using Member = std::filesystem::path RecordWorkFiles::*;
 
-Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+  explicit VideoWork(RecordWorkFiles files) : files_(std::move(files)) {}
+  VideoWork(const VideoWork&) = delete;
+  VideoWork& operator=(const VideoWork&) = delete;
+  ~VideoWork() {
+    std::error_code ignored;
+    // Made as a regular file at the start: anything else there now is not the run's.
+    if (!video_kept_ && std::filesystem::is_regular_file(std::filesystem::symlink_status(files_.partial, ignored)))
+      std::filesystem::remove(files_.partial, ignored);
+    for (Member member : made_) std::filesystem::remove(files_.*member, ignored);
+  }
+
+  const RecordWorkFiles& files() const { return files_; }
+
+  // Makes the work file new with `bytes`, never through what stands at its name; owned from then on.
+  Done make(Member member, std::string_view bytes, std::string_view verb) {
+    if (auto made = platform::write_new_file(files_.*member, bytes); !made)
+      return fmt::format("{} {}: {}", verb, (files_.*member).string(), made.error().message);
+    made_.push_back(member);
+    return std::monostate{};
+  }
+  // Removes a made work file now (a sound made again must be made new).
+  void remove(Member member) {
+    if (std::erase(made_, member) == 0) return;
+    std::error_code ignored;
+    std::filesystem::remove(files_.*member, ignored);
+  }
+  // The file has taken another name: whatever stands at its own now is not the run's.
+  void forget(Member member) { std::erase(made_, member); }
+  // The video has taken its name, or is kept under its work name.
+  void keep_video() { video_kept_ = true; }
+
+ private:
+  RecordWorkFiles files_;
+  std::vector<Member> made_;
+  bool video_kept_ = false;
+};
+
+// The frames folder a frames run writes into, owned until the run keeps it: going out of scope before then
+// removes from it what the run wrote, and the folder when that leaves it empty.
+class FramesWork {
+ public:
+  FramesWork(std::filesystem::path folder, std::filesystem::path video_file)
+      : folder_(std::move(folder)), video_file_(std::move(video_file)) {}
+  FramesWork(const FramesWork&) = delete;
+  FramesWork& operator=(const FramesWork&) = delete;
+  ~FramesWork() {
+    if (!kept_) remove_frames_files(folder_, video_file_);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path video_file_;
+  bool kept_ = false;
+};
+
+// Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
+// the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
+// its own while the last frames are composed and the encoder finishes.
+SoundResult narration_sound(const Recording& recording, std::uint64_t frames, VideoWork& work) {
+  if (recording.narration_clips.empty()) return std::optional<NarrationSound>();
+  const std::string track =
+      narrate_track_bytes(recording.narration_clips, frames, recording.fps, recording.narration.loudness);
+  if (auto written = work.make(&RecordWorkFiles::track, track, "could not write"); !written) return written.error();
+  const std::optional<std::string> ffmpeg = record_find_ffmpeg();
+  if (!ffmpeg) return std::string("ffmpeg went away");
+  if (auto fresh = work.make(&RecordWorkFiles::audio, "", "could not make"); !fresh) return fresh.error();
+  const RecordWorkFiles& files = work.files();
+  auto loudness = narrate_encode_audio(*ffmpeg, files.track, files.audio, narrate_video_samples(frames, recording.fps),
+                                       recording.narration.loudness);
+  if (!loudness) return loudness.error();
+  return std::optional<NarrationSound>(NarrationSound{*ffmpeg, *loudness});
+}
+
+// The frames still owed when the run stops: the narration and the caption shown end in the video.
+std::uint64_t owed_frames(const Recording& recording) {
+  if (platform::stop_signal() != 0) return 0;  // a stopped run ends where it stood
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
-  if (platform::stop_signal() != 0) more = 0;  // a stopped run ends where it stood
-  SoundResult sound = std::optional<NarrationSound>();
-  MadeWork made;
-  platform::Thread sound_maker;  // joined before `sound` and `made` go, on every way out
-  auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
-  if (encoder != nullptr && !recording.narration_clips.empty()) {
-    const std::uint64_t frames = recording.frames + more;
-    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, &made, frames, work = encoder->work] {
-      sound = narration_sound(recording, frames, work, made);
-    });
-    if (started) sound_maker = std::move(*started);
-    else sound = narration_sound(recording, frames, encoder->work, made);
-  }
-  const std::uint64_t owed_until = recording.frames + more;
-  if (auto composed = compose_frames(recording, more, true); !composed) {
-    // ffmpeg's input ends here and it is waited for (a child handle never outlives its process); what it
-    // wrote goes with the rest of the run's work.
-    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
-      [[maybe_unused]] auto ignored = finish_ffmpeg(*pipe, recording.frames);
-      sound_maker.join();
-      remove_made_work(pipe->work, made);
-    }
-    return composed.error();
-  }
-  // A stop signal that cut the owed frames short, or came before them, stopped the run.
+  return more;
+}
+
+// Composes the owed frames; a stop signal cutting them short, or come before them, stopped the run.
+Done compose_owed_frames(Recording& recording, std::uint64_t more, std::optional<std::string>& unfinished) {
+  if (auto composed = compose_frames(recording, more, true); !composed) return composed;
   if (const int signal = platform::stop_signal(); signal != 0 && !unfinished)
     unfinished = platform::stop_signal_reason(signal);
+  return std::monostate{};
+}
 
+// What every stop reports of the frames composed.
+Json frames_report(const Recording& recording) {
   Json report = Json::object();
   report.set("frames", Json(recording.frames));
   report.set("fps", Json(recording.fps));
@@ -741,155 +766,202 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
     cards.push_back(Json::array({seconds_json(first, recording.fps),
                                  seconds_json(std::min(end, recording.frames), recording.fps)}));
   report.set("title_cards", std::move(cards));
+  return report;
+}
 
-  FrameSink taken = std::exchange(recording.sink, sink::Discard{});
-  if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
-    const std::filesystem::path video(pipe->file);
-    const RecordWorkFiles& work = pipe->work;
-    auto finished = finish_ffmpeg(*pipe, recording.frames);
-    sound_maker.join();
-    // A stop signal cut the owed frames short: the sound is made again to end with the video.
-    if (recording.frames < owed_until && sound && *sound) {
-      std::error_code ignored;
-      if (made.track) std::filesystem::remove(work.track, ignored);
-      if (made.audio) std::filesystem::remove(work.audio, ignored);
-      made.track = made.audio = false;
-      sound = narration_sound(recording, recording.frames, work, made);
+// Puts the encoded sound into the partial video and reports it; the track and sound go once it is in.
+Done mux_sound(const NarrationSound& sound, const NarrationSettings& narration, VideoWork& work, Json& report) {
+  const RecordWorkFiles& files = work.files();
+  if (auto fresh = work.make(&RecordWorkFiles::mux, "", "could not make"); !fresh) return fresh;
+  if (auto muxed = narrate_mux_audio(sound.ffmpeg, files.partial, files.audio, files.mux); !muxed) return muxed.error();
+  work.forget(&RecordWorkFiles::mux);  // it is the partial video now
+  work.remove(&RecordWorkFiles::track);
+  work.remove(&RecordWorkFiles::audio);
+  const std::optional<SoundLevel>& level = sound.loudness;
+  Json audio = narration_audio_json(narration.loudness, level ? std::optional(level->lufs) : std::nullopt);
+  if (auto note = narration_loudness_note(narration.loudness, level)) audio.set("loudness_note", *note);
+  report.set("audio", std::move(audio));
+  return std::monostate{};
+}
+
+// The stop of a run that ffmpeg records: the owed frames composed while the narration's sound is made,
+// the encoder finished, the side files written, the sound put in, and the video checked whole before it
+// takes its name (or, for a run that did not finish, is kept under its work name).
+Result<Json, std::string> stop_video(Recording& recording, std::optional<std::string> unfinished) {
+  sink::Ffmpeg& pipe = std::get<sink::Ffmpeg>(recording.sink);
+  VideoWork work(pipe.work);
+  SoundResult sound = std::optional<NarrationSound>();
+  const std::uint64_t more = owed_frames(recording), owed_until = recording.frames + more;
+  platform::Thread sound_maker;  // joined before `sound` and `work` go, on every way out
+  if (!recording.narration_clips.empty()) {
+    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, &work, owed_until] {
+      sound = narration_sound(recording, owed_until, work);
+    });
+    if (started) sound_maker = std::move(*started);
+    else sound = narration_sound(recording, owed_until, work);
+  }
+  if (auto composed = compose_owed_frames(recording, more, unfinished); !composed) {
+    // ffmpeg's input ends here and it is waited for (a child handle never outlives its process).
+    if (pipe.child) {
+      [[maybe_unused]] auto ignored = finish_ffmpeg(pipe, recording.frames);
     }
-    const auto failed = [&](std::string message) -> Result<Json, std::string> {
-      remove_made_work(work, made);
-      return message;
-    };
-    if (!finished) return failed(finished.error());
-    if (recording.frames == 0)
-      return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file)));
-    // The video of a run that did not finish stays under its work name, with side files named after it:
-    // the older video of the name and its side files stay as they were.
-    const std::filesystem::path named = unfinished ? work.partial.lexically_normal() : video;
-    report.set("file", Json(named.string()));
-    SideFileSet side_files;  // they take their names after the video has taken its
-    if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
-      return failed(written.error());
-    if (!sound) return failed(sound.error());
-    if (*sound) {
-      if (auto fresh = platform::write_new_file(work.mux, ""); !fresh)
-        return failed(fmt::format("could not make {}: {}", work.mux.string(), fresh.error().message));
-      made.mux = true;
-      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, work.partial, work.audio, work.mux); !muxed)
-        return failed(muxed.error());
-      made.mux = false;  // it is the partial video now
-      std::error_code ignored;
-      std::filesystem::remove(work.track, ignored);
-      std::filesystem::remove(work.audio, ignored);
-      const std::optional<SoundLevel>& level = (*sound)->loudness;
-      Json audio = narration_audio_json(recording.narration.loudness, level ? std::optional(level->lufs) : std::nullopt);
-      if (auto note = narration_loudness_note(recording.narration.loudness, level)) audio.set("loudness_note", *note);
-      report.set("audio", std::move(audio));
-    }
-    // Only a finished video takes its name; the older one stays when this one is not whole.
-    if (auto whole = check_video(pipe->program, work.partial, pipe->file, recording.frames); !whole)
-      return failed(whole.error());
-    if (unfinished) {
-      if (auto kept = side_files.keep(); !kept) return failed(kept.error());
-      report.set("kept", Json(fmt::format("{}: the video is kept as {}, and {} is left as it was", *unfinished,
-                                          unicode::echo_cut(named.string()), unicode::echo_cut(pipe->file))));
-      return report;
-    }
+    return composed.error();
+  }
+  Json report = frames_report(recording);
+  auto finished = finish_ffmpeg(pipe, recording.frames);
+  sound_maker.join();
+  // A stop signal cut the owed frames short: the sound is made again to end with the video.
+  if (recording.frames < owed_until && sound && *sound) {
+    work.remove(&RecordWorkFiles::track);
+    work.remove(&RecordWorkFiles::audio);
+    sound = narration_sound(recording, recording.frames, work);
+  }
+  if (!finished) return finished.error();
+  if (recording.frames == 0)
+    return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe.file));
+  // The video of a run that did not finish stays under its work name, with side files named after it:
+  // the older video of the name and its side files stay as they were.
+  const std::filesystem::path video(pipe.file), partial = work.files().partial;
+  const std::filesystem::path named = unfinished ? partial.lexically_normal() : video;
+  report.set("file", Json(named.string()));
+  SideFileSet side_files;  // they take their names after the video has taken its
+  if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
+    return written.error();
+  if (!sound) return sound.error();
+  if (*sound)
+    if (auto muxed = mux_sound(**sound, recording.narration, work, report); !muxed) return muxed.error();
+  // Only a finished video takes its name; the older one stays when this one is not whole.
+  if (auto whole = check_video(pipe.program, partial, pipe.file, recording.frames); !whole) return whole.error();
+  if (unfinished) {
+    if (auto kept = side_files.keep(); !kept) return kept.error();
+    work.keep_video();
+    report.set("kept", Json(fmt::format("{}: the video is kept as {}, and {} is left as it was", *unfinished,
+                                        unicode::echo_cut(named.string()), unicode::echo_cut(pipe.file))));
+    return report;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, video, ec);
+  if (ec)
+    return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(partial.string()), unicode::echo_cut(pipe.file),
+                       ec.message());
+  work.keep_video();
+  if (auto kept = side_files.keep(); !kept) return kept.error();
+  remove_older_side_files(video, side_files.names());
+  return report;
+}
+
+// The side files of a frames run, and its narration track with the command that puts it into the video.
+Done write_frames_side_files(const Recording& recording, const sink::Frames& frames, const std::filesystem::path& named,
+                             bool unfinished, SideFileSet& side_files, Json& report) {
+  if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
+    return written;
+  if (recording.narration_clips.empty()) return std::monostate{};
+  const std::filesystem::path track = narration_track_path(named);
+  const std::optional<float> target = recording.narration.loudness;
+  if (auto written = side_files.write(
+          track, narrate_track_bytes(recording.narration_clips, recording.frames, recording.fps, target));
+      !written)
+    return written;
+  // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
+  const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
+  std::optional<MuxGain> found;
+  if (target)
+    if (const auto ffmpeg = record_find_ffmpeg()) found = narrate_mux_gain(*ffmpeg, side_files.last_staged(), samples, *target);
+  const std::filesystem::path made = unfinished ? named : record_frames_video(std::filesystem::path(frames.file));
+  Json audio = Json::object(
+      {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, found))}});
+  if (found) {
+    if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
+  } else if (target) {
+    audio.set("loudness_note",
+              Json(fmt::format("the track's loudness could not be measured (ffmpeg {}): the command normalises it "
+                               "in loudnorm's single pass, which lands short of the target {} LUFS on speech (0.5 to "
+                               "1.5 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
+                               "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
+                               "measures the track prints a command that reaches the target",
+                               record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));
+  }
+  report.set("audio", std::move(audio));
+  return std::monostate{};
+}
+
+// The run's frames folder takes the frames folder's name; the older one, now at the run's own name, goes
+// unless it holds files of its own, which keep it under a name that says what it is.
+Done take_frames_folder(const sink::Frames& frames, const std::filesystem::path& video_file, Json& report) {
+  auto took = platform::folder_take_name(frames.folder, frames.name);
+  if (!took)
+    return fmt::format("could not give {} the name {}: {}", unicode::echo_cut(frames.folder.string()),
+                       unicode::echo_cut(frames.name.string()), took.error().message);
+  if (*took && !remove_frames_files(frames.folder, video_file)) {
+    std::string older = frames.folder.string();
+    older.replace(older.size() - std::string_view(".partial_frames").size(), std::string::npos, ".older_frames");
     std::error_code ec;
-    std::filesystem::rename(work.partial, pipe->file, ec);
-    if (ec)
-      return failed(fmt::format("could not rename {} to {}: {}", unicode::echo_cut(work.partial.string()),
-                                unicode::echo_cut(pipe->file), ec.message()));
+    std::filesystem::rename(frames.folder, older, ec);
+    report.set("older_frames", Json(fmt::format("the older {} held files of its own beside its frames: it is kept as {}",
+                                                unicode::echo_cut(frames.name.string()),
+                                                unicode::echo_cut(ec ? frames.folder.string() : older))));
+  }
+  return std::monostate{};
+}
+
+// The stop of a run that writes frames: the owed frames composed, the side files, track and frame list
+// written into the run's folder, which then takes the frames folder's name (or, for a run that did not
+// finish, is kept under its own).
+Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::string> unfinished) {
+  sink::Frames& frames = std::get<sink::Frames>(recording.sink);
+  const std::filesystem::path video(frames.file);
+  const std::filesystem::path video_file = video_name(video).value_or("video.mp4");
+  FramesWork work(frames.folder, video_file);
+  if (auto composed = compose_owed_frames(recording, owed_frames(recording), unfinished); !composed)
+    return composed.error();
+  Json report = frames_report(recording);
+  if (recording.frames == 0)
+    return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames.file));
+  SideFileSet side_files;  // they take their names once the frames have theirs; gone before the folder
+  // The side files and the track of a run that did not finish go into its own folder: those beside the
+  // video stay as an older run left them.
+  const std::filesystem::path named = unfinished ? frames.folder / video_file : video;
+  if (auto written = write_frames_side_files(recording, frames, named, unfinished.has_value(), side_files, report);
+      !written)
+    return written.error();
+  if (frames.pending) {
+    frames.list += fmt::format("duration {:.6f}\n", static_cast<double>(frames.pending->repeats) / recording.fps);
+    frames.list += frames_list_entry(fmt::format("f{:06}.png", recording.png_files), recording.fps);
+  }
+  if (auto written = platform::write_file_replacing(frames.folder / "frames.txt", frames.list); !written)
+    return fmt::format("could not write frames.txt: {}", written.error().message);
+  std::filesystem::path folder = frames.folder;
+  if (unfinished) {
+    if (auto kept = side_files.keep(); !kept) return kept.error();
+    work.keep();
+    report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and {} and the files beside {} are "
+                                        "left as they were",
+                                        *unfinished, unicode::echo_cut(folder.string()),
+                                        unicode::echo_cut(frames.name.string()), unicode::echo_cut(frames.file))));
+  } else {
+    if (auto taken = take_frames_folder(frames, video_file, report); !taken) return taken.error();
+    work.keep();
+    folder = frames.name;
     if (auto kept = side_files.keep(); !kept) return kept.error();
     remove_older_side_files(video, side_files.names());
-  } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
-    const std::filesystem::path video(frames->file);
-    const std::filesystem::path video_file = video_name(video).value_or("video.mp4");
-    std::optional<SideFileSet> side_files(std::in_place);  // they take their names once the frames have theirs
-    // A stop that fails leaves nothing of its run: the frames folder's name and the older files stay.
-    const auto failed = [&](std::string message) -> Result<Json, std::string> {
-      side_files.reset();
-      remove_frames_files(frames->folder, video_file);
-      return message;
-    };
-    if (recording.frames == 0)
-      return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file)));
-    // The side files and the track of a run that did not finish go into its own folder: those beside the
-    // video stay as an older run left them.
-    const std::filesystem::path named = unfinished ? frames->folder / video_file : video;
-    if (auto written = record_write_side_files(named, side_file_source(recording), report, *side_files); !written)
-      return failed(written.error());
-    if (!recording.narration_clips.empty()) {
-      const std::filesystem::path track = narration_track_path(named);
-      const std::optional<float> target = recording.narration.loudness;
-      if (auto written = side_files->write(
-              track, narrate_track_bytes(recording.narration_clips, recording.frames, recording.fps, target));
-          !written)
-        return failed(written.error());
-      // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
-      const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
-      std::optional<MuxGain> found;
-      if (target)
-        if (const auto ffmpeg = record_find_ffmpeg())
-          found = narrate_mux_gain(*ffmpeg, side_files->last_staged(), samples, *target);
-      const std::filesystem::path made = unfinished ? named : record_frames_video(video);
-      Json audio = Json::object(
-          {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, found))}});
-      if (found) {
-        if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
-      } else if (target) {
-        audio.set("loudness_note",
-                  Json(fmt::format("the track's loudness could not be measured (ffmpeg {}): the command normalises it "
-                                   "in loudnorm's single pass, which lands short of the target {} LUFS on speech (0.5 to "
-                                   "1.5 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
-                                   "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
-                                   "measures the track prints a command that reaches the target",
-                                   record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));
-      }
-      report.set("audio", std::move(audio));
-    }
-    if (frames->pending) {
-      frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
-      frames->list += frames_list_entry(fmt::format("f{:06}.png", recording.png_files), recording.fps);
-    }
-    if (auto written = platform::write_file_replacing(frames->folder / "frames.txt", frames->list); !written)
-      return failed(fmt::format("could not write frames.txt: {}", written.error().message));
-    std::filesystem::path folder = frames->folder;
-    if (unfinished) {
-      if (auto kept = side_files->keep(); !kept) return failed(kept.error());
-      report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and {} and the files beside {} are "
-                                          "left as they were",
-                                          *unfinished, unicode::echo_cut(folder.string()),
-                                          unicode::echo_cut(frames->name.string()), unicode::echo_cut(frames->file))));
-    } else {
-      auto took = platform::folder_take_name(frames->folder, frames->name);
-      if (!took)
-        return failed(fmt::format("could not give {} the name {}: {}", unicode::echo_cut(frames->folder.string()),
-                                  unicode::echo_cut(frames->name.string()), took.error().message));
-      folder = frames->name;
-      // The older frames folder now stands at the run's own name; one that holds files of its own is
-      // kept under a name that says what it is.
-      if (*took && !remove_frames_files(frames->folder, video_file)) {
-        std::string older = frames->folder.string();
-        older.replace(older.size() - std::string_view(".partial_frames").size(), std::string::npos, ".older_frames");
-        std::error_code ec;
-        std::filesystem::rename(frames->folder, older, ec);
-        report.set("older_frames", Json(fmt::format("the older {} held files of its own beside its frames: it is kept "
-                                                    "as {}",
-                                                    unicode::echo_cut(frames->name.string()),
-                                                    unicode::echo_cut(ec ? frames->folder.string() : older))));
-      }
-      if (auto kept = side_files->keep(); !kept) return kept.error();
-      remove_older_side_files(video, side_files->names());
-    }
-    report.set("frames_folder", Json(folder.string()));
-    report.set("frames_written", Json(recording.png_files));
-    report.set("make_video",
-               Json(record_make_video_command(recording.fps, frames->file, recording.frames, unfinished.has_value())));
-    report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
-                                        frames->ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   }
+  report.set("frames_folder", Json(folder.string()));
+  report.set("frames_written", Json(recording.png_files));
+  report.set("make_video",
+             Json(record_make_video_command(recording.fps, frames.file, recording.frames, unfinished.has_value())));
+  report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
+                                      frames.ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   return report;
+}
+
+}  // namespace
+
+Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+  if (std::holds_alternative<sink::Ffmpeg>(recording.sink)) return stop_video(recording, std::move(unfinished));
+  if (std::holds_alternative<sink::Frames>(recording.sink)) return stop_frames(recording, std::move(unfinished));
+  if (auto composed = compose_owed_frames(recording, owed_frames(recording), unfinished); !composed)
+    return composed.error();
+  return frames_report(recording);
 }
 
 }  // namespace telvar::desktop

@@ -26,6 +26,7 @@
 #include "imgui_impl_opengl2.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengles3.h"
+#include "imgui_internal.h"
 #include "window/platform_window_internal.h"
 #include "window/window_icon.h"
 #include "window/window_services.h"
@@ -372,18 +373,21 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
     } catch (const std::bad_alloc&) {
       return std::string(k_window_start_memory_refused);
     }
-    ImGui_ImplGlfw_NewFrame();
-    begin_frame_input(down.window, hooks);
-    ImGui::NewFrame();
-    if (hooks.frame) hooks.frame();
-    ImGui::Render();
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(down.window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    backend_render(down.flavour, ImGui::GetDrawData());
-    if (take_picture_request()) deliver_picture(read_gl_picture(width, height));
+    const bool drawn = run_frame_guarded(hooks, [&] {
+      ImGui_ImplGlfw_NewFrame();
+      begin_frame_input(down.window, hooks);
+      ImGui::NewFrame();
+      if (hooks.frame) hooks.frame();
+      ImGui::Render();
+      int width = 0, height = 0;
+      glfwGetFramebufferSize(down.window, &width, &height);
+      glViewport(0, 0, width, height);
+      glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      backend_render(down.flavour, ImGui::GetDrawData());
+      if (take_picture_request()) deliver_picture(read_gl_picture(width, height));
+    });
+    if (!drawn) break;
     glfwSwapBuffers(down.window);
   }
   closing.close();
@@ -404,6 +408,24 @@ void gui_allocations_checked() {
         return at;
       },
       [](void* at, void*) { std::free(at); });
+}
+
+bool run_frame_guarded(const WindowHooks& hooks, const std::function<void()>& frame) {
+  try {
+    frame();
+    return true;
+  } catch (const std::bad_alloc&) {
+  }
+  // Ended, so that the closing and the GUI's teardown find no frame half made; its end may be refused too.
+  if (ImGuiContext* context = ImGui::GetCurrentContext(); context != nullptr && context->WithinFrameScope) {
+    try {
+      ImGui::ErrorCheckEndFrameRecover(nullptr);
+      ImGui::EndFrame();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (hooks.memory_refused) hooks.memory_refused();
+  return false;
 }
 
 Result<std::monostate, std::string> run_created_hook(const std::function<void()>& created) {

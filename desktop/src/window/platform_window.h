@@ -33,6 +33,9 @@ struct WindowHooks {
   std::function<void()> raw_input;  // before each frame, with the frame's input in ImGui's IO
   std::function<void()> frame;      // builds one frame of the GUI, between NewFrame and Render
   std::function<void()> closing;    // once, before the window and the renderer are torn down
+  // Once, when the system refused memory inside a frame's GUI calls (the library's own allocations, a
+  // large window's draw lists): that frame is dropped and the window closes after the hook.
+  std::function<void()> memory_refused;
 };
 
 // Asks the running window for a new frame after `seconds` (0: at once). Any thread; a window that is

@@ -79,6 +79,10 @@ struct ClosingGuard {
 // Makes the GUI library's allocations throw std::bad_alloc when the system refuses them (it would write
 // through the null pointer otherwise). Called before its context is made.
 void gui_allocations_checked();
+// Runs one frame's GUI calls. Memory the system refuses inside them ends the frame where it stood (the
+// GUI's open windows and stacks closed, so that nothing after it finds a frame half made) and calls the
+// memory_refused hook; false then, and the window should close.
+bool run_frame_guarded(const WindowHooks& hooks, const std::function<void()>& frame);
 // Runs the window's created hook; memory the system refuses for it (the fonts of a large window) is the
 // window's failure to start, told with its reason, not the program's end.
 Result<std::monostate, std::string> run_created_hook(const std::function<void()>& created);

@@ -783,19 +783,22 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
         vk.rebuild = false;
       }
     }
-    ImGui_ImplVulkan_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    begin_frame_input(vk.window, hooks);
-    ImGui::NewFrame();
-    if (hooks.frame) hooks.frame();
-    ImGui::Render();
-    ImDrawData* draw_data = ImGui::GetDrawData();
-    if (draw_data->DisplaySize.x > 0 && draw_data->DisplaySize.y > 0) {
-      vk.window_data.ClearValue.color = {{0.1f, 0.1f, 0.12f, 1.0f}};
-      render_frame(vk, draw_data);
-      present_frame(vk);
-      if (take_picture_request()) deliver_picture(PictureReader(vk).read(draw_data));
-    }
+    const bool drawn = run_frame_guarded(hooks, [&] {
+      ImGui_ImplVulkan_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      begin_frame_input(vk.window, hooks);
+      ImGui::NewFrame();
+      if (hooks.frame) hooks.frame();
+      ImGui::Render();
+      ImDrawData* draw_data = ImGui::GetDrawData();
+      if (draw_data->DisplaySize.x > 0 && draw_data->DisplaySize.y > 0) {
+        vk.window_data.ClearValue.color = {{0.1f, 0.1f, 0.12f, 1.0f}};
+        render_frame(vk, draw_data);
+        present_frame(vk);
+        if (take_picture_request()) deliver_picture(PictureReader(vk).read(draw_data));
+      }
+    });
+    if (!drawn) break;
     if (g_vk_error != VK_SUCCESS) return vk_error("drawing with Vulkan", g_vk_error);
   }
   closing.close();
