@@ -16,6 +16,7 @@
 #include "app/answer_panel.h"
 #include "app/app.h"
 #include "app/navigation_panel.h"
+#include "app/reading_area.h"
 #include "app/top_bar.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
@@ -233,8 +234,7 @@ Json reading_json(const App& app, const CapPage& page, std::string_view model_id
   const ReadAs* read = action_reading_on_screen(app);
   if (read == nullptr) return Json();
   const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
-  const bool closest = own && !read->answered &&
-                       (read->outcome.empty() || read->outcome == "AMBIGUOUS" || read->outcome == "NEEDS_INPUT");
+  const bool closest = own && !read->answered && app_reading_open_outcome(read->outcome);
   Json values = Json::array();
   if (own) {
     for (const ReadValue& value : read->values) {
@@ -273,7 +273,7 @@ Json answer_json(const CapPage& page) {
   const AnswerView& answer = *page.answer;
   entry.set("state", Json(page.computing ? "computing" : answer.solved ? "answer" : "refused"));
   entry.set("title", Json(answer.solved ? std::string_view("Answer") : search_outcome_heading(answer.outcome)));
-  entry.set("outcome", Json(answer.outcome));
+  entry.set("outcome", Json(outcome_word(answer.outcome)));
   entry.set("worked_example", Json(!page.edited));
   if (!answer.solved) {
     entry.set("message", Json(answer.message));
