@@ -46,6 +46,14 @@ bool intent_looks_like_question(const std::vector<IntentWord>& words);
 std::vector<std::string> intent_symbol_words(const std::vector<std::vector<IntentWord>>& clauses);
 // One clause through the phrase readers in their order, as a sentence of that one clause reads it.
 IntentAnswer intent_read_clause(const std::vector<IntentWord>& clause, IntentScreen& screen);
+// The clause readers in the order a clause is offered to them, each by its name and what it takes.
+struct IntentReaderEntry {
+  std::string_view name;
+  std::string_view takes;
+};
+std::vector<IntentReaderEntry> intent_clause_readers();
+// The reader of that name alone on a clause; not mine for a name no reader has.
+IntentAnswer intent_read_with(std::string_view reader, const std::vector<IntentWord>& clause, IntentScreen& screen);
 // The record after one planned action.
 void intent_apply_action(IntentScreen& screen, const Action& action);
 
