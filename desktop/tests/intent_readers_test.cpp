@@ -15,7 +15,9 @@ namespace {
 
 struct ReaderCase {
   const char* reader;
-  const char* page;  // "bench": the made-up bench page, "home": the start page, else a page of this model
+  // "bench": the made-up bench page, "home": the start page, "searched": the start page listing the
+  // pages a search for "geodesic" found, else a page of this model
+  const char* page;
   const char* clause;
   bool takes;        // the reader plans, replies or refuses; else the clause is not its
 };
@@ -30,6 +32,9 @@ IntentScreen& page_screen(std::string_view page) {
     screen = screen_of(k_bench_page);
   } else if (page == "home") {
     screen = screen_of(k_home_page);
+  } else if (page == "searched") {
+    screen = screen_of(k_home_page);
+    intent_apply_action(screen, act::Search{"geodesic"});
   } else {
     intent_screen_open(screen, "orvalis", page);
     intent_screen_figure_titles(screen);
@@ -71,7 +76,7 @@ const ReaderCase k_cases[] = {
     {"tab", "bench", "set R1 to 5", false},
     {"screen question", "bench", "what is IC", true},
     {"screen question", "bench", "set IC to 5", false},
-    {"choose", "home", "open the second one", false},
+    {"choose", "searched", "open the second one", true},
     {"choose", "bench", "set R1 to 5", false},
     {"zoom", "orv_web_map_tile", "zoom in", true},
     {"zoom", "bench", "zoom in", false},  // no zoom input

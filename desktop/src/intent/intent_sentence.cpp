@@ -803,12 +803,7 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
     screen.search_results.clear();
     screen.search_text.clear();
   } else if (const auto* set = std::get_if<act::Set>(&action)) {
-    const auto field = std::find_if(screen.fields.begin(), screen.fields.end(),
-                                    [&](const IntentField& f) { return f.symbol == set->input; });
-    if (field != screen.fields.end()) {
-      field->value = set->value;
-      if (set->unit) field->unit = *set->unit;
-    }
+    intent_screen_set(screen, *set);
     screen.last_set_input = set->input;
     screen.answer_values.clear();
     screen.answer_state.clear();
@@ -835,8 +830,11 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
 }
 
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot) {
+  return intent_read_sentence(sentence, intent_screen_from_snapshot(snapshot));
+}
+
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, IntentScreen screen) {
   const std::string trimmed(unicode::trim_white_space(sentence));
-  IntentScreen screen = intent_screen_from_snapshot(snapshot);
   if (trimmed.empty()) return "Say what to do. " + intent_help_text(screen);
   Words words = sentence_words(trimmed, k_intent_sentence_most_words);
   if (words.size() > k_intent_sentence_most_words)

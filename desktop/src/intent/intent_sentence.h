@@ -31,7 +31,10 @@ struct IntentReading {
 // The most words a sentence may have; a longer one is refused before it is read.
 inline constexpr std::size_t k_intent_sentence_most_words = 2000;
 
-// The sentence read against the window's state snapshot; the error is the message for the user.
+// The sentence read against what the window shows (action_intent_screen), planned on that copy; the error is
+// the message for the user.
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, IntentScreen screen);
+// The same against a snapshot a script saved.
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot);
 
 // The words of a sentence: punctuation set apart, "1,000" as one number, "1600x1000" and "120ohm" cut.
