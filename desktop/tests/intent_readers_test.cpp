@@ -68,7 +68,7 @@ const ReaderCase k_cases[] = {
     {"copy", "bench", "set R1 to 5", false},
     {"close", "bench", "close the banner", true},
     {"close", "bench", "close R1", false},
-    {"page facts", "orv_geodesic_destination", "what page is this", true},
+    {"page facts", "orv_geodesic_destination", "how many inputs does it take", true},
     {"page facts", "orv_geodesic_destination", "set the distance to 5 km", false},
     {"compute or reset", "bench", "reset", true},
     {"compute or reset", "bench", "reset R1 to 5", false},

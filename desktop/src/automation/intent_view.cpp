@@ -6,9 +6,6 @@
 #include "app/action_names.h"
 #include "app/app.h"
 #include "app/navigation_panel.h"
-#include "data/model_index.h"
-#include "diagnostics/identity.h"
-#include "search/capability_search.h"
 
 namespace telvar::desktop {
 
@@ -45,9 +42,7 @@ IntentScreen action_intent_screen(const App& app) {
   screen.dark = app.dark;
   screen.about_open = app.about_open;
   screen.path_names.emplace_back(model != nullptr ? std::string_view(model->display) : model_id);
-  screen.search_text = app.search_text;
-  for (const SearchHit& hit : search_capabilities(app.search_text, k_search_results_most))
-    screen.search_results.push_back({hit.title, fmt::format("{}/{}", hit.model_id, hit.key)});
+  intent_screen_search(screen, app.search_text);
   if (app.not_read)
     for (const SearchHit& hit : app.not_read->closest) screen.closest.push_back(hit.title);
   screen.banner_shown = app.not_read.has_value();

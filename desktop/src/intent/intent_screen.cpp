@@ -4,6 +4,7 @@
 #include "app/input_set.h"
 #include "data/capability_spec.h"
 #include "data/catalog.h"
+#include "search/capability_search.h"
 
 namespace telvar::desktop {
 
@@ -115,6 +116,13 @@ IntentScreen intent_screen_from_snapshot(const Json& snapshot) {
   screen.tab_shown = at(snapshot, "capability", "tab").is_string();
   screen.tab = intent_value_text(at(snapshot, "capability", "tab"));
   return screen;
+}
+
+void intent_screen_search(IntentScreen& screen, std::string_view text) {
+  screen.search_text = std::string(text);
+  screen.search_results.clear();
+  for (const SearchHit& hit : search_capabilities(text, 60))
+    screen.search_results.push_back({hit.title, hit.model_id + "/" + hit.key});
 }
 
 void intent_screen_set(IntentScreen& screen, const act::Set& set) {

@@ -792,10 +792,7 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
       screen.model_id = open->model;
     }
   } else if (const auto* search = std::get_if<act::Search>(&action)) {
-    screen.search_text = search->query;
-    screen.search_results.clear();
-    for (const SearchHit& hit : search_capabilities(search->query, 60))
-      screen.search_results.push_back({hit.title, fmt::format("{}/{}", hit.model_id, hit.key)});
+    intent_screen_search(screen, search->query);
   } else if (const auto* choose = std::get_if<act::Choose>(&action)) {
     if (choose->index >= 1 && choose->index <= screen.search_results.size())
       if (const auto parts = intent_split_open(screen.search_results[choose->index - 1].open))
