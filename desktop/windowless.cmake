@@ -7,6 +7,7 @@ file(GLOB DESKTOP_DATA_SOURCES CONFIGURE_DEPENDS ${DESKTOP_SOURCE_DIR}/data/*.cp
 set(DESKTOP_WINDOWLESS_SOURCES
   ${DESKTOP_SOURCE_DIR}/app/action_canonical.cpp
   ${DESKTOP_SOURCE_DIR}/app/closest_names.cpp
+  ${DESKTOP_SOURCE_DIR}/app/input_set.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_readers.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_text.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_json.cpp

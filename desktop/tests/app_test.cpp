@@ -25,7 +25,7 @@ constexpr std::string_view k_destination = "orv_geodesic_destination";
 // A solved-looking answer and `count` figures without pixels, as a worker would send them.
 ComputedMsg computed(std::uint64_t job, std::size_t count) {
   ComputedMsg message;
-  message.answer.outcome = "SOLVED";
+  message.answer.outcome = Outcome::Solved;
   message.answer.solved = true;
   message.job = job;
   for (std::size_t i = 0; i < count; ++i) {
@@ -177,7 +177,7 @@ TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {
   run_frame();
   const CapPage& page = *app.cap_page();
   ASSERT_TRUE(page.answer);
-  EXPECT_EQ(page.answer->outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(page.answer->outcome, Outcome::InternalError);
   EXPECT_EQ(page.answer->message, "This computation stopped unexpectedly. Try other inputs.");
   EXPECT_FALSE(page.answer->solved);
   EXPECT_TRUE(page.figures.empty());
@@ -266,7 +266,7 @@ TEST_F(AppCreation, OpenComputesOnAWorkerAndThePageHoldsTheAnswerAFewFramesLater
   ASSERT_TRUE(frames_until_idle());
   const CapPage& page = *app.cap_page();
   ASSERT_TRUE(page.answer);
-  EXPECT_EQ(page.answer->outcome, "SOLVED") << page.answer->message;
+  EXPECT_EQ(page.answer->outcome, Outcome::Solved) << page.answer->message;
   EXPECT_FALSE(page.answer->values.empty());
   EXPECT_FALSE(page.figures.empty());
   for (const FigureView& view : page.figures) {

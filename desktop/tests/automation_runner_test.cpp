@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "action/state_snapshot.h"
 #include "app_test_support.h"
 #include "base/unicode.h"
 #include "automation/regions.h"
@@ -396,8 +397,8 @@ TEST_F(AutomationRunner, AScriptsRecordingIsTheFirstStep) {
 TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
   start_script(R"(["do go home", "plan go home", "wait 0"])");
   std::vector<std::string> snapshots_read;
-  runner().read_sentence = [&](const std::string& sentence, const Json& snapshot) -> Result<SentenceReading, std::string> {
-    snapshots_read.push_back(json_write(*snapshot.find("idle")));
+  runner().read_sentence = [&](const std::string& sentence, const App& app) -> Result<SentenceReading, std::string> {
+    snapshots_read.push_back(json_write(*action_state_snapshot(app, *app.context).find("idle")));
     if (sentence != "go home") return std::string("no such sentence");
     return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home"), std::nullopt};
   };
@@ -417,7 +418,7 @@ TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
 // A sentence read in part runs nothing: its step fails, naming what was not understood, with the plan.
 TEST_F(AutomationRunner, ASentenceReadInPartFailsWithItsPlan) {
   start_script(R"(["do go home and frobnicate", "home"])");
-  runner().read_sentence = [&](const std::string&, const Json&) -> Result<SentenceReading, std::string> {
+  runner().read_sentence = [&](const std::string&, const App&) -> Result<SentenceReading, std::string> {
     return SentenceReading{{act::Home{}}, std::nullopt, std::string("Not understood: \"frobnicate\".")};
   };
   const std::vector<std::string> expected = {
@@ -435,7 +436,7 @@ using HostileRefusedMemory = AutomationRunner;
 // A refused allocation costs the step, never the program: a script ends failed as after any failed
 // step; a control run goes on with its next line.
 TEST_F(HostileRefusedMemory, AStepWhoseMemoryIsRefusedFails) {
-  const auto refuse = [](const std::string&, const Json&) -> Result<SentenceReading, std::string> {
+  const auto refuse = [](const std::string&, const App&) -> Result<SentenceReading, std::string> {
     throw std::bad_alloc();
   };
   const std::string failed = R"x("ok":false,"error":"the system refused the memory this step needs (MemoryError)")x";

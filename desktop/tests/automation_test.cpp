@@ -127,7 +127,7 @@ class AutomationActions : public HeadlessApp {
     ComputedMsg message;
     message.job = 7;
     message.answer.solved = solved;
-    message.answer.outcome = solved ? "SOLVED" : "INVALID_INPUT";
+    message.answer.outcome = solved ? Outcome::Solved : Outcome::InvalidInput;
     if (solved) message.answer.values.push_back(ValueView{"s", "distance", "12.5", "12.5", "m"});
     for (const std::string& title : titles) message.figures.push_back(FigureImage{"", title, "", "", nullptr, ""});
     app_handle_message(app, std::move(message));
@@ -495,7 +495,7 @@ TEST_F(AutomationSnapshot, AnswerFiguresAndTheEnlargedFigure) {
   app.compute_job = 2;
   ComputedMsg message;
   message.job = 2;
-  message.answer.outcome = "SOLVED";
+  message.answer.outcome = Outcome::Solved;
   message.answer.solved = true;
   message.answer.values.push_back(ValueView{"s", "distance", "12.5", "12.5001", "m"});
   message.answer.headline = "name: method";
@@ -511,7 +511,7 @@ TEST_F(AutomationSnapshot, AnswerFiguresAndTheEnlargedFigure) {
             R"j("assumptions":["flat"]})j");
   page.computing = false;
   page.answer->solved = false;
-  page.answer->outcome = "NEEDS_INPUT";
+  page.answer->outcome = Outcome::NeedsInput;
   page.answer->message = "give lat1";
   const Json refused = *snapshot(app).find("answer");
   EXPECT_EQ(json_write(*refused.find("state")), R"j("refused")j");
@@ -540,7 +540,7 @@ TEST_F(AutomationSnapshot, ReadingBehindThePage) {
   read.hit = hit(std::string(k_destination), "Dest");
   read.alternatives = {hit("orv_meridian_arc", "Meridian"), hit("orv_parallel_arc", "Parallel")};
   read.values = {ReadValue{"lat1", "10.0", ""}, ReadValue{"distance", "4", "km"}};
-  read.outcome = "NEEDS_INPUT";
+  read.outcome = Outcome::NeedsInput;
   read.message = "give lon1";
   app.reading = Reading{read};
   app.read_question = "how far?";

@@ -49,13 +49,17 @@ TEST(BridgeAnswerView, OutcomeAndMessage) {
       {"[1]", "INTERNAL_ERROR", ""},
       {R"({"message":"lost"})", "INTERNAL_ERROR", "lost"},
       {R"({"outcome":7,"message":3})", "INTERNAL_ERROR", ""},
+      // Words the engine never writes, and case counts.
+      {R"({"outcome":"MISSING_INPUT","message":"m"})", "INTERNAL_ERROR", "m"},
+      {R"({"outcome":"solved"})", "INTERNAL_ERROR", ""},
+      {R"({"outcome":"NEEDS_INPUT","message":"give lat"})", "NEEDS_INPUT", "give lat"},
       {R"({"outcome":"INVALID_INPUT","message":"lat1 must be a finite number","values":[["b",1,"m"]],
            "name":"N","assumptions":["x"]})",
        "INVALID_INPUT", "lat1 must be a finite number"},
   };
   for (const Case& c : cases) {
     const AnswerView view = f.read(c.text);
-    EXPECT_EQ(view.outcome, c.outcome) << c.text;
+    EXPECT_EQ(outcome_word(view.outcome), c.outcome) << c.text;
     EXPECT_EQ(view.message, c.message) << c.text;
     EXPECT_FALSE(view.solved);
     EXPECT_TRUE(view.values.empty());
@@ -157,7 +161,7 @@ std::optional<AnswerMemoHit> memo_for(const std::string& request) {
 TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) {
   const CapSpec spec = *data_capability_spec("orv_geodesic_destination");
   const AnswerView view = compute_answer(data_model_entry(), spec);
-  ASSERT_EQ(view.outcome, "SOLVED") << view.message;
+  ASSERT_EQ(view.outcome, Outcome::Solved) << view.message;
   EXPECT_TRUE(view.solved);
   EXPECT_EQ(view.request,
             R"({"key":"orv_geodesic_destination","inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45",)"
@@ -220,13 +224,13 @@ TEST(BridgeCompute, FailuresEmptyTheMemoAndReachTheViewUnchanged) {
   CapSpec spec = *data_capability_spec("orv_geodesic_destination");
   spec.inputs[0].value = " ";
   AnswerView view = compute_answer(data_model_entry(), spec);
-  EXPECT_EQ(view.outcome, "NEEDS_INPUT");
+  EXPECT_EQ(view.outcome, Outcome::NeedsInput);
   EXPECT_FALSE(view.message.empty());
   EXPECT_FALSE(memo_for(view.request));
 
   spec.inputs[0].value = "95";
   view = compute_answer(data_model_entry(), spec);
-  EXPECT_EQ(view.outcome, "INVALID_INPUT");
+  EXPECT_EQ(view.outcome, Outcome::InvalidInput);
   EXPECT_NE(view.message.find("lat1 must lie strictly between -90 and 90 degrees"), std::string::npos);
   EXPECT_FALSE(view.explanation);
   EXPECT_TRUE(view.values.empty());
@@ -262,7 +266,7 @@ TEST(BridgeAnswerView, MessagesNameTheCapabilityByItsTitleWithoutCalls) {
   const std::string title = catalog_cap(*data_catalog(k_model_id), spec.key)->name;
   spec.inputs[0].value.clear();
   const AnswerView view = compute_answer(data_model_entry(), spec);
-  ASSERT_EQ(view.outcome, "NEEDS_INPUT");
+  ASSERT_EQ(view.outcome, Outcome::NeedsInput);
   EXPECT_EQ(view.message.rfind(title + " needs lat1 (", 0), 0u) << view.message;
   EXPECT_EQ(view.message.find("solve("), std::string::npos) << view.message;
   EXPECT_EQ(view.message.find("orv_"), std::string::npos) << view.message;

@@ -154,7 +154,7 @@ TEST(BridgeReading, ReadAsACapability) {
   EXPECT_EQ(keys(read.alternatives), "orv_a orv_b orv_c orv_d orv_e orv_f");
   EXPECT_EQ(read.alternatives[0].title, "A");
   EXPECT_EQ(read.alternatives[0].score, 0.0f);
-  EXPECT_EQ(read.outcome, "SOLVED");
+  EXPECT_EQ(read.outcome, Outcome::Solved);
   EXPECT_EQ(read.needs, (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(read.target, "lat2");
   EXPECT_TRUE(read.answered);
@@ -256,7 +256,7 @@ TEST(BridgeReading, RealQuestions) {
   const ReadAs& read = std::get<ReadAs>(worked);
   EXPECT_EQ(read.hit.key, "orv_geodesic_destination");
   EXPECT_EQ(read.hit.topic, "Ellipsoidal geodesy");
-  EXPECT_EQ(read.outcome, "SOLVED");
+  EXPECT_EQ(read.outcome, Outcome::Solved);
   EXPECT_TRUE(read.answered);
   std::string values;
   for (const ReadValue& v : read.values) values += v.name + "=" + v.value + (v.unit.empty() ? "" : " " + v.unit) + ";";

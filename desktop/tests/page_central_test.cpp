@@ -238,7 +238,7 @@ TEST_F(PageCentral, TheIncompleteReadingsNoteGoesOnceThePersonsValuesSolve) {
   CapPage& page = *app.cap_page();
   const auto* read = std::get_if<ReadAs>(&*app.reading);
   ASSERT_NE(read, nullptr);
-  ASSERT_EQ(read->outcome, "NEEDS_INPUT");
+  ASSERT_EQ(read->outcome, Outcome::NeedsInput);
   EXPECT_NE(read->message.find("could not be read completely"), std::string::npos);
   EXPECT_TRUE(recorded("reading_message"));
   EXPECT_FALSE(page.answer->solved);

@@ -37,7 +37,7 @@ PageArea area(float width, float height) {
 AnswerView solved(std::size_t values, std::size_t first_chars, bool headline) {
   AnswerView v;
   v.solved = true;
-  v.outcome = "SOLVED";
+  v.outcome = Outcome::Solved;
   for (std::size_t i = 0; i < values; ++i) v.values.push_back({"x", "", std::string(i == 0 ? first_chars : 3, '9'), "", "m"});
   if (headline) v.headline = "X: X = (N + h) cos φ cos λ";
   return v;
@@ -45,7 +45,7 @@ AnswerView solved(std::size_t values, std::size_t first_chars, bool headline) {
 
 TEST(PageLayout, AnswerEstimate) {
   AnswerView unsolved;
-  unsolved.outcome = "INVALID_INPUT";
+  unsolved.outcome = Outcome::InvalidInput;
   unsolved.message = std::string(141, 'm');
   AnswerView long_greek = solved(1, 0, false);
   long_greek.values[0].text = std::string(20, 'a') + "αβγδεζηθικλμνξοπρστυ";  // 40 characters, 60 bytes
@@ -981,9 +981,9 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
 TEST(PageLayout, AnswerHeadingByState) {
   AnswerView solved;
   solved.solved = true;
-  solved.outcome = "SOLVED";
+  solved.outcome = Outcome::Solved;
   AnswerView refused;
-  refused.outcome = "INVALID_INPUT";
+  refused.outcome = Outcome::InvalidInput;
   struct Case {
     AnswerCardState state;
     std::string_view text;

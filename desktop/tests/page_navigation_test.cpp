@@ -32,27 +32,27 @@ ReadAs reading_of_ecef() {
   r.hit = hit("orv_geodetic_to_ecef", "Geodetic to ECEF");
   r.values = {{"lat", "45.0", ""}, {"h", "100", "m"}, {"x", "-12.0", ""}, {"y", "1.05", ""}};
   r.alternatives = {hit("orv_ecef_to_geodetic", "ECEF to geodetic"), hit("phx_force", "Force", "physics")};
-  r.outcome = "SOLVED";
+  r.outcome = Outcome::Solved;
   r.answered = true;
   return r;
 }
 
 TEST(PageReading, LabelOfTheReadingRow) {
   struct Case {
-    const char* outcome;
+    std::optional<Outcome> outcome;
     bool answered, own_page;
     const char* label;
   } cases[] = {
-      {"", false, true, "Closest match"},          {"NEEDS_INPUT", false, true, "Closest match"},
-      {"AMBIGUOUS", false, true, "Closest match"}, {"NEEDS_INPUT", true, true, "Read as"},
-      {"NEEDS_INPUT", false, false, "Read as"},    {"SOLVED", false, true, "Read as"},
-      {"INVALID_INPUT", false, true, "Read as"},
+      {std::nullopt, false, true, "Closest match"},        {Outcome::NeedsInput, false, true, "Closest match"},
+      {Outcome::Ambiguous, false, true, "Closest match"}, {Outcome::NeedsInput, true, true, "Read as"},
+      {Outcome::NeedsInput, false, false, "Read as"},    {Outcome::Solved, false, true, "Read as"},
+      {Outcome::InvalidInput, false, true, "Read as"},
   };
   for (const Case& c : cases) {
     ReadAs r = reading_of_ecef();
     r.outcome = c.outcome;
     r.answered = c.answered;
-    EXPECT_EQ(app_reading_label(r, c.own_page), c.label) << c.outcome << c.answered << c.own_page;
+    EXPECT_EQ(app_reading_label(r, c.own_page), c.label) << (c.outcome ? outcome_word(*c.outcome) : "none") << c.answered << c.own_page;
   }
 }
 

@@ -14,23 +14,19 @@
 namespace telvar::desktop {
 namespace {
 
+// Every outcome of the engine has its own heading; a missing input is no failure to compute.
 TEST(PageAnswer, OutcomeHeadings) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"SOLVED", "Answer"},
-      {"AMBIGUOUS", "More than one reading"},
-      {"OUT_OF_SCOPE", "Outside this model"},
-      // The engine's word for a missing input.
-      {"NEEDS_INPUT", "A value is missing"},
-      {"INVALID_INPUT", "An input cannot be used"},
-      {"UNRECOGNIZED_FORMAT", "Not understood"},
-      {"INTERNAL_ERROR", "Not computed"},
-      // Words the engine never writes.
-      {"MISSING_INPUT", "Not computed"},
-      {"NO_SOLUTION", "Not computed"},
-      {"", "Not computed"},
-      {"solved", "Not computed"},  // case-sensitive
+  const std::pair<Outcome, const char*> cases[] = {
+      {Outcome::Solved, "Answer"},
+      {Outcome::NeedsInput, "A value is missing"},
+      {Outcome::InvalidInput, "An input cannot be used"},
+      {Outcome::OutOfScope, "Outside this model"},
+      {Outcome::Ambiguous, "More than one reading"},
+      {Outcome::InternalError, "Not computed"},
+      {Outcome::UnrecognizedFormat, "Not understood"},
   };
-  for (const auto& [outcome, heading] : cases) EXPECT_EQ(search_outcome_heading(outcome), heading) << outcome;
+  ASSERT_EQ(std::size(cases), static_cast<std::size_t>(Outcome::UnrecognizedFormat) + 1);
+  for (const auto& [outcome, heading] : cases) EXPECT_EQ(search_outcome_heading(outcome), heading) << outcome_word(outcome);
 }
 
 TEST(PageAnswer, GroupedDigitsAndTimes) {

@@ -117,7 +117,7 @@ class PageAnswerFrames : public HeadlessUi {
 TEST_F(PageAnswerFrames, CopyOnlyForSolvedValues) {
   AnswerView xyz;
   xyz.solved = true;
-  xyz.outcome = "SOLVED";
+  xyz.outcome = Outcome::Solved;
   xyz.values = {{"X", "ECEF X", "4,487,701.44", "4487701.4397", "m"},
                 {"Y", "ECEF Y", "791,306.6", "791306.6", "m"},
                 {"Z", "ECEF Z", "4,486,667.7", "4486667.7", "m"}};
@@ -125,7 +125,7 @@ TEST_F(PageAnswerFrames, CopyOnlyForSolvedValues) {
   AnswerView bare = xyz;
   bare.values.clear();
   AnswerView refused;
-  refused.outcome = "INVALID_INPUT";
+  refused.outcome = Outcome::InvalidInput;
   refused.message = "latitude must lie in [-90, 90]";
   for (float height : {300.0f, 150.0f}) {  // tall and compact
     draw({&xyz, false, false, false}, height);
@@ -247,7 +247,7 @@ TEST_F(PageReadingFrames, ChipsOrMenuAndTheirChoices) {
   ReadAs reading;
   reading.hit = hit("orv_geodetic_to_ecef", "Geodetic to ECEF", "orvalis");
   reading.alternatives = {hit("orv_ecef_to_geodetic", "ECEF to geodetic", "orvalis"), hit("phx_force", "Force", "physics")};
-  reading.outcome = "SOLVED";
+  reading.outcome = Outcome::Solved;
   reading.answered = true;
   const ReadingPage page{"orvalis", "orv_geodetic_to_ecef", "Geodetic to ECEF", nullptr};
   ElementList elements;

@@ -83,9 +83,9 @@ class FakeModels {
       const FakeCap& cap = *find(model, form.key);
       if (cap.does == Does::ComputeThrows) throw Defect("the fake compute broke");
       AnswerView answer;
-      answer.outcome = cap.does == Does::NeedsInput ? "NEEDS_INPUT" : "SOLVED";
+      answer.outcome = cap.does == Does::NeedsInput ? Outcome::NeedsInput : Outcome::Solved;
       answer.message = cap.does == Does::NeedsInput ? "Give the radius." : "";
-      answer.solved = answer.outcome == "SOLVED";
+      answer.solved = answer.outcome == Outcome::Solved;
       if (cap.does == Does::Explained) answer.explanation = "because";
       answer.request = cap.id;
       return answer;

@@ -56,7 +56,7 @@ TEST_F(TypesetExplanationPanel, WithoutACatalogEntryOrASolvedAnswerItShowsLess) 
   EXPECT_FALSE(app_explanation_content(page).meaning);
   EXPECT_FALSE(app_explanation_content(page).formula);
   page.answer = AnswerView{};
-  page.answer->outcome = "NEEDS_INPUT";
+  page.answer->outcome = Outcome::NeedsInput;
   page.answer->explanation = "not shown";
   EXPECT_FALSE(app_explanation_content(page).meaning);
 

@@ -16,6 +16,7 @@
 #include "app/answer_panel.h"
 #include "app/app.h"
 #include "app/navigation_panel.h"
+#include "app/reading_area.h"
 #include "app/top_bar.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
@@ -105,16 +106,9 @@ Json capability_json(const App& app, const CapPage& page, std::string_view model
   entry.set("open", Json(open_text(model_id, page.key)));
   entry.set("purpose", Json(page.cap_data != nullptr ? page.cap_data->purpose : std::string()));
   entry.set("worked_example", Json(!page.edited));
-  const std::string& layout = app.last_rects.layout_name;
-  entry.set("layout", Json(layout));
-  Json tab;
-  if (layout == "wide, figures and explanation as tabs") {
-    tab = Json(page.right_tab == 1 ? "explanation" : "figures");
-  } else if (layout == "narrow") {
-    static constexpr const char* k_tabs[] = {"inputs", "figures", "explanation"};
-    tab = Json(k_tabs[std::min<std::size_t>(page.tab, 2)]);
-  }
-  entry.set("tab", std::move(tab));
+  entry.set("layout", Json(app.last_rects.layout_name));
+  const std::optional<std::string_view> tab = action_state_tab(app, page);
+  entry.set("tab", tab ? Json(*tab) : Json());
   return entry;
 }
 
@@ -233,8 +227,7 @@ Json reading_json(const App& app, const CapPage& page, std::string_view model_id
   const ReadAs* read = action_reading_on_screen(app);
   if (read == nullptr) return Json();
   const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
-  const bool closest = own && !read->answered &&
-                       (read->outcome.empty() || read->outcome == "AMBIGUOUS" || read->outcome == "NEEDS_INPUT");
+  const bool closest = own && !read->answered && app_reading_open_outcome(read->outcome);
   Json values = Json::array();
   if (own) {
     for (const ReadValue& value : read->values) {
@@ -273,7 +266,7 @@ Json answer_json(const CapPage& page) {
   const AnswerView& answer = *page.answer;
   entry.set("state", Json(page.computing ? "computing" : answer.solved ? "answer" : "refused"));
   entry.set("title", Json(answer.solved ? std::string_view("Answer") : search_outcome_heading(answer.outcome)));
-  entry.set("outcome", Json(answer.outcome));
+  entry.set("outcome", Json(outcome_word(answer.outcome)));
   entry.set("worked_example", Json(!page.edited));
   if (!answer.solved) {
     entry.set("message", Json(answer.message));
@@ -370,6 +363,14 @@ Json enlarged_json(const App& app, const CapPage& page) {
 }  // namespace
 
 // --- The snapshot ---
+
+std::optional<std::string_view> action_state_tab(const App& app, const CapPage& page) {
+  const std::string& layout = app.last_rects.layout_name;
+  if (layout == "wide, figures and explanation as tabs") return page.right_tab == 1 ? "explanation" : "figures";
+  if (layout != "narrow") return std::nullopt;
+  static constexpr std::string_view k_tabs[] = {"inputs", "figures", "explanation"};
+  return k_tabs[std::min<std::size_t>(page.tab, 2)];
+}
 
 Json action_state_snapshot(const App& app, ImGuiContext& context) {
   Screen screen;

@@ -1,13 +1,14 @@
 // The window's description of itself as one JSON object: the program, the window, the page on show,
 // the search box, the navigation, the ask box, the page's own content, whether the window is idle and
-// where every named screen region lies. Control programs and the sentence reader read it, so its keys,
-// their order and their literal values are a fixed format. It is built as a JSON value; the caller
-// chooses the layout it is written in.
+// where every named screen region lies. Control programs read it, so its keys, their order and their
+// literal values are a fixed format; the sentence reader reads the same state from the App itself. It
+// is built as a JSON value; the caller chooses the layout it is written in.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -17,6 +18,7 @@ struct ImGuiContext;
 namespace telvar::desktop {
 
 struct App;
+struct CapPage;
 struct InputField;
 struct SearchHit;
 
@@ -26,8 +28,11 @@ Json action_state_snapshot(const App& app, ImGuiContext& context);
 
 // The snapshot as a report line prints it: the texts that repeat what was typed (the search and ask
 // boxes, the question read, the inputs' values) cut as every echoed input is, so that a huge input
-// never makes a huge line. A state file and the sentence reader take the snapshot whole.
+// never makes a huge line. A state file takes the snapshot whole.
 Json action_state_echo_cut(Json snapshot);
+
+// The tab a capability page shows where its layout shows tabs ("inputs", "figures", "explanation").
+std::optional<std::string_view> action_state_tab(const App& app, const CapPage& page);
 
 // A list of texts as a JSON list.
 Json action_state_texts_json(const std::vector<std::string>& texts);

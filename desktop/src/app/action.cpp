@@ -9,6 +9,7 @@
 
 #include "app/action_names.h"
 #include "app/app.h"
+#include "app/input_set.h"
 #include "app/navigation_panel.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
@@ -26,15 +27,6 @@ using Applied = Result<Json, std::string>;
 
 Applied fail(std::string_view message) { return std::string(message); }
 Applied done() { return Json(); }
-
-// The value and unit texts a set action gives a field: both trimmed when the action names a unit; a
-// field without unit takes the value whole; otherwise a number and the words after it.
-std::pair<std::string, std::string> set_texts(const act::Set& a, const InputField& field) {
-  if (a.unit)
-    return {std::string(unicode::trim_white_space(a.value)), std::string(unicode::trim_white_space(*a.unit))};
-  if (field.si_unit.empty() || field.si_unit == "1") return {std::string(unicode::trim_white_space(a.value)), ""};
-  return search_value_and_unit(Json(a.value));
-}
 
 struct Apply {
   App& app;
@@ -82,29 +74,12 @@ struct Apply {
     app_start_reading(app);
     return done();
   }
-  // Everything is checked before anything is stored: a refused set leaves the field as it was.
   Applied operator()(const act::Set& a) const {
     auto page = action_open_page(app);
     if (!page) return fail(page.error());
-    InputField* field = action_find_settable_input((*page)->spec.inputs, (*page)->spec.target, a.input);
-    if (field == nullptr) return fail(fmt::format("the open capability has no input \"{}\"", unicode::echo_cut(a.input)));
-    auto [value, unit] = set_texts(a, *field);
-    if (field->type == "boolean" || field->type == "choice") {
-      static const std::vector<std::string> k_booleans{"true", "false"};
-      const std::vector<std::string>& allowed = field->type == "boolean" ? k_booleans : field->choices;
-      if (const std::string* choice = action_find_choice(allowed, value)) {
-        value = *choice;
-      } else if (!field->required && action_ascii_equal(value, "default")) {
-        value.clear();
-      } else {
-        return fail(fmt::format("{} is one of: {}", a.input, fmt::join(allowed, ", ")));
-      }
-    }
-    const bool unitless = field->si_unit.empty() || field->si_unit == "1";
-    if (unitless && !unit.empty()) return fail(fmt::format("{} has no unit", a.input));
-    field->value = std::move(value);
-    if (!unit.empty()) field->unit = std::move(unit);
-    action_show_input(app, field->symbol);
+    auto field = app_set_input((*page)->spec, a);
+    if (!field) return fail(field.error());
+    action_show_input(app, (*field)->symbol);
     (*page)->edited = true;
     app.edit_time = Clock::now();
     return done();

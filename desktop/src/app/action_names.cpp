@@ -3,8 +3,6 @@
 //                          action_match_capability_id, action_match_capability_title
 // On screen                action_figure_titles, action_pick_on_screen, action_reading_on_screen,
 //                          action_nav_row_visible
-// Inputs                   action_find_input, action_find_input_ci,
-//                          action_find_settable_input, action_find_choice
 // Shared routines          action_open_page, action_show_input, action_set_needs_focus, action_step_figure,
 //                          the message builders, action_alternative_names, action_collect_names
 #include "app/action_names.h"
@@ -131,40 +129,6 @@ const ReadAs* action_reading_on_screen(const App& app) {
 bool action_nav_row_visible(const std::vector<NavEntry>& rows, std::string_view model_id, std::string_view cap_id) {
   const std::string open = fmt::format("{}/{}", model_id, cap_id);
   return std::any_of(rows.begin(), rows.end(), [&](const NavEntry& row) { return row.visible && row.target == open; });
-}
-
-// --- Inputs ---
-
-
-// Symbols that differ only in case are different inputs (D and d of a gravity model): the field spelt
-// exactly as given wins, and a match ignoring case counts only when no other field also matches so.
-const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol) {
-  const InputField* folded = nullptr;
-  int folded_count = 0;
-  for (const InputField& field : fields) {
-    if (field.symbol == symbol) return &field;
-    if (action_ascii_equal(field.symbol, symbol)) {
-      folded = &field;
-      ++folded_count;
-    }
-  }
-  return folded_count == 1 ? folded : nullptr;
-}
-
-InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol) {
-  return const_cast<InputField*>(action_find_input_ci(fields, symbol));
-}
-
-InputField* action_find_settable_input(std::vector<InputField>& fields, const std::optional<std::string>& target,
-                                       std::string_view symbol) {
-  InputField* field = action_find_input(fields, symbol);
-  return field != nullptr && target && field->symbol == *target ? nullptr : field;
-}
-
-const std::string* action_find_choice(const std::vector<std::string>& allowed, std::string_view text) {
-  for (const std::string& choice : allowed)
-    if (action_ascii_equal(choice, text)) return &choice;
-  return nullptr;
 }
 
 // --- Shared routines ---

@@ -19,18 +19,15 @@
 
 namespace telvar::desktop {
 
-// The answer's outcome word read as the engine's outcome, whose words the engine alone writes.
-std::string_view search_outcome_heading(std::string_view word) {
-  const std::optional<Outcome> outcome = outcome_from_word(word);
-  if (!outcome) return "Not computed";
-  switch (*outcome) {
+std::string_view search_outcome_heading(Outcome outcome) {
+  switch (outcome) {
     case Outcome::Solved: return "Answer";
     case Outcome::NeedsInput: return "A value is missing";
     case Outcome::InvalidInput: return "An input cannot be used";
     case Outcome::OutOfScope: return "Outside this model";
     case Outcome::Ambiguous: return "More than one reading";
     case Outcome::UnrecognizedFormat: return "Not understood";
-    case Outcome::InternalError: break;
+    case Outcome::InternalError: return "Not computed";
   }
   return "Not computed";
 }

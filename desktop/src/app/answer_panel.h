@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "app/page_geometry.h"
+#include "solve/outcome.h"
 #include "theme/palette.h"
 
 namespace telvar::desktop {
 
-// "Answer" for SOLVED, a fixed heading for each outcome that has one, "Not computed" for any other
-// word (exact, case-sensitive).
-std::string_view search_outcome_heading(std::string_view outcome);
+// The answer card's heading of each outcome: "Answer" for Solved, "Not computed" for InternalError.
+std::string_view search_outcome_heading(Outcome outcome);
 
 // 1234567 -> "1,234,567".
 std::string app_group_digits(std::uint64_t n);

@@ -14,7 +14,7 @@ namespace telvar::desktop {
 
 ExplanationContent app_explanation_content(const CapPage& page) {
   ExplanationContent content;
-  if (page.answer && page.answer->outcome == "SOLVED" && page.answer->explanation)
+  if (page.answer && page.answer->outcome == Outcome::Solved && page.answer->explanation)
     content.meaning = page.answer->explanation;
   const CapData* cap = page.cap_data;
   if (cap == nullptr) return content;

@@ -23,9 +23,12 @@ std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& v
   return lines;
 }
 
+bool app_reading_open_outcome(std::optional<Outcome> outcome) {
+  return !outcome || *outcome == Outcome::NeedsInput || *outcome == Outcome::Ambiguous;
+}
+
 std::string_view app_reading_label(const ReadAs& reading, bool own_page) {
-  const bool open_outcome =
-      reading.outcome.empty() || reading.outcome == "NEEDS_INPUT" || reading.outcome == "AMBIGUOUS";
+  const bool open_outcome = app_reading_open_outcome(reading.outcome);
   return open_outcome && own_page && !reading.answered ? "Closest match" : "Read as";
 }
 

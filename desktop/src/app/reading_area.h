@@ -23,6 +23,8 @@ std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& v
 // "Closest match" for an unanswered reading on its own page whose outcome is empty, NEEDS_INPUT or
 // AMBIGUOUS; "Read as" otherwise.
 std::string_view app_reading_label(const ReadAs& reading, bool own_page);
+// An outcome that leaves the reading open to the person's values: none, NEEDS_INPUT or AMBIGUOUS.
+bool app_reading_open_outcome(std::optional<Outcome> outcome);
 
 // What follows the title: "with {}" and the value lines on the reading's own page (nothing without
 // values), "(your choice)" on a page the user switched to.

@@ -81,7 +81,7 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
   });
   if (!ran) {
     answer = AnswerView{};
-    answer.outcome = "INTERNAL_ERROR";
+    answer.outcome = Outcome::InternalError;
     answer.message = "This computation stopped unexpectedly. Try other inputs.";
     figures.clear();
   }

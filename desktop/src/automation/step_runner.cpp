@@ -30,6 +30,7 @@
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "base/unicode.h"
+#include "automation/intent_view.h"
 #include "intent/intent_sentence.h"
 #include "platform/platform_thread.h"
 #include "window/platform_window.h"
@@ -358,8 +359,8 @@ struct UsePicture {
 
 // --- Sentences ---
 
-Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const Json& snapshot) {
-  auto reading = intent_read_sentence(sentence, snapshot);
+Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const App& app) {
+  auto reading = intent_read_sentence(sentence, action_intent_screen(app));
   if (!reading) return std::move(reading).error();
   return SentenceReading{std::move(reading.value().actions), std::move(reading.value().reply),
                          std::move(reading.value().unread)};
@@ -387,7 +388,7 @@ StepResult save_state(const App& app, const std::optional<std::filesystem::path>
 // A do step's actions are the next steps taken, in their order, ahead of anything queued. A sentence
 // read only in part fails, and shows the plan of what was read without running it.
 void read_intent(StepRunner& runner, const App& app, const runner::ReadIntent& intent) {
-  auto reading = runner.read_sentence(intent.sentence, snapshot_of(app));
+  auto reading = runner.read_sentence(intent.sentence, app);
   if (!reading) return action_report_step(runner, app, failed(reading.error()));
   Json plan = Json::array();
   for (const std::string& line : action_plan_lines(reading->actions)) plan.push_back(Json(unicode::echo_cut(line)));

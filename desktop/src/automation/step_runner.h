@@ -135,17 +135,17 @@ using ControlReceiver = Channel<ControlMsg>::Receiver;
 // Where new steps come from: the script's remaining steps, or the lines of the control input.
 using StepSource = std::variant<std::deque<ScriptStep>, ControlReceiver>;
 
-// A sentence read into actions against the window's state snapshot, with the reader's reply if any.
+// A sentence read into actions against what the window shows, with the reader's reply if any.
 struct SentenceReading {
   std::vector<Action> actions;
   std::optional<std::string> say;
   std::optional<std::string> unread;  // the clauses not understood: the plan is shown, nothing runs
 };
 using SentenceReader =
-    std::function<Result<SentenceReading, std::string>(const std::string& sentence, const Json& snapshot)>;
+    std::function<Result<SentenceReading, std::string>(const std::string& sentence, const App& app)>;
 
-// The intent reader: the sentence read against the snapshot, planned whole or refused with a message.
-Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const Json& snapshot);
+// The intent reader: the sentence read against the window's state, planned whole or refused with a message.
+Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const App& app);
 
 // --- The runner ---
 

@@ -75,7 +75,7 @@ BuiltRequest compute_request_build(const CapSpec& spec) {
 std::string compute_engine_answer_text(const Model& model, std::string_view request_text) {
   Result<Json> request = json_parse(request_text);
   if (!request) {
-    return json_write(Json::object({{"outcome", Json("UNRECOGNIZED_FORMAT")},
+    return json_write(Json::object({{"outcome", Json(outcome_word(Outcome::UnrecognizedFormat))},
                                     {"message", Json("not a JSON request: " + request.error().message)}}));
   }
   return engine_solve_json(model, *request);
@@ -196,8 +196,8 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   const Json answer = parsed ? std::move(*parsed) : Json();
   AnswerView view;
   const std::string* outcome = answer.find_string("outcome");
-  view.outcome = outcome ? *outcome : "INTERNAL_ERROR";
-  view.solved = view.outcome == "SOLVED";
+  view.outcome = outcome ? outcome_from_word(*outcome).value_or(Outcome::InternalError) : Outcome::InternalError;
+  view.solved = view.outcome == Outcome::Solved;
   const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
   if (const std::string* message = answer.find_string("message"))
     view.message = compute_person_message(*message, answer.string_or("example"), spec.key,

@@ -16,6 +16,7 @@
 
 #include "base/json.h"
 #include "data/capability_spec.h"
+#include "solve/outcome.h"
 
 namespace telvar::desktop {
 
@@ -32,7 +33,8 @@ struct ValueView {
 };
 
 struct AnswerView {
-  std::string outcome;
+  // Read from the answer's word once, here; a word the engine does not write reads as InternalError.
+  Outcome outcome = Outcome::InternalError;
   std::string message;
   std::vector<ValueView> values;         // empty unless solved
   std::string headline;                  // "name: equation"

@@ -112,8 +112,10 @@ std::string intent_no_such_figure(const Words& words, const IntentScreen& screen
                      intent_figure_list(screen));
 }
 
-// The open capability of this program's model with the inputs the record holds.
+// The open capability of this program's model with the inputs the record holds: its copy of the form,
+// else the capability's form with the record's values.
 std::optional<CapSpec> record_spec(const IntentScreen& screen) {
+  if (screen.form) return screen.form;
   if (!screen.capability_open) return std::nullopt;
   const auto parts = intent_split_open(*screen.capability_open);
   if (!parts || parts->first != k_model_id) return std::nullopt;

@@ -1,8 +1,10 @@
 #include "intent/intent_screen.h"
 
 #include "action/state_snapshot.h"
+#include "app/input_set.h"
 #include "data/capability_spec.h"
 #include "data/catalog.h"
+#include "search/capability_search.h"
 
 namespace telvar::desktop {
 
@@ -116,11 +118,36 @@ IntentScreen intent_screen_from_snapshot(const Json& snapshot) {
   return screen;
 }
 
+void intent_screen_search(IntentScreen& screen, std::string_view text) {
+  screen.search_text = std::string(text);
+  screen.search_results.clear();
+  for (const SearchHit& hit : search_capabilities(text, 60))
+    screen.search_results.push_back({hit.title, hit.model_id + "/" + hit.key});
+}
+
+void intent_screen_set(IntentScreen& screen, const act::Set& set) {
+  std::string symbol = set.input, value = set.value;
+  std::optional<std::string> unit = set.unit;
+  if (screen.form) {
+    const auto stored = app_set_input(*screen.form, set);
+    if (!stored) return;
+    symbol = (*stored)->symbol;
+    value = (*stored)->value;
+    unit = (*stored)->unit.empty() ? std::nullopt : std::optional((*stored)->unit);
+  }
+  const auto field = std::find_if(screen.fields.begin(), screen.fields.end(),
+                                  [&](const IntentField& f) { return f.symbol == symbol; });
+  if (field == screen.fields.end()) return;
+  field->value = std::move(value);
+  if (unit && (!screen.form || field->has_unit)) field->unit = *unit;
+}
+
 void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability) {
   screen.view = "capability";
   screen.model_id = std::string(model);
   screen.capability_open = std::string(model) + "/" + std::string(capability);
   screen.fields.clear();
+  screen.form.reset();
   screen.answer_values.clear();
   screen.figure_titles.clear();
   screen.answer_state.clear();
@@ -145,6 +172,7 @@ const CapData* intent_catalog_entry(std::string_view model, std::string_view cap
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name) {
   screen.find_shown = form.relation;
   screen.capability_name = std::string(name);
+  screen.form = form;
   screen.fields.clear();
   // Through the snapshot's own field writer, so that an opened page and the same page read from a
   // snapshot agree; only the unit box is taken as it stands, even when empty.

@@ -1,6 +1,6 @@
-// What the intent reader believes is on screen, filled once per sentence from the state snapshot and
-// changed after each clause by the actions the clause planned, so that later clauses of the same
-// sentence see the page they will act on. Also the answer a phrase reader gives for one clause.
+// What the intent reader sees on screen, read once per sentence from the window's own state and changed
+// after each clause by the actions the clause planned, so that later clauses of the same sentence see
+// the page they will act on. Also the answer a phrase reader gives for one clause.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,10 @@
 
 #include "app/action.h"
 #include "base/json.h"
+#include "data/capability_spec.h"
 
 namespace telvar::desktop {
 
-struct CapSpec;
 struct CapData;
 
 struct IntentField {
@@ -46,6 +46,9 @@ struct IntentScreen {
   std::optional<std::string> capability_open;      // "model/capability"
   std::string capability_name;
   std::vector<IntentField> fields;
+  // A copy of the open page's form, as the window holds it: a planned set is applied to it as the window
+  // applies it, and the page is solved from it. None on a page this program's model does not define.
+  std::optional<CapSpec> form;
   bool find_shown = false;
   std::string answer_state;
   std::vector<IntentAnswerValue> answer_values;
@@ -92,13 +95,19 @@ IntentAnswer intent_reply(std::string text);
 std::string intent_value_text(const Json& value);
 // (text of "name", text of "open") of each element of an array; nothing for any other value.
 std::vector<IntentSearchResult> intent_name_open_pairs(const Json& value);
-// The record as the snapshot shows it; a missing key reads as null.
+// The record as a saved snapshot shows it (a missing key reads as null), for reading sentences against
+// snapshots saved by scripts; it holds no form.
 IntentScreen intent_screen_from_snapshot(const Json& snapshot);
 // The record as the window shows a capability page right after opening it, with the worked example's
 // inputs when this program's model defines the capability.
 void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability);
 // The part of opening that a known form fills: its fields without the target, its find flag and name.
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name);
+// The record with the search box holding `text` and the pages it lists.
+void intent_screen_search(IntentScreen& screen, std::string_view text);
+// The record after a set of one input: on a form, as the window sets it (a set the window refuses
+// changes nothing); else the value and unit as planned.
+void intent_screen_set(IntentScreen& screen, const act::Set& set);
 
 // This program's catalog entry of a capability, when the model is this program's model.
 const CapData* intent_catalog_entry(std::string_view model, std::string_view capability);

@@ -358,84 +358,119 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
   return false;
 }
 
-const std::vector<ClauseReader>& clause_readers() {
-  static const std::vector<ClauseReader> readers = {
-      [](const Words& words, ClauseContext& c) -> IntentAnswer {
-        if (intent_is_help_phrase(intent_join_lower(words))) return IntentActions{{}, intent_help_text(c.screen)};
-        if (auto refused = intent_refuse(words, c.screen)) return IntentMessage{*refused};
-        return IntentNotMine{};
-      },
-      window<intent_read_quit>,
-      window<intent_read_home>,
-      window<intent_read_nav>,
-      [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); },
-      window<intent_read_theme>,
-      replying<intent_read_about>,
-      replying<intent_read_version>,
-      window<intent_read_screenshot>,
+// One clause reader: its name, what it takes, and the reader.
+struct ClauseReaderRow {
+  std::string_view name;
+  std::string_view takes;
+  ClauseReader read;
+};
+
+// The clause readers in the order a clause is offered to them: the first that takes it answers, so a
+// reader stands before any that would take its clauses on their other words.
+const std::vector<ClauseReaderRow>& clause_readers() {
+  static const std::vector<ClauseReaderRow> readers = {
+      {"help", "a request for help, and a request the window refuses whole",
+       [](const Words& words, ClauseContext& c) -> IntentAnswer {
+         if (intent_is_help_phrase(intent_join_lower(words))) return IntentActions{{}, intent_help_text(c.screen)};
+         if (auto refused = intent_refuse(words, c.screen)) return IntentMessage{*refused};
+         return IntentNotMine{};
+       }},
+      {"quit", "quitting the program", window<intent_read_quit>},
+      {"home", "going to the start page", window<intent_read_home>},
+      {"navigation", "showing, hiding or toggling the navigation", window<intent_read_nav>},
+      {"window talk", "questions about the window itself (its theme, the page open) and its banner",
+       [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); }},
+      {"theme", "the dark or light theme", window<intent_read_theme>},
+      {"about", "the About box, also asked as a question", replying<intent_read_about>},
+      {"version", "the program's version, also asked as a question", replying<intent_read_version>},
+      {"screenshot", "a picture of the window or of one part of it", window<intent_read_screenshot>},
       // Before the copy: "copy the table into excel" names a file the window does not write.
-      window<intent_read_cannot_do_on>,
-      window<intent_read_copy>,
-      window<intent_read_close>,
-      [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
-      [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
-      [](const Words& words, ClauseContext& c) {
-        // A question after a set of the same sentence is answered with the values the page will show.
-        if (intent_asks_something(words)) refresh_answer(c);
-        return intent_read_screen_question(words, c.screen);
-      },
-      [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_zoom(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_quantity_by_kind(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
-      [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
-      [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
-      [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_search(words, c.screen.view); },
-      [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
-      [](const Words& words, ClauseContext& c) {
-        return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
-      },
-      // Last, so that no clause another reader takes is read as one: "the p value", "expected G".
-      [](const Words& words, ClauseContext& c) {
-        refresh_answer(c);
-        return intent_read_terse_question(words, c.screen);
-      },
+      {"cannot do", "files and drawings the window does not make, with what it can do",
+       window<intent_read_cannot_do_on>},
+      {"copy", "copying the answer", window<intent_read_copy>},
+      {"close", "closing the enlarged figure, the About box or the banner, and going back",
+       window<intent_read_close>},
+      {"page facts", "questions about the page: its title, inputs, model and capabilities",
+       [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); }},
+      {"compute or reset", "computing the page again, and resetting it to its worked example",
+       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); }},
+      {"tab", "the inputs, figures and explanation tabs and the worked example",
+       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); }},
+      {"screen question", "a question answered from the values on the page",
+       [](const Words& words, ClauseContext& c) {
+         // A question after a set of the same sentence is answered with the values the page will show.
+         if (intent_asks_something(words)) refresh_answer(c);
+         return intent_read_screen_question(words, c.screen);
+       }},
+      {"choose", "a page of the search's list by its number or name",
+       [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); }},
+      {"zoom", "zooming in or out on a page with a zoom input",
+       [](const Words& words, ClauseContext& c) { return intent_read_zoom(words, c.screen); }},
+      {"change", "changing an input from the value on screen (double, add, minus)",
+       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); }},
+      {"set", "setting an input, a choice or a flag after a set verb",
+       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); }},
+      {"values", "several inputs named with their values in one clause",
+       [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); }},
+      {"bare choice", "a choice of the page named without a verb, or its none after no",
+       [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); }},
+      {"quantity by kind", "a quantity whose unit fits one input of the page",
+       [](const Words& words, ClauseContext& c) { return intent_read_quantity_by_kind(words, c.screen); }},
+      {"figure navigation", "showing, enlarging and stepping through the figures",
+       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); }},
+      {"scroll", "scrolling the page or a part of it",
+       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); }},
+      {"resize", "resizing the window", [](const Words& words, ClauseContext&) { return intent_read_resize(words); }},
+      {"wait", "waiting", [](const Words& words, ClauseContext&) { return intent_read_wait(words); }},
+      {"solve for", "the quantity to find on a page that finds one",
+       [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); }},
+      {"work out", "running again, and working out a value of the page",
+       [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); }},
+      {"figure question", "questions about the page's figures",
+       [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); }},
+      {"where values", "where and which questions answered by the page's values",
+       [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); }},
+      {"search", "searching the capabilities",
+       [](const Words& words, ClauseContext& c) { return intent_read_search(words, c.screen.view); }},
+      {"page use", "using or showing something of the open page",
+       [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); }},
+      {"open", "opening a capability or a model by its name",
+       [](const Words& words, ClauseContext& c) {
+         return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+       }},
+      // Late, so that no clause another reader takes is read as one: "the p value", "expected G".
+      {"terse question", "a value of the answer named alone",
+       [](const Words& words, ClauseContext& c) {
+         refresh_answer(c);
+         return intent_read_terse_question(words, c.screen);
+       }},
       // Off a capability page a bare name opens its page ("hillshade", "clark evans ratio") when it names
       // one page clearly; a list of close names stays for a verb to ask for.
-      [](const Words& words, ClauseContext& c) -> IntentAnswer {
-        if (c.screen.view == "capability" || words.empty() || words.size() > 8) return IntentNotMine{};
-        Words opened = words;
-        opened.insert(opened.begin(), intent_word("open"));
-        IntentAnswer answer = intent_read_open(opened, c.later_symbols, false);
-        const auto* actions = std::get_if<IntentActions>(&answer);
-        if (!actions || actions->actions.size() != 1) return IntentNotMine{};
-        // Without a verb the name must be the page's own words, never a near spelling: "the weather".
-        if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
-          return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
-        // "geohash": several pages of that name, listed as "open geohash" lists them.
-        if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
-          const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
-          if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;
-        }
-        return IntentNotMine{};
-      },
+      {"bare name", "off a capability page, a capability's own name without a verb",
+       [](const Words& words, ClauseContext& c) -> IntentAnswer {
+         if (c.screen.view == "capability" || words.empty() || words.size() > 8) return IntentNotMine{};
+         Words opened = words;
+         opened.insert(opened.begin(), intent_word("open"));
+         IntentAnswer answer = intent_read_open(opened, c.later_symbols, false);
+         const auto* actions = std::get_if<IntentActions>(&answer);
+         if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+         // Without a verb the name must be the page's own words, never a near spelling: "the weather".
+         if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
+           return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
+         // "geohash": several pages of that name, listed as "open geohash" lists them.
+         if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
+           const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
+           if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;
+         }
+         return IntentNotMine{};
+       }},
   };
   return readers;
 }
 
 IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
-  for (const ClauseReader& reader : clause_readers()) {
-    IntentAnswer answer = reader(clause, context);
+  for (const ClauseReaderRow& reader : clause_readers()) {
+    IntentAnswer answer = reader.read(clause, context);
     if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
   }
   return IntentNotMine{};
@@ -730,6 +765,20 @@ IntentAnswer intent_read_clause(const Words& clause, IntentScreen& screen) {
   return read_clause(fold_signed_numbers(clause), context);
 }
 
+std::vector<IntentReaderEntry> intent_clause_readers() {
+  std::vector<IntentReaderEntry> entries;
+  for (const ClauseReaderRow& row : clause_readers()) entries.push_back({row.name, row.takes});
+  return entries;
+}
+
+IntentAnswer intent_read_with(std::string_view reader, const Words& clause, IntentScreen& screen) {
+  std::size_t answers_computed = 0;
+  ClauseContext context{screen, {}, answers_computed};
+  for (const ClauseReaderRow& row : clause_readers())
+    if (row.name == reader) return row.read(clause, context);
+  return IntentNotMine{};
+}
+
 void intent_apply_action(IntentScreen& screen, const Action& action) {
   if (std::holds_alternative<act::Home>(action)) {
     IntentScreen fresh = empty_screen(screen, "home");
@@ -743,10 +792,7 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
       screen.model_id = open->model;
     }
   } else if (const auto* search = std::get_if<act::Search>(&action)) {
-    screen.search_text = search->query;
-    screen.search_results.clear();
-    for (const SearchHit& hit : search_capabilities(search->query, 60))
-      screen.search_results.push_back({hit.title, fmt::format("{}/{}", hit.model_id, hit.key)});
+    intent_screen_search(screen, search->query);
   } else if (const auto* choose = std::get_if<act::Choose>(&action)) {
     if (choose->index >= 1 && choose->index <= screen.search_results.size())
       if (const auto parts = intent_split_open(screen.search_results[choose->index - 1].open))
@@ -754,12 +800,7 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
     screen.search_results.clear();
     screen.search_text.clear();
   } else if (const auto* set = std::get_if<act::Set>(&action)) {
-    const auto field = std::find_if(screen.fields.begin(), screen.fields.end(),
-                                    [&](const IntentField& f) { return f.symbol == set->input; });
-    if (field != screen.fields.end()) {
-      field->value = set->value;
-      if (set->unit) field->unit = *set->unit;
-    }
+    intent_screen_set(screen, *set);
     screen.last_set_input = set->input;
     screen.answer_values.clear();
     screen.answer_state.clear();
@@ -786,8 +827,11 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
 }
 
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot) {
+  return intent_read_sentence(sentence, intent_screen_from_snapshot(snapshot));
+}
+
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, IntentScreen screen) {
   const std::string trimmed(unicode::trim_white_space(sentence));
-  IntentScreen screen = intent_screen_from_snapshot(snapshot);
   if (trimmed.empty()) return "Say what to do. " + intent_help_text(screen);
   Words words = sentence_words(trimmed, k_intent_sentence_most_words);
   if (words.size() > k_intent_sentence_most_words)

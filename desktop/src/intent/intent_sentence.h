@@ -31,7 +31,10 @@ struct IntentReading {
 // The most words a sentence may have; a longer one is refused before it is read.
 inline constexpr std::size_t k_intent_sentence_most_words = 2000;
 
-// The sentence read against the window's state snapshot; the error is the message for the user.
+// The sentence read against what the window shows (action_intent_screen), planned on that copy; the error is
+// the message for the user.
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, IntentScreen screen);
+// The same against a snapshot a script saved.
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot);
 
 // The words of a sentence: punctuation set apart, "1,000" as one number, "1600x1000" and "120ohm" cut.
@@ -46,6 +49,14 @@ bool intent_looks_like_question(const std::vector<IntentWord>& words);
 std::vector<std::string> intent_symbol_words(const std::vector<std::vector<IntentWord>>& clauses);
 // One clause through the phrase readers in their order, as a sentence of that one clause reads it.
 IntentAnswer intent_read_clause(const std::vector<IntentWord>& clause, IntentScreen& screen);
+// The clause readers in the order a clause is offered to them, each by its name and what it takes.
+struct IntentReaderEntry {
+  std::string_view name;
+  std::string_view takes;
+};
+std::vector<IntentReaderEntry> intent_clause_readers();
+// The reader of that name alone on a clause; not mine for a name no reader has.
+IntentAnswer intent_read_with(std::string_view reader, const std::vector<IntentWord>& clause, IntentScreen& screen);
 // The record after one planned action.
 void intent_apply_action(IntentScreen& screen, const Action& action);
 

@@ -78,9 +78,9 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   }
   if (reading.alternatives.size() > k_most_alternatives) reading.alternatives.resize(k_most_alternatives);
 
-  reading.outcome = reply.string_or("outcome");
+  reading.outcome = outcome_from_word(reply.string_or("outcome"));
   const Json* answer = reply.find("answer");
-  reading.answered = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
+  reading.answered = reading.outcome != Outcome::Ambiguous && answer && !answer->is_null();
   reading.hit = search_hit_build(k_model_id, key, reply.string_or("name"), "", score);
   reading.message = compute_person_message(reply.string_or("message"),
                                            answer && answer->is_object() ? answer->string_or("example") : "", key,
@@ -100,7 +100,7 @@ NotRead not_read(const Json& reply, std::string_view question, const ReadingSear
   NotRead reading;
   reading.closest = alternative_hits(reply);
   const std::string* message = reply.find_string("message");
-  if (reply.string_or("outcome") == "AMBIGUOUS" && message) reading.message = *message;
+  if (outcome_from_word(reply.string_or("outcome")) == Outcome::Ambiguous && message) reading.message = *message;
   if (reading.closest.empty()) reading.closest = searches.capabilities(question, k_most_alternatives);
   if (reading.closest.size() > k_most_alternatives) reading.closest.resize(k_most_alternatives);
   if (reading.message.empty()) reading.message = k_not_read_message;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "search/search_hit.h"
+#include "solve/outcome.h"
 
 namespace telvar {
 class Json;
@@ -30,7 +31,7 @@ struct ReadAs {
   SearchHit hit;                      // scored as in a search for the same question
   std::vector<ReadValue> values;      // in the request's order
   std::vector<SearchHit> alternatives;  // at most 6, never the capability read, never one twice
-  std::string outcome;
+  std::optional<Outcome> outcome;  // none when the reply names none (or a word the engine does not write)
   std::string message;
   std::vector<std::string> needs;
   std::vector<std::string> unplaced;  // values the question wrote that went on no input, as written

@@ -25,7 +25,7 @@ bool run_capability(const SelftestSteps& steps, std::string_view model, std::str
     std::optional<CapSpec> form = steps.form(model, cap_id);
     if (!form) return;
     run.answer = steps.compute(model, *form);
-    if (run.answer->outcome == "SOLVED") run.figures = steps.figures(model, run.answer->request);
+    if (run.answer->outcome == Outcome::Solved) run.figures = steps.figures(model, run.answer->request);
   };
   if (verbose) return app_panic_guard(body);
   try {
@@ -56,11 +56,11 @@ void record_capability(const SelftestSteps& steps, std::string_view model, std::
     record.not_answered.push_back(fmt::format("{}: not in the model's data", key));
     return;
   }
-  if (run.answer->outcome == "SOLVED") {
+  if (run.answer->outcome == Outcome::Solved) {
     ++record.solved;
     if (run.answer->explanation) ++record.explained;
   } else {
-    record.not_answered.push_back(fmt::format("{}: {} {}", key, run.answer->outcome, run.answer->message));
+    record.not_answered.push_back(fmt::format("{}: {} {}", key, outcome_word(run.answer->outcome), run.answer->message));
   }
   if (!run.figures.empty()) ++record.capabilities_with_figures;
   for (const FigureImage& figure : run.figures) {
