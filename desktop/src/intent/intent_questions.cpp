@@ -555,6 +555,8 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
 
 IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (screen.view != "capability" || words.empty()) return IntentNotMine{};
+  // "set lat 💣" gives a value no reader took: no question about the value on screen.
+  if (intent_is_set_verb(words.front().lower) && words.back().lower != "?") return IntentNotMine{};
   std::vector<IntentWord> asked = intent_question_words(words);
   if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),

@@ -355,6 +355,31 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
 
 namespace {
 
+// "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
+IntentMessage no_value(const IntentField& input, const std::vector<IntentWord>& value_words) {
+  if (value_words.empty())
+    return IntentMessage{fmt::format("A value is missing: say what to set {} to (\"set {} to {}\")", input.symbol,
+                                     input.symbol, input.value.empty() ? "1" : input.value)};
+  return IntentMessage{fmt::format("\"{}\" is no value for {}: it takes {}", unicode::echo_cut(intent_join_typed(value_words)),
+                                   input.symbol, input.type == "integer" ? "a whole number" : "a number")};
+}
+
+bool no_letter_or_digit(const IntentWord& word) { return intent_word_key(word.lower).empty(); }
+
+// "set lat 💣": a number input named with nothing after it but signs and pictures, which no reading
+// takes as a value, is refused rather than left for a reader that would answer with the value on screen.
+IntentAnswer unread_value(const std::vector<IntentWord>& words, const IntentScreen& screen, std::size_t k) {
+  std::size_t e = k;
+  while (e < words.size() && !no_letter_or_digit(words[e])) ++e;
+  if (e == k || e == words.size()) return IntentNotMine{};
+  const std::vector<IntentWord> value_words = intent_words_between(words, e, words.size());
+  if (!std::all_of(value_words.begin(), value_words.end(), no_letter_or_digit)) return IntentNotMine{};
+  const IntentInputFound found = intent_find_input(screen.fields, intent_words_between(words, k, e));
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input || !intent_is_scalar(**input)) return IntentNotMine{};
+  return no_value(**input, value_words);
+}
+
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
@@ -459,7 +484,11 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     return IntentNotMine{};
   }
 
-  if (j == words.size()) return intent_read_choice_set(words, screen, k, set_verb);
+  if (j == words.size()) {
+    IntentAnswer choice = intent_read_choice_set(words, screen, k, set_verb);
+    if (!std::holds_alternative<IntentNotMine>(choice) || !set_verb) return choice;
+    return unread_value(words, screen, k);
+  }
   IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
   if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
   const IntentField* const* named = std::get_if<const IntentField*>(&found);
@@ -469,11 +498,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (input.type == "number" || input.type == "integer" || value_words.empty()) {
     // "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
     if (!set_verb) return IntentNotMine{};
-    if (value_words.empty())
-      return IntentMessage{fmt::format("A value is missing: say what to set {} to (\"set {} to {}\")", input.symbol,
-                                       input.symbol, input.value.empty() ? "1" : input.value)};
-    return IntentMessage{fmt::format("\"{}\" is no value for {}: it takes {}", unicode::echo_cut(intent_join_typed(value_words)),
-                                     input.symbol, input.type == "integer" ? "a whole number" : "a number")};
+    return no_value(input, value_words);
   }
   // A list input takes only what its box reads; anything else is told the form.
   if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
