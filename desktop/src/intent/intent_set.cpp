@@ -380,6 +380,27 @@ IntentAnswer unread_value(const std::vector<IntentWord>& words, const IntentScre
   return no_value(**input, value_words);
 }
 
+// "zoom lvl 8", "zom 8": the first word names an input by its symbol, or misses it by a typo, and the
+// words after it up to the value name no other input; the window verb of the same spelling does not win.
+IntentInputFound input_by_leading_symbol(const std::vector<IntentField>& fields, const std::vector<IntentWord>& naming) {
+  if (naming.empty() || naming.size() > 3) return IntentNoInput{};
+  std::vector<std::string> symbols;
+  for (const IntentField& field : fields) symbols.push_back(unicode::lower(field.symbol));
+  const IntentWord& first = naming.front();
+  std::optional<std::string> symbol;
+  if (intent_names_a_symbol(fields, first)) symbol = first.lower;
+  else symbol = intent_typo_of(first.lower, symbols);
+  if (!symbol) return IntentNoInput{};
+  // "zoom into figure 2" names a figure; "zoom lvl 8" nothing else.
+  for (std::size_t i = 1; i < naming.size(); ++i)
+    if (!std::holds_alternative<IntentNoInput>(intent_find_input(fields, {naming[i]})) ||
+        intent_listed(naming[i].lower, intent_figure_nouns()) || intent_listed(naming[i].lower, intent_window_nouns()))
+      return IntentNoInput{};
+  for (const IntentField& field : fields)
+    if (unicode::lower(field.symbol) == *symbol) return &field;
+  return IntentNoInput{};
+}
+
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
@@ -467,6 +488,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       return IntentNotMine{};
     }
     IntentInputFound found = intent_find_input(screen.fields, naming);
+    if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
