@@ -929,6 +929,20 @@ TEST(WordsSentences, UnreadValuesAndRefusedNamesAreNotDone) {
   expect_plans(cases);
 }
 
+// A question about a choice answers the choice taken; words that keep values as they stand choose the
+// choice that changes nothing, or ask which where there is none.
+TEST(WordsSentences, ChoicesAskedAndKeptAsTheyStand) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "which ellipsoid is selected", " | ellipsoid (reference ellipsoid) is set to WGS84."},
+      {"orv_kernel_density", "which kernel is it using", " | kernel (kernel (gaussian with sd h; epanechnikov and uniform with radius h)) is set to gaussian."},
+      {"orv_morans_i", "use the weights exactly as given", "set transform none"},
+      {"orv_morans_i", "leave the weights untouched", "set transform none"},
+      {"orv_morans_i", "use standardised weights", "set transform row"},
+      {"orv_kernel_density", "use the kernel as is", "message: kernel is one of: gaussian, epanechnikov, uniform"},
+  };
+  expect_plans(cases);
+}
+
 // A word that names an input, or misses its symbol by a typo, then a value, sets that input though the
 // word is also a window verb; a figure named with it is still the figure.
 TEST(WordsSentences, AnInputNamedLikeAWindowVerb) {
