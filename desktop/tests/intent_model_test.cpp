@@ -171,7 +171,7 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // A swap is one edit, and an eight-letter word may miss by two: "distnace" is the distance d.
       {"orv_line_of_sight_profile", "set distnace to 250 km", "set d 250 km"},
       {"orv_geodesic_destination", "set the azimuth to 45 and the distance to 2000 km, then show me the map bigger",
-       "set azimuth 45; set distance 2000 km ! Not understood: \"show me the map bigger\""},
+       "message: no figure is called \"map\"; the figures are: 1 Geodesic against rhumb line...varies"},
       // A light or dark word is a theme only where the clause asks for it.
       {"orv_toa_reflectance", "set the day of year to 200", "set doy 200"},
       {"orv_toa_reflectance", "change the day of year to 100", "set doy 100"},
@@ -903,6 +903,68 @@ TEST(WordsSentences, ValuesTheInputRefuses) {
       {"orv_trend_surface", "fit a cubic surface", "message: The page refuses this value of order: order: must be at most 2, got 3."},
       {"orv_toa_reflectance", "day of year 200 and the sun 45 degrees up", "set doy 200; set sun_elevation 45"},
       {"orv_trend_surface", "quadratic", "set order 2"},
+  };
+  expect_plans(cases);
+}
+
+// Nothing reported done that was not: a value no reading takes, a screenshot name the picture would not
+// be saved under, a changed value or a list entry the page refuses.
+TEST(WordsSentences, UnreadValuesAndRefusedNamesAreNotDone) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "set lat \U0001F4A3", "message: \"\U0001F4A3\" is no value for lat: it takes a number"},
+      {"orv_utm_zone", "\U0001F916 set lat \U0001F4A3", "message: \"\U0001F4A3\" is no value for lat: it takes a number"},
+      {"orv_utm_zone", "\U0001F642 set lat 60", "set lat 60"},
+      {"orv_utm_zone", "save a screenshot to /dev/sda", "message: a screenshot is a PNG file: name it with .png at the end, not \"/dev/sda\""},
+      {"orv_utm_zone", "take a screenshot called holiday", "message: a screenshot is a PNG file: name it with .png at the end, not \"holiday\""},
+      {"orv_utm_zone", "take a screenshot to show my boss.", "screenshot screenshot.png"},
+      {"orv_utm_zone", "save a screenshot to shots/utm.png", "screenshot shots/utm.png"},
+      {"orv_utm_zone", "double lat", "message: The page refuses this value of lat: UTM zone...lat must lie between -90 and 90 degrees."},
+      {"orv_utm_zone", "halve lat", "set lat 25.75"},
+      {"orv_geodesic_polygon_area", "set lats to 10, 20, 100, 30", "message: The page refuses this value of lats: ...each latitude must lie strictly between -90 and 90 degrees."},
+      // Too few entries wait for the next sentence to add the others.
+      {"orv_geodesic_polygon_area", "set lats to 10, 20", "set lats 10, 20"},
+      {"orv_geohash_decode", "set geohash to ../../etc/passwd", "message: The page refuses this value of geohash: ..."},
+  };
+  expect_plans(cases);
+}
+
+// A question about a choice answers the choice taken; words that keep values as they stand choose the
+// choice that changes nothing, or ask which where there is none.
+TEST(WordsSentences, ChoicesAskedAndKeptAsTheyStand) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "which ellipsoid is selected", " | ellipsoid (reference ellipsoid) is set to WGS84."},
+      {"orv_kernel_density", "which kernel is it using", " | kernel (kernel (gaussian with sd h; epanechnikov and uniform with radius h)) is set to gaussian."},
+      {"orv_morans_i", "use the weights exactly as given", "set transform none"},
+      {"orv_morans_i", "leave the weights untouched", "set transform none"},
+      {"orv_morans_i", "use standardised weights", "set transform row"},
+      {"orv_kernel_density", "use the kernel as is", "message: kernel is one of: gaussian, epanechnikov, uniform"},
+  };
+  expect_plans(cases);
+}
+
+// A word that names an input, or misses its symbol by a typo, then a value, sets that input though the
+// word is also a window verb; a figure named with it is still the figure.
+TEST(WordsSentences, AnInputNamedLikeAWindowVerb) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "zoom lvl 8", "set zoom 8"},
+      {"orv_web_map_tile", "zoom level 12", "set zoom 12"},
+      {"orv_web_map_tile", "zoom into figure 2", "enlarge 2"},
+      {"orv_web_map_tile", "zoom to fig 2", "enlarge 2"},
+      {"orv_utm_zone", "latt 12", "set lat 12"},
+  };
+  expect_plans(cases);
+}
+
+// A question about a figure answers from its title; words of enlarging enlarge it; its place, number
+// (in digits or words) or title words choose it.
+TEST(WordsSentences, FigureQuestionsAndFullSize) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "what's in the first figure", " | Figure 1 of 4: Geodesic against rhumb line to the destination."},
+      {"orv_geodesic_destination", "what does the circles figure show", " | Figure 2 of 4: Geodesic circles round the starting point."},
+      {"orv_geodesic_destination", "full screen the second figure", "enlarge 2"},
+      {"orv_geodesic_destination", "show me figure number 2 full size", "enlarge 2"},
+      {"orv_geodesic_destination", "maximise figure 2", "enlarge 2"},
+      {"orv_geodesic_destination", "make figure two full size", "enlarge 2"},
   };
   expect_plans(cases);
 }

@@ -395,6 +395,10 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 namespace {
 
+// Phrases that keep values as they stand rather than choose a change of them.
+constexpr std::string_view k_as_they_stand[] = {"as given", "as is", "as they are", "as it is", "as they stand",
+                                                "unchanged", "untouched", "as entered", "as typed"};
+
 // Words that only stress a choice: "plain Gi", "just mercator".
 constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
 
@@ -513,7 +517,25 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
                                                                "add", "on", "use", "account", "for"}))
     ++on;
   const bool negated = intent_has_any_word(words, {"off", "no", "not", "don't", "dont", "without", "never"});
-  if (on > 0 && on < words.size() && !negated) {
+  // "use the weights exactly as given", "keep them as they are": the values as they stand, the choice
+  // that changes nothing; where the input has no such choice, it asks which.
+  std::optional<std::size_t> stand_at;
+  for (std::string_view phrase : k_as_they_stand)
+    if (const auto at = intent_find_phrase(words, phrase); at && (!stand_at || *at < *stand_at)) stand_at = at;
+  const bool as_they_stand = stand_at.has_value();
+  if (as_they_stand && words.size() > 2 && intent_listed(words[0].lower, {"use", "keep", "leave", "take"})) {
+    Words named;
+    for (std::size_t i = 1; i < *stand_at; ++i)
+      if (!intent_listed(words[i].lower, {"exactly", "just", "simply", "all"})) named.push_back(words[i]);
+    const IntentInputFound found = choice_named(screen, named);
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
+      if ((*input)->type == "boolean") return intent_one_of(**input);
+      for (const std::string& choice : (*input)->choices)
+        if (none_choice(unicode::lower(choice))) return choice_set(**input, choice);
+      return intent_one_of(**input);
+    }
+  }
+  if (on > 0 && on < words.size() && !negated && !as_they_stand) {
     const IntentInputFound found = choice_named(screen, intent_words_between(words, on, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "true");

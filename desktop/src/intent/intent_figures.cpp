@@ -15,6 +15,7 @@
 #include "figures/entry.h"
 #include "intent/intent_choose.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_questions.h"
 
 namespace telvar::desktop {
@@ -29,20 +30,16 @@ using Found = std::variant<std::monostate, std::uint64_t, IntentMessage>;
 
 const List k_next_words = {"next", "forward", "following"};
 const List k_previous_words = {"prev", "back", "before", "earlier", "previous", "preceding"};
-const List k_figure_words = {"one", "fig", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
 const List k_stepping_stops = {"reading", "result", "home", "page"};
-const List k_enlarge_words = {"big",    "zoom",    "large",   "bigger",   "larger",    "expand",
-                              "closer", "enlarge", "magnify", "maximize", "fullscreen"};
 const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display"};
-const List k_plural_figure_words = {"plots", "graphs", "figures"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
-const List k_finder_words = {"fig", "plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
 const List k_ignored_words = {
     "fig",    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
     "view",   "open",    "see",    "blow",   "up",         "expand",  "maximize", "magnify", "take",   "screenshot",
     "big",    "large",   "please", "let",    "look",       "closer",  "close",   "at",     "the",      "a",
+    "maximise", "fullsize", "huge",   "size",   "number",
     "of",     "on",      "in",     "larger", "enlarged",   "display", "versus",  "vs"};
 const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",        "my",      "this",
                            "that",  "its",   "it's",  "please", "value", "me",        "on",      "in",
@@ -55,7 +52,10 @@ const List k_current_words = {"current", "whole", "shown", "same", "selected", "
                               "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
 
 bool enlarge_asked(const Words& words) {
-  return intent_has_any_word(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
+  std::vector<std::string_view> single(intent_enlarge_words().begin(), intent_enlarge_words().end());
+  std::erase_if(single, [](std::string_view w) { return w == "full" || w == "blow"; });
+  return intent_has_any_word(words, single) || intent_find_phrase(words, "full screen") ||
+         intent_find_phrase(words, "full size") || intent_find_phrase(words, "full - size") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
 }
 
@@ -162,14 +162,19 @@ void intent_screen_figure_titles(IntentScreen& screen) {
 
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
   // "the second one" counts figures as "the second figure" does.
-  if (intent_has_any_word(words, k_finder_words) || intent_has_word(words, "one")) {
+  if (intent_has_any_word(words, intent_figure_nouns()) || intent_has_word(words, "one")) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
     const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) {
-      return intent_listed(word.lower, {"fig", "plot", "graph", "chart", "figure"});
+      return intent_listed(word.lower, intent_single_figure_nouns());
     });
-    if (noun != words.end() && noun + 1 != words.end())
-      if (const auto k = action_read_whole((noun + 1)->lower)) return numbered(*k, screen);
+    // "figure 2", "figure number 2", "fig no. 2".
+    auto number = noun == words.end() ? noun : noun + 1;
+    while (number != words.end() && intent_listed(number->lower, {"number", "no", "nr", "#", "."})) ++number;
+    if (number != words.end())
+      if (const auto k = written_number_at(words, static_cast<std::size_t>(number - words.begin()));
+          k && !k->unit && k->value >= 0 && k->value <= 1e6 && k->value == static_cast<double>(static_cast<std::uint64_t>(k->value)))
+        return numbered(static_cast<std::uint64_t>(k->value), screen);
   } else if (!screen.figure_titles.empty() || screen.figures_stale) {
     intent_screen_figure_titles(screen);
   }
@@ -179,7 +184,8 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
 IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   const bool next = intent_has_any_word(words, k_next_words);
   const bool previous = intent_has_any_word(words, k_previous_words);
-  const bool figure_word = intent_has_any_word(words, k_figure_words);
+  // "the second one" names a figure as "the second plot" does.
+  const bool figure_word = intent_has_any_word(words, intent_single_figure_nouns()) || intent_has_word(words, "one");
   if (next != previous && (words.size() < 3 || figure_word) && !intent_has_any_word(words, k_stepping_stops)) {
     intent_screen_figure_titles(screen);
     if (screen.figure_titles.empty()) return IntentMessage{"there is no figure on screen"};
@@ -187,7 +193,7 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return IntentActions{{act::PreviousFigure{}}, std::nullopt};
   }
   const bool enlarge = enlarge_asked(words);
-  const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, k_plural_figure_words));
+  const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
   const Found found = intent_find_figure(words, screen);
@@ -214,7 +220,7 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   } else if (figure_word || (enlarge && (words.size() < 4 || intent_has_any_word(words, k_pronouns)))) {
     number = screen.enlarged_figure ? *screen.enlarged_figure : screen.current_figure ? *screen.current_figure : 1;
   } else {
-    if (intent_has_any_word(words, k_plural_figure_words)) return IntentActions{{act::Tab{ActionTab::Figures}}, std::nullopt};
+    if (intent_has_any_word(words, intent_plural_figure_nouns())) return IntentActions{{act::Tab{ActionTab::Figures}}, std::nullopt};
     return IntentNotMine{};
   }
   if (enlarge || !screen.figures_one_at_a_time) {

@@ -82,6 +82,17 @@ void strip_leading_phrase(std::vector<IntentWord>& words) {
   }
 }
 
+// A word of pictures or dingbats only ("🤖"), which says nothing a reader could act on; signs of
+// mathematics (∞, −) and arrows stay, as a value may be read from them.
+bool pictograph(const IntentWord& word) {
+  if (word.typed.empty()) return false;
+  for (std::size_t at = 0; at < word.typed.size();) {
+    const char32_t c = unicode::utf8_next(word.typed, at);
+    if (c < 0x2300 && c != 0x200D) return false;
+  }
+  return true;
+}
+
 // False when the last word has to stay.
 bool trailing_goes(const std::vector<IntentWord>& words) {
   if (words.size() <= 1) return false;
@@ -110,7 +121,7 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
   for (std::size_t before = words.size() + 1; words.size() != before;) {
     before = words.size();
     strip_leading_phrase(words);
-    while (!words.empty() && words.front().lower == ",") words.erase(words.begin());
+    while (!words.empty() && (words.front().lower == "," || pictograph(words.front()))) words.erase(words.begin());
     if (words.size() > 2 && words[words.size() - 2].lower == "for" && words.back().lower == "me") {
       words.resize(words.size() - 2);
       continue;

@@ -61,6 +61,18 @@ bool plans_as(std::string_view example, const IntentScreen& page) {
   return action && std::holds_alternative<Kind>(*action);
 }
 
+// A set the example plans that the model takes: the page after it gives an answer, not a refusal
+// ("double lat" at 51.5 is refused as no latitude).
+bool sets_a_taken_value(std::string_view example, const IntentScreen& page) {
+  IntentAnswer answer;
+  const Action* action = first_action(example, page, answer);
+  if (!action || !std::holds_alternative<act::Set>(*action)) return false;
+  IntentScreen after = page;
+  intent_apply_action(after, *action);
+  intent_screen_answer_values(after);
+  return after.answer_state != "refused";
+}
+
 // The shortest form of the index title that opens the capability: before a preposition, before a bracket
 // or colon, the whole title, or the words of its key; none when no form opens it alone.
 std::string open_example(const IndexCap& cap, const IntentScreen& page) {
@@ -100,11 +112,12 @@ void set_examples(const CapSpec& spec, const IntentScreen& page, IntentHelpExamp
     IntentHelpExamples found;
     found.set = fmt::format("set {} to {}{}{}", input.symbol, value, unit.empty() ? "" : " ", unit);
     found.twice = "double " + input.symbol;
+    if (!sets_a_taken_value(found.twice, page)) found.twice = "halve " + input.symbol;
     found.smaller = fmt::format("make {} smaller", input.symbol);
     found.increase = fmt::format("increase {} by 10%", input.symbol);
     const std::string* all[] = {&found.set, &found.twice, &found.smaller, &found.increase};
     const bool plans =
-        std::all_of(std::begin(all), std::end(all), [&](const std::string* e) { return plans_as<act::Set>(*e, page); });
+        std::all_of(std::begin(all), std::end(all), [&](const std::string* e) { return sets_a_taken_value(*e, page); });
     if (!plans) continue;
     if (!unit.empty()) {
       plain = found;

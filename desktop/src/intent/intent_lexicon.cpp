@@ -29,22 +29,35 @@ constexpr std::array<std::string_view, 16> k_window_nouns = {"tab",    "app",   
                                                              "theme",  "click",  "button",  "window",     "screen",
                                                              "scroll", "figure", "search",  "sidebar",    "screenshot",
                                                              "navigation"};
-constexpr std::array<std::string_view, 18> k_figure_nouns = {
-    "figure", "figures", "plot",    "plots",    "graph",   "graphs",   "chart", "charts",  "diagram",
-    "diagrams", "picture", "pictures", "image", "images", "map",     "maps",  "drawing", "drawings"};
+// Each noun of a figure beside its plural; "fig" is what "fig." leaves.
+constexpr std::size_t k_figure_kinds = 10;
+constexpr std::array<std::string_view, 2 * k_figure_kinds> k_figure_nouns = {
+    "figure",  "figures",  "fig",   "figs",   "plot", "plots", "graph",   "graphs",   "chart", "charts",
+    "diagram", "diagrams", "picture", "pictures", "image", "images", "map", "maps", "drawing", "drawings"};
+constexpr std::array<std::string_view, k_figure_kinds> figure_nouns_in_form(std::size_t form) {
+  std::array<std::string_view, k_figure_kinds> nouns{};
+  for (std::size_t i = 0; i < k_figure_kinds; ++i) nouns[i] = k_figure_nouns[2 * i + form];
+  return nouns;
+}
+constexpr std::array<std::string_view, k_figure_kinds> k_single_figure_nouns = figure_nouns_in_form(0);
+constexpr std::array<std::string_view, k_figure_kinds> k_plural_figure_nouns = figure_nouns_in_form(1);
 constexpr std::array<std::string_view, 16> k_window_verbs = {
     "show",  "open",   "close", "enlarge", "display", "view",   "hide",    "zoom",
     "reset", "compute", "search", "explain", "scroll", "switch", "calculate", "screenshot"};
+// Words that ask for a figure larger; "full" stands for "full screen" and "full size", "blow" for "blow up".
+constexpr std::array<std::string_view, 16> k_enlarge_words = {
+    "big",     "bigger",  "large",    "larger",   "huge",       "expand",   "closer", "enlarge", "magnify",
+    "maximize", "maximise", "fullscreen", "fullsize", "full",   "blow",     "zoom"};
 constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
                                                        "in place of", "over", "replace",   "without"};
 constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
 
-// The verbs a clause may start with, for mending a typo in the first word.
+// The verbs a clause may start with, for mending a typo in the first word: "full" is no typo of "fill".
 const std::vector<std::string_view>& known_verbs() {
   static const std::vector<std::string_view> verbs = [] {
     std::vector<std::string_view> all;
     for (auto list : {std::span<const std::string_view>(k_set_verbs), std::span<const std::string_view>(k_change_verbs),
-                      std::span<const std::string_view>(k_window_verbs)})
+                      std::span<const std::string_view>(k_window_verbs), std::span<const std::string_view>(k_enlarge_words)})
       for (std::string_view w : list)
         if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(w);
     return all;
@@ -63,7 +76,10 @@ std::span<const std::string_view> intent_question_openers() { return k_question_
 std::span<const std::string_view> intent_courtesy_words() { return k_courtesy; }
 std::span<const std::string_view> intent_window_nouns() { return k_window_nouns; }
 std::span<const std::string_view> intent_figure_nouns() { return k_figure_nouns; }
+std::span<const std::string_view> intent_single_figure_nouns() { return k_single_figure_nouns; }
+std::span<const std::string_view> intent_plural_figure_nouns() { return k_plural_figure_nouns; }
 std::span<const std::string_view> intent_window_verbs() { return k_window_verbs; }
+std::span<const std::string_view> intent_enlarge_words() { return k_enlarge_words; }
 std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
 std::span<const std::string_view> intent_taking_words() { return k_taking; }
 std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }

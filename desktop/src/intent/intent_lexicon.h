@@ -29,10 +29,15 @@ std::span<const std::string_view> intent_question_openers();
 std::span<const std::string_view> intent_courtesy_words();
 // Nouns of the window's parts: "tab", "sidebar", "figure", ...
 std::span<const std::string_view> intent_window_nouns();
-// Nouns that call for a figure by its kind: "figure", "plot", "chart", "picture", ...
+// Nouns that call for a figure by its kind: "figure", "fig", "plot", "chart", "picture", "map", ...,
+// each with its plural; the singular ones alone, and the plural ones alone.
 std::span<const std::string_view> intent_figure_nouns();
+std::span<const std::string_view> intent_single_figure_nouns();
+std::span<const std::string_view> intent_plural_figure_nouns();
 // Verbs that act on the window: "show", "open", "close", "enlarge", ...
 std::span<const std::string_view> intent_window_verbs();
+// Words that ask for a figure larger: "enlarge", "bigger", "maximise", "full" (screen, size), "blow" (up), ...
+std::span<const std::string_view> intent_enlarge_words();
 // Words that state the choice left behind next to the one meant: "from", "not", "instead of", ...
 std::span<const std::string_view> intent_leaving_phrases();
 // Words after which the choice meant stands when two are named: "to", "into", "with", "by".

@@ -18,8 +18,8 @@ namespace {
 
 using Words = std::vector<IntentWord>;
 
-// Words that name a figure; "fig" is what "fig." leaves.
-constexpr std::string_view k_figure_words[] = {"figure", "fig", "plot", "graph", "chart", "diagram", "picture"};
+// Words that name one figure.
+const std::span<const std::string_view> k_figure_words = intent_single_figure_nouns();
 // Words that ask what a thing is called or shows, rather than to show it.
 constexpr std::string_view k_naming_words[] = {"title", "titled", "called", "named", "name", "caption",
                                                "showing", "about", "show", "shows", "depict", "depicts",
@@ -58,18 +58,28 @@ std::optional<std::uint64_t> figure_named(const Words& words, std::uint64_t coun
   if (const auto k = intent_read_ordinal(words, count)) return k;
   for (std::size_t i = 0; i + 1 < words.size(); ++i)
     if (intent_listed(words[i].lower, k_figure_words))
-      if (const auto number = written_number_at(words, i + 1); number && !number->unit && number->value >= 0 &&
+      if (const auto number = written_number_at(words, intent_listed(words[i + 1].lower, {"number", "no", "nr", "#"}) ? i + 2 : i + 1); number && !number->unit && number->value >= 0 &&
                                                                   number->value == static_cast<double>(static_cast<std::uint64_t>(number->value)))
         return static_cast<std::uint64_t>(number->value);
   return std::nullopt;
 }
 
+// A question about one figure ("what's in the first figure", "what does the variogram plot show") is
+// answered from its title, the figure chosen by its place, its number or the words of its title.
 std::optional<std::string> figure_title_reply(const Words& words, IntentScreen& screen) {
-  if (!intent_has_any_word(words, k_figure_words) || !intent_has_any_word(words, k_naming_words)) return std::nullopt;
+  if (!intent_has_any_word(words, k_figure_words)) return std::nullopt;
   if (!asks(words) && !intent_has_any_word(words, {"title", "titled", "called", "named", "caption"})) return std::nullopt;
   intent_screen_figure_titles(screen);
   const std::uint64_t count = screen.figure_titles.size();
-  const std::optional<std::uint64_t> k = figure_named(words, count == 0 ? 99 : count);
+  std::optional<std::uint64_t> k = figure_named(words, count == 0 ? 99 : count);
+  if (!k && asks(words) && count > 0) {
+    Words title_words;
+    for (const IntentWord& word : words)
+      if (!intent_listed(word.lower, k_page_filler) && !intent_listed(word.lower, k_naming_words) && word.lower != "?")
+        title_words.push_back(word);
+    const auto found = intent_find_figure(title_words, screen);
+    if (const auto* number = std::get_if<std::uint64_t>(&found)) k = *number;
+  }
   if (!k) return std::nullopt;
   if (count == 0) return "The page shows no figure now.";
   if (*k == 0 || *k > count) return fmt::format("The page has {} figures, not {}: {}.", count, *k, intent_figure_list(screen));

@@ -88,6 +88,10 @@ constexpr std::array<std::string_view, 44> k_ordinary_words = {
     "will",  "should", "get",  "got",   "apart", "being",  "been",  "many",  "much",    "far",
     "it",    "these", "those", "there"};
 
+// Words that ask which choice is taken, naming no value: "which ellipsoid is selected".
+constexpr std::array<std::string_view, 10> k_choosing_words = {"selected", "chosen", "picked", "using", "use",
+                                                               "choice",   "option", "current", "currently", "in"};
+
 // Words that ask for a figure rather than a value: "show me the area figure".
 const std::span<const std::string_view> k_figure_nouns = intent_figure_nouns();
 
@@ -439,6 +443,14 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
 
+  // "which ellipsoid is selected", "what kernel is it using": a choice input answers with its choice.
+  std::vector<IntentWord> choice_named;
+  for (const IntentWord& w : asked)
+    if (!intent_listed(w.lower, k_ordinary_words) && !intent_listed(w.lower, k_choosing_words)) choice_named.push_back(w);
+  const IntentInputFound choice_found = intent_find_input(screen.fields, choice_named);
+  if (const IntentField* const* input = std::get_if<const IntentField*>(&choice_found);
+      input && ((*input)->type == "choice" || (*input)->type == "boolean"))
+    return input_reply(**input);
   // "what is the azimuth set to?", "what was the start latitude entered?": the input, not an answer
   // value of a like name.
   if (intent_has_any_word(words, {"set", "input", "entered", "start"})) {
@@ -555,6 +567,8 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
 
 IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (screen.view != "capability" || words.empty()) return IntentNotMine{};
+  // "set lat 💣" gives a value no reader took: no question about the value on screen.
+  if (intent_is_set_verb(words.front().lower) && words.back().lower != "?") return IntentNotMine{};
   std::vector<IntentWord> asked = intent_question_words(words);
   if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),

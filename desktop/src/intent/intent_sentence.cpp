@@ -237,15 +237,20 @@ bool conditional_question(const Words& words) {
          std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
 }
 
-// A value the model refuses ("zoom 999999999999", an order past the highest, the sun below the horizon)
-// is refused with the model's reason, never set and reported done: the refusal names one of the values.
-// An input that takes one number: a list's refusal ("needs at least 4 entries") waits for its other entries.
-bool one_number(const IntentScreen& screen, std::string_view input) {
-  return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
-    return field.symbol == input && (field.type == "number" || field.type == "integer");
-  });
+// A list whose entries the model refuses one by one ("each latitude must lie strictly between -90 and 90
+// degrees"): a word of the list's meaning or its symbol after "each". A refusal of how many entries there
+// are waits for the sentences that add the others.
+bool refuses_each_item(const IntentScreen& screen, const IntentField& field) {
+  std::vector<std::string> own = intent_text_keys(field.meaning);
+  own.push_back(intent_word_key(field.symbol));
+  const std::vector<std::string> said = intent_text_keys(screen.answer_message);
+  for (std::size_t i = 0; i + 1 < said.size(); ++i)
+    if (said[i] == "each" && std::find(own.begin(), own.end(), said[i + 1]) != own.end()) return true;
+  return false;
 }
 
+// A value the model refuses ("zoom 999999999999", an order past the highest, the sun below the horizon)
+// is refused with the model's reason, never set and reported done: the refusal names one of the values.
 std::optional<std::string> refused_values(const std::vector<std::string>& inputs, const IntentScreen& before,
                                           IntentScreen& after) {
   if (inputs.empty() || after.view != "capability" || after.capability_open != before.capability_open) return std::nullopt;
@@ -255,6 +260,8 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   // of the whole page ("give more than 6 samples for an order-2 surface") leaves the value set.
   const std::string& message = after.answer_message;
   const auto named = std::find_if(inputs.begin(), inputs.end(), [&](const std::string& input) {
+    const auto field = std::find_if(after.fields.begin(), after.fields.end(), [&](const IntentField& f) { return f.symbol == input; });
+    if (field != after.fields.end() && intent_is_list_type(field->type)) return refuses_each_item(after, *field);
     return message.starts_with(input + ":") || message.find(" " + input + " must ") != std::string::npos;
   });
   if (named == inputs.end()) return std::nullopt;
@@ -910,12 +917,11 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     }
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
-    const bool changes = std::any_of(clauses[i].begin(), clauses[i].end(), [](const IntentWord& w) { return intent_is_change_verb(w.lower); });
     for (Action& action : taken.actions) {
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
-      // Values the sentence writes are checked against what the model takes; a change from the value on
-      // screen ("double lat") shows the model's answer to it.
-      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty() && !changes && one_number(screen, set->input))
+      // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
+      // are checked against what the model takes.
+      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty())
         set_inputs.push_back(set->input);
       intent_apply_action(screen, action);
       reading.actions.push_back(std::move(action));

@@ -355,6 +355,52 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
 
 namespace {
 
+// "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
+IntentMessage no_value(const IntentField& input, const std::vector<IntentWord>& value_words) {
+  if (value_words.empty())
+    return IntentMessage{fmt::format("A value is missing: say what to set {} to (\"set {} to {}\")", input.symbol,
+                                     input.symbol, input.value.empty() ? "1" : input.value)};
+  return IntentMessage{fmt::format("\"{}\" is no value for {}: it takes {}", unicode::echo_cut(intent_join_typed(value_words)),
+                                   input.symbol, input.type == "integer" ? "a whole number" : "a number")};
+}
+
+bool no_letter_or_digit(const IntentWord& word) { return intent_word_key(word.lower).empty(); }
+
+// "set lat 💣": a number input named with nothing after it but signs and pictures, which no reading
+// takes as a value, is refused rather than left for a reader that would answer with the value on screen.
+IntentAnswer unread_value(const std::vector<IntentWord>& words, const IntentScreen& screen, std::size_t k) {
+  std::size_t e = k;
+  while (e < words.size() && !no_letter_or_digit(words[e])) ++e;
+  if (e == k || e == words.size()) return IntentNotMine{};
+  const std::vector<IntentWord> value_words = intent_words_between(words, e, words.size());
+  if (!std::all_of(value_words.begin(), value_words.end(), no_letter_or_digit)) return IntentNotMine{};
+  const IntentInputFound found = intent_find_input(screen.fields, intent_words_between(words, k, e));
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input || !intent_is_scalar(**input)) return IntentNotMine{};
+  return no_value(**input, value_words);
+}
+
+// "zoom lvl 8", "zom 8": the first word names an input by its symbol, or misses it by a typo, and the
+// words after it up to the value name no other input; the window verb of the same spelling does not win.
+IntentInputFound input_by_leading_symbol(const std::vector<IntentField>& fields, const std::vector<IntentWord>& naming) {
+  if (naming.empty() || naming.size() > 3) return IntentNoInput{};
+  std::vector<std::string> symbols;
+  for (const IntentField& field : fields) symbols.push_back(unicode::lower(field.symbol));
+  const IntentWord& first = naming.front();
+  std::optional<std::string> symbol;
+  if (intent_names_a_symbol(fields, first)) symbol = first.lower;
+  else symbol = intent_typo_of(first.lower, symbols);
+  if (!symbol) return IntentNoInput{};
+  // "zoom into figure 2" names a figure; "zoom lvl 8" nothing else.
+  for (std::size_t i = 1; i < naming.size(); ++i)
+    if (!std::holds_alternative<IntentNoInput>(intent_find_input(fields, {naming[i]})) ||
+        intent_listed(naming[i].lower, intent_figure_nouns()) || intent_listed(naming[i].lower, intent_window_nouns()))
+      return IntentNoInput{};
+  for (const IntentField& field : fields)
+    if (unicode::lower(field.symbol) == *symbol) return &field;
+  return IntentNoInput{};
+}
+
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
@@ -442,6 +488,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       return IntentNotMine{};
     }
     IntentInputFound found = intent_find_input(screen.fields, naming);
+    if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
@@ -459,7 +506,11 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     return IntentNotMine{};
   }
 
-  if (j == words.size()) return intent_read_choice_set(words, screen, k, set_verb);
+  if (j == words.size()) {
+    IntentAnswer choice = intent_read_choice_set(words, screen, k, set_verb);
+    if (!std::holds_alternative<IntentNotMine>(choice) || !set_verb) return choice;
+    return unread_value(words, screen, k);
+  }
   IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
   if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
   const IntentField* const* named = std::get_if<const IntentField*>(&found);
@@ -469,11 +520,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (input.type == "number" || input.type == "integer" || value_words.empty()) {
     // "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
     if (!set_verb) return IntentNotMine{};
-    if (value_words.empty())
-      return IntentMessage{fmt::format("A value is missing: say what to set {} to (\"set {} to {}\")", input.symbol,
-                                       input.symbol, input.value.empty() ? "1" : input.value)};
-    return IntentMessage{fmt::format("\"{}\" is no value for {}: it takes {}", unicode::echo_cut(intent_join_typed(value_words)),
-                                     input.symbol, input.type == "integer" ? "a whole number" : "a number")};
+    return no_value(input, value_words);
   }
   // A list input takes only what its box reads; anything else is told the form.
   if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};

@@ -84,6 +84,28 @@ std::optional<std::string> region_of(const Words& region_words) {
   return std::nullopt;
 }
 
+// The name the words give the picture after "to", "as", "into", "called" or "named": after "called" and
+// "named" any word, after the others one that reads as a path or a file ("/dev/sda", "shot.jpg", "~/pics").
+std::optional<std::string> unused_name(const Words& words) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    const bool naming = intent_listed(words[i].lower, {"called", "named"});
+    if (!naming && !intent_listed(words[i].lower, {"to", "as", "into", "in"})) continue;
+    std::size_t at = i + 1;
+    while (at + 1 < words.size() && intent_listed(words[at].lower, {"the", "a", "an", "my", "file"})) ++at;
+    Words named;
+    bool path = false;
+    for (std::size_t j = at; j < words.size() && !intent_listed(words[j].lower, {"and", "then", ",", ";", ".", "!", "?"}); ++j) {
+      const std::string& typed = words[j].typed;
+      const std::size_t dot = typed.find('.');
+      path = path || typed.find_first_of("/\\~") != std::string::npos || (dot != std::string::npos && dot + 1 < typed.size());
+      named.push_back(words[j]);
+    }
+    const std::string name = intent_join_typed(named);
+    if (!name.empty() && (path || (naming && !intent_listed(unicode::lower(name), {"png", "it"})))) return name;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_quit(const Words& words, IntentScreen&) {
@@ -173,6 +195,11 @@ IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& scre
         file = word.typed;
         break;
       }
+  // "save a screenshot to /dev/sda", "… called holiday": a name the picture would not be saved under is
+  // refused, never replaced by the default name.
+  if (file == "screenshot.png")
+    if (const std::optional<std::string> name = unused_name(words))
+      return IntentMessage{fmt::format("a screenshot is a PNG file: name it with .png at the end, not \"{}\"", unicode::echo_cut(*name))};
   // The region words: those after the shot noun, or after the first "of", up to a region stop.
   Words candidates;
   const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return intent_listed(word.lower, k_shot_nouns); });
