@@ -148,6 +148,10 @@ TEST(BridgeAnswerView, ExplanationTakesTheFirstTemplateThatFills) {
     f.catalog.explain.emplace("orv_x", Explain{c.short_, c.standard});
     EXPECT_EQ(f.read(R"({"outcome":"SOLVED","values":[["b",1.5,"m"]]})").explanation, c.expected);
   }
+  // The unit is written as the card writes it beside the explanation.
+  Fixture area;
+  area.catalog.explain.emplace("orv_x", Explain{"An area of {out:b}.", std::nullopt});
+  EXPECT_EQ(area.read(R"({"outcome":"SOLVED","values":[["b",1600,"m^2"]]})").explanation, "An area of 1,600 m².");
   Fixture f;  // no templates for the key
   EXPECT_FALSE(f.read(R"({"outcome":"SOLVED","values":[["b",1.5,"m"]]})").explanation);
   EXPECT_FALSE(compute_answer_read(R"({"outcome":"SOLVED","values":[["b",1.5,"m"]]})", f.spec, nullptr,

@@ -156,7 +156,9 @@ std::optional<std::string> filled_explanation(const Explain& explain, const std:
                                               const Json& explain_inputs, std::span<const std::string> names) {
   Json outputs = Json::object();
   for (const AnswerValue& value : values)
-    outputs.set(value.name, Json::object({{"value", value.value}, {"unit", Json(value.unit)}}));
+    // The unit as the card writes it (m², not the engine's m^2), since the explanation is read beside it.
+    outputs.set(value.name,
+                Json::object({{"value", value.value}, {"unit", Json(unicode::raise_powers(value.unit))}}));
   const Json view = Json::object({{"inputs", explain_inputs}, {"outputs", std::move(outputs)}});
   for (const std::optional<std::string>* text : {&explain.standard, &explain.short_}) {
     if (!*text || (*text)->empty()) continue;
