@@ -924,6 +924,9 @@ TEST(WordsSentences, UnreadValuesAndRefusedNamesAreNotDone) {
       // Too few entries wait for the next sentence to add the others.
       {"orv_geodesic_polygon_area", "set lats to 10, 20", "set lats 10, 20"},
       {"orv_geohash_decode", "set geohash to ../../etc/passwd", "message: The page refuses this value of geohash: ..."},
+      // A quoted value is the text inside the quotes; empty quotes are no value.
+      {"orv_geohash_decode", "set geohash to \"u09tunq\"", "set geohash u09tunq"},
+      {"orv_geohash_decode", "set geohash to \"\"", "message: ..."},
   };
   expect_plans(cases);
 }

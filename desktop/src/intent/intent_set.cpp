@@ -516,7 +516,10 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   const IntentField* const* named = std::get_if<const IntentField*>(&found);
   if (!named) return intent_read_choice_set(words, screen, k, set_verb);
   const IntentField& input = **named;
-  const std::vector<IntentWord> value_words = slice(j + 1, words.size());
+  std::vector<IntentWord> value_words = slice(j + 1, words.size());
+  // A value in quotes is the text inside them, as typed ("u09tunq" in quotes sets u09tunq).
+  if (value_words.size() >= 2 && value_words.front().typed == "\"" && value_words.back().typed == "\"")
+    value_words = std::vector<IntentWord>(value_words.begin() + 1, value_words.end() - 1);
   if (input.type == "number" || input.type == "integer" || value_words.empty()) {
     // "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
     if (!set_verb) return IntentNotMine{};
