@@ -52,8 +52,12 @@ const List k_current_words = {"current", "whole", "shown", "same", "selected", "
                               "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
 
 bool enlarge_asked(const Words& words) {
-  std::vector<std::string_view> single(intent_enlarge_words().begin(), intent_enlarge_words().end());
-  std::erase_if(single, [](std::string_view w) { return w == "full" || w == "blow"; });
+  // "full" and "blow" enlarge only in their phrases below.
+  static const std::vector<std::string_view> single = [] {
+    std::vector<std::string_view> found(intent_enlarge_words().begin(), intent_enlarge_words().end());
+    std::erase_if(found, [](std::string_view w) { return w == "full" || w == "blow"; });
+    return found;
+  }();
   return intent_has_any_word(words, single) || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "full size") || intent_find_phrase(words, "full - size") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");

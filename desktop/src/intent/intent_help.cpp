@@ -111,13 +111,14 @@ void set_examples(const CapSpec& spec, const IntentScreen& page, IntentHelpExamp
     const std::string unit = takes_unit(input) ? std::string(unicode::trim_white_space(input.unit)) : "";
     IntentHelpExamples found;
     found.set = fmt::format("set {} to {}{}{}", input.symbol, value, unit.empty() ? "" : " ", unit);
-    found.twice = "double " + input.symbol;
-    if (!sets_a_taken_value(found.twice, page)) found.twice = "halve " + input.symbol;
+    // "double" is offered when the page takes it (already tried then), else "halve", tried with the rest.
+    const bool doubles = sets_a_taken_value("double " + input.symbol, page);
+    found.twice = (doubles ? "double " : "halve ") + input.symbol;
     found.smaller = fmt::format("make {} smaller", input.symbol);
     found.increase = fmt::format("increase {} by 10%", input.symbol);
-    const std::string* all[] = {&found.set, &found.twice, &found.smaller, &found.increase};
-    const bool plans =
-        std::all_of(std::begin(all), std::end(all), [&](const std::string* e) { return sets_a_taken_value(*e, page); });
+    const std::string* all[] = {&found.set, &found.smaller, &found.increase, &found.twice};
+    const bool plans = std::all_of(std::begin(all), std::end(all) - (doubles ? 1 : 0),
+                                   [&](const std::string* e) { return sets_a_taken_value(*e, page); });
     if (!plans) continue;
     if (!unit.empty()) {
       plain = found;

@@ -162,7 +162,6 @@ std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps) {
   return std::max<std::uint64_t>(1, saturated(std::round(static_cast<double>(frames) * k_sound_rate / f)));
 }
 
-
 std::vector<std::string> narrate_encode_args(const fs::path& track, const std::string& filter, const fs::path& audio) {
   return {"-y",   "-hide_banner", "-loglevel", "error", "-i",       track.string(), "-af",   filter,
           "-c:a", "aac",          "-b:a",      "160k",  "-ar",      "48000",        "-ac",   "2",

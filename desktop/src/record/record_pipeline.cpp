@@ -784,6 +784,11 @@ Done mux_sound(const NarrationSound& sound, const NarrationSettings& narration, 
   return std::monostate{};
 }
 
+// The failure of a run that drew nothing: its file is not written.
+std::string no_frame_recorded(std::string_view file) {
+  return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(file));
+}
+
 // The stop of a run that ffmpeg records: the owed frames composed while the narration's sound is made,
 // the encoder finished, the side files written, the sound put in, and the video checked whole before it
 // takes its name (or, for a run that did not finish, is kept under its work name).
@@ -818,7 +823,7 @@ Result<Json, std::string> stop_video(Recording& recording, std::optional<std::st
   }
   if (!finished) return finished.error();
   if (recording.frames == 0)
-    return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe.file));
+    return no_frame_recorded(pipe.file);
   // The video of a run that did not finish stays under its work name, with side files named after it:
   // the older video of the name and its side files stay as they were.
   const std::filesystem::path video(pipe.file), partial = work.files().partial;
@@ -865,8 +870,8 @@ Done write_frames_side_files(const Recording& recording, const sink::Frames& fra
   // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
   const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
   std::optional<MuxGain> found;
-  if (target)
-    if (const auto ffmpeg = record_find_ffmpeg()) found = narrate_mux_gain(*ffmpeg, side_files.last_staged(), samples, *target);
+  const auto ffmpeg = target ? record_find_ffmpeg() : std::nullopt;
+  if (ffmpeg) found = narrate_mux_gain(*ffmpeg, side_files.last_staged(), samples, *target);
   const std::filesystem::path made = unfinished ? named : record_frames_video(std::filesystem::path(frames.file));
   Json audio = Json::object(
       {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, found))}});
@@ -879,7 +884,7 @@ Done write_frames_side_files(const Recording& recording, const sink::Frames& fra
                                "1.5 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
                                "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
                                "measures the track prints a command that reaches the target",
-                               record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));
+                               ffmpeg ? "could not measure it" : "was not found", *target)));
   }
   report.set("audio", std::move(audio));
   return std::monostate{};
@@ -916,7 +921,7 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
     return composed.error();
   Json report = frames_report(recording);
   if (recording.frames == 0)
-    return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames.file));
+    return no_frame_recorded(frames.file);
   SideFileSet side_files;  // they take their names once the frames have theirs; gone before the folder
   // The side files and the track of a run that did not finish go into its own folder: those beside the
   // video stay as an older run left them.

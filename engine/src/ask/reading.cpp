@@ -282,7 +282,8 @@ class ProcedureReader {
       case WrittenValueKind::Point: {
         // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it; a
         // point named by the word before it ("origin at 46.0, 7.7") goes on the latitude that word names.
-        const auto targets = named_coordinate_inputs(value) ? named_coordinate_inputs(value) : next_coordinate_inputs();
+        auto targets = named_coordinate_inputs(value);
+        if (!targets) targets = next_coordinate_inputs();
         if (!targets) return false;
         put(targets->first, InputValue::real(value.first));
         put(targets->second, InputValue::real(value.second));

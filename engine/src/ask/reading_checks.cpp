@@ -292,8 +292,8 @@ class WordChecks {
       if (other == nullptr) continue;
       std::optional<AskProcedureWords> their_storage;
       AskWordSet theirs;
-      for (const AskWordPiece& piece : ask_procedure_words_of(index_, *other, their_storage).name_pieces)
-        ask_word_set_insert(theirs, piece.word);
+      const std::vector<AskWordPiece>& their_pieces = ask_procedure_words_of(index_, *other, their_storage).name_pieces;
+      for (const AskWordPiece& piece : their_pieces) ask_word_set_insert(theirs, piece.word);
       // A word that names a result both give ("distance") does not tell them apart.
       const auto both_give = [&](const std::string& word) {
         const auto gives = [&](const Capability& c) {
@@ -317,7 +317,7 @@ class WordChecks {
       };
       // A question that names neither line ("go 1000 km north-east from ...") goes along the plain one.
       bool other_said = false;
-      for (const AskWordPiece& piece : ask_procedure_words_of(index_, *other, their_storage).name_pieces)
+      for (const AskWordPiece& piece : their_pieces)
         other_said = other_said || (!own_words.contains(piece.word) && !both_give(piece.word) && piece_said(piece));
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
         if ((plain_length || !other_said) &&

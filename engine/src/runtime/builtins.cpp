@@ -510,7 +510,6 @@ PyResult py_dict_zip(std::span<const PyValue> iterables) {
   for (const std::span<const PyValue> column : columns)
     if (!py_mem_fits(py_mem_items_bytes(column.size()))) return py_memory_error();
   const std::size_t rows = std::min(columns[0].size(), columns[1].size());
-  if (!py_mem_fits(py_mem_items_bytes(rows))) return py_memory_error();
   PyValue dict = py_dict_new({});
   const bool room = py_dict_expect(dict, rows);
   if (room) {
