@@ -500,7 +500,7 @@ TEST(PyArithSlice, Bounds) {
       {py_slice(L({I(1), I(2), I(3)}), 2, 1), "[]"},
       {py_slice(D({{S("a"), I(1)}, {S("b"), I(2)}}), none, none), "['a', 'b']"},
       {py_slice(Set({I(1), I(2)}), 1, none), "[2]"},
-      {py_slice(I(5), 0, 1), "Type(\"object is not iterable\")"},
+      {py_slice(I(5), 0, 1), "Type(\"'int' object is not iterable\")"},
   });
   EXPECT_EQ(py_slice(S("h\xc3\xa9llo"), 1, 3)->as_str().char_count, 2u);
   EXPECT_EQ(py_str_text(S("ab")), "ab");

@@ -80,7 +80,7 @@ TEST(PyBuiltinsMinMaxKey, PicksByKeyKeepingTheEarlierTie) {
       {py_min_max_key(L({I(1)}), I(0), false), "Type(\"object is not callable\")"},
       {py_min_max_key(L({I(1), S("a")}), identity_fn(), false), "Type(\"'<' not supported\")"},
       {py_min_max_key(L({I(1)}), failing_fn(), false), "Value(\"boom\")"},
-      {py_min_max_key(I(4), identity_fn(), false), "Type(\"object is not iterable\")"},
+      {py_min_max_key(I(4), identity_fn(), false), "Type(\"'int' object is not iterable\")"},
   });
 }
 
@@ -111,7 +111,7 @@ TEST(PyBuiltinsSum, IntegerFloatAndGeneralPhases) {
       {py_sum(L({S("a"), S("b")}), S("")), "Type(\"sum() can't sum strings [use ''.join(seq) instead]\")"},
       {py_sum(L({Fr(1, 3), Fr(1, 6)})), "Fraction(1, 2)"},
       {py_sum(L({I(1), S("a")})), "Type(\"unsupported operand for +\")"},
-      {py_sum(I(3)), "Type(\"object is not iterable\")"},
+      {py_sum(I(3)), "Type(\"'int' object is not iterable\")"},
   });
 }
 
@@ -138,7 +138,7 @@ TEST(PyBuiltinsFsum, CorrectlyRounded) {
       {py_fsum(L({F(1.0), F(-INFINITY), F(2.0)})), "-inf"},
       {py_fsum(L({F(NAN), F(1.0)})), "nan"},
       {py_fsum(L({I(1), S("a")})), "Type(\"a number is required\")"},
-      {py_fsum(I(1)), "Type(\"object is not iterable\")"},
+      {py_fsum(I(1)), "Type(\"'int' object is not iterable\")"},
       {py_fsum(T({F(0.1), F(0.2), F(0.3)})), "0.6"},
       {py_fsum(S("ab")), "Type(\"a number is required\")"},  // collected, then converted
   });
@@ -162,15 +162,15 @@ TEST(PyBuiltinsSequences, MapZipReversedEnumerate) {
       {py_map_list(twice, L({I(1), I(2)})), "[2, 4]"},
       {py_map_list(I(0), L({})), "[]"},  // not called, so not checked
       {py_map_list(I(0), L({I(1)})), "Type(\"object is not callable\")"},
-      {py_map_list(I(0), I(1)), "Type(\"object is not iterable\")"},
+      {py_map_list(I(0), I(1)), "Type(\"'int' object is not iterable\")"},
       {py_map_list(failing_fn(), L({I(1)})), "Value(\"boom\")"},
       {py_zip({}), "[]"},
       {py_zip(zip_args), "[(1, 'a'), (2, 'b')]"},
       {py_zip(std::span(zip_args, 1)), "[(1,), (2,), (3,)]"},
-      {py_zip(zip_bad), "Type(\"object is not iterable\")"},
+      {py_zip(zip_bad), "Type(\"'int' object is not iterable\")"},
       {py_reversed(S("ab")), "['b', 'a']"},
       {py_reversed(D({{I(1), I(2)}, {I(3), I(4)}})), "[3, 1]"},
-      {py_reversed(I(1)), "Type(\"object is not iterable\")"},
+      {py_reversed(I(1)), "Type(\"'int' object is not iterable\")"},
       {py_enumerate(L({S("a"), S("b")})), "[(0, 'a'), (1, 'b')]"},
       {py_enumerate(S("xy"), -1), "[(-1, 'x'), (0, 'y')]"},
       {py_enumerate(L({I(0), I(0)}), INT64_MAX), "[(9223372036854775807, 0), (9223372036854775808, 0)]"},
@@ -185,10 +185,10 @@ TEST(PyBuiltinsDict, FromPairsDictsAndKeywords) {
       {py_dict_ctor(L({T({I(1), I(2)}), L({F(1.0), I(3)})})), "{1: 3}"},  // equal key: first key, last value
       {py_dict_ctor(D({{S("a"), I(1)}}), kw_a2), "{'a': 2}"},
       {py_dict_ctor(L({}), kw_new), "{'z': 0, 'a': 9}"},
-      {py_dict_ctor(L({T({I(1), I(2), I(3)})})), "Value(\"dictionary update sequence element has the wrong length\")"},
-      {py_dict_ctor(L({S("abc")})), "Value(\"dictionary update sequence element has the wrong length\")"},
-      {py_dict_ctor(L({I(5)})), "Type(\"object is not iterable\")"},
-      {py_dict_ctor(I(5)), "Type(\"object is not iterable\")"},
+      {py_dict_ctor(L({T({I(1), I(2), I(3)})})), "Value(\"dictionary update sequence element #0 has length 3; 2 is required\")"},
+      {py_dict_ctor(L({S("abc")})), "Value(\"dictionary update sequence element #0 has length 3; 2 is required\")"},
+      {py_dict_ctor(L({I(5)})), "Type(\"cannot convert dictionary update sequence element #0 to a sequence\")"},
+      {py_dict_ctor(I(5)), "Type(\"'int' object is not iterable\")"},
   });
 }
 
@@ -219,7 +219,7 @@ TEST(PyBuiltinsCombinations, OrderAndArguments) {
       {comb(L({I(1)}), py_none()), "Type(\"unsupported operand for combinations\")"},
       {comb(L({I(1)}), F(1.0)), "Type(\"an integer is required\")"},
       {comb(L({I(1)}), pow2(70)), "Unsupported(\"an integer beyond 64 bits\")"},
-      {comb(I(3), py_none()), "Type(\"object is not iterable\")"},  // the iterable is looked at first
+      {comb(I(3), py_none()), "Type(\"'int' object is not iterable\")"},  // the iterable is looked at first
       {py_combinations(one), "Type(\"combinations() missing an argument\")"},
   });
 }

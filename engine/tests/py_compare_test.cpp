@@ -125,7 +125,7 @@ TEST(PyEq, SelfContainingContainersEnd) {
   s.items_write()->push_back(L({s, I(1)}));
   s.items_write()->push_back(L({s, I(2)}));
   EXPECT_FALSE(py_eq(s, s));
-  EXPECT_EQ(show(py_contains(s, L({s, I(2)}))), "False");
+  EXPECT_EQ(show(py_contains(s, L({s, I(2)}))), "Type(\"unhashable type: 'list'\")");
   // Guard state is per call: a plain comparison afterwards works.
   EXPECT_TRUE(py_eq(L({I(1)}), L({I(1)})));
   a.items_write()->clear();  // break the cycles so the lists are freed
@@ -297,7 +297,7 @@ TEST(PySorted, OrdersAndReports) {
       {Set({F(2.5), I(-1)}), false, "[-1, 2.5]"},
       {L({L({I(2)}), L({I(1), I(5)}), L({I(1)})}), false, "[[1], [1, 5], [2]]"},
       {L({F(1.0), F(nan)}), false, "Unsupported(\"nan\")"},
-      {I(5), false, "Type(\"object is not iterable\")"},
+      {I(5), false, "Type(\"'int' object is not iterable\")"},
   };
   for (const Row& row : rows) EXPECT_EQ(show(py_sorted(row.iterable, row.reverse)), row.expected) << py_repr(row.iterable);
 }
@@ -393,7 +393,7 @@ TEST(PyContains, ByContainerKind) {
       {Set({S("a")}), S("a"), "True"},
       {D({{I(2), S("x")}}), I(2), "True"},
       {D({{I(2), S("x")}}), S("x"), "False"},
-      {I(7), I(5), "Type(\"object is not iterable\")"},
+      {I(7), I(5), "Type(\"argument of type 'int' is not iterable\")"},
   };
   for (const Pair& row : rows) EXPECT_EQ(show(py_contains(row.a, row.b)), row.expected) << py_repr(row.b) << " in " << py_repr(row.a);
 }
@@ -434,7 +434,7 @@ TEST(PyDictUpdate, FromMappingsAndPairs) {
   EXPECT_EQ(show(py_dict_update(e, L({T({S("a"), I(1)}), T({I(1), I(2), I(3)})}))),
             "Value(\"dictionary update sequence element has length 3; 2 is required\")");
   EXPECT_EQ(py_repr(e), "{'a': 1}");  // pairs stored before the failing item stay
-  EXPECT_EQ(show(py_dict_update(e, T({I(5)}))), "Type(\"object is not iterable\")");
+  EXPECT_EQ(show(py_dict_update(e, T({I(5)}))), "Type(\"'int' object is not iterable\")");
   EXPECT_EQ(show(py_dict_update(e, I(5))), "Type(\"'object' is not a mapping\")");
 
   const PyValue f = D({{I(1), S("x")}});
@@ -448,7 +448,7 @@ TEST(PySetFromIterable, FirstOfEqualItemsKept) {
   EXPECT_EQ(show(py_set_from_iterable(L({I(1), F(1.0), py_bool(true)}))), "{1}");
   EXPECT_EQ(show(py_set_from_iterable(S("abca"))), "{'a', 'b', 'c'}");
   EXPECT_EQ(show(py_set_from_iterable(L({}))), "set()");
-  EXPECT_EQ(show(py_set_from_iterable(I(3))), "Type(\"object is not iterable\")");
+  EXPECT_EQ(show(py_set_from_iterable(I(3))), "Type(\"'int' object is not iterable\")");
   const PyValue s = *py_set_from_iterable(L({F(2.0), I(2), I(3)}));
   EXPECT_TRUE(s.is_set());
   EXPECT_TRUE(s.items_read()[0].is_float());
@@ -476,7 +476,7 @@ const EvalRow kCompareLines[] = {
     {"'b' in 'abc'", "True"},
     {"1.0 in [1, 2]", "True"},
     {"2 in {2: 'x'}", "True"},
-    {"5 in 7", "TypeError: object is not iterable"},  // the runtime's own wording
+    {"5 in 7", "TypeError: argument of type 'int' is not iterable"},
     {"1 in 'abc'", "TypeError: a str is required"},  // the runtime's own wording
     {"'\\u00e9' < '\\u20ac'", "True"},
     {"sorted([3, 1, 2])", "[1, 2, 3]"},

@@ -294,8 +294,9 @@ TEST(PyFastPathDict, StrKeysThroughTheIndex) {
   EXPECT_EQ(show(py_getitem(d, S("new"))), "99");
   ASSERT_TRUE(py_setitem(d, S("k4"), I(-4)));
   EXPECT_EQ(show(py_getitem(d, S("k4"))), "-4");
-  // A key the index leaves to the linear search sends Str lookups the long way, with one answer.
-  ASSERT_TRUE(py_setitem(d, L({I(1)}), I(0)));
+  // A key the index leaves to the linear search (a function) sends Str lookups the long way, with one
+  // answer.
+  ASSERT_TRUE(py_setitem(d, py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); }), I(0)));
   EXPECT_EQ(show(py_getitem(d, S("k9"))), "9");
   EXPECT_EQ(show(py_getitem(d, S("zz"))), "Key(\"'zz'\")");
   ASSERT_TRUE(py_setitem(d, S("k9"), I(90)));

@@ -65,10 +65,11 @@ TEST(PyIter, RefusesWhatIsNotIterable) {
   for (const PyValue& v : values) {
     auto items = py_iter(v);
     ASSERT_FALSE(items) << py_repr(v);
-    EXPECT_EQ(items.error(), py_type_error("object is not iterable"));
+    const PyError refused = py_type_error(std::string("'") + py_type_name(v.kind()) + "' object is not iterable");
+    EXPECT_EQ(items.error(), refused);
     auto it = py_iterator_new(v);
     ASSERT_FALSE(it);
-    EXPECT_EQ(it.error(), py_type_error("object is not iterable"));
+    EXPECT_EQ(it.error(), refused);
   }
 }
 

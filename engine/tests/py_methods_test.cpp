@@ -108,7 +108,7 @@ TEST(PyMethodsList, TableOfCases) {
       {L({I(1)}), "appendleft", {I(0)}, "None", "[0, 1]"},
       {L({I(1)}), "appendleft", {}, "Type(\"appendleft() missing an argument\")", "[1]"},
       {L({I(1)}), "extend", {S("ab")}, "None", "[1, 'a', 'b']"},
-      {L({I(1)}), "extend", {I(5)}, "Type(\"object is not iterable\")", "[1]"},
+      {L({I(1)}), "extend", {I(5)}, "Type(\"'int' object is not iterable\")", "[1]"},
       {L({I(1), I(2)}), "insert", {I(-10), S("x")}, "None", "['x', 1, 2]"},
       {L({I(1), I(2)}), "insert", {I(10), S("x")}, "None", "[1, 2, 'x']"},
       {L({I(1), I(2)}), "insert", {I(-1), S("x")}, "None", "[1, 'x', 2]"},
@@ -228,8 +228,8 @@ TEST(PyMethodsSet, TableOfCases) {
       {s123(), "isdisjoint", {L({I(9), F(3.0)})}, "False", nullptr},
       {s123(), "isdisjoint", {}, "Type(\"isdisjoint() missing an argument\")", nullptr},
       // Every argument is collected, even by a method that reads none.
-      {s123(), "clear", {I(5)}, "Type(\"object is not iterable\")", "{1, 2, 3}"},
-      {s123(), "issubset", {L({}), I(5)}, "Type(\"object is not iterable\")", nullptr},
+      {s123(), "clear", {I(5)}, "Type(\"'int' object is not iterable\")", "{1, 2, 3}"},
+      {s123(), "issubset", {L({}), I(5)}, "Type(\"'int' object is not iterable\")", nullptr},
       {s123(), "clear", {}, "None", "set()"},
       {s123(), "sort", {}, "Unsupported(\"method set.sort\")", "{1, 2, 3}"},
   });

@@ -173,7 +173,7 @@ TEST(PyStrMethods, JoinAndReplace) {
       {", ", "join", {D({{S("k"), I(1)}, {S("j"), I(2)}})}, "'k, j'"},
       {"-", "join", {L({I(1)})}, "Type(\"a str is required\")"},
       {"-", "join", {L({S("a"), I(1), N()})}, "Type(\"a str is required\")"},
-      {"-", "join", {I(5)}, "Type(\"object is not iterable\")"},
+      {"-", "join", {I(5)}, "Type(\"'int' object is not iterable\")"},
       {"-", "join", {}, "Type(\"join\")"},
       {"aaa", "replace", {S("a"), S("bb")}, "'bbbbbb'"},
       {"oxo", "replace", {S("o"), S("")}, "'x'"},

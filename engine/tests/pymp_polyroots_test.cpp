@@ -76,7 +76,7 @@ TEST_F(Polyroots, DoublesEdgesAndErrors) {
       {"mpmath.polyroots([0])", "[]"},
       {"mpmath.polyroots([0, 1])", "ValueError: Input to polyroots must not be the zero polynomial"},
       {"mpmath.polyroots([1, 'a'])", "TypeError: a number is required"},
-      {"mpmath.polyroots(5)", "TypeError: object is not iterable"},
+      {"mpmath.polyroots(5)", "TypeError: 'int' object is not iterable"},
       {"mpmath.polyroots([1, 2], maxsteps=1.5)", "TypeError: an integer is required"},
       {"mpmath.polyroots([1, float('nan'), 1])", "Unsupported: polyroots did not converge"},
       // At least 200 sweeps whatever maxsteps says (mpmath itself gives up at maxsteps=0).

@@ -102,7 +102,7 @@ TEST_F(PympQuad, Arguments) {
   check_rows({
       {call("quad", {counted, L({I(1), I(1)})}), "0.0"},
       {call("quad", {counted, L({I(0)})}), "Type(\"quad needs at least two points\")"},
-      {call("quad", {counted, I(3)}), "Type(\"object is not iterable\")"},
+      {call("quad", {counted, I(3)}), "Type(\"'int' object is not iterable\")"},
       {call("quad", {counted, L({I(0), S("a")})}), "Type(\"a number is required\")"},
       {call("quad", {counted}), "Type(\"quad() missing an argument\")"},
       {call("quad", {I(2), L({I(0), I(1)})}), "Type(\"object is not callable\")"},

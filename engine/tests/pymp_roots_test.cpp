@@ -44,7 +44,7 @@ TEST_F(PympRoots, FindrootRefusals) {
   check_rows({
       {call("findroot", {square, L({I(2), I(3)})}), "Unsupported(\"mpmath.findroot: no sign change in the bracket\")"},
       {call("findroot", {square, L({I(1), I(2), I(3)})}), "Unsupported(\"mpmath.findroot without a bracket\")"},
-      {call("findroot", {square, F(1.5)}), "Type(\"object is not iterable\")"},
+      {call("findroot", {square, F(1.5)}), "Type(\"'float' object is not iterable\")"},
       {call("findroot", {square}), "Type(\"findroot() missing an argument\")"},
       {call("findroot", {I(3), L({I(0), I(2)})}), "Type(\"object is not callable\")"},
       {call("findroot", {square, L({S("a"), I(2)})}), "Type(\"a number is required\")"},

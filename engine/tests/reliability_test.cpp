@@ -149,7 +149,7 @@ TEST(ReliabilitySum, ListsAreJoinedOnceAndTextsRefused) {
       {"sum(['a', 'b'], '')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
       {"sum([], 'x')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
       {"sum(['a'], start='')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
-      {"sum(5, '')", "TypeError: object is not iterable"},  // here: the iterable is read first, as in CPython
+      {"sum(5, '')", "TypeError: 'int' object is not iterable"},  // here: the iterable is read first, as in CPython
       {"sum(['a', 'b'])", "TypeError: unsupported operand for +"},  // here: the runtime's own words
       {"sum([[1], (2,)], [])", "TypeError: unsupported operand for +"},
       {"sum([1, 'a'])", "TypeError: unsupported operand for +"},

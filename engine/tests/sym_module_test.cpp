@@ -61,7 +61,7 @@ TEST(SymModule, FunctionsAndProducts) {
       {"sympy.prod([])", "1"},
       {R"s(sympy.prod([]).diff("x"))s", "0"},  // the expression 1, not the integer
       {R"s(sympy.prod([2, sympy.S("x"), Fraction(1, 2)]))s", "x"},
-      {"sympy.prod(5)", "TypeError: object is not iterable"},
+      {"sympy.prod(5)", "TypeError: 'int' object is not iterable"},
       {"sympy.prod([[1]])", "TypeError: unsupported operand for *"},
   });
 }

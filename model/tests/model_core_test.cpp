@@ -156,7 +156,7 @@ TEST(ModelValidators, Messages) {
       {[] { orv_check_finite("x", tuple_of(NAN)); }, "x must be a finite number"},
       {[] { orv_check_finite("x", tuple_of(-INFINITY)); }, "x must be a finite number"},
       {[] { orv_check_finite("x", tuple_of(1e308, 12)); }, "passed"},
-      {[] { orv_check_finite("x", V(3)); }, "Type(\"object is not iterable\")"},
+      {[] { orv_check_finite("x", V(3)); }, "Type(\"'int' object is not iterable\")"},
       {[] { orv_check_positive("d", tuple_of(0)); }, "d must be a positive number"},
       {[] { orv_check_positive("d", tuple_of(-0.0)); }, "d must be a positive number"},
       {[] { orv_check_positive("d", tuple_of(5e-324)); }, "passed"},

@@ -345,7 +345,7 @@ PyResult Evaluator::sequence(const Node& n) {
   if (!items) return std::move(items).error();
   if (n.kind == NodeKind::Tuple) return py_tuple_new(std::move(*items));
   if (n.kind == NodeKind::List) return py_list_new(std::move(*items));
-  return py_set_new(py_unique_values(std::move(*items)));
+  return py_set_of(std::move(*items));
 }
 
 // Pairs are stored one by one, so a repeated key keeps its first place and takes the last value.

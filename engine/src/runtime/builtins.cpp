@@ -88,6 +88,7 @@ PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
       return items[*index];
     }
     case PyKind::Dict: {
+      if (std::optional<PyError> unhashable = py_unhashable(key)) return *std::move(unhashable);
       {
         auto pairs = container.dict_read();
         const std::size_t at = py_dict_find(container, key);
@@ -453,9 +454,12 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
     // A pair that is a Tuple is stored from its own items, without a copy of them; into a dict whose
     // room was made for all, by the store of a dict being built.
     bool room = false;
-    const auto store = [&dict, &room](const PyValue& element) -> std::optional<PyError> {
+    std::size_t element_number = 0;
+    const auto store = [&dict, &room, &element_number](const PyValue& element) -> std::optional<PyError> {
+      const std::size_t number = element_number++;
       if (element.is_tuple() && element.tuple_items().size() == 2) {
         const std::span<const PyValue> kv = element.tuple_items();
+        if (std::optional<PyError> unhashable = py_unhashable(kv[0])) return unhashable;
         if (room) {
           py_dict_store_new(dict, kv[0], kv[1]);
           return std::nullopt;
@@ -465,8 +469,12 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
         return std::nullopt;
       }
       auto kv = py_iter(element);
-      if (!kv) return kv.error();
-      if (kv->size() != 2) return py_value_error("dictionary update sequence element has the wrong length");
+      if (!kv)
+        return py_type_error("cannot convert dictionary update sequence element #" + std::to_string(number) +
+                             " to a sequence");
+      if (kv->size() != 2)
+        return py_value_error("dictionary update sequence element #" + std::to_string(number) + " has length " +
+                              std::to_string(kv->size()) + "; 2 is required");
       PyResult stored = py_setitem(dict, (*kv)[0], std::move((*kv)[1]));
       if (!stored) return std::move(stored).error();
       return std::nullopt;
@@ -510,6 +518,8 @@ PyResult py_dict_zip(std::span<const PyValue> iterables) {
   for (const std::span<const PyValue> column : columns)
     if (!py_mem_fits(py_mem_items_bytes(column.size()))) return py_memory_error();
   const std::size_t rows = std::min(columns[0].size(), columns[1].size());
+  for (std::size_t r = 0; r < rows; ++r)
+    if (std::optional<PyError> unhashable = py_unhashable(columns[0][r])) return *std::move(unhashable);
   PyValue dict = py_dict_new({});
   const bool room = py_dict_expect(dict, rows);
   if (room) {

@@ -754,10 +754,12 @@ PyResult py_contains(const PyValue& container, const PyValue& item) {
       if (!item.is_str()) return py_type_error("a str is required");
       return py_bool(container.str_view().find(item.str_view()) != std::string_view::npos);
     case PyKind::Dict: {
+      if (std::optional<PyError> unhashable = py_unhashable(item)) return *std::move(unhashable);
       const auto pairs = container.dict_read();
       return py_bool(py_dict_find(container, item) < pairs.size());
     }
     case PyKind::Set: {
+      if (std::optional<PyError> unhashable = py_unhashable(item)) return *std::move(unhashable);
       const auto items = container.items_read();
       return py_bool(py_set_find(container, item) < items.size());
     }
@@ -767,8 +769,9 @@ PyResult py_contains(const PyValue& container, const PyValue& item) {
       return py_bool(contains_equal(*items, item));
     }
     default: {
-      auto items = py_iter(container);  // the error of a value that is not iterable
-      if (!items) return std::move(items).error();
+      auto items = py_iter(container);
+      if (!items) return py_type_error(std::string("argument of type '") + py_type_name(container.kind()) +
+                                       "' is not iterable");
       return py_bool(contains_equal(*items, item));
     }
   }
@@ -798,6 +801,7 @@ namespace {
 // dict[key] = value past the home-slot fast path: the full search. Out of line, so that the fast path
 // of py_dict_setitem saves no registers.
 [[gnu::noinline]] PyResult dict_setitem_searched(const PyValue& dict, const PyValue& key, PyValue& value) {
+  if (std::optional<PyError> unhashable = py_unhashable(key)) return *std::move(unhashable);
   // Search under a read borrow: the comparison may read this very dict (a key that holds it).
   std::optional<std::size_t> found;
   {
@@ -907,10 +911,16 @@ std::vector<PyValue> py_unique_values(std::vector<PyValue> values) {
   return values;
 }
 
+PyResult py_set_of(std::vector<PyValue> items) {
+  for (const PyValue& item : items)
+    if (std::optional<PyError> unhashable = py_unhashable(item)) return *std::move(unhashable);
+  return py_set_new(py_unique_values(std::move(items)));
+}
+
 PyResult py_set_from_iterable(const PyValue& iterable) {
   auto items = py_iter(iterable);
   if (!items) return std::move(items).error();
-  return py_set_new(py_unique_values(std::move(*items)));
+  return py_set_of(std::move(*items));
 }
 
 }  // namespace telvar

@@ -88,6 +88,8 @@ PyResult py_setitem_slow(const PyValue& container, const PyValue& key, PyValue&&
 PyResult py_dict_update(const PyValue& target, const PyValue& source);
 // A new Set of the distinct items of an iterable, first occurrences kept.
 PyResult py_set_from_iterable(const PyValue& iterable);
+// A Set of `items` (equal ones kept once), or the TypeError of an unhashable item.
+PyResult py_set_of(std::vector<PyValue> items);
 // The values without repeats (by py_eq), the first of equal items kept, in order.
 std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
 

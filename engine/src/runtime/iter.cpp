@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "runtime/convert.h"
@@ -78,7 +79,7 @@ Result<std::vector<PyValue>, PyError> py_iter(const PyValue& value) {
       return keys;
     }
     default:
-      return py_type_error("object is not iterable");
+      return py_type_error(std::string("'") + py_type_name(value.kind()) + "' object is not iterable");
   }
 }
 

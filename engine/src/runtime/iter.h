@@ -19,7 +19,7 @@ namespace telvar {
 
 // The items of an iterable as a new vector: a Str's characters as one-character Strs, a List's,
 // Set's or Tuple's items, a Dict's keys (in insertion order). Any other kind fails with Type
-// "object is not iterable".
+// "'<type>' object is not iterable".
 Result<std::vector<PyValue>, PyError> py_iter(const PyValue& value);
 
 // --- Iterators ---

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "runtime/compare.h"
@@ -100,6 +101,29 @@ std::size_t linear_find(PyKeyView keys, const PyValue& key) {
 
 std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_hash(key, 0); }
 
+namespace {
+
+const char* unhashable_name(const PyValue& key, int depth) {
+  switch (key.kind()) {
+    case PyKind::List:
+    case PyKind::Dict:
+    case PyKind::Set: return py_type_name(key.kind());
+    case PyKind::Tuple:
+      if (depth >= k_max_tuple_depth) return nullptr;
+      for (const PyValue& item : key.tuple_items())
+        if (const char* name = unhashable_name(item, depth + 1)) return name;
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::optional<PyError> py_unhashable_rules(const PyValue& key) {
+  if (const char* name = unhashable_name(key, 0)) return py_type_error(std::string("unhashable type: '") + name + "'");
+  return std::nullopt;
+}
+
 // --- The index ---
 
 void PyKeyIndex::reserve(std::size_t keys) {
@@ -192,7 +216,7 @@ std::size_t PyKeyIndex::find_hashed(const PyKeyView& keys, const PyValue& key, s
   return probe(keys, key, folded, end_of_chain);
 }
 
-[[gnu::always_inline]] inline std::size_t PyKeyIndex::claim(const PyKeyView& keys, const PyValue& key) {
+[[gnu::always_inline]] inline std::size_t PyKeyIndex::find_or_claim(const PyKeyView& keys, const PyValue& key) {
   if (covered_ != keys.size()) [[unlikely]]
     catch_up(keys);
   const auto position = static_cast<std::uint32_t>(covered_);
@@ -218,8 +242,6 @@ std::size_t PyKeyIndex::find_hashed(const PyKeyView& keys, const PyValue& key, s
   str_ready_ = linear_.empty() ? covered_ : SIZE_MAX;
   return at;
 }
-
-std::size_t PyKeyIndex::find_or_claim(const PyKeyView& keys, const PyValue& key) { return claim(keys, key); }
 
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
@@ -337,11 +359,11 @@ void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys, 
   // The first few go by the plain store (a linear search, and the index made once the keys are many).
   for (; r < rows && (pairs.size() < k_key_index_min || !cell.index); ++r) py_dict_store_new(dict, keys[r], values[r]);
   if (r == rows) return;
-  // The rest in one loop with the index's claim inline: a call per key cost more than the claim.
+  // The rest in one loop with the index's find_or_claim inline: a call per key cost more than the claim.
   PyKeyIndex& index = *cell.index;
   for (; r < rows && pairs.size() < pairs.capacity(); ++r) {
     const PyKeyView held(pairs);
-    const std::size_t at = index.claim(held, keys[r]);
+    const std::size_t at = index.find_or_claim(held, keys[r]);
     if (at < pairs.size())
       pairs[at].second = values[r];
     else

@@ -36,6 +36,15 @@ inline std::optional<std::uint64_t> py_key_hash(const PyValue& key);
 // The rules behind py_key_hash; a Str's hash is computed and kept here.
 std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key);
 
+// TypeError "unhashable type: '…'" for a key no dict or set may hold (a list, dict or set, itself or
+// inside a tuple), or nothing. Checked where a key is stored or looked up, as the hash is asked for there.
+std::optional<PyError> py_unhashable_rules(const PyValue& key);
+inline std::optional<PyError> py_unhashable(const PyValue& key) {
+  if (key.is_str() || key.is_int() || key.is_float()) [[likely]]
+    return std::nullopt;
+  return py_unhashable_rules(key);
+}
+
 // --- Key views ---
 
 // The keys of a container in position order: the items of a vector of values, or the first of
@@ -84,9 +93,6 @@ class PyKeyIndex {
   std::size_t find(PyKeyView keys, const PyValue& key);
   // Room for `keys` keys in all without a rebuild on the way (a container about to take them).
   void reserve(std::size_t keys);
-  // find, and where the key is absent it is indexed at position keys.size(): the caller appends it
-  // there before the next call.
-  std::size_t find_or_claim(const PyKeyView& keys, const PyValue& key);
 
   // The slots answer for a Str key alone (see py_dict_str_home_value) once they cover this many keys
   // and no key is left to the linear search; SIZE_MAX while they cannot.
@@ -101,8 +107,11 @@ class PyKeyIndex {
   void extend(const PyKeyView& keys);
   void catch_up(const PyKeyView& keys);  // extend over keys appended since, or anew after a shrink
   std::size_t find_hashed(const PyKeyView& keys, const PyValue& key, std::uint32_t folded) const;
-  // find_or_claim's body, inline in the loops of its own file.
-  std::size_t claim(const PyKeyView& keys, const PyValue& key);
+  // find, and where the key is absent it is indexed at position keys.size(): the caller appends it
+  // there before the next call. Inline in the dict stores of its own file, the hottest path of a
+  // dict being built, so only they call it.
+  std::size_t find_or_claim(const PyKeyView& keys, const PyValue& key);
+  friend void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& value);
   friend void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys,
                                      std::span<const PyValue> values);
   // find_hashed, with the free slot that ends the key's chain in `end_of_chain` (where the key would go).

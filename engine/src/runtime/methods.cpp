@@ -345,6 +345,7 @@ namespace {
 
 // Stores value under key: an equal key keeps its place and its own key value.
 PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
+  if (std::optional<PyError> unhashable = py_unhashable(key)) return *std::move(unhashable);
   std::size_t at;
   {
     auto pairs = dict.dict_read();
@@ -365,6 +366,7 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
 // the fast path of py_dict_get saves no registers.
 [[gnu::noinline]] PyResult dict_get_searched(const PyValue& dict, std::span<const PyValue> args) {
   if (args.empty()) return py_method_arg(args, 0, "get");
+  if (std::optional<PyError> unhashable = py_unhashable(args[0])) return *std::move(unhashable);
   {
     auto pairs = dict.dict_read();
     const std::size_t at = py_dict_find(dict, args[0]);
@@ -376,6 +378,7 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
 PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
   PyResult key = py_method_arg(args, 0, "pop");
   if (!key) return key;
+  if (std::optional<PyError> unhashable = py_unhashable(*key)) return *std::move(unhashable);
   std::size_t at;
   {
     auto pairs = dict.dict_read();
@@ -397,6 +400,7 @@ PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
 PyResult dict_setdefault(const PyValue& dict, std::span<const PyValue> args) {
   PyResult key = py_method_arg(args, 0, "setdefault");
   if (!key) return key;
+  if (std::optional<PyError> unhashable = py_unhashable(*key)) return *std::move(unhashable);
   {
     auto pairs = dict.dict_read();
     const std::size_t at = py_dict_find(dict, *key);

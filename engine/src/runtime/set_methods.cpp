@@ -37,6 +37,7 @@ void replace_items(const PyValue& set, std::vector<PyValue> items) {
 Result<bool, PyError> remove_equal(const PyValue& set, std::span<const PyValue> args, std::string_view name) {
   PyResult x = py_method_arg(args, 0, name);
   if (!x) return x.error();
+  if (std::optional<PyError> unhashable = py_unhashable(*x)) return *std::move(unhashable);
   bool found;
   std::size_t at;
   {
@@ -96,6 +97,7 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
   if (name == "add") {
     PyResult x = py_method_arg(args, 0, name);
     if (!x) return x;
+    if (std::optional<PyError> unhashable = py_unhashable(*x)) return *std::move(unhashable);
     {
       const auto items = set.items_read();
       if (py_set_find(set, *x) < items.size()) return py_none();
