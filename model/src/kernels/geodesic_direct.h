@@ -37,12 +37,13 @@ struct PolygonAreaRate {
   V q0;
   template <class X>
   auto operator()(const X& sigma) const {
-    const auto sin_beta = ca0 * sin(sigma);
+    const auto sin_sigma = sin(sigma);
+    const auto sin_beta = ca0 * sin_sigma;
     const auto cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
     const auto phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
     const auto domega = sa0 / cos2_beta;
     const V fsa0 = f * sa0;
-    const auto dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
+    const auto dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin_sigma, 2)));
     return (a2 / 2) * (orv_authalic_q_of(e2, e, phi) - q0) * dlam;
   }
 };

@@ -56,8 +56,9 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
 
   T sl(0.0), cl(0.0), one_minus_cl(0.0), x(0.0), y(0.0), sin_sigma(0.0), cos_sigma(0.0), sigma(0.0), alpha1(0.0),
       sa0(0.0), ca0(0.0), sigma1(0.0), k2(0.0);
-  // One evaluation on the sphere for the current ω: everything but the distinctness test.
-  auto evaluate = [&](const T& omega, bool test_distinct) {
+  // One evaluation on the sphere for the current ω; the distinctness test and the azimuth are asked for
+  // by the last one only (the passes of the iteration need neither).
+  auto evaluate = [&](const T& omega, bool last) {
     sl = sin(omega);
     cl = cos(omega);
     // 1 − cos ω without its cancellation for small ω.
@@ -68,12 +69,12 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
     sin_sigma = hypot(x, y);
     cos_sigma = sin_beta1 * sin_beta2 + (cos_beta1 * cos_beta2) * cl;
     sigma = atan2(sin_sigma, cos_sigma);
-    if (test_distinct) orv_require(V(0) < sin_sigma, "the two points must be distinct");
-    alpha1 = atan2(x, y);
+    if (!last) orv_require(V(0) < sin_sigma, "the two points must be distinct");
+    if (last) alpha1 = atan2(x, y);
     // The azimuth's sine and cosine from x and y themselves, not from the rounded angle: due north,
     // south, east or west they are 0 exactly (sin π is 1.2e-16), so a line along a meridian or the
     // equator stays on it and a ring along one encloses no area at all.
-    const T r = hypot(x, y);
+    const T& r = sin_sigma;  // hypot(x, y)
     auto [a0, c0, s1, kk] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, x / r, y / r));
     sa0 = a0;
     ca0 = c0;
@@ -84,7 +85,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   T omega = L;
   bool converged = false;
   for (int i = 0; i < k_inverse_omega_passes; ++i) {
-    evaluate(omega, true);
+    evaluate(omega, false);
     const auto h = orv_geodesic_longitude_integrand(f, k2);
     const T I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
     const T omega_next = L + (f * sa0) * I;
@@ -106,7 +107,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   }
   if (!converged) raise(py_value_error("the geodesic iteration did not converge (points nearly antipodal)"));
 
-  evaluate(omega, false);
+  evaluate(omega, true);
   const T b = E["b"];
   const auto g = orv_geodesic_distance_integrand(k2);
   const T s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma);
