@@ -518,12 +518,15 @@ PyResult py_dict_zip(std::span<const PyValue> iterables) {
   for (const std::span<const PyValue> column : columns)
     if (!py_mem_fits(py_mem_items_bytes(column.size()))) return py_memory_error();
   const std::size_t rows = std::min(columns[0].size(), columns[1].size());
-  for (std::size_t r = 0; r < rows; ++r)
-    if (std::optional<PyError> unhashable = py_unhashable(columns[0][r])) return *std::move(unhashable);
   PyValue dict = py_dict_new({});
   const bool room = py_dict_expect(dict, rows);
   if (room) {
     py_dict_store_new_rows(dict, columns[0], columns[1]);
+    // Keys its index hashed are hashable: only a dict that kept a key out of it is searched for one that
+    // is not (the dict is still this call's own, so nothing saw it).
+    if (!py_dict_all_keys_hashed(dict))
+      for (std::size_t r = 0; r < rows; ++r)
+        if (std::optional<PyError> unhashable = py_unhashable(columns[0][r])) return *std::move(unhashable);
     return dict;
   }
   for (std::size_t r = 0; r < rows; ++r) {

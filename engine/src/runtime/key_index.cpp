@@ -317,6 +317,11 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
   return dict_find_searched(dict, key);
 }
 
+bool py_dict_all_keys_hashed(const PyValue& dict) {
+  const PyDict& cell = dict.payload<PyDict>();
+  return cell.index && cell.index->str_ready() == cell.pairs.size();
+}
+
 bool py_dict_expect(const PyValue& dict, std::size_t keys) {
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
   const std::size_t held = cell.pairs.size();

@@ -168,6 +168,10 @@ class PyValueFinder {
   PyKeyIndex index_;
 };
 
+// Whether every key of a Dict is in its index, none left to the linear search (false for a dict too
+// small for an index).
+bool py_dict_all_keys_hashed(const PyValue& dict);
+
 // --- Inline fast paths ---
 
 // Texts up to this long are compared inline, longer ones through memcmp.
