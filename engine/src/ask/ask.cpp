@@ -224,11 +224,10 @@ Json ask_question(const Model& model, std::string_view question) {
   // Ranking: the content words, each once, rank the capabilities.
   std::vector<std::vector<AskWordMatch>> groups;
   std::set<std::string, std::less<>> taken;
-  const Dimension length = written_engine_unit("m")->dimension;
   for (const AskToken& t : trimmed) {
     if (t.kind != AskTokenKind::Word) continue;
     // "in km" names the unit the answer is wanted in, not what the question is about.
-    if (const std::optional<Unit> unit = written_unit_word(t.text); unit && unit->dimension == length) continue;
+    if (const std::optional<Unit> unit = written_unit_word(t.text); unit && written_is_length_unit(*unit)) continue;
     std::string lower = t.lower;
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);

@@ -133,10 +133,7 @@ class ProcedureReader {
     }
   }
 
-  bool names_output(const AskToken& name) const {
-    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
-                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == name.lower; });
-  }
+  bool names_output(const AskToken& name) const { return ask_output_of_symbol(capability_, name.lower) != nullptr; }
 
   // The input a written symbol names: the one spelt as written, else the one equal to it ignoring case
   // when no other is (D and d of a gravity model are two inputs).

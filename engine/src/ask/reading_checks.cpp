@@ -125,10 +125,7 @@ class WordChecks {
     });
   }
 
-  bool is_output_symbol(std::string_view word) const {
-    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
-                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == word; });
-  }
+  bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
 
   bool is_text_input(std::string_view symbol) const {
     return std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
@@ -282,7 +279,7 @@ class WordChecks {
       for (const OutputSpec& output : capability_.outputs)
         if (output.symbol == *reading_.target) {
           const auto kind = model_.kinds.find(output.kind);
-          plain_length = kind != model_.kinds.end() && kind->second.dim == written_engine_unit("m")->dimension;
+          plain_length = kind != model_.kinds.end() && kind->second.dim == written_length_dimension();
         }
     std::size_t taken = 0;
     for (const std::string& key : keys) {

@@ -349,6 +349,17 @@ bool written_is_angle_unit(const Unit& unit) {
   return unit.dimension == angle && unit.offset == 0;
 }
 
+const Dimension& written_length_dimension() {
+  static const Dimension length = [] {
+    Dimension d;
+    d[BaseDim::M] = Ratio{1, 1};
+    return d;
+  }();
+  return length;
+}
+
+bool written_is_length_unit(const Unit& unit) { return unit.dimension == written_length_dimension(); }
+
 std::optional<WrittenUnitSymbol> written_unit_symbol(std::string_view unit) {
   for (const WrittenUnitSymbolRow& row : k_unit_symbols)
     if (row.unit == unit) return WrittenUnitSymbol{std::string(row.base), row.factor};

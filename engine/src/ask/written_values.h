@@ -118,6 +118,9 @@ std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view te
 std::optional<Unit> written_unit_word(std::string_view typed);
 // True for a unit of angle alone (deg, rad, arcmin, ...).
 bool written_is_angle_unit(const Unit& unit);
+// The dimension of a length, and whether a unit measures one (m, km, nmi, ft, ...).
+const Dimension& written_length_dimension();
+bool written_is_length_unit(const Unit& unit);
 // One degree in the engine's angle unit.
 inline constexpr double k_written_degree = 0.017453292519943295;
 // A word that stands after a number where a unit would ("parsecs", "furlongs"), yet is none: letters
