@@ -38,6 +38,17 @@ bool list_fits(const InputSpec& input, const Json& value) {
   return (input.type == "vector" && depth == 1) || ((input.type == "matrix" || input.type == "edges") && depth == 2);
 }
 
+// A coordinate on a grid or in a geocentric frame (an easting, a false northing, "geocentric X", "Web
+// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres.
+bool is_grid_coordinate(const InputSpec& input) {
+  const std::vector<std::string> words = ask_words_of_text(input.meaning);
+  if (words.empty()) return false;
+  for (const std::string& w : words)
+    if (w == "easting" || w == "northing") return true;
+  const std::string& last = words.back();
+  return last == "x" || last == "y" || last == "z";
+}
+
 bool is_sign(const AskToken& token, std::string_view text) {
   return token.kind == AskTokenKind::Sign && token.text == text;
 }
@@ -58,7 +69,9 @@ class ProcedureReader {
   }
 
   AskReading read() && {
+    place_zone();
     read_written_symbols();
+    place_grid_letters();
     place_edges();
     place_written_values();
     place_text_inputs();
@@ -173,6 +186,7 @@ class ProcedureReader {
             for (std::size_t k = at + 1; k <= at + unit->token_count; ++k) used_[k] = true;
             return InputValue::text(token.text + " " + unit->unit_text);
           }
+          if (!unit && is_grid_coordinate(input)) return InputValue::text(token.text + " m");
           doubt(input.symbol + " needs a unit of its kind");
           return std::nullopt;
         }
@@ -199,6 +213,80 @@ class ProcedureReader {
         break;
     }
     return std::nullopt;
+  }
+
+  // --- Grid references: "UTM 33N", "zone 19 south", "389000 E 5820000 N" ---
+
+  // A choice input between the hemispheres N and S.
+  const InputSpec* hemisphere_choice() const {
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "choice" && !placed(input.symbol) &&
+          std::find(input.choices.begin(), input.choices.end(), "N") != input.choices.end() &&
+          std::find(input.choices.begin(), input.choices.end(), "S") != input.choices.end())
+        return &input;
+    return nullptr;
+  }
+
+  // A zone number (a whole number from 1 to 60) after "zone" or "UTM", or with a hemisphere letter glued
+  // to it ("33N"), goes on the capability's zone input; the hemisphere written right after it ("33N",
+  // "33 north", "56 S") on its hemisphere input.
+  void place_zone() {
+    const InputSpec* zone = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "integer" && !placed(input.symbol)) {
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (std::find(words.begin(), words.end(), "zone") != words.end()) zone = &input;
+      }
+    if (zone == nullptr) return;
+    const InputSpec* hemisphere = hemisphere_choice();
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      const AskToken& number = tokens_[p];
+      if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value < 1 ||
+          number.value > 60 || number.text.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      const bool after_name = p > 0 && (tokens_[p - 1].lower == "zone" || tokens_[p - 1].lower == "utm");
+      std::optional<char> letter;
+      std::size_t end = p + 1;
+      if (end < n && tokens_[end].kind == AskTokenKind::Word) {
+        const std::optional<char> h = written_hemisphere(tokens_[end].lower);
+        if (h && (*h == 'n' || *h == 's') && (after_name || !tokens_[end].blank_before)) {
+          letter = static_cast<char>(std::toupper(*h));
+          ++end;
+          if (end < n && tokens_[end].lower == "hemisphere") ++end;
+        }
+      }
+      if (!after_name && !(letter && !tokens_[p + 1].blank_before)) continue;
+      put(*zone, InputValue::integer(static_cast<std::int64_t>(number.value)));
+      if (letter && hemisphere != nullptr) put(*hemisphere, InputValue::text(std::string(1, *letter)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      return;
+    }
+  }
+
+  // "389000 E 5820000 N", "389000mE": a number with the letter E or N (or mE, mN) after it goes on the grid
+  // coordinate input that is an easting or a northing.
+  void place_grid_letters() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || used_[p + 1] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].kind != AskTokenKind::Word)
+        continue;
+      const std::string& letter = tokens_[p + 1].lower;
+      const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
+                                    : letter == "n" || letter == "mn" ? "northing"
+                                                                      : "";
+      if (axis.empty() || std::fabs(tokens_[p].value) <= 180) continue;
+      for (const InputSpec& input : capability_.inputs) {
+        if (placed(input.symbol) || !is_number_type(input.type) || !is_grid_coordinate(input)) continue;
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (std::find(words.begin(), words.end(), axis) == words.end() ||
+            std::find(words.begin(), words.end(), "false") != words.end())
+          continue;
+        put(input, InputValue::text(tokens_[p].text + " m"));
+        used_[p] = used_[p + 1] = true;
+        break;
+      }
+    }
   }
 
   // --- Values whose writing tells what they are: points, angles, scales, spans of longitude ---
@@ -302,7 +390,8 @@ class ProcedureReader {
     const WrittenAngle& angle = value.angle;
     // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
     // to its latitude or longitude, as the hemisphere says.
-    if (unplaced_number("degrees") && unplaced_number("minutes")) {
+    // A decimal angle without minutes is no set of parts.
+    if (unplaced_number("degrees") && unplaced_number("minutes") && (angle.has_minutes || is_whole_int64(angle.whole))) {
       put("degrees", InputValue::real(angle.whole));
       put("minutes", InputValue::real(angle.minutes));
       if (unplaced_number("seconds")) put("seconds", InputValue::real(angle.seconds));
@@ -820,7 +909,8 @@ class ProcedureReader {
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
     if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
-    const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
+    const bool unit_fits = dim != nullptr ? value.unit ? ask_dims_equal(value.unit->unit.dimension, *dim)
+                                                       : !value.percent && is_grid_coordinate(input)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
     if (!unit_fits) return false;
     return input.type != "integer" || (is_whole_int64(tokens_[value.position].value) && !value.percent);
@@ -848,6 +938,13 @@ class ProcedureReader {
         if (j != r && !placed(inputs[j]->symbol) && time_as_written(value, *inputs[j])) return false;
       return true;
     }
+    // "-122.4194 as a longitude": a plain number or one in degrees, when one input alone measures an angle.
+    if (inputs[r]->angle != InputAngle::None && (!value.unit || written_is_angle_unit(value.unit->unit)) &&
+        !value.percent) {
+      for (std::size_t j = 0; j < inputs.size(); ++j)
+        if (j != r && !placed(inputs[j]->symbol) && inputs[j]->angle != InputAngle::None) return false;
+      return true;
+    }
     const Dimension* dim = input_dimension(model_, *inputs[r]);
     if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
     for (std::size_t j = 0; j < inputs.size(); ++j) {
@@ -858,11 +955,23 @@ class ProcedureReader {
     return true;
   }
 
+  // "EPSG:3857" where the capability's name writes it: the number names the capability, it is no value.
+  bool in_own_name(std::size_t p) const {
+    if (p < 2 || tokens_[p - 2].kind != AskTokenKind::Word || !is_sign(tokens_[p - 1], ":")) return false;
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    for (std::size_t k = 2; k < name.size(); ++k)
+      if (name[k].kind == AskTokenKind::Number && name[k].text == tokens_[p].text && name[k - 2].lower == tokens_[p - 2].lower &&
+          is_sign(name[k - 1], ":"))
+        return true;
+    return false;
+  }
+
   void place_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
+      if (in_own_name(p)) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}};
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
       value.context = ask_context_words(tokens_, p, span);
@@ -930,7 +1039,7 @@ class ProcedureReader {
       else if (time_as_written(value, input))
         placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)
-        placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
+        placed_value = InputValue::text(token.text + " " + (value.unit ? value.unit->unit_text : "m"));
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
         placed_value = InputValue::real(token.value / 100.0);
       else if (input.type == "integer")
@@ -1048,8 +1157,11 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   out.set.insert(out.normalised.begin(), out.normalised.end());
   out.asked = ask_asked_targets(tokens);
   out.asks = !ask_asked_words(tokens).empty();
-  // "convert X to Y" asks for Y: the words after its last "to".
-  if (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion")) {
+  // "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
+  bool back_to = false;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    back_to = back_to || (tokens[i].lower == "back" && tokens[i + 1].lower == "to");
+  if (back_to || (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion"))) {
     std::size_t to = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
@@ -1057,7 +1169,32 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     for (std::size_t i = to + 1; i < tokens.size(); ++i)
       if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
         after.push_back(ask_normalize_word(tokens[i].lower));
-    if (!after.empty()) out.asked = std::move(after);
+    if (!after.empty()) {
+      out.asked = std::move(after);
+      out.asked_named = true;
+    }
+  }
+  // "ECEF X=... to lat lon h, latitude?": a question that ends in a clause of one to three words, none a
+  // question word, after a comma, colon or dash asks for what that clause names.
+  if (!out.asked_named) {
+    std::size_t end = tokens.size();
+    while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
+      --end;
+    std::size_t start = end;
+    while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
+    const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&
+                         tokens.back().text == "?" &&
+                         (tokens[start - 1].text == "," || tokens[start - 1].text == ":" || tokens[start - 1].text == "-");
+    std::vector<std::string> clause;
+    bool question_word = false;
+    for (std::size_t i = start; closing && i < end; ++i) {
+      question_word = question_word || ask_is_question_word(tokens[i].lower);
+      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+    }
+    if (closing && !question_word && !clause.empty()) {
+      out.asked = std::move(clause);
+      out.asked_named = true;
+    }
   }
   return out;
 }

@@ -99,7 +99,8 @@ class WordChecks {
 
   // Converting is what a capability named "A to B" does.
   bool converting(std::string_view word) const {
-    return (word == "convert" || word == "conversion") && capability_.name.find(" to ") != std::string::npos;
+    return (word == "convert" || word == "conversion" || (word == "back" && words_.asked_named)) &&
+           capability_.name.find(" to ") != std::string::npos;
   }
 
   // The words of what the capability gives, from its title: after " to " in "A to B", else all of it.
@@ -191,9 +192,14 @@ class WordChecks {
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
+    // What a conversion's title says it converts to ("... to geodetic coordinates") need not be said of
+    // each of its results.
+    const AskWordSet converted_to =
+        capability_.name.find(" to ") != std::string::npos ? result_words() : AskWordSet{};
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (const std::string& piece : normalised_pieces(head[i]))
-        if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece)) {
+        if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
+            !converted_to.contains(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
@@ -211,7 +217,11 @@ class WordChecks {
     const auto [start, end] = ask_question_start(tokens_);
     for (std::size_t i = start; i < end; ++i) {
       const AskToken& token = tokens_[i];
-      if (is_operator_sign(token)) return token.text;
+      // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
+      const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
+                              !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
+                              tokens_[i + 1].kind == AskTokenKind::Word;
+      if (is_operator_sign(token) && !word_slash) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
       // "45 degrees south" writes a latitude: its compass word belongs to the value.
       const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
@@ -334,6 +344,8 @@ class WordChecks {
     const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
                         ask_is_question_word(tokens_[start].lower);
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
+    // "convert X to Y" asks for Y.
+    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}};
     if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
     for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
     for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
@@ -357,7 +369,8 @@ class WordChecks {
     }
     const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
     const auto contains = [&](const std::string& w) {
-      return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w));
+      return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w)) ||
+             is_output_symbol(w);
     };
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
