@@ -1,6 +1,7 @@
 #include "ask/ask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -31,6 +32,11 @@ namespace {
 
 constexpr std::size_t k_max_form_matches = 17;
 constexpr std::size_t k_max_query_words = 60;
+
+// Verbs and nouns of a journey from a place, in their normalised forms.
+constexpr std::array<std::string_view, 14> k_ask_travel_words = {
+    "go",    "travel",   "heading", "sail",  "fly",     "walk",  "drive",
+    "leave", "leaving",  "starting", "steer", "journey", "voyage", "travelling"};
 constexpr std::size_t k_max_hits_read = 12;
 constexpr float k_cut_factor = 0.3f;
 constexpr std::size_t k_trace_lines = 8;
@@ -231,9 +237,13 @@ Json ask_question(const Model& model, std::string_view question) {
     std::string lower = t.lower;
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);
+    // "heading 300° for 2000 km", "sail ...", "leaving ...": a journey asks where it ends.
+    if (std::find(k_ask_travel_words.begin(), k_ask_travel_words.end(), word) != k_ask_travel_words.end() &&
+        taken.insert("destination").second)
+      groups.push_back({AskWordMatch{"destination", 1.0f}});
     if (ask_is_stop_word(word) || !taken.insert(word).second) continue;
     groups.push_back({AskWordMatch{std::move(word), 1.0f}});
-    if (groups.size() == k_max_query_words) break;
+    if (groups.size() >= k_max_query_words) break;
   }
   const std::vector<AskHit> hits = ask_rank_capabilities(index, groups);
   if (hits.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_hit);

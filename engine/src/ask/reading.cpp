@@ -74,6 +74,7 @@ class ProcedureReader {
     place_grid_letters();
     place_edges();
     place_written_values();
+    place_headings();
     place_text_inputs();
     place_spaced_choices();
     read_lists();
@@ -184,7 +185,7 @@ class ProcedureReader {
         if (dim != nullptr) {
           if (unit && ask_dims_equal(unit->unit.dimension, *dim)) {
             for (std::size_t k = at + 1; k <= at + unit->token_count; ++k) used_[k] = true;
-            return InputValue::text(token.text + " " + unit->unit_text);
+            return InputValue::text(ask_quantity_text(token, *unit));
           }
           if (!unit && is_grid_coordinate(input)) return InputValue::text(token.text + " m");
           doubt(input.symbol + " needs a unit of its kind");
@@ -427,7 +428,7 @@ class ProcedureReader {
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
     const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
     if (!unit || !ask_dims_equal(unit->unit.dimension, *dim)) return;
-    put(*height, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+    put(*height, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
     for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
   }
 
@@ -516,16 +517,45 @@ class ProcedureReader {
 
     // A compass direction on the one input of a direction from north.
     const std::vector<const WrittenValue*> directions = of_kind(WrittenValueKind::Direction);
-    std::vector<const InputSpec*> bearings;
-    for (const InputSpec* input : others) {
-      const std::string meaning = unicode::lower(input->meaning);
-      if (!placed(input->symbol) && meaning.find("north") != std::string::npos &&
-          (meaning.find("azimuth") != std::string::npos || meaning.find("bearing") != std::string::npos))
-        bearings.push_back(input);
-    }
+    const std::vector<const InputSpec*> bearings = direction_inputs();
     if (directions.size() == 1 && bearings.size() == 1) {
       put(*bearings[0], InputValue::real(directions[0]->first));
       take(*directions[0]);
+    }
+  }
+
+  // The free plain inputs of a direction from north (an azimuth, a bearing).
+  std::vector<const InputSpec*> direction_inputs() const {
+    std::vector<const InputSpec*> out;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("north") != std::string::npos &&
+          (meaning.find("azimuth") != std::string::npos || meaning.find("bearing") != std::string::npos))
+        out.push_back(&input);
+    }
+    return out;
+  }
+
+  // "heading 300°", "on a course of 045", "at an azimuth of 135 degrees": a number, bare or in degrees,
+  // after a word of a direction travelled goes on the one input of a direction from north.
+  void place_headings() {
+    const std::vector<const InputSpec*> bearings = direction_inputs();
+    if (bearings.size() != 1) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 1; p < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      std::size_t w = p - 1;
+      if (tokens_[w].lower == "of" && w > 0) --w;
+      const std::string& word = tokens_[w].lower;
+      if (word != "heading" && word != "course" && word != "bearing" && word != "azimuth" && word != "track")
+        continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (unit && !written_is_angle_unit(unit->unit)) continue;
+      const double degrees = unit ? tokens_[p].value * unit->unit.factor / k_written_degree : tokens_[p].value;
+      put(*bearings[0], InputValue::real(degrees));
+      for (std::size_t k = p; k <= p + (unit ? unit->token_count : 0); ++k) used_[k] = true;
+      return;
     }
   }
 
@@ -688,7 +718,7 @@ class ProcedureReader {
         ++count;
       }
       if (count != 1) continue;
-      put(*found, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+      put(*found, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
       for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
     }
   }
@@ -1007,6 +1037,25 @@ class ProcedureReader {
       }
     }
 
+    // "225 degrees for 800 km": a value whose unit no other value left shares goes on the one free input
+    // its unit fits, when no words place it elsewhere.
+    for (std::size_t u : std::vector<std::size_t>(assignment.unplaced_values)) {
+      if (!values[u].unit || ask_dims_dimensionless(values[u].unit->unit.dimension)) continue;
+      if (std::any_of(rows[u].begin(), rows[u].end(), [](float score) { return score != 0.0f; })) continue;
+      const auto same_unit = std::count_if(assignment.unplaced_values.begin(), assignment.unplaced_values.end(),
+                                           [&](std::size_t other) {
+                                             return values[other].unit &&
+                                                    values[other].unit->unit.dimension == values[u].unit->unit.dimension;
+                                           });
+      std::vector<std::size_t> fits;
+      for (std::size_t j : assignment.unplaced_inputs)
+        if (number_fits(values[u], *inputs[j])) fits.push_back(j);
+      if (same_unit != 1 || fits.size() != 1) continue;
+      assignment.pairs.emplace_back(u, fits[0]);
+      std::erase(assignment.unplaced_values, u);
+      std::erase(assignment.unplaced_inputs, fits[0]);
+    }
+
     // Words before a value that are all of the capability's own name name what is asked ("geodesic
     // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
     // names the result the value would be.
@@ -1039,7 +1088,7 @@ class ProcedureReader {
       else if (time_as_written(value, input))
         placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)
-        placed_value = InputValue::text(token.text + " " + (value.unit ? value.unit->unit_text : "m"));
+        placed_value = InputValue::text(value.unit ? ask_quantity_text(token, *value.unit) : token.text + " m");
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
         placed_value = InputValue::real(token.value / 100.0);
       else if (input.type == "integer")
@@ -1180,6 +1229,8 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     std::size_t end = tokens.size();
     while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
       --end;
+    // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
+    if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
     std::size_t start = end;
     while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
     const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&

@@ -182,6 +182,7 @@ class WordChecks {
     const bool where = std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
     if (!reading_.target && where && !capability_.primary.empty() && primary_is_latitude()) {
       reading_.target = capability_.primary;
+      place_asked_ = true;
       return;
     }
     if (!reading_.target) {
@@ -260,6 +261,19 @@ class WordChecks {
       doubt("the question asks about '" + *word + "', which this capability does not mention");
   }
 
+  // The question writes the symbol of an input this capability has and the other lacks ("on a steady
+  // bearing" for the line of one bearing, where the other takes an azimuth).
+  bool names_own_input(const Capability& other) const {
+    for (const InputSpec& input : capability_.inputs) {
+      const std::string symbol = unicode::lower(input.symbol);
+      if (unicode::utf8_count(symbol) < 4 || !question_.contains(ask_normalize_word(symbol))) continue;
+      if (std::none_of(other.inputs.begin(), other.inputs.end(),
+                       [&](const InputSpec& theirs) { return unicode::lower(theirs.symbol) == symbol; }))
+        return true;
+    }
+    return false;
+  }
+
   void check_look_alikes() {
     const std::vector<std::string>& keys = own_.look_alikes;
     if (keys.size() < 2) return;
@@ -332,7 +346,7 @@ class WordChecks {
           return true;
         return piece_said(piece);
       });
-      if (said) continue;
+      if (said || names_own_input(*other)) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
       return;
@@ -361,6 +375,8 @@ class WordChecks {
   }
 
   void check_asked_words() {
+    // "where am I": the place is what is asked; the words around "where" name no quantity.
+    if (place_asked_) return;
     // The capability's own words and, when a result is asked, that result's words.
     AskWordSet target_words;
     if (reading_.target) {
@@ -423,6 +439,7 @@ class WordChecks {
   const AskWordSet& question_;
   AskPhraseWords phrase_;
   AskWordSet asked_;
+  bool place_asked_ = false;  // a place was asked with "where"
 };
 
 }  // namespace

@@ -202,12 +202,14 @@ constexpr NamedUnit k_named_units[] = {
     {"nmi", "", "nmi"},          {"arc", "minute", "arcmin"},  {"arc", "minutes", "arcmin"},
     {"arcminute", "", "arcmin"}, {"arcminutes", "", "arcmin"}, {"arcmin", "", "arcmin"},
     {"arc", "second", "arcsec"}, {"arc", "seconds", "arcsec"}, {"arcsecond", "", "arcsec"},
-    {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},
+    {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},   {"inch", "", "inch"},
+    {"inches", "", "inch"},
 };
 
 constexpr WrittenUnitInTermsOf k_nmi{"m", 1852};
 constexpr WrittenUnitInTermsOf k_arcmin{"deg", 1.0 / 60};
 constexpr WrittenUnitInTermsOf k_arcsec{"deg", 1.0 / 3600};
+constexpr WrittenUnitInTermsOf k_inch{"m", 0.0254};
 
 // A word the engine reads as a unit symbol on its own ("mi", "yd", "rev"): letters and the unit signs only.
 bool engine_symbol_word(std::string_view typed) {
@@ -322,6 +324,7 @@ std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view te
   if (text == "nmi") return k_nmi;
   if (text == "arcmin") return k_arcmin;
   if (text == "arcsec") return k_arcsec;
+  if (text == "inch") return k_inch;
   return std::nullopt;
 }
 

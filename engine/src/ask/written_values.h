@@ -29,7 +29,10 @@ struct AskUnitReading {
 };
 
 // The longest unit text that the unit parser accepts within the seven tokens after `number_index`.
+// Then a unit written out ("nautical miles", "inches") as the word tables read it.
 std::optional<AskUnitReading> ask_read_unit_after(const std::vector<AskToken>& tokens, std::size_t number_index);
+// A number with its unit as the engine reads it: "300 nmi" becomes "555600 m".
+std::string ask_quantity_text(const AskToken& number, const AskUnitReading& unit);
 
 // A list of numbers at most three levels deep, at most 2000 items per list; outer parentheses count as
 // brackets. JSON first, then a lenient reader that allows "[1, 2,]" and "[+5, .5, 5.]".
