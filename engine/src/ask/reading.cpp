@@ -1,6 +1,7 @@
 #include "ask/reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ask/written_values.h"
@@ -73,6 +74,7 @@ class ProcedureReader {
     read_written_symbols();
     place_grid_letters();
     place_edges();
+    place_point_groups();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -352,6 +354,7 @@ class ProcedureReader {
     const WrittenWords words = written_words_of(tokens_, first_token_);
     std::vector<WrittenValue> values = written_values_in(words);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    if (place_point_list(values)) std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     // Points named by the words before them first, so that an unnamed one written earlier does not take
     // their inputs.
     for (const WrittenValue& value : values)
@@ -807,6 +810,86 @@ class ProcedureReader {
       put(*named[1], InputValue::real(tokens_[q].value));
       for (std::size_t k = p; k < q + second; ++k) used_[k] = true;
     }
+  }
+
+  // --- Points written one by one for inputs that hold them column by column ---
+
+  // The two list inputs of a set of points: x and y coordinates, or latitudes and longitudes.
+  std::optional<std::pair<const InputSpec*, const InputSpec*>> point_columns(bool geographic) const {
+    const InputSpec *first = nullptr, *second = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "vector" || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with(geographic ? "latitudes" : "x coordinates")) first = &input;
+      else if (meaning.starts_with(geographic ? "longitudes" : "y coordinates")) second = &input;
+    }
+    if (first == nullptr || second == nullptr) return std::nullopt;
+    return std::pair{first, second};
+  }
+
+  void put_columns(const std::pair<const InputSpec*, const InputSpec*>& columns,
+                   const std::vector<std::pair<double, double>>& points) {
+    Json first = Json::array(), second = Json::array();
+    for (const auto& [a, b] : points) {
+      first.push_back(Json(a));
+      second.push_back(Json(b));
+    }
+    put(*columns.first, InputValue::json(std::move(first)));
+    put(*columns.second, InputValue::json(std::move(second)));
+  }
+
+  // Bare pairs are latitudes and longitudes only where the question says they lie on the Earth.
+  bool says_on_the_earth() const {
+    static constexpr std::array<std::string_view, 7> k_earth_words = {"geodesic", "lat",   "latitude", "ellipsoid",
+                                                                      "wgs84",    "grs80", "earth"};
+    return std::any_of(k_earth_words.begin(), k_earth_words.end(),
+                       [&](std::string_view w) { return words_.set.contains(std::string(w)); });
+  }
+
+  // A point written with its hemispheres ("48N 2E").
+  bool lettered(const WrittenValue& point) const {
+    for (std::size_t t = first_token_[point.begin]; t < first_token_[point.begin + point.used]; ++t)
+      if (tokens_[t].kind == AskTokenKind::Word && written_hemisphere(tokens_[t].lower)) return true;
+    return false;
+  }
+
+  // "(0,0), (6,0), (6,4)": three or more pairs, and nothing else written in parentheses, are the points
+  // of a capability that takes them as two columns (x then y, or latitude then longitude).
+  void place_point_groups() {
+    auto columns = point_columns(false);
+    if (!columns && says_on_the_earth()) columns = point_columns(true);
+    if (!columns) return;
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::size_t> at;
+    for (std::size_t p = 0; p < tokens_.size(); ++p) {
+      if (tokens_[p].kind != AskTokenKind::Group || !tokens_[p].text.starts_with('(')) continue;
+      const std::optional<Json> pair = ask_parse_number_list(tokens_[p].text);
+      if (!pair || pair->size() != 2 || used_[p]) return;
+      points.emplace_back(pair->items()[0].as_double(), pair->items()[1].as_double());
+      at.push_back(p);
+    }
+    if (points.size() < 3) return;
+    put_columns(*columns, points);
+    for (std::size_t p : at) used_[p] = true;
+  }
+
+  // "48N 2E, 49N 2E, 49N 3E": three or more points written with their hemispheres or as pairs, for a
+  // capability that takes latitudes and longitudes as two lists.
+  bool place_point_list(const std::vector<WrittenValue>& values) {
+    const auto columns = point_columns(true);
+    if (!columns) return false;
+    std::vector<std::pair<double, double>> points;
+    bool earth = says_on_the_earth();
+    for (const WrittenValue& v : values)
+      if (v.kind == WrittenValueKind::Point) {
+        points.emplace_back(v.first, v.second);
+        earth = earth || lettered(v);
+      }
+    if (points.size() < 3 || !earth) return false;
+    put_columns(*columns, points);
+    for (const WrittenValue& v : values)
+      if (v.kind == WrittenValueKind::Point) take(v);
+    return true;
   }
 
   // --- Lists of numbers ---
