@@ -53,6 +53,36 @@ const char k_documented_ambiguity[] =
 
 bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
 
+// "two hundred km", "a ten minute isochrone": a number written in words with its unit after it reads as
+// the number in digits, as every reader after takes numbers. Number words without a unit stay words
+// ("which one", "two points").
+void digits_for_spelled_numbers(std::vector<AskToken>& tokens) {
+  std::vector<std::size_t> first_token;
+  const WrittenWords words = written_words_of(tokens, first_token);
+  std::vector<AskToken> out;
+  std::size_t next = 0;  // the first token not yet copied
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (first_token[w] < next || tokens[first_token[w]].kind != AskTokenKind::Word) continue;
+    const std::optional<WrittenNumber> number = written_number_at(words, w);
+    // Angles in words ("one degree of longitude", "forty five degrees north") are read by the angle readers.
+    if (!number || !number->unit) continue;
+    if (const std::optional<Unit> unit = written_engine_unit(*number->unit); !unit || written_is_angle_unit(*unit)) continue;
+    std::size_t spelled = 0;
+    for (std::size_t k = 1; k < number->used && spelled == 0; ++k)
+      if (const std::optional<WrittenUnit> unit = written_unit_at(words, w + k); unit && k + unit->used == number->used)
+        spelled = k;
+    if (spelled == 0) continue;
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(next),
+               tokens.begin() + static_cast<std::ptrdiff_t>(first_token[w]));
+    const std::string text = written_number_text(number->value);
+    out.push_back({text, text, number->value, tokens[first_token[w]].blank_before, AskTokenKind::Number});
+    next = first_token[w + spelled];
+  }
+  if (next == 0) return;
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(next), tokens.end());
+  tokens = std::move(out);
+}
+
 // A documented question that ends in a failure of its own rather than in a solve.
 bool failure_outcome(std::optional<Outcome> outcome) { return outcome && *outcome != Outcome::Solved; }
 
@@ -211,6 +241,7 @@ Json ask_question(const Model& model, std::string_view question) {
   if (tokens.size() >= k_ask_max_tokens)
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
   ask_name_asked_quantity(tokens);
+  digits_for_spelled_numbers(tokens);
   if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
   // Documented questions first: a match settles the question.
