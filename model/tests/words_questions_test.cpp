@@ -137,6 +137,9 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"mean centre and standard distance of points (0,0),(6,0),(3,6), standard distance?",
        "orv_mean_center_standard_distance", "std_distance", 3.7416573867739413, 1e-9, "",
        "exact arithmetic, sqrt(14)"},
+      // A network whose nodes are letters is read in the alphabet's order from 0.
+      {"road network A-B 3, B-C 4, C-D 2, A-D 12: what's the total Shimbel index?", "orv_shimbel_index", "total", 62,
+       0, "", "networkx all_pairs_dijkstra_path_length, summed"},
       {"write 151.2093 as a longitude in degrees minutes seconds \xE2\x80\x94 how many seconds?",
        "orv_decimal_to_dms", "seconds", 33.48, 1e-6, "", "exact arithmetic"},
   };
@@ -155,6 +158,23 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       EXPECT_NEAR(got->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
     }
   }
+}
+
+TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
+  const Model& model = model::model_get();
+  const Json result =
+      ask_question(model, "service area from node C with cutoff 4 on edges A-B 3; B-C 2; C-D 2; D-E 6: which nodes?");
+  EXPECT_EQ(result.string_or("capability"), "orv_service_area");
+  const Json* inputs = result.find("inputs");
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_EQ(json_write(*inputs), R"({"edges":"0-1 3; 1-2 2; 2-3 2; 3-4 6","source":2.0,"cutoff":4.0})");
+  const Json* numbers = result.find("node_numbers");
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(json_write(*numbers), R"({"A":0,"B":1,"C":2,"D":3,"E":4})");
+  EXPECT_NE(result.string_or("message").find("A = 0, B = 1, C = 2, D = 3, E = 4"), std::string::npos);
+  // A question whose network is written with numbers keeps its capital "A" a word.
+  const Json plain = ask_question(model, "A service area from node 1 with cutoff 5 on edges 0-1 3; 1-2 2: how many nodes?");
+  EXPECT_EQ(plain.find("node_numbers"), nullptr);
 }
 
 TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {

@@ -30,6 +30,9 @@ namespace telvar {
 
 namespace {
 
+// The question read from its tokens.
+Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens);
+
 constexpr std::size_t k_max_form_matches = 17;
 constexpr std::size_t k_max_query_words = 60;
 
@@ -52,6 +55,64 @@ const char k_documented_ambiguity[] =
     "choose one.";
 
 bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
+
+// The nodes of a network written with capital letters ("A-B 4, B-C 2"), numbered in the order of the
+// alphabet from 0, as the model numbers nodes; empty when the question writes no such network.
+std::vector<char> lettered_nodes(const std::vector<AskToken>& tokens) {
+  const auto lettered_edge = [](const AskToken& t) {
+    return t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-' && t.text[0] >= 'A' &&
+           t.text[0] <= 'Z' && t.text[2] >= 'A' && t.text[2] <= 'Z';
+  };
+  std::vector<char> letters;
+  std::size_t edges = 0;
+  for (const AskToken& t : tokens)
+    if (lettered_edge(t)) {
+      ++edges;
+      letters.push_back(t.text[0]);
+      letters.push_back(t.text[2]);
+    }
+  if (edges < 2) return {};
+  std::sort(letters.begin(), letters.end());
+  letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  return letters;
+}
+
+// The question with its lettered nodes written as their numbers: each edge "A-B" and each letter that
+// names a node after a word that leads to one ("from A", "nodes A and D", "to E").
+void number_lettered_nodes(std::vector<AskToken>& tokens, const std::vector<char>& letters) {
+  const auto number_of = [&](char letter) -> std::optional<AskToken> {
+    const auto at = std::find(letters.begin(), letters.end(), letter);
+    if (at == letters.end()) return std::nullopt;
+    const std::string text = std::to_string(at - letters.begin());
+    return AskToken{text, text, static_cast<double>(at - letters.begin()), true, AskTokenKind::Number};
+  };
+  static constexpr std::array<std::string_view, 14> k_node_leads = {
+      "from", "to", "node", "nodes", "at", "and", ",", "between", "facility", "facilities", "source", "origin", "or", "via"};
+  std::vector<AskToken> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const AskToken& t = tokens[i];
+    if (t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-') {
+      const auto a = number_of(t.text[0]), b = number_of(t.text[2]);
+      if (a && b) {
+        out.push_back(*a);
+        out.back().blank_before = t.blank_before;
+        out.push_back({"-", "-", std::nan(""), false, AskTokenKind::Sign});
+        out.push_back(*b);
+        out.back().blank_before = false;
+        continue;
+      }
+    }
+    if (t.kind == AskTokenKind::Word && t.text.size() == 1 && i > 0 &&
+        std::find(k_node_leads.begin(), k_node_leads.end(), tokens[i - 1].lower) != k_node_leads.end())
+      if (const auto n = number_of(t.text[0])) {
+        out.push_back(*n);
+        out.back().blank_before = t.blank_before;
+        continue;
+      }
+    out.push_back(t);
+  }
+  tokens = std::move(out);
+}
 
 // "two hundred km", "a ten minute isochrone": a number written in words with its unit after it reads as
 // the number in digits, as every reader after takes numbers. Number words without a unit stay words
@@ -242,6 +303,26 @@ Json ask_question(const Model& model, std::string_view question) {
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
   ask_name_asked_quantity(tokens);
   digits_for_spelled_numbers(tokens);
+  const std::vector<char> letters = lettered_nodes(tokens);
+  if (letters.empty()) return ask_question_tokens(model, std::move(tokens));
+  number_lettered_nodes(tokens, letters);
+  // The answer says which number each lettered node got.
+  Json result = ask_question_tokens(model, std::move(tokens));
+  std::string numbering = "Nodes are numbered";
+  Json names = Json::object();
+  for (std::size_t n = 0; n < letters.size(); ++n) {
+    numbering += fmt::format("{} {} = {}", n == 0 ? "" : ",", letters[n], n);
+    names.set(std::string(1, letters[n]), Json::integer_text(std::to_string(n)));
+  }
+  result.set("node_numbers", std::move(names));
+  const std::string message(result.string_or("message"));
+  result.set("message", Json(message.empty() ? numbering + "." : message + " " + numbering + "."));
+  return result;
+}
+
+namespace {
+
+Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
   if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
   // Documented questions first: a match settles the question.
@@ -327,5 +408,7 @@ Json ask_question(const Model& model, std::string_view question) {
   if (!readings.empty()) ask_debug_trace(readings);
   return ask_choose_reading(model, index, readings, notes, hits);
 }
+
+}  // namespace
 
 }  // namespace telvar
