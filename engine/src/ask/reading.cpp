@@ -741,6 +741,11 @@ class ProcedureReader {
       return std::nullopt;
     std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
     std::size_t end = p + 3;
+    // "0-1 length 4": the word that names what the weight measures may stand before it.
+    if (end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Number &&
+        (tokens_[end].lower == "length" || tokens_[end].lower == "weight" || tokens_[end].lower == "cost" ||
+         tokens_[end].lower == "time"))
+      ++end;
     // A number after it is its weight unless it starts the next edge.
     if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
         !(end + 1 < n && is_sign(tokens_[end + 1], "-") && !tokens_[end + 1].blank_before)) {

@@ -495,7 +495,9 @@ std::string ask_located_on(const std::vector<AskToken>& tokens, std::size_t afte
     const AskToken& t = tokens[q];
     if (t.kind == AskTokenKind::Number || t.kind == AskTokenKind::Sign) continue;
     if (t.kind != AskTokenKind::Word) return {};
-    if (t.lower == "the" || t.lower == "a" || t.lower == "an") continue;
+    if (t.lower == "the" || t.lower == "a" || t.lower == "an" || t.lower == "my" || t.lower == "our" ||
+        t.lower == "your" || t.lower == "this")
+      continue;
     return t.lower;
   }
   return {};
