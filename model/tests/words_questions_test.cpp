@@ -137,6 +137,9 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"mean centre and standard distance of points (0,0),(6,0),(3,6), standard distance?",
        "orv_mean_center_standard_distance", "std_distance", 3.7416573867739413, 1e-9, "",
        "exact arithmetic, sqrt(14)"},
+      // A range of latitudes whose bare end takes the other's hemisphere, south to north.
+      {"area of the cell from 34 to 33 S and 150 to 151 E on WGS84", "orv_graticule_cell_area", "area",
+       10306222570.7, 1, "", "Planimeter -R (edges along parallels and meridians)"},
       // A network whose nodes are letters is read in the alphabet's order from 0.
       {"road network A-B 3, B-C 4, C-D 2, A-D 12: what's the total Shimbel index?", "orv_shimbel_index", "total", 62,
        0, "", "networkx all_pairs_dijkstra_path_length, summed"},

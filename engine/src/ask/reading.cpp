@@ -75,6 +75,7 @@ class ProcedureReader {
     place_grid_letters();
     place_edges();
     place_point_groups();
+    place_coordinate_ranges();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -289,6 +290,41 @@ class ProcedureReader {
         used_[p] = used_[p + 1] = true;
         break;
       }
+    }
+  }
+
+  // --- Ranges of latitude and longitude: "between 60 and 61 N", "10 to 11 E" ---
+
+  // A range one of whose ends carries a hemisphere goes on the free inputs "lat1" and "lat2" (or "lon1"
+  // and "lon2"); an end written bare takes the other's hemisphere. Latitudes go south to north,
+  // longitudes in the order written.
+  void place_coordinate_ranges() {
+    const WrittenWords words = written_words_of(tokens_, first_token_);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (tokens_[first_token_[w]].kind == AskTokenKind::Sign || used_[first_token_[w]]) continue;
+      const std::optional<WrittenRange> range = written_range_at(words, w);
+      if (!range) continue;
+      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" ? w + 1 : w;
+      const std::size_t high_at = at + range->low.used + 1;
+      const std::optional<WrittenAngle> low = written_angle_at(words, at);
+      const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
+      const std::optional<char> hemisphere = high && high->hemisphere ? high->hemisphere
+                                             : low && low->hemisphere ? low->hemisphere
+                                                                      : std::nullopt;
+      if (!hemisphere) continue;
+      const bool latitude = *hemisphere == 'n' || *hemisphere == 's';
+      const double sign = *hemisphere == 's' || *hemisphere == 'w' ? -1.0 : 1.0;
+      const auto end_degrees = [&](const std::optional<WrittenAngle>& angle, const WrittenNumber& number) {
+        return angle && angle->hemisphere ? angle->degrees : sign * number.value;
+      };
+      double first = end_degrees(low, range->low), second = end_degrees(high, range->high);
+      if (latitude && first > second) std::swap(first, second);
+      const std::string axis = latitude ? "lat" : "lon";
+      if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
+      put(axis + "1", InputValue::real(first));
+      put(axis + "2", InputValue::real(second));
+      use_words(w, range->used);
+      w += range->used - 1;
     }
   }
 
