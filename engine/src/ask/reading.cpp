@@ -313,6 +313,10 @@ class ProcedureReader {
                                                                       : std::nullopt;
       if (!hemisphere) continue;
       const bool latitude = *hemisphere == 'n' || *hemisphere == 's';
+      // "5W to 40N" runs from one point's longitude to the next point's latitude: no range.
+      const auto of_latitude = [](char h) { return h == 'n' || h == 's'; };
+      if (low && low->hemisphere && high && high->hemisphere && of_latitude(*low->hemisphere) != of_latitude(*high->hemisphere))
+        continue;
       const double sign = *hemisphere == 's' || *hemisphere == 'w' ? -1.0 : 1.0;
       const auto end_degrees = [&](const std::optional<WrittenAngle>& angle, const WrittenNumber& number) {
         return angle && angle->hemisphere ? angle->degrees : sign * number.value;
