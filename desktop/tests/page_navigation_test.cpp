@@ -60,6 +60,10 @@ TEST(PageReading, ValuesAndMessage) {
   ReadAs r = reading_of_ecef();
   EXPECT_EQ(app_reading_values_text(r, true), "with lat = 45, h = 100 m, x = -12, y = 1.05");
   EXPECT_EQ(app_reading_values_text(r, false), "(your choice)");
+  // Lettered nodes read as numbers are named beside the values they became.
+  r.node_numbering = "A = 0, B = 1";
+  EXPECT_EQ(app_reading_values_text(r, true), "with lat = 45, h = 100 m, x = -12, y = 1.05 (nodes A = 0, B = 1)");
+  r.node_numbering.clear();
   r.values.clear();
   EXPECT_EQ(app_reading_values_text(r, true), "");
   EXPECT_EQ(app_trim_point_zero("1e5.0"), "1e5.0");

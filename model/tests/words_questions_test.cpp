@@ -111,6 +111,40 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        2135434.056, 0.01, "", "GeodSolve -i"},
       {"ENU east coordinate of 46.02, 7.76 at 1700 m from the origin 46.017, 7.75 at 1673 m", "orv_geodetic_to_enu",
        "e", 774.560, 0.001, "", "pyproj EPSG:4979 to EPSG:4978, rotated to the origin's east"},
+      // Grid coordinates as bare numbers or with E and N, UTM zones with their hemisphere, thousands
+      // written with commas, "back to" and a closing "..., latitude?".
+      {"convert UTM zone 32 north, easting 691000, northing 5335000 to latitude and longitude \xE2\x80\x94 "
+       "latitude?",
+       "orv_utm_inverse", "lat", 48.13955834877, 1e-8, "", "GeoConvert 32n 691000 5335000"},
+      {"convert UTM 19 S 347000 E 6297000 N to longitude", "orv_utm_inverse", "lon", -70.64626047674, 1e-8, "",
+       "GeoConvert 19s 347000 6297000"},
+      {"what lat/lon is web mercator x = 1,335,834 m, y = 6,446,276 m? latitude please", "orv_web_mercator_inverse",
+       "lat", 50.00000091800814, 1e-8, "", "pyproj EPSG:3857 to EPSG:4326"},
+      {"EPSG:3857 x = 1335834, y = 6446276 back to lat/lon: latitude?", "orv_web_mercator_inverse", "lat",
+       50.00000091800814, 1e-8, "", "pyproj EPSG:3857 to EPSG:4326"},
+      {"Which latitude is the geocentric point X = 3,912,000 m, Y = 301,000 m, Z = 5,013,000 m on WGS84?",
+       "orv_ecef_to_geodetic", "lat", 52.13711597878, 1e-8, "", "CartConvert -r"},
+      // A journey from a point: its heading, its distance (in words too) and where it ends.
+      {"leaving 43.3 N 5.4 E heading 210 for 400 km, where am I?", "orv_geodesic_destination", "lat2",
+       40.15629807158, 1e-8, "", "GeodSolve 43.3 5.4 210 400000"},
+      {"destination from 35.0 N 139.0 E, azimuth 120, three hundred km on WGS84, latitude?",
+       "orv_geodesic_destination", "lat2", 33.61531999301, 1e-8, "", "GeodSolve 35 139 120 300000"},
+      // Inches on a map, corners of a polygon with their hemispheres, points as pairs, DMS asked as output.
+      {"5 inches on a 1:50,000 map \xE2\x80\x94 ground distance in metres?", "orv_map_scale_ground_distance",
+       "ground_distance", 6350, 1e-6, "", "exact arithmetic, 1 in = 0.0254 m"},
+      {"area of the geodesic polygon with corners 10N 20E, 10N 21E, 11N 21E, 11N 20E in km\xC2\xB2",
+       "orv_geodesic_polygon_area", "area", 12108467312.577, 1, "", "pyproj Geod WGS84 polygon_area_perimeter"},
+      {"mean centre and standard distance of points (0,0),(6,0),(3,6), standard distance?",
+       "orv_mean_center_standard_distance", "std_distance", 3.7416573867739413, 1e-9, "",
+       "exact arithmetic, sqrt(14)"},
+      // A range of latitudes whose bare end takes the other's hemisphere, south to north.
+      {"area of the cell from 34 to 33 S and 150 to 151 E on WGS84", "orv_graticule_cell_area", "area",
+       10306222570.7, 1, "", "Planimeter -R (edges along parallels and meridians)"},
+      // A network whose nodes are letters is read in the alphabet's order from 0.
+      {"road network A-B 3, B-C 4, C-D 2, A-D 12: what's the total Shimbel index?", "orv_shimbel_index", "total", 62,
+       0, "", "networkx all_pairs_dijkstra_path_length, summed"},
+      {"write 151.2093 as a longitude in degrees minutes seconds \xE2\x80\x94 how many seconds?",
+       "orv_decimal_to_dms", "seconds", 33.48, 1e-6, "", "exact arithmetic"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {
@@ -127,6 +161,23 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       EXPECT_NEAR(got->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
     }
   }
+}
+
+TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
+  const Model& model = model::model_get();
+  const Json result =
+      ask_question(model, "service area from node C with cutoff 4 on edges A-B 3; B-C 2; C-D 2; D-E 6: which nodes?");
+  EXPECT_EQ(result.string_or("capability"), "orv_service_area");
+  const Json* inputs = result.find("inputs");
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_EQ(json_write(*inputs), R"({"edges":"0-1 3; 1-2 2; 2-3 2; 3-4 6","source":2.0,"cutoff":4.0})");
+  const Json* numbers = result.find("node_numbers");
+  ASSERT_NE(numbers, nullptr);
+  EXPECT_EQ(json_write(*numbers), R"({"A":0,"B":1,"C":2,"D":3,"E":4})");
+  EXPECT_NE(result.string_or("message").find("A = 0, B = 1, C = 2, D = 3, E = 4"), std::string::npos);
+  // A question whose network is written with numbers keeps its capital "A" a word.
+  const Json plain = ask_question(model, "A service area from node 1 with cutoff 5 on edges 0-1 3; 1-2 2: how many nodes?");
+  EXPECT_EQ(plain.find("node_numbers"), nullptr);
 }
 
 TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {

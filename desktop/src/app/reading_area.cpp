@@ -35,7 +35,10 @@ std::string_view app_reading_label(const ReadAs& reading, bool own_page) {
 std::string app_reading_values_text(const ReadAs& reading, bool own_page) {
   if (!own_page) return "(your choice)";
   if (reading.values.empty()) return {};
-  return fmt::format("with {}", fmt::join(app_reading_value_lines(reading.values), ", "));
+  std::string text = fmt::format("with {}", fmt::join(app_reading_value_lines(reading.values), ", "));
+  // The numbers the question's lettered nodes became, so the answer's node numbers can be read back.
+  if (!reading.node_numbering.empty()) text += fmt::format(" (nodes {})", reading.node_numbering);
+  return text;
 }
 
 bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer, bool own_values) {

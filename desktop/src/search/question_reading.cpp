@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ask/ask.h"
 #include "ask/search.h"
 #include "base/json.h"
@@ -92,6 +94,12 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   if (const Json* unplaced = reply.find("unplaced"); unplaced && unplaced->is_array()) {
     for (const Json& item : unplaced->items())
       if (item.is_string()) reading.unplaced.push_back(item.as_string());
+  }
+  if (const Json* numbers = reply.find("node_numbers"); numbers && numbers->is_object()) {
+    for (const auto& [name, number] : numbers->pairs())
+      if (number.is_number())
+        reading.node_numbering += fmt::format("{}{} = {}", reading.node_numbering.empty() ? "" : ", ", name,
+                                              json_write(number));
   }
   return reading;
 }

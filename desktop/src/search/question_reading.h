@@ -35,6 +35,7 @@ struct ReadAs {
   std::string message;
   std::vector<std::string> needs;
   std::vector<std::string> unplaced;  // values the question wrote that went on no input, as written
+  std::string node_numbering;         // "A = 0, B = 1": the numbers a network's lettered nodes were read as
   std::optional<std::string> target;
   std::optional<std::string> asked;  // the value the question asks for, when it names one
   bool answered = false;  // an answer came back and the reading is not AMBIGUOUS

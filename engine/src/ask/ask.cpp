@@ -1,6 +1,7 @@
 #include "ask/ask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -29,8 +30,16 @@ namespace telvar {
 
 namespace {
 
+// The question read from its tokens.
+Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens);
+
 constexpr std::size_t k_max_form_matches = 17;
 constexpr std::size_t k_max_query_words = 60;
+
+// Verbs and nouns of a journey from a place, in their normalised forms.
+constexpr std::array<std::string_view, 14> k_ask_travel_words = {
+    "go",    "travel",   "heading", "sail",  "fly",     "walk",  "drive",
+    "leave", "leaving",  "starting", "steer", "journey", "voyage", "travelling"};
 constexpr std::size_t k_max_hits_read = 12;
 constexpr float k_cut_factor = 0.3f;
 constexpr std::size_t k_trace_lines = 8;
@@ -46,6 +55,94 @@ const char k_documented_ambiguity[] =
     "choose one.";
 
 bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
+
+// The nodes of a network written with capital letters ("A-B 4, B-C 2"), numbered in the order of the
+// alphabet from 0, as the model numbers nodes; empty when the question writes no such network.
+std::vector<char> lettered_nodes(const std::vector<AskToken>& tokens) {
+  const auto lettered_edge = [](const AskToken& t) {
+    return t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-' && t.text[0] >= 'A' &&
+           t.text[0] <= 'Z' && t.text[2] >= 'A' && t.text[2] <= 'Z';
+  };
+  std::vector<char> letters;
+  std::size_t edges = 0;
+  for (const AskToken& t : tokens)
+    if (lettered_edge(t)) {
+      ++edges;
+      letters.push_back(t.text[0]);
+      letters.push_back(t.text[2]);
+    }
+  if (edges < 2) return {};
+  std::sort(letters.begin(), letters.end());
+  letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  return letters;
+}
+
+// The question with its lettered nodes written as their numbers: each edge "A-B" and each letter that
+// names a node after a word that leads to one ("from A", "nodes A and D", "to E").
+void number_lettered_nodes(std::vector<AskToken>& tokens, const std::vector<char>& letters) {
+  const auto number_of = [&](char letter) -> std::optional<AskToken> {
+    const auto at = std::find(letters.begin(), letters.end(), letter);
+    if (at == letters.end()) return std::nullopt;
+    const std::string text = std::to_string(at - letters.begin());
+    return AskToken{text, text, static_cast<double>(at - letters.begin()), true, AskTokenKind::Number};
+  };
+  static constexpr std::array<std::string_view, 14> k_node_leads = {
+      "from", "to", "node", "nodes", "at", "and", ",", "between", "facility", "facilities", "source", "origin", "or", "via"};
+  std::vector<AskToken> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const AskToken& t = tokens[i];
+    if (t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-') {
+      const auto a = number_of(t.text[0]), b = number_of(t.text[2]);
+      if (a && b) {
+        out.push_back(*a);
+        out.back().blank_before = t.blank_before;
+        out.push_back({"-", "-", std::nan(""), false, AskTokenKind::Sign});
+        out.push_back(*b);
+        out.back().blank_before = false;
+        continue;
+      }
+    }
+    if (t.kind == AskTokenKind::Word && t.text.size() == 1 && i > 0 &&
+        std::find(k_node_leads.begin(), k_node_leads.end(), tokens[i - 1].lower) != k_node_leads.end())
+      if (const auto n = number_of(t.text[0])) {
+        out.push_back(*n);
+        out.back().blank_before = t.blank_before;
+        continue;
+      }
+    out.push_back(t);
+  }
+  tokens = std::move(out);
+}
+
+// "two hundred km", "a ten minute isochrone": a number written in words with its unit after it reads as
+// the number in digits, as every reader after takes numbers. Number words without a unit stay words
+// ("which one", "two points").
+void digits_for_spelled_numbers(std::vector<AskToken>& tokens) {
+  std::vector<std::size_t> first_token;
+  const WrittenWords words = written_words_of(tokens, first_token);
+  std::vector<AskToken> out;
+  std::size_t next = 0;  // the first token not yet copied
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    if (first_token[w] < next || tokens[first_token[w]].kind != AskTokenKind::Word) continue;
+    const std::optional<WrittenNumber> number = written_number_at(words, w);
+    // Angles in words ("one degree of longitude", "forty five degrees north") are read by the angle readers.
+    if (!number || !number->unit) continue;
+    if (const std::optional<Unit> unit = written_engine_unit(*number->unit); !unit || written_is_angle_unit(*unit)) continue;
+    std::size_t spelled = 0;
+    for (std::size_t k = 1; k < number->used && spelled == 0; ++k)
+      if (const std::optional<WrittenUnit> unit = written_unit_at(words, w + k); unit && k + unit->used == number->used)
+        spelled = k;
+    if (spelled == 0) continue;
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(next),
+               tokens.begin() + static_cast<std::ptrdiff_t>(first_token[w]));
+    const std::string text = written_number_text(number->value);
+    out.push_back({text, text, number->value, tokens[first_token[w]].blank_before, AskTokenKind::Number});
+    next = first_token[w + spelled];
+  }
+  if (next == 0) return;
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(next), tokens.end());
+  tokens = std::move(out);
+}
 
 // A documented question that ends in a failure of its own rather than in a solve.
 bool failure_outcome(std::optional<Outcome> outcome) { return outcome && *outcome != Outcome::Solved; }
@@ -205,6 +302,27 @@ Json ask_question(const Model& model, std::string_view question) {
   if (tokens.size() >= k_ask_max_tokens)
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
   ask_name_asked_quantity(tokens);
+  digits_for_spelled_numbers(tokens);
+  const std::vector<char> letters = lettered_nodes(tokens);
+  if (letters.empty()) return ask_question_tokens(model, std::move(tokens));
+  number_lettered_nodes(tokens, letters);
+  // The answer says which number each lettered node got.
+  Json result = ask_question_tokens(model, std::move(tokens));
+  std::string numbering = "Nodes are numbered";
+  Json names = Json::object();
+  for (std::size_t n = 0; n < letters.size(); ++n) {
+    numbering += fmt::format("{} {} = {}", n == 0 ? "" : ",", letters[n], n);
+    names.set(std::string(1, letters[n]), Json::integer_text(std::to_string(n)));
+  }
+  result.set("node_numbers", std::move(names));
+  const std::string message(result.string_or("message"));
+  result.set("message", Json(message.empty() ? numbering + "." : message + " " + numbering + "."));
+  return result;
+}
+
+namespace {
+
+Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
   if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
   // Documented questions first: a match settles the question.
@@ -224,17 +342,20 @@ Json ask_question(const Model& model, std::string_view question) {
   // Ranking: the content words, each once, rank the capabilities.
   std::vector<std::vector<AskWordMatch>> groups;
   std::set<std::string, std::less<>> taken;
-  const Dimension length = written_engine_unit("m")->dimension;
   for (const AskToken& t : trimmed) {
     if (t.kind != AskTokenKind::Word) continue;
     // "in km" names the unit the answer is wanted in, not what the question is about.
-    if (const std::optional<Unit> unit = written_unit_word(t.text); unit && unit->dimension == length) continue;
+    if (const std::optional<Unit> unit = written_unit_word(t.text); unit && written_is_length_unit(*unit)) continue;
     std::string lower = t.lower;
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);
+    // "heading 300° for 2000 km", "sail ...", "leaving ...": a journey asks where it ends.
+    if (std::find(k_ask_travel_words.begin(), k_ask_travel_words.end(), word) != k_ask_travel_words.end() &&
+        taken.insert("destination").second)
+      groups.push_back({AskWordMatch{"destination", 1.0f}});
     if (ask_is_stop_word(word) || !taken.insert(word).second) continue;
     groups.push_back({AskWordMatch{std::move(word), 1.0f}});
-    if (groups.size() == k_max_query_words) break;
+    if (groups.size() >= k_max_query_words) break;
   }
   const std::vector<AskHit> hits = ask_rank_capabilities(index, groups);
   if (hits.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_hit);
@@ -287,5 +408,7 @@ Json ask_question(const Model& model, std::string_view question) {
   if (!readings.empty()) ask_debug_trace(readings);
   return ask_choose_reading(model, index, readings, notes, hits);
 }
+
+}  // namespace
 
 }  // namespace telvar

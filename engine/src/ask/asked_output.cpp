@@ -109,6 +109,12 @@ std::vector<std::string> ask_asked_targets(const std::vector<AskToken>& tokens) 
   return asked;
 }
 
+const OutputSpec* ask_output_of_symbol(const Capability& capability, std::string_view lower) {
+  for (const OutputSpec& output : capability.outputs)
+    if (unicode::lower(output.symbol) == lower) return &output;
+  return nullptr;
+}
+
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens) {
   std::vector<AskOutputWords> outputs;
   outputs.reserve(capability.outputs.size());
@@ -125,8 +131,7 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) == 1) {
       ++letters;
-      for (const OutputSpec& output : capability.outputs)
-        if (unicode::lower(output.symbol) == w) lettered = &output;
+      if (const OutputSpec* output = ask_output_of_symbol(capability, w)) lettered = output;
     }
   if (letters == 1 && lettered != nullptr) return lettered->symbol;
   const std::string* target = nullptr;
@@ -184,7 +189,7 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
         tokens[i + 2].kind == AskTokenKind::Word)
       if (const std::optional<Unit> unit = written_unit_word(tokens[i + 2].text);
-          unit && unit->dimension == written_engine_unit("m")->dimension)
+          unit && written_is_length_unit(*unit))
         tokens[i + 2].text = tokens[i + 2].lower = "distance";
     if (is_word(next, "long")) {
       // "how long does it take" asks for a time, not a length.

@@ -40,6 +40,8 @@ std::optional<AskOutputMatch> ask_output_match(const OutputSpec& output, const A
                                                const std::vector<std::string>& asked_words);
 // The symbol of the asked output; none when the words do not single one out.
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens);
+// The output whose symbol, lower-cased, is `lower` ("y" for y); the first of them, or none.
+const OutputSpec* ask_output_of_symbol(const Capability& capability, std::string_view lower);
 // The normalised plain words of the asked phrase, hyphenated ones also cut into their pieces: the part of
 // the above that depends on the question only.
 std::vector<std::string> ask_asked_targets(const std::vector<AskToken>& tokens);

@@ -20,8 +20,8 @@ const std::array<std::string_view, 50> k_ask_lead_words = {
     "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
     "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three"};
 
-const std::array<std::string_view, 29> k_ask_head_fillers = {
-    "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",
+const std::array<std::string_view, 31> k_ask_head_fillers = {
+    "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",   "am", "my",
     "new",      "were",      "this",      "that",        "will",         "much",   "many",   "their",
     "these",    "would",     "value",     "exact",       "total",        "values", "needed", "required",
     "expected", "resulting", "numerical", "approximate", "corresponding"};
@@ -54,7 +54,11 @@ bool is_word(const AskToken& token) { return token.kind == AskTokenKind::Word; }
 
 }  // namespace
 
-bool ask_is_question_word(std::string_view word) { return in_table(k_ask_question_words, word); }
+// "what's" asks as "what" does.
+bool ask_is_question_word(std::string_view word) {
+  if (word.ends_with("'s")) word.remove_suffix(2);
+  return in_table(k_ask_question_words, word);
+}
 
 std::string ask_without_apostrophes(std::string_view word) {
   std::string out{word};

@@ -1,6 +1,7 @@
 #include "ask/reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ask/written_values.h"
@@ -38,6 +39,17 @@ bool list_fits(const InputSpec& input, const Json& value) {
   return (input.type == "vector" && depth == 1) || ((input.type == "matrix" || input.type == "edges") && depth == 2);
 }
 
+// A coordinate on a grid or in a geocentric frame (an easting, a false northing, "geocentric X", "Web
+// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres.
+bool is_grid_coordinate(const InputSpec& input) {
+  const std::vector<std::string> words = ask_words_of_text(input.meaning);
+  if (words.empty()) return false;
+  for (const std::string& w : words)
+    if (w == "easting" || w == "northing") return true;
+  const std::string& last = words.back();
+  return last == "x" || last == "y" || last == "z";
+}
+
 bool is_sign(const AskToken& token, std::string_view text) {
   return token.kind == AskTokenKind::Sign && token.text == text;
 }
@@ -58,9 +70,14 @@ class ProcedureReader {
   }
 
   AskReading read() && {
+    place_zone();
     read_written_symbols();
+    place_grid_letters();
     place_edges();
+    place_point_groups();
+    place_coordinate_ranges();
     place_written_values();
+    place_headings();
     place_text_inputs();
     place_spaced_choices();
     read_lists();
@@ -133,10 +150,7 @@ class ProcedureReader {
     }
   }
 
-  bool names_output(const AskToken& name) const {
-    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
-                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == name.lower; });
-  }
+  bool names_output(const AskToken& name) const { return ask_output_of_symbol(capability_, name.lower) != nullptr; }
 
   // The input a written symbol names: the one spelt as written, else the one equal to it ignoring case
   // when no other is (D and d of a gravity model are two inputs).
@@ -174,8 +188,9 @@ class ProcedureReader {
         if (dim != nullptr) {
           if (unit && ask_dims_equal(unit->unit.dimension, *dim)) {
             for (std::size_t k = at + 1; k <= at + unit->token_count; ++k) used_[k] = true;
-            return InputValue::text(token.text + " " + unit->unit_text);
+            return InputValue::text(ask_quantity_text(token, *unit));
           }
+          if (!unit && is_grid_coordinate(input)) return InputValue::text(token.text + " m");
           doubt(input.symbol + " needs a unit of its kind");
           return std::nullopt;
         }
@@ -202,6 +217,119 @@ class ProcedureReader {
         break;
     }
     return std::nullopt;
+  }
+
+  // --- Grid references: "UTM 33N", "zone 19 south", "389000 E 5820000 N" ---
+
+  // A choice input between the hemispheres N and S.
+  const InputSpec* hemisphere_choice() const {
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "choice" && !placed(input.symbol) &&
+          std::find(input.choices.begin(), input.choices.end(), "N") != input.choices.end() &&
+          std::find(input.choices.begin(), input.choices.end(), "S") != input.choices.end())
+        return &input;
+    return nullptr;
+  }
+
+  // A zone number (a whole number from 1 to 60) after "zone" or "UTM", or with a hemisphere letter glued
+  // to it ("33N"), goes on the capability's zone input; the hemisphere written right after it ("33N",
+  // "33 north", "56 S") on its hemisphere input.
+  void place_zone() {
+    const InputSpec* zone = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "integer" && !placed(input.symbol)) {
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (std::find(words.begin(), words.end(), "zone") != words.end()) zone = &input;
+      }
+    if (zone == nullptr) return;
+    const InputSpec* hemisphere = hemisphere_choice();
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      const AskToken& number = tokens_[p];
+      if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value < 1 ||
+          number.value > 60 || number.text.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      const bool after_name = p > 0 && (tokens_[p - 1].lower == "zone" || tokens_[p - 1].lower == "utm");
+      std::optional<char> letter;
+      std::size_t end = p + 1;
+      if (end < n && tokens_[end].kind == AskTokenKind::Word) {
+        const std::optional<char> h = written_hemisphere(tokens_[end].lower);
+        if (h && (*h == 'n' || *h == 's') && (after_name || !tokens_[end].blank_before)) {
+          letter = static_cast<char>(std::toupper(*h));
+          ++end;
+          if (end < n && tokens_[end].lower == "hemisphere") ++end;
+        }
+      }
+      if (!after_name && !(letter && !tokens_[p + 1].blank_before)) continue;
+      put(*zone, InputValue::integer(static_cast<std::int64_t>(number.value)));
+      if (letter && hemisphere != nullptr) put(*hemisphere, InputValue::text(std::string(1, *letter)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      return;
+    }
+  }
+
+  // "389000 E 5820000 N", "389000mE": a number with the letter E or N (or mE, mN) after it goes on the grid
+  // coordinate input that is an easting or a northing.
+  void place_grid_letters() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || used_[p + 1] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].kind != AskTokenKind::Word)
+        continue;
+      const std::string& letter = tokens_[p + 1].lower;
+      const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
+                                    : letter == "n" || letter == "mn" ? "northing"
+                                                                      : "";
+      if (axis.empty() || std::fabs(tokens_[p].value) <= 180) continue;
+      for (const InputSpec& input : capability_.inputs) {
+        if (placed(input.symbol) || !is_number_type(input.type) || !is_grid_coordinate(input)) continue;
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (std::find(words.begin(), words.end(), axis) == words.end() ||
+            std::find(words.begin(), words.end(), "false") != words.end())
+          continue;
+        put(input, InputValue::text(tokens_[p].text + " m"));
+        used_[p] = used_[p + 1] = true;
+        break;
+      }
+    }
+  }
+
+  // --- Ranges of latitude and longitude: "between 60 and 61 N", "10 to 11 E" ---
+
+  // A range one of whose ends carries a hemisphere goes on the free inputs "lat1" and "lat2" (or "lon1"
+  // and "lon2"); an end written bare takes the other's hemisphere. Latitudes go south to north,
+  // longitudes in the order written.
+  void place_coordinate_ranges() {
+    const WrittenWords words = written_words_of(tokens_, first_token_);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (tokens_[first_token_[w]].kind == AskTokenKind::Sign || used_[first_token_[w]]) continue;
+      const std::optional<WrittenRange> range = written_range_at(words, w);
+      if (!range) continue;
+      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" ? w + 1 : w;
+      const std::size_t high_at = at + range->low.used + 1;
+      const std::optional<WrittenAngle> low = written_angle_at(words, at);
+      const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
+      const std::optional<char> hemisphere = high && high->hemisphere ? high->hemisphere
+                                             : low && low->hemisphere ? low->hemisphere
+                                                                      : std::nullopt;
+      if (!hemisphere) continue;
+      const bool latitude = *hemisphere == 'n' || *hemisphere == 's';
+      // "5W to 40N" runs from one point's longitude to the next point's latitude: no range.
+      const auto of_latitude = [](char h) { return h == 'n' || h == 's'; };
+      if (low && low->hemisphere && high && high->hemisphere && of_latitude(*low->hemisphere) != of_latitude(*high->hemisphere))
+        continue;
+      const double sign = *hemisphere == 's' || *hemisphere == 'w' ? -1.0 : 1.0;
+      const auto end_degrees = [&](const std::optional<WrittenAngle>& angle, const WrittenNumber& number) {
+        return angle && angle->hemisphere ? angle->degrees : sign * number.value;
+      };
+      double first = end_degrees(low, range->low), second = end_degrees(high, range->high);
+      if (latitude && first > second) std::swap(first, second);
+      const std::string axis = latitude ? "lat" : "lon";
+      if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
+      put(axis + "1", InputValue::real(first));
+      put(axis + "2", InputValue::real(second));
+      use_words(w, range->used);
+      w += range->used - 1;
+    }
   }
 
   // --- Values whose writing tells what they are: points, angles, scales, spans of longitude ---
@@ -266,6 +394,7 @@ class ProcedureReader {
     const WrittenWords words = written_words_of(tokens_, first_token_);
     std::vector<WrittenValue> values = written_values_in(words);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    if (place_point_list(values)) std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     // Points named by the words before them first, so that an unnamed one written earlier does not take
     // their inputs.
     for (const WrittenValue& value : values)
@@ -305,7 +434,8 @@ class ProcedureReader {
     const WrittenAngle& angle = value.angle;
     // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
     // to its latitude or longitude, as the hemisphere says.
-    if (unplaced_number("degrees") && unplaced_number("minutes")) {
+    // A decimal angle without minutes is no set of parts.
+    if (unplaced_number("degrees") && unplaced_number("minutes") && (angle.has_minutes || is_whole_int64(angle.whole))) {
       put("degrees", InputValue::real(angle.whole));
       put("minutes", InputValue::real(angle.minutes));
       if (unplaced_number("seconds")) put("seconds", InputValue::real(angle.seconds));
@@ -341,7 +471,7 @@ class ProcedureReader {
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
     const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
     if (!unit || !ask_dims_equal(unit->unit.dimension, *dim)) return;
-    put(*height, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+    put(*height, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
     for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
   }
 
@@ -430,16 +560,45 @@ class ProcedureReader {
 
     // A compass direction on the one input of a direction from north.
     const std::vector<const WrittenValue*> directions = of_kind(WrittenValueKind::Direction);
-    std::vector<const InputSpec*> bearings;
-    for (const InputSpec* input : others) {
-      const std::string meaning = unicode::lower(input->meaning);
-      if (!placed(input->symbol) && meaning.find("north") != std::string::npos &&
-          (meaning.find("azimuth") != std::string::npos || meaning.find("bearing") != std::string::npos))
-        bearings.push_back(input);
-    }
+    const std::vector<const InputSpec*> bearings = direction_inputs();
     if (directions.size() == 1 && bearings.size() == 1) {
       put(*bearings[0], InputValue::real(directions[0]->first));
       take(*directions[0]);
+    }
+  }
+
+  // The free plain inputs of a direction from north (an azimuth, a bearing).
+  std::vector<const InputSpec*> direction_inputs() const {
+    std::vector<const InputSpec*> out;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("north") != std::string::npos &&
+          (meaning.find("azimuth") != std::string::npos || meaning.find("bearing") != std::string::npos))
+        out.push_back(&input);
+    }
+    return out;
+  }
+
+  // "heading 300°", "on a course of 045", "at an azimuth of 135 degrees": a number, bare or in degrees,
+  // after a word of a direction travelled goes on the one input of a direction from north.
+  void place_headings() {
+    const std::vector<const InputSpec*> bearings = direction_inputs();
+    if (bearings.size() != 1) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 1; p < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      std::size_t w = p - 1;
+      if (tokens_[w].lower == "of" && w > 0) --w;
+      const std::string& word = tokens_[w].lower;
+      if (word != "heading" && word != "course" && word != "bearing" && word != "azimuth" && word != "track")
+        continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (unit && !written_is_angle_unit(unit->unit)) continue;
+      const double degrees = unit ? tokens_[p].value * unit->unit.factor / k_written_degree : tokens_[p].value;
+      put(*bearings[0], InputValue::real(degrees));
+      for (std::size_t k = p; k <= p + (unit ? unit->token_count : 0); ++k) used_[k] = true;
+      return;
     }
   }
 
@@ -602,7 +761,7 @@ class ProcedureReader {
         ++count;
       }
       if (count != 1) continue;
-      put(*found, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+      put(*found, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
       for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
     }
   }
@@ -622,6 +781,11 @@ class ProcedureReader {
       return std::nullopt;
     std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
     std::size_t end = p + 3;
+    // "0-1 length 4": the word that names what the weight measures may stand before it.
+    if (end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Number &&
+        (tokens_[end].lower == "length" || tokens_[end].lower == "weight" || tokens_[end].lower == "cost" ||
+         tokens_[end].lower == "time"))
+      ++end;
     // A number after it is its weight unless it starts the next edge.
     if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
         !(end + 1 < n && is_sign(tokens_[end + 1], "-") && !tokens_[end + 1].blank_before)) {
@@ -691,6 +855,86 @@ class ProcedureReader {
       put(*named[1], InputValue::real(tokens_[q].value));
       for (std::size_t k = p; k < q + second; ++k) used_[k] = true;
     }
+  }
+
+  // --- Points written one by one for inputs that hold them column by column ---
+
+  // The two list inputs of a set of points: x and y coordinates, or latitudes and longitudes.
+  std::optional<std::pair<const InputSpec*, const InputSpec*>> point_columns(bool geographic) const {
+    const InputSpec *first = nullptr, *second = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "vector" || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with(geographic ? "latitudes" : "x coordinates")) first = &input;
+      else if (meaning.starts_with(geographic ? "longitudes" : "y coordinates")) second = &input;
+    }
+    if (first == nullptr || second == nullptr) return std::nullopt;
+    return std::pair{first, second};
+  }
+
+  void put_columns(const std::pair<const InputSpec*, const InputSpec*>& columns,
+                   const std::vector<std::pair<double, double>>& points) {
+    Json first = Json::array(), second = Json::array();
+    for (const auto& [a, b] : points) {
+      first.push_back(Json(a));
+      second.push_back(Json(b));
+    }
+    put(*columns.first, InputValue::json(std::move(first)));
+    put(*columns.second, InputValue::json(std::move(second)));
+  }
+
+  // Bare pairs are latitudes and longitudes only where the question says they lie on the Earth.
+  bool says_on_the_earth() const {
+    static constexpr std::array<std::string_view, 7> k_earth_words = {"geodesic", "lat",   "latitude", "ellipsoid",
+                                                                      "wgs84",    "grs80", "earth"};
+    return std::any_of(k_earth_words.begin(), k_earth_words.end(),
+                       [&](std::string_view w) { return words_.set.contains(std::string(w)); });
+  }
+
+  // A point written with its hemispheres ("48N 2E").
+  bool lettered(const WrittenValue& point) const {
+    for (std::size_t t = first_token_[point.begin]; t < first_token_[point.begin + point.used]; ++t)
+      if (tokens_[t].kind == AskTokenKind::Word && written_hemisphere(tokens_[t].lower)) return true;
+    return false;
+  }
+
+  // "(0,0), (6,0), (6,4)": three or more pairs, and nothing else written in parentheses, are the points
+  // of a capability that takes them as two columns (x then y, or latitude then longitude).
+  void place_point_groups() {
+    auto columns = point_columns(false);
+    if (!columns && says_on_the_earth()) columns = point_columns(true);
+    if (!columns) return;
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::size_t> at;
+    for (std::size_t p = 0; p < tokens_.size(); ++p) {
+      if (tokens_[p].kind != AskTokenKind::Group || !tokens_[p].text.starts_with('(')) continue;
+      const std::optional<Json> pair = ask_parse_number_list(tokens_[p].text);
+      if (!pair || pair->size() != 2 || used_[p]) return;
+      points.emplace_back(pair->items()[0].as_double(), pair->items()[1].as_double());
+      at.push_back(p);
+    }
+    if (points.size() < 3) return;
+    put_columns(*columns, points);
+    for (std::size_t p : at) used_[p] = true;
+  }
+
+  // "48N 2E, 49N 2E, 49N 3E": three or more points written with their hemispheres or as pairs, for a
+  // capability that takes latitudes and longitudes as two lists.
+  bool place_point_list(const std::vector<WrittenValue>& values) {
+    const auto columns = point_columns(true);
+    if (!columns) return false;
+    std::vector<std::pair<double, double>> points;
+    bool earth = says_on_the_earth();
+    for (const WrittenValue& v : values)
+      if (v.kind == WrittenValueKind::Point) {
+        points.emplace_back(v.first, v.second);
+        earth = earth || lettered(v);
+      }
+    if (points.size() < 3 || !earth) return false;
+    put_columns(*columns, points);
+    for (const WrittenValue& v : values)
+      if (v.kind == WrittenValueKind::Point) take(v);
+    return true;
   }
 
   // --- Lists of numbers ---
@@ -823,7 +1067,8 @@ class ProcedureReader {
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
     if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
-    const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
+    const bool unit_fits = dim != nullptr ? value.unit ? ask_dims_equal(value.unit->unit.dimension, *dim)
+                                                       : !value.percent && is_grid_coordinate(input)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
     if (!unit_fits) return false;
     return input.type != "integer" || (is_whole_int64(tokens_[value.position].value) && !value.percent);
@@ -851,6 +1096,13 @@ class ProcedureReader {
         if (j != r && !placed(inputs[j]->symbol) && time_as_written(value, *inputs[j])) return false;
       return true;
     }
+    // "-122.4194 as a longitude": a plain number or one in degrees, when one input alone measures an angle.
+    if (inputs[r]->angle != InputAngle::None && (!value.unit || written_is_angle_unit(value.unit->unit)) &&
+        !value.percent) {
+      for (std::size_t j = 0; j < inputs.size(); ++j)
+        if (j != r && !placed(inputs[j]->symbol) && inputs[j]->angle != InputAngle::None) return false;
+      return true;
+    }
     const Dimension* dim = input_dimension(model_, *inputs[r]);
     if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
     for (std::size_t j = 0; j < inputs.size(); ++j) {
@@ -861,11 +1113,23 @@ class ProcedureReader {
     return true;
   }
 
+  // "EPSG:3857" where the capability's name writes it: the number names the capability, it is no value.
+  bool in_own_name(std::size_t p) const {
+    if (p < 2 || tokens_[p - 2].kind != AskTokenKind::Word || !is_sign(tokens_[p - 1], ":")) return false;
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    for (std::size_t k = 2; k < name.size(); ++k)
+      if (name[k].kind == AskTokenKind::Number && name[k].text == tokens_[p].text && name[k - 2].lower == tokens_[p - 2].lower &&
+          is_sign(name[k - 1], ":"))
+        return true;
+    return false;
+  }
+
   void place_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
+      if (in_own_name(p)) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}};
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
       value.context = ask_context_words(tokens_, p, span);
@@ -901,6 +1165,25 @@ class ProcedureReader {
       }
     }
 
+    // "225 degrees for 800 km": a value whose unit no other value left shares goes on the one free input
+    // its unit fits, when no words place it elsewhere.
+    for (std::size_t u : std::vector<std::size_t>(assignment.unplaced_values)) {
+      if (!values[u].unit || ask_dims_dimensionless(values[u].unit->unit.dimension)) continue;
+      if (std::any_of(rows[u].begin(), rows[u].end(), [](float score) { return score != 0.0f; })) continue;
+      const auto same_unit = std::count_if(assignment.unplaced_values.begin(), assignment.unplaced_values.end(),
+                                           [&](std::size_t other) {
+                                             return values[other].unit &&
+                                                    values[other].unit->unit.dimension == values[u].unit->unit.dimension;
+                                           });
+      std::vector<std::size_t> fits;
+      for (std::size_t j : assignment.unplaced_inputs)
+        if (number_fits(values[u], *inputs[j])) fits.push_back(j);
+      if (same_unit != 1 || fits.size() != 1) continue;
+      assignment.pairs.emplace_back(u, fits[0]);
+      std::erase(assignment.unplaced_values, u);
+      std::erase(assignment.unplaced_inputs, fits[0]);
+    }
+
     // Words before a value that are all of the capability's own name name what is asked ("geodesic
     // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
     // names the result the value would be.
@@ -933,7 +1216,7 @@ class ProcedureReader {
       else if (time_as_written(value, input))
         placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)
-        placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
+        placed_value = InputValue::text(value.unit ? ask_quantity_text(token, *value.unit) : token.text + " m");
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
         placed_value = InputValue::real(token.value / 100.0);
       else if (input.type == "integer")
@@ -1051,8 +1334,11 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   out.set.insert(out.normalised.begin(), out.normalised.end());
   out.asked = ask_asked_targets(tokens);
   out.asks = !ask_asked_words(tokens).empty();
-  // "convert X to Y" asks for Y: the words after its last "to".
-  if (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion")) {
+  // "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
+  bool back_to = false;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    back_to = back_to || (tokens[i].lower == "back" && tokens[i + 1].lower == "to");
+  if (back_to || (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion"))) {
     std::size_t to = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
@@ -1060,7 +1346,34 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     for (std::size_t i = to + 1; i < tokens.size(); ++i)
       if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
         after.push_back(ask_normalize_word(tokens[i].lower));
-    if (!after.empty()) out.asked = std::move(after);
+    if (!after.empty()) {
+      out.asked = std::move(after);
+      out.asked_named = true;
+    }
+  }
+  // "ECEF X=... to lat lon h, latitude?": a question that ends in a clause of one to three words, none a
+  // question word, after a comma, colon or dash asks for what that clause names.
+  if (!out.asked_named) {
+    std::size_t end = tokens.size();
+    while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
+      --end;
+    // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
+    if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
+    std::size_t start = end;
+    while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
+    const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&
+                         tokens.back().text == "?" &&
+                         (tokens[start - 1].text == "," || tokens[start - 1].text == ":" || tokens[start - 1].text == "-");
+    std::vector<std::string> clause;
+    bool question_word = false;
+    for (std::size_t i = start; closing && i < end; ++i) {
+      question_word = question_word || ask_is_question_word(tokens[i].lower);
+      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+    }
+    if (closing && !question_word && !clause.empty()) {
+      out.asked = std::move(clause);
+      out.asked_named = true;
+    }
   }
   return out;
 }

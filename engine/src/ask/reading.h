@@ -46,6 +46,9 @@ struct AskQuestionWords {
   AskWordSet set;                       // the normalised ones
   std::vector<std::string> asked;       // ask_asked_targets
   bool asks = false;                    // the asked phrase has head words (ask_asked_words)
+  // "convert X to Y", "X back to Y" or a closing "..., latitude?": `asked` holds the words of Y or of the
+  // closing clause, not those of the question's opening.
+  bool asked_named = false;
 };
 
 AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens);

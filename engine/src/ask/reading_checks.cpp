@@ -99,7 +99,8 @@ class WordChecks {
 
   // Converting is what a capability named "A to B" does.
   bool converting(std::string_view word) const {
-    return (word == "convert" || word == "conversion") && capability_.name.find(" to ") != std::string::npos;
+    return (word == "convert" || word == "conversion" || (word == "back" && words_.asked_named)) &&
+           capability_.name.find(" to ") != std::string::npos;
   }
 
   // The words of what the capability gives, from its title: after " to " in "A to B", else all of it.
@@ -125,10 +126,7 @@ class WordChecks {
     });
   }
 
-  bool is_output_symbol(std::string_view word) const {
-    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
-                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == word; });
-  }
+  bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
 
   bool is_text_input(std::string_view symbol) const {
     return std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
@@ -184,6 +182,7 @@ class WordChecks {
     const bool where = std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
     if (!reading_.target && where && !capability_.primary.empty() && primary_is_latitude()) {
       reading_.target = capability_.primary;
+      place_asked_ = true;
       return;
     }
     if (!reading_.target) {
@@ -194,9 +193,14 @@ class WordChecks {
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
+    // What a conversion's title says it converts to ("... to geodetic coordinates") need not be said of
+    // each of its results.
+    const AskWordSet converted_to =
+        capability_.name.find(" to ") != std::string::npos ? result_words() : AskWordSet{};
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (const std::string& piece : normalised_pieces(head[i]))
-        if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece)) {
+        if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
+            !converted_to.contains(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
@@ -214,7 +218,11 @@ class WordChecks {
     const auto [start, end] = ask_question_start(tokens_);
     for (std::size_t i = start; i < end; ++i) {
       const AskToken& token = tokens_[i];
-      if (is_operator_sign(token)) return token.text;
+      // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
+      const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
+                              !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
+                              tokens_[i + 1].kind == AskTokenKind::Word;
+      if (is_operator_sign(token) && !word_slash) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
       // "45 degrees south" writes a latitude: its compass word belongs to the value.
       const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
@@ -253,6 +261,19 @@ class WordChecks {
       doubt("the question asks about '" + *word + "', which this capability does not mention");
   }
 
+  // The question writes the symbol of an input this capability has and the other lacks ("on a steady
+  // bearing" for the line of one bearing, where the other takes an azimuth).
+  bool names_own_input(const Capability& other) const {
+    for (const InputSpec& input : capability_.inputs) {
+      const std::string symbol = unicode::lower(input.symbol);
+      if (unicode::utf8_count(symbol) < 4 || !question_.contains(ask_normalize_word(symbol))) continue;
+      if (std::none_of(other.inputs.begin(), other.inputs.end(),
+                       [&](const InputSpec& theirs) { return unicode::lower(theirs.symbol) == symbol; }))
+        return true;
+    }
+    return false;
+  }
+
   void check_look_alikes() {
     const std::vector<std::string>& keys = own_.look_alikes;
     if (keys.size() < 2) return;
@@ -282,7 +303,7 @@ class WordChecks {
       for (const OutputSpec& output : capability_.outputs)
         if (output.symbol == *reading_.target) {
           const auto kind = model_.kinds.find(output.kind);
-          plain_length = kind != model_.kinds.end() && kind->second.dim == written_engine_unit("m")->dimension;
+          plain_length = kind != model_.kinds.end() && kind->second.dim == written_length_dimension();
         }
     std::size_t taken = 0;
     for (const std::string& key : keys) {
@@ -325,7 +346,7 @@ class WordChecks {
           return true;
         return piece_said(piece);
       });
-      if (said) continue;
+      if (said || names_own_input(*other)) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
       return;
@@ -337,6 +358,8 @@ class WordChecks {
     const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
                         ask_is_question_word(tokens_[start].lower);
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
+    // "convert X to Y" asks for Y.
+    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}};
     if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
     for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
     for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
@@ -352,6 +375,8 @@ class WordChecks {
   }
 
   void check_asked_words() {
+    // "where am I": the place is what is asked; the words around "where" name no quantity.
+    if (place_asked_) return;
     // The capability's own words and, when a result is asked, that result's words.
     AskWordSet target_words;
     if (reading_.target) {
@@ -360,7 +385,8 @@ class WordChecks {
     }
     const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
     const auto contains = [&](const std::string& w) {
-      return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w));
+      return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w)) ||
+             is_output_symbol(w);
     };
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
@@ -413,6 +439,7 @@ class WordChecks {
   const AskWordSet& question_;
   AskPhraseWords phrase_;
   AskWordSet asked_;
+  bool place_asked_ = false;  // a place was asked with "where"
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ struct Cutter {
     std::string text = unicode::utf8_encode(std::u32string_view(s).substr(from, to - from));
     double value = k_nan;
     if (kind == AskTokenKind::Number) {
+      std::erase(text, ',');
       std::string_view digits(text);
       const bool negative = digits.front() == '-';
       if (digits.front() == '+' || negative) digits.remove_prefix(1);
@@ -110,9 +111,17 @@ struct Cutter {
     return unicode::is_white_space(b) || std::u32string_view(U"([{,=:;<>").find(b) != std::u32string_view::npos;
   }
 
-  // The end of a number starting at `i` (after any sign).
+  // The end of a number starting at `i` (after any sign). Groups of three digits after a comma with no
+  // blank ("2,000", "-13,627,361") are thousands of the same number when the first group is 1 to 3
+  // digits and not a lone 0 ("0,125" is no thousand).
   std::size_t number_end(std::size_t i) const {
+    const std::size_t start = i;
     while (is_ascii_digit(at(i))) ++i;
+    if (i - start <= 3 && !(i - start == 1 && at(start) == U'0')) {
+      while (at(i) == U',' && is_ascii_digit(at(i + 1)) && is_ascii_digit(at(i + 2)) && is_ascii_digit(at(i + 3)) &&
+             !is_ascii_digit(at(i + 4)))
+        i += 4;
+    }
     if (at(i) == U'.' && is_ascii_digit(at(i + 1))) {
       ++i;
       while (is_ascii_digit(at(i))) ++i;

@@ -449,8 +449,12 @@ std::vector<WrittenValue> written_values_in(const WrittenWords& words) {
     }
     const std::optional<WrittenAngle> angle = written_angle_at(words, w);
     // A sign and a hemisphere together ("-45 N") say two things; neither is taken.
-    if (angle && (angle->has_minutes || angle->hemisphere) && !(angle->hemisphere && std::signbit(angle->whole))) {
-      const bool latitude = angle->hemisphere && (*angle->hemisphere == 'n' || *angle->hemisphere == 's');
+    const bool latitude = angle && angle->hemisphere && (*angle->hemisphere == 'n' || *angle->hemisphere == 's');
+    // Beyond 90 or 180 degrees a number with a hemisphere letter is no latitude or longitude: "334786 E"
+    // is a grid easting.
+    const bool in_range = angle && (!angle->hemisphere || std::fabs(angle->degrees) <= (latitude ? 90 : 180));
+    if (angle && in_range && (angle->has_minutes || angle->hemisphere) &&
+        !(angle->hemisphere && std::signbit(angle->whole))) {
       const WrittenValueKind kind = !angle->hemisphere ? WrittenValueKind::Angle
                                     : latitude         ? WrittenValueKind::Latitude
                                                        : WrittenValueKind::Longitude;
@@ -491,7 +495,9 @@ std::string ask_located_on(const std::vector<AskToken>& tokens, std::size_t afte
     const AskToken& t = tokens[q];
     if (t.kind == AskTokenKind::Number || t.kind == AskTokenKind::Sign) continue;
     if (t.kind != AskTokenKind::Word) return {};
-    if (t.lower == "the" || t.lower == "a" || t.lower == "an") continue;
+    if (t.lower == "the" || t.lower == "a" || t.lower == "an" || t.lower == "my" || t.lower == "our" ||
+        t.lower == "your" || t.lower == "this")
+      continue;
     return t.lower;
   }
   return {};

@@ -202,12 +202,14 @@ constexpr NamedUnit k_named_units[] = {
     {"nmi", "", "nmi"},          {"arc", "minute", "arcmin"},  {"arc", "minutes", "arcmin"},
     {"arcminute", "", "arcmin"}, {"arcminutes", "", "arcmin"}, {"arcmin", "", "arcmin"},
     {"arc", "second", "arcsec"}, {"arc", "seconds", "arcsec"}, {"arcsecond", "", "arcsec"},
-    {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},
+    {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},   {"inch", "", "inch"},
+    {"inches", "", "inch"},
 };
 
 constexpr WrittenUnitInTermsOf k_nmi{"m", 1852};
 constexpr WrittenUnitInTermsOf k_arcmin{"deg", 1.0 / 60};
 constexpr WrittenUnitInTermsOf k_arcsec{"deg", 1.0 / 3600};
+constexpr WrittenUnitInTermsOf k_inch{"m", 0.0254};
 
 // A word the engine reads as a unit symbol on its own ("mi", "yd", "rev"): letters and the unit signs only.
 bool engine_symbol_word(std::string_view typed) {
@@ -322,6 +324,7 @@ std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view te
   if (text == "nmi") return k_nmi;
   if (text == "arcmin") return k_arcmin;
   if (text == "arcsec") return k_arcsec;
+  if (text == "inch") return k_inch;
   return std::nullopt;
 }
 
@@ -348,6 +351,17 @@ bool written_is_angle_unit(const Unit& unit) {
   angle[BaseDim::Rad] = Ratio{1, 1};
   return unit.dimension == angle && unit.offset == 0;
 }
+
+const Dimension& written_length_dimension() {
+  static const Dimension length = [] {
+    Dimension d;
+    d[BaseDim::M] = Ratio{1, 1};
+    return d;
+  }();
+  return length;
+}
+
+bool written_is_length_unit(const Unit& unit) { return unit.dimension == written_length_dimension(); }
 
 std::optional<WrittenUnitSymbol> written_unit_symbol(std::string_view unit) {
   for (const WrittenUnitSymbolRow& row : k_unit_symbols)

@@ -55,7 +55,22 @@ std::optional<AskUnitReading> ask_read_unit_after(const std::vector<AskToken>& t
     if (unit_may_continue(joined)) continue;
     if (Result<Unit> unit = units_parse(joined)) best = AskUnitReading{joined, i, *unit};
   }
-  return best;
+  if (best) return best;
+  // A unit written out or one the engine has no symbol for ("nautical miles", "inches").
+  WrittenWords words;
+  for (std::size_t i = number_index + 1; i < tokens.size() && i <= number_index + 2; ++i)
+    if (tokens[i].kind == AskTokenKind::Word) words.push_back(written_word(tokens[i].text));
+    else break;
+  if (const std::optional<WrittenUnit> written = written_unit_at(words, 0))
+    if (const std::optional<Unit> unit = written_engine_unit(written->text))
+      return AskUnitReading{written->text, written->used, *unit};
+  return std::nullopt;
+}
+
+std::string ask_quantity_text(const AskToken& number, const AskUnitReading& unit) {
+  if (const std::optional<WrittenUnitInTermsOf> in_terms = written_unit_in_terms_of(unit.unit_text))
+    return written_number_text(number.value * in_terms->factor) + " " + std::string(in_terms->unit);
+  return number.text + " " + unit.unit_text;
 }
 
 std::optional<Json> ask_parse_bracket_list(const std::u32string& chars, std::size_t& pos, std::size_t depth) {

@@ -29,7 +29,10 @@ struct AskUnitReading {
 };
 
 // The longest unit text that the unit parser accepts within the seven tokens after `number_index`.
+// Then a unit written out ("nautical miles", "inches") as the word tables read it.
 std::optional<AskUnitReading> ask_read_unit_after(const std::vector<AskToken>& tokens, std::size_t number_index);
+// A number with its unit as the engine reads it: "300 nmi" becomes "555600 m".
+std::string ask_quantity_text(const AskToken& number, const AskUnitReading& unit);
 
 // A list of numbers at most three levels deep, at most 2000 items per list; outer parentheses count as
 // brackets. JSON first, then a lenient reader that allows "[1, 2,]" and "[+5, .5, 5.]".
@@ -118,6 +121,9 @@ std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view te
 std::optional<Unit> written_unit_word(std::string_view typed);
 // True for a unit of angle alone (deg, rad, arcmin, ...).
 bool written_is_angle_unit(const Unit& unit);
+// The dimension of a length, and whether a unit measures one (m, km, nmi, ft, ...).
+const Dimension& written_length_dimension();
+bool written_is_length_unit(const Unit& unit);
 // One degree in the engine's angle unit.
 inline constexpr double k_written_degree = 0.017453292519943295;
 // A word that stands after a number where a unit would ("parsecs", "furlongs"), yet is none: letters
