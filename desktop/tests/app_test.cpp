@@ -142,7 +142,7 @@ TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   const std::string svg =
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340"><rect width="520" height="340"/></svg>)";
   FigureSlot slot;
-  for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, false, tx, redraw_);
+  for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
   EXPECT_EQ(slot.pending, std::optional<bool>(true));
   std::optional<WorkerMsg> first;
   const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
@@ -163,7 +163,7 @@ TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   slot.texture = app_texture_from_pixels("fig", *pixels.bitmap);
   slot.width = 260;
   slot.dark = true;
-  app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, false, tx, redraw_);
+  app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
   EXPECT_FALSE(slot.pending);
 }
 

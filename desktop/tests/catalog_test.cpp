@@ -5,6 +5,7 @@
 #include <set>
 
 #include "data/model_index.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -34,7 +35,7 @@ TEST(ModelIndex, HoldsOnlyThisModelWithItsTopicsInOrder) {
       EXPECT_EQ(cap.kind, "procedure") << cap.id;
     }
   }
-  EXPECT_EQ(ids.size(), 99u);
+  EXPECT_EQ(ids.size(), test::test_capability_count());
   EXPECT_EQ(model.topics[0].caps[0].id, "orv_map_scale_ground_distance");
   EXPECT_EQ(model.topics[3].caps[4].id, "orv_geodesic_destination");
   EXPECT_EQ(model.topics[3].caps[4].title, "Geodesic destination point on the ellipsoid (direct problem)");

@@ -75,13 +75,17 @@ TEST(PageReading, ValuesAndMessage) {
   unsolved.message = "  Give h.\n";
   AnswerView solved = unsolved;
   solved.solved = true;
-  EXPECT_TRUE(app_reading_message_shown(r, true, nullptr, false));
-  EXPECT_FALSE(app_reading_message_shown(r, true, &unsolved, true));  // the answer card shows it already
-  EXPECT_TRUE(app_reading_message_shown(r, true, &solved, false));      // the worked example's answer
-  EXPECT_FALSE(app_reading_message_shown(r, true, &solved, true));      // solved from the person's values
-  EXPECT_FALSE(app_reading_message_shown(r, false, nullptr, false));    // after switching
+  const ReadingPage own{.own_page = true};
+  EXPECT_TRUE(app_reading_message_shown(r, own));
+  // the answer card shows it already
+  EXPECT_FALSE(app_reading_message_shown(r, {.answer = &unsolved, .own_values = true, .own_page = true}));
+  // the worked example's answer
+  EXPECT_TRUE(app_reading_message_shown(r, {.answer = &solved, .own_values = false, .own_page = true}));
+  // solved from the person's values
+  EXPECT_FALSE(app_reading_message_shown(r, {.answer = &solved, .own_values = true, .own_page = true}));
+  EXPECT_FALSE(app_reading_message_shown(r, ReadingPage{}));  // after switching
   r.answered = true;
-  EXPECT_FALSE(app_reading_message_shown(r, true, nullptr, false));
+  EXPECT_FALSE(app_reading_message_shown(r, own));
 }
 
 TEST(PageReading, OtherReadingsAsChipsOrMenu) {

@@ -30,11 +30,11 @@ class PageAskBarFrames : public HeadlessUi {
   ImGuiID box_id = 0;
   ElementList elements;
 
-  void draw(bool narrow = false, bool busy = false) {
+  void draw(AskBarLook look = {}) {
     elements.clear();
     frame([&] {
-      app_ask_bar(false, app_palette(false), narrow, "Geodetic to ECEF: lat = 45, lon = 10", {text, focus, cursor, submitted},
-                  busy, box_id, elements);
+      app_ask_bar(app_palette(false), look, "Geodetic to ECEF: lat = 45, lon = 10", {text, focus, cursor, submitted},
+                  box_id, elements);
     });
   }
   PageRect element(const std::string& name) {
@@ -249,12 +249,13 @@ TEST_F(PageReadingFrames, ChipsOrMenuAndTheirChoices) {
   reading.alternatives = {hit("orv_ecef_to_geodetic", "ECEF to geodetic", "orvalis"), hit("phx_force", "Force", "physics")};
   reading.outcome = Outcome::Solved;
   reading.answered = true;
-  const ReadingPage page{"orvalis", "orv_geodetic_to_ecef", "Geodetic to ECEF", nullptr};
+  const ReadingPage page{.model_id = "orvalis", .key = "orv_geodetic_to_ecef", .title = "Geodetic to ECEF",
+                         .own_page = true};
   ElementList elements;
   ReadingAreaDone done;
   auto draw = [&] {
     elements.clear();
-    frame([&] { done = app_reading_area(app_palette(false), "Geodetic to ECEF: lat = 45", Reading{reading}, true, page, elements); });
+    frame([&] { done = app_reading_area(app_palette(false), "Geodetic to ECEF: lat = 45", Reading{reading}, page, elements); });
   };
   draw();
   std::map<std::string, PageRect> named(elements.begin(), elements.end());
@@ -287,7 +288,8 @@ TEST_F(PageAboutFrames, TopBarControlsAndTheirClicks) {
   auto draw = [&] {
     elements.clear();
     frame([&] {
-      click = app_top_bar(app_palette(false), true, false, title, {ImVec2(0, 0), ImVec2(600, 500)}, elements);
+      click = app_top_bar(app_palette(false), {.navigation_shown = true}, title, {ImVec2(0, 0), ImVec2(600, 500)},
+                          elements);
     });
   };
   draw();
@@ -315,8 +317,8 @@ class PageLayoutTopBar : public HeadlessUi {};
 TEST_F(PageLayoutTopBar, TheToggleAndTheMarkHaveNoFrame) {
   ElementList elements;
   frame([&] {
-    app_top_bar(app_palette(false), true, false, std::string("Geodetic to ECEF"), {ImVec2(0, 0), ImVec2(600, 500)},
-                elements);
+    app_top_bar(app_palette(false), {.navigation_shown = true}, std::string("Geodetic to ECEF"),
+                {ImVec2(0, 0), ImVec2(600, 500)}, elements);
   });
   std::map<std::string, PageRect> named(elements.begin(), elements.end());
   // Points drawn in a frame's colour (the theme's or an outline button's) on or inside a control.

@@ -129,8 +129,9 @@ TEST(ShotSettling, ALayoutThatGoesRoundIsPicturedAtOnePhaseAfterACountOfFrames) 
     std::uint32_t visit = 0;
     for (;; ++visit) {
       const std::uint64_t layout = layout_at(phase + visit);
-      const SettleOutcome outcome = action_settle_layout_visit(settling, visit < working_frames, layout, picture,
-                                                               began + std::chrono::milliseconds(visit));
+      const SettleFrame frame{.working = visit < working_frames, .layout = layout, .picture_follows = picture};
+      const SettleOutcome outcome =
+          action_settle_layout_visit(settling, frame, began + std::chrono::milliseconds(visit));
       if (outcome != SettleOutcome::Waiting || visit > 1000) return std::pair{outcome, std::pair{visit - working_frames, layout}};
     }
   };

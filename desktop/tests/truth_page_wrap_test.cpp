@@ -14,6 +14,7 @@
 #include "data/catalog.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(TruthPageWrap, NoAnswerOrExplanationLineBreaksInsideANumber) {
   std::vector<std::string> keys;
   for (const auto& entry : catalog.caps) keys.push_back(entry.first);
   std::sort(keys.begin(), keys.end());
-  ASSERT_EQ(keys.size(), 99u);
+  ASSERT_EQ(keys.size(), test::test_capability_count());
   std::size_t broken_lines = 0;
   for (const ImVec2 size : k_sizes) {
     for (const std::string& key : keys) {

@@ -75,7 +75,7 @@ TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
   Points rising;
   for (int i = 0; i <= 10; ++i) rising.push_back(FigPoint{double(i), double(i)});
   const std::vector<FigLineSeries> one{{"y", rising}};
-  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", {});
   const DrawnNote beside = drawn_note(body, label.size());
   EXPECT_FALSE(beside.crossed);
   EXPECT_GE(beside.y0, k_plot_frame.top);
@@ -83,7 +83,7 @@ TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
   Points zigzag;
   for (int i = 0; i <= 60; ++i) zigzag.push_back(FigPoint{i / 6.0, i % 2 ? 10.0 : 0.0});
   const std::vector<FigLineSeries> filled{{"y", zigzag}};
-  const std::string full = fig_line_chart(filled, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const std::string full = fig_line_chart(filled, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", {});
   const DrawnNote above = drawn_note(full, label.size());
   EXPECT_FALSE(above.crossed);
   EXPECT_LE(above.y1, k_plot_frame.top);
@@ -98,16 +98,16 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   Points rising;
   for (int i = 0; i <= 10; ++i) rising.push_back(FigPoint{double(i), double(i)});
   const std::vector<FigLineSeries> one{{"y", rising}};
-  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", {});
   EXPECT_NE(body.find(">Moran's I of\u2026 = 0.6562 at distance = 2000</text>"), std::string::npos) << body;
   Points zigzag;
   for (int i = 0; i <= 60; ++i) zigzag.push_back(FigPoint{i / 6.0, i % 2 ? 10.0 : 0.0});
   const std::vector<FigLineSeries> two{{"a", zigzag}, {"b", rising}};
-  const std::string beside = fig_line_chart(two, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const std::string beside = fig_line_chart(two, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", {});
   EXPECT_NE(beside.find(" = 0.6562 at distance = 2000</text>"), std::string::npos) << beside;
   // A long name of the varied input gives up words too, both values kept.
   const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
-                                                "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", false, false);
+                                                "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", {});
   EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector\u2026 = 2.4e-06</text>"), std::string::npos) << long_input;
 
   // Above the plot, on the legend's row, a note is cut only where it would reach the legend: at a word,
@@ -128,7 +128,7 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   const std::regex drawn(R"re(<text class="kop-mt" x="([-0-9.]+)" y="([-0-9.]+)" text-anchor="\w+">([^<]*)</text>)re");
   const std::regex key(R"re(<rect class="kop-b\d?" x="([-0-9.]+)" y="28")re");
   for (const Case& c : cases) {
-    const std::string body = fig_line_chart(legend, {}, 0, 10, "x", "y", FigPoint{5, 5}, c.note, "h", false, false);
+    const std::string body = fig_line_chart(legend, {}, 0, 10, "x", "y", FigPoint{5, 5}, c.note, "h", {});
     std::smatch note, first_key;
     ASSERT_TRUE(std::regex_search(body, note, drawn)) << c.shown;
     ASSERT_TRUE(std::regex_search(body, first_key, key)) << c.shown;
@@ -188,12 +188,12 @@ TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
 TEST(FigLineChart, AxesFollowTheValues) {
   // Values spanning more than three decades get a logarithmic y axis.
   const std::vector<FigLineSeries> wide{{"s", Points{FigPoint{0, 1}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
-  const std::string log_body = fig_line_chart(wide, {}, 0, 2, "x", "y", std::nullopt, "", "h", false, false);
+  const std::string log_body = fig_line_chart(wide, {}, 0, 2, "x", "y", std::nullopt, "", "h", {});
   EXPECT_NE(log_body.find(">1e+05</text>"), std::string::npos);
   EXPECT_EQ(count(log_body, "<circle class=\"kop-d\""), 3u);
   expect_renders(log_body);
   const std::vector<FigLineSeries> with_zero{{"s", Points{FigPoint{0, 0}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
-  const std::string linear_body = fig_line_chart(with_zero, {}, 0, 2, "", "", std::nullopt, "", "", false, false);
+  const std::string linear_body = fig_line_chart(with_zero, {}, 0, 2, "", "", std::nullopt, "", "", {});
   EXPECT_NE(linear_body.find(">0</text>"), std::string::npos);
   // A linear axis writes its large whole ticks in plain digits, never "1e+05".
   EXPECT_NE(linear_body.find(">100,000</text>"), std::string::npos);
@@ -204,7 +204,7 @@ TEST(FigLineChart, AxesFollowTheValues) {
   for (int i = 0; i < 20; ++i) points.push_back(FigPoint{double(i), i * 0.05});
   points.push_back(FigPoint{20, 1000});
   const std::vector<FigLineSeries> outlier{{"s", points}};
-  const std::string body = fig_line_chart(outlier, {}, 0, 20, "", "", std::nullopt, "", "", false, false);
+  const std::string body = fig_line_chart(outlier, {}, 0, 20, "", "", std::nullopt, "", "", {});
   EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"96\" y1=\"265.5\""), std::string::npos);  // the 0 tick
   EXPECT_NE(body.find(">1.5</text>"), std::string::npos);
   EXPECT_EQ(body.find(">2</text>"), std::string::npos);
@@ -234,7 +234,7 @@ TEST(FigLineChart, LogAxisOnlyWhereTheSamplesSpreadOverDecades) {
   };
   for (const auto& c : cases) {
     const std::vector<FigLineSeries> series{{"s", c.points}};
-    const std::string body = fig_line_chart(series, {}, 0, 40, "x", "y", std::nullopt, "", "", false, false);
+    const std::string body = fig_line_chart(series, {}, 0, 40, "x", "y", std::nullopt, "", "", {});
     // The y ticks of a log axis are powers of ten, ten apart; a linear one steps evenly from its lowest.
     std::vector<double> ticks;
     const std::regex y_tick(R"(<text class="kop-t" x="90" y="[0-9.]+" text-anchor="end">([^<]+)</text>)");
@@ -254,7 +254,7 @@ TEST(FigLineChart, BandsLegendAndMark) {
   std::vector<FigLineSeries> series;
   for (int i = 0; i < 5; ++i) series.push_back({"s" + std::to_string(i), points});
   const std::string body =
-      fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", false, false);
+      fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", {});
   EXPECT_EQ(count(body, "<rect class=\"kop-s\" x="), 2u + 1u);  // two bands of a and the key row
   EXPECT_EQ(count(body, "<rect class=\"kop-s2\" x="), 2u);
   // The rising lines cross the lower left, so the key of the bands stands at the upper left.
@@ -268,7 +268,7 @@ TEST(FigLineChart, BandsLegendAndMark) {
   expect_renders(body);
 
   // Without points and mark there is no clip group; equal x ends are padded apart.
-  const std::string empty = fig_line_chart({}, bands, 0, 0, "", "", std::nullopt, "", "h", false, true);
+  const std::string empty = fig_line_chart({}, bands, 0, 0, "", "", std::nullopt, "", "h", {.logarithmic = true});
   EXPECT_EQ(empty.find("clipPath"), std::string::npos);
   EXPECT_NE(empty.find(">-1</text>"), std::string::npos);
   expect_renders(empty);
@@ -277,7 +277,7 @@ TEST(FigLineChart, BandsLegendAndMark) {
   const std::string fits = "confidence band of the fitted line at ninety-five";
   const std::string whole = "where the fitted line runs below the rising curve of the measured values at every sample taken";
   const std::vector<FigBandEntry> long_bands{{0, fits}, {1, fits}, {2, whole + " " + whole}};
-  const std::string keyed = fig_line_chart({}, long_bands, 0, 2, "", "", std::nullopt, "", "h", false, false);
+  const std::string keyed = fig_line_chart({}, long_bands, 0, 2, "", "", std::nullopt, "", "h", {});
   EXPECT_NE(keyed.find(">" + fits + "</text>"), std::string::npos) << keyed;
   const std::regex cut_row(R"(<text class="kop-lt"[^>]*>(where the [^<]*)</text>)");
   std::smatch row;
@@ -291,7 +291,7 @@ TEST(FigLineChart, BandsLegendAndMark) {
   Points falling;
   for (int i = 0; i < 13; ++i) falling.push_back(FigPoint{i * 0.25, 30.0 - i * 2});
   const std::vector<FigLineSeries> line{{"error", falling}};
-  const std::string clear = fig_line_chart(line, crossed, 0, 3, "", "", std::nullopt, "", "h", false, false);
+  const std::string clear = fig_line_chart(line, crossed, 0, 3, "", "", std::nullopt, "", "h", {});
   EXPECT_NE(clear.find(">approximation holds well within the stated\u2026</text>"), std::string::npos) << clear;
   expect_renders(clear);
 }

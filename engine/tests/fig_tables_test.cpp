@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "base/json.h"
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figures/document.h"
 #include "figures/tables.h"
 #include "figures/text_width.h"
@@ -24,23 +26,53 @@ std::vector<std::string> numbered(std::size_t n) {
   return out;
 }
 
+// The cells are squares of one size in the value's row and column, side by side without overlap inside
+// the canvas, each shaded by its value's share of the largest and signed by class, its value centred.
 TEST(FigHeatMap, CellsShadesAndTexts) {
   const std::vector<std::vector<double>> rows{{1, -2, 0}, {4, 0.5, -4}};
   const std::vector<std::string> row_labels{"temperature", "b"}, col_labels{"x", "y", "abcdefghij"};
   const std::string body = fig_build_heatmap(rows, row_labels, col_labels, "note");
-  EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>"
-                       "<rect class=\"kop-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                       "fill-opacity=\"0.27\"/>"
-                       "<text class=\"kop-ht kop-hv\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\">1</text>"
-                       "<rect class=\"kop-hn\" x=\"272.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                       "fill-opacity=\"0.42\"/>",
-                       0),
-            0u);
-  EXPECT_NE(body.find("<rect class=\"kop-hp\" x=\"342.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                      "fill-opacity=\"0.12\"/>"),
-            std::string::npos);
-  EXPECT_EQ(count(body, "fill-opacity=\"0.72\""), 2u);  // at most: the dark values keep 4.5 : 1 on it
-  EXPECT_NE(body.find(">0.5</text>"), std::string::npos);
+  EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>", 0), 0u);
+
+  const std::vector<test::SvgElement> cells = test::fig_elements(body, "rect");
+  const std::vector<test::SvgElement> values = test::fig_elements(body, "text");
+  ASSERT_EQ(cells.size(), 6u);
+  const char* const classes[] = {"kop-hp", "kop-hn", "kop-hp", "kop-hp", "kop-hp", "kop-hn"};
+  const char* const shades[] = {"0.27", "0.42", "0.12", "0.72", "0.20", "0.72"};
+  const char* const texts[] = {"1", "-2", "0", "4", "0.5", "-4"};
+  const double side = cells[0].number("width");
+  EXPECT_GT(side, 20);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    SCOPED_TRACE(k);
+    const test::SvgElement& cell = cells[k];
+    EXPECT_EQ(cell.attribute("class"), classes[k]);
+    EXPECT_EQ(cell.attribute("fill-opacity"), shades[k]);  // at most 0.72: the dark values keep 4.5 : 1 on it
+    EXPECT_EQ(cell.number("width"), side);
+    EXPECT_EQ(cell.number("height"), side);
+    const double left = cell.number("x"), top = cell.number("y");
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 28);  // below the note
+    EXPECT_LE(left + side, 520);
+    EXPECT_LE(top + side, 340);
+    // Row by row, left to right, each cell clear of the one before it in its row and of the row above.
+    if (k % 3 != 0) {
+      EXPECT_EQ(top, cells[k - 1].number("y"));
+      EXPECT_GE(left, cells[k - 1].number("x") + side);
+    }
+    if (k >= 3) {
+      EXPECT_EQ(left, cells[k - 3].number("x"));
+      EXPECT_GE(top, cells[k - 3].number("y") + side);
+    }
+    // The cell's value written inside it, centred across it.
+    const auto value = std::find_if(values.begin(), values.end(), [&](const test::SvgElement& text) {
+      return text.text == texts[k] && text.attribute("class").find("kop-ht") != std::string::npos;
+    });
+    ASSERT_NE(value, values.end());
+    EXPECT_EQ(value->attribute("text-anchor"), "middle");
+    EXPECT_NEAR(value->number("x"), left + side / 2, 0.6);
+    EXPECT_GT(value->number("y"), top);
+    EXPECT_LT(value->number("y"), top + side);
+  }
   EXPECT_NE(body.find("text-anchor=\"end\" font-size=\"12\">temperature</text>"), std::string::npos);
   EXPECT_NE(body.find(">..efghij</text>"), std::string::npos);  // 70 / 7.5 gives room for 8
   EXPECT_TRUE(fig_renders(fig_svg_document("kor-m-1", "T", "C", body, 340)));

@@ -14,6 +14,7 @@
 #include "solve/explain.h"
 #include "solve/pack.h"
 #include "solve/units.h"
+#include "test_paths.h"
 
 namespace telvar {
 namespace {
@@ -72,7 +73,7 @@ TEST(EmbeddedPack, PartsReadApartAsAWhole) {
 
 TEST(EmbeddedPack, CapabilitiesHoldTheModelsCounts) {
   const Model& m = embedded_model();
-  ASSERT_EQ(m.procedures.size(), 99u);
+  ASSERT_EQ(m.procedures.size(), test::test_capability_count());
   std::map<std::string, std::size_t> by_type;
   std::size_t inputs = 0, bounded = 0, limited = 0, outputs = 0;
   std::set<std::string> topics;

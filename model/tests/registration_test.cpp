@@ -18,6 +18,7 @@
 #include "runner/runner.h"
 #include "runtime/meter.h"
 #include "runtime/text.h"
+#include "test_paths.h"
 
 namespace telvar::model {
 namespace {
@@ -147,7 +148,7 @@ TEST(ModelRegistration, LoadsOnceWithTheRunnerSet) {
   ASSERT_EQ(seen[0], seen[1]);
   ASSERT_EQ(seen[0], &model_get());
   const Model& model = model_get();
-  EXPECT_EQ(model.procedures.size(), 99u);
+  EXPECT_EQ(model.procedures.size(), test::test_capability_count());
   EXPECT_EQ(model.procedure_runner, &model_run_procedure);
 }
 
@@ -174,11 +175,11 @@ TEST(ModelRegistration, AFaultyPackIsADefect) {
 TEST(ModelProcedureTable, MatchesThePack) {
   const Model& model = model_get();
   const std::span<const Procedure> table = model_procedure_table();
-  ASSERT_EQ(table.size(), 99u);
+  ASSERT_EQ(table.size(), model.procedures.size());
   EXPECT_EQ(model_table_mismatches(table, model.procedures), std::vector<std::string>());
   std::set<std::string_view> ids;
   for (const Procedure& row : table) ids.insert(row.id);
-  EXPECT_EQ(ids.size(), 99u);
+  EXPECT_EQ(ids.size(), table.size());
   for (const Capability& cap : model.procedures) {
     const auto row = std::find_if(table.begin(), table.end(), [&](const Procedure& p) { return p.id == cap.key; });
     ASSERT_NE(row, table.end()) << cap.key;

@@ -126,7 +126,9 @@ TEST(SpatialStatsWeights, RefusesInTheOrderOfTheChecks) {
     const V W = py(c.W);
     const V transform = V::str(c.islands_allowed ? "none" : "row");
     EXPECT_EQ(outcome(run_guarded([&] {
-                return orv_weights_matrix(W, c.n, transform, c.binary, c.symmetric, c.islands_allowed);
+                return orv_weights_matrix(
+                    W, c.n, transform,
+                    {.binary = c.binary, .symmetric = c.symmetric, .islands_allowed = c.islands_allowed});
               })),
               c.expected)
         << c.W;
@@ -146,7 +148,8 @@ TEST(SpatialStatsWeights, ReturnsANewMatrixOfFloats) {
       {"Row", "[[0.0, 1.0, 0.0, 1.0], [1.0, 0.0, 1.0, 0.0], [0.0, 1.0, 0.0, 1.0], [1.0, 0.0, 1.0, 0.0]]"},
   };
   for (const Case& c : cases) {
-    const PyResult r = run_guarded([&] { return orv_weights_matrix(W, 4, V::str(c.transform), true, true, false); });
+    const PyResult r = run_guarded(
+        [&] { return orv_weights_matrix(W, 4, V::str(c.transform), {.binary = true, .symmetric = true}); });
     EXPECT_EQ(outcome(r), c.expected) << c.transform;
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->same_object(W.py()));
@@ -180,8 +183,9 @@ TEST(SpatialStatsWeights, LargeFloatMatricesMatchThePathOfValues) {
   const auto results = [&](const V& W) {
     std::vector<std::string> out;
     for (const char* transform : {"row", "none"})
-      out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str(transform), false, false, false); })));
-    out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str("none"), true, true, true); })));
+      out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str(transform), {}); })));
+    const WeightsChecks all{.binary = true, .symmetric = true, .islands_allowed = true};
+    out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str("none"), all); })));
     out.push_back(outcome(run_guarded([&] { return orv_weights_moments(W); })));
     return out;
   };
@@ -243,8 +247,7 @@ TEST(SpatialStatsMoments, WeightSumsOfKnownMatrices) {
   for (const Case& c : cases) {
     const std::vector<double> S = floats(run_guarded([&] {
       const V W = py(c.W);
-      return orv_weights_moments(c.transform ? orv_weights_matrix(W, len(W), V::str(c.transform), false, false, false)
-                                             : W);
+      return orv_weights_moments(c.transform ? orv_weights_matrix(W, len(W), V::str(c.transform), {}) : W);
     }));
     ASSERT_EQ(S.size(), 3u) << c.source;
     EXPECT_NEAR(S[0], c.S0, c.tolerance * c.S0) << c.source;

@@ -9,12 +9,6 @@
 
 namespace telvar::desktop {
 
-namespace {
-
-bool unitless(const InputField& field) { return field.si_unit.empty() || field.si_unit == "1"; }
-
-}  // namespace
-
 Json action_state_texts_json(const std::vector<std::string>& texts) {
   Json list = Json::array();
   for (const std::string& text : texts) list.push_back(Json(text));
@@ -41,8 +35,8 @@ std::optional<Json> action_state_field_json(std::vector<InputField>::const_itera
   entry.set("symbol", Json(field.symbol));
   entry.set("meaning", Json(field.meaning));
   entry.set("value", Json(field.value));
-  entry.set("unit", Json(unitless(field) ? std::string() : field.unit));
-  entry.set("unit_default", Json(unitless(field) ? std::string() : field.si_unit));
+  entry.set("unit", Json(data_input_unitless(field) ? std::string() : field.unit));
+  entry.set("unit_default", Json(data_input_unitless(field) ? std::string() : field.si_unit));
   entry.set("type", Json(field.type));
   entry.set("optional", Json(!field.required));
   entry.set("choices", action_state_texts_json(field.choices));

@@ -241,15 +241,17 @@ std::size_t app_workers_running();
 void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw);
 void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
                     WorkerSender tx, RedrawHandle redraw);
+// Where a figure's picture is shown: in its cell of the figures panel or in the enlarged window.
+enum class FigureShown { panel, enlarged };
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
-                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw,
+                           std::size_t index, FigureShown shown, WorkerSender tx, RedrawHandle redraw,
                            float least_text = 0);
 void app_warm_up();
 
 // Starts a drawing of the slot when it needs a new picture and none is coming; its text no smaller than
 // `least_text` pixels.
 void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
-                              bool dark, std::uint64_t job, std::size_t index, bool enlarged,
+                              bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
                               const WorkerSender& tx, const RedrawHandle& redraw, float least_text = 0);
 
 UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap);

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "base/unicode.h"
+#include "data/capability_spec.h"
 #include "data/catalog.h"
 #include "data/model_index.h"
 
@@ -105,7 +106,7 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
     const auto old = std::find_if(kept.begin(), kept.end(), [&](const InputField& k) { return k.symbol == field.symbol; });
     if (const ReadValue* value = value_of(field)) {
       field.value = app_trim_point_zero(value->value);
-      if (!field.si_unit.empty() && field.si_unit != "1") field.unit = value->unit;
+      if (!data_input_unitless(field)) field.unit = value->unit;
     } else if (old != kept.end()) {
       field.value = old->value;
       field.unit = old->unit;

@@ -238,10 +238,12 @@ bool ask_keys(App& app) {
 // The bar's card and key line; gives the height its contents took.
 float ask_bar_contents(App& app, const Palette& palette, bool box_focused, bool& submitted, UiRect screen) {
   const std::string example = app_example_question(app);
-  const bool narrow = ImGui::GetIO().DisplaySize.x < k_narrow_ask_bar;
+  const AskBarLook look{.box_focused = box_focused,
+                        .narrow = ImGui::GetIO().DisplaySize.x < k_narrow_ask_bar,
+                        .reading_busy = app.reading_busy};
   ElementList elements;
-  app_ask_bar(box_focused, palette, narrow, example, {app.ask_text, app.focus_ask, app.history_cursor, submitted},
-              app.reading_busy, app.ask_box_id, elements);
+  app_ask_bar(palette, look, example, {app.ask_text, app.focus_ask, app.history_cursor, submitted}, app.ask_box_id,
+              elements);
   const float height = ImGui::GetItemRectSize().y;
   app_record_elements(app.rects, elements, screen);
   return height;
@@ -306,7 +308,7 @@ void top_bar_contents(App& app, const Palette& palette, bool nav_shown, UiRect s
   std::optional<std::string> title;
   if (const CapPage* page = app.cap_page()) title = page->title;
   const PageRect whole{ImVec2(screen.left, screen.top), ImVec2(screen.right, screen.bottom)};
-  switch (app_top_bar(palette, nav_shown, app.dark, title, whole, elements)) {
+  switch (app_top_bar(palette, {.navigation_shown = nav_shown, .dark = app.dark}, title, whole, elements)) {
     case TopBarClick::Navigation:
       app.actions.push_back(act::Nav{nav_shown ? ActionShow::Hide : ActionShow::Show});
       break;

@@ -66,8 +66,9 @@ constexpr float k_hint_size = 12;
 
 }  // namespace
 
-void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::string_view example, AskBarState state,
-                 bool reading_busy, ImGuiID& box_id, ElementList& elements) {
+void app_ask_bar(const Palette& palette, AskBarLook look, std::string_view example, AskBarState state, ImGuiID& box_id,
+                 ElementList& elements) {
+  const bool narrow = look.narrow, reading_busy = look.reading_busy;
   const float W = ImGui::GetContentRegionAvail().x;
   const float column = std::min(W, 1040.0f);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + app_ask_margin(W));
@@ -121,7 +122,7 @@ void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::str
   const Colour shadow = rgba(0, 0, 0, palette.dark ? 90 : 18);
   app_paint_shadow(card_min, card_max, k_card_rounding, 4, 16, shadow);
   draw.AddRectFilled(card_min, card_max, palette[PaletteColour::card], k_card_rounding);
-  if (box_focused) draw.AddRect(card_min, card_max, colour_faded(palette[PaletteColour::accent], 0.8f), k_card_rounding, 0, 1.5f);
+  if (look.box_focused) draw.AddRect(card_min, card_max, colour_faded(palette[PaletteColour::accent], 0.8f), k_card_rounding, 0, 1.5f);
   else draw.AddRect(card_min, card_max, palette[PaletteColour::border], k_card_rounding, 0, 1.0f);
   draw.ChannelsMerge();
   elements.emplace_back("ask_box", PageRect{card_min, card_max});

@@ -53,11 +53,18 @@ struct AskBarState {
   bool& submitted;                              // set by a click on Ask
 };
 
+// How the ask bar looks in one frame.
+struct AskBarLook {
+  bool box_focused = false;   // the ask box has the keyboard focus: its card is outlined
+  bool narrow = false;        // a narrow window: one row of text, the hint cut, no line of keys
+  bool reading_busy = false;  // a question is being read: the button and the line say so
+};
+
 // Draws the bar's card with the ask box and the Ask button, and the line of keys or of the reading
 // under way. Records "ask_box" and "ask_button" in `elements`; `box_id` is the ask box's widget id, by
 // which the frame learns whether the box has the keyboard focus.
-void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::string_view example, AskBarState state,
-                 bool reading_busy, ImGuiID& box_id, ElementList& elements);
+void app_ask_bar(const Palette& palette, AskBarLook look, std::string_view example, AskBarState state, ImGuiID& box_id,
+                 ElementList& elements);
 
 // The left margin that centres the bar's column (at most 1040 points wide) in `width`.
 float app_ask_margin(float width);

@@ -225,9 +225,14 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     ReadingAreaDone done;
     const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
     const auto [min, max] = app_inset_frame(frame, [&] {
-      const ReadingPage shown{model_id, page.key,    page.title, page.answer ? &*page.answer : nullptr,
-                              page.edited, folded};
-      done = app_reading_area(palette, app.read_question, *app.reading, own, shown, elements);
+      const ReadingPage shown{.model_id = model_id,
+                              .key = page.key,
+                              .title = page.title,
+                              .answer = page.answer ? &*page.answer : nullptr,
+                              .own_values = page.edited,
+                              .folded = folded,
+                              .own_page = own};
+      done = app_reading_area(palette, app.read_question, *app.reading, shown, elements);
     });
     record_all(app, elements);
     app_record_visible(app.rects, "reading", app_ui_rect(min, max));

@@ -211,7 +211,8 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
 
   app_start_figure_drawing(view.panel_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
-                           index, false, drawing.tx, drawing.redraw, k_least_figure_text * drawing.pixels_per_point);
+                           index, FigureShown::panel, drawing.tx, drawing.redraw,
+                           k_least_figure_text * drawing.pixels_per_point);
   if (view.panel_slot.texture) {
     app_paint_texture(draw, (*view.panel_slot.texture)->id, min, max);
   } else {
@@ -415,7 +416,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
-                           enlarged, true, drawing.tx, drawing.redraw,
+                           enlarged, FigureShown::enlarged, drawing.tx, drawing.redraw,
                            k_least_figure_text * drawing.pixels_per_point);
   const std::optional<UiTexture>& texture = view.window_slot.texture ? view.window_slot.texture : view.panel_slot.texture;
   ImGui::Dummy(picture);

@@ -7,6 +7,7 @@
 
 #include "app/action_names.h"
 #include "base/unicode.h"
+#include "data/capability_spec.h"
 #include "search/question_reading.h"
 
 namespace telvar::desktop {
@@ -18,7 +19,7 @@ namespace {
 std::pair<std::string, std::string> set_texts(const act::Set& a, const InputField& field) {
   if (a.unit)
     return {std::string(unicode::trim_white_space(a.value)), std::string(unicode::trim_white_space(*a.unit))};
-  if (field.si_unit.empty() || field.si_unit == "1") return {std::string(unicode::trim_white_space(a.value)), ""};
+  if (data_input_unitless(field)) return {std::string(unicode::trim_white_space(a.value)), ""};
   return search_value_and_unit(Json(a.value));
 }
 
@@ -70,7 +71,7 @@ Result<InputField*, std::string> app_set_input(CapSpec& form, const act::Set& a)
       return fmt::format("{} is one of: {}", a.input, fmt::join(allowed, ", "));
     }
   }
-  const bool unitless = field->si_unit.empty() || field->si_unit == "1";
+  const bool unitless = data_input_unitless(*field);
   if (unitless && !unit.empty()) return fmt::format("{} has no unit", a.input);
   field->value = std::move(value);
   if (!unit.empty()) field->unit = std::move(unit);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/panel_kit.h"
+#include "data/capability_spec.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "theme/fonts.h"
@@ -33,7 +34,7 @@ float app_input_label_width(float row_width) {
   return std::clamp(row_width * k_share, k_least, k_most);
 }
 
-bool app_input_has_unit_box(const InputField& field) { return !field.si_unit.empty() && field.si_unit != "1"; }
+bool app_input_has_unit_box(const InputField& field) { return !data_input_unitless(field); }
 
 float app_input_value_width(float row_width, bool unit_box) {
   constexpr float k_gaps = 16, k_unit_box = 80, k_least = 50;  // the unit box is 74 wide with a 6-point gap

@@ -41,11 +41,12 @@ std::string app_reading_values_text(const ReadAs& reading, bool own_page) {
   return text;
 }
 
-bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer, bool own_values) {
-  if (!own_page || reading.answered || reading.message.empty()) return false;
+bool app_reading_message_shown(const ReadAs& reading, const ReadingPage& page) {
+  if (!page.own_page || reading.answered || reading.message.empty()) return false;
   // Values the question wrote that went nowhere are named even beside an answer from the others.
   if (!reading.unplaced.empty()) return true;
-  if (answer != nullptr && answer->solved && own_values) return false;
+  const AnswerView* answer = page.answer;
+  if (answer != nullptr && answer->solved && page.own_values) return false;
   const bool shown_by_answer = answer != nullptr && !answer->solved &&
                                unicode::trim_white_space(answer->message) == unicode::trim_white_space(reading.message);
   return !shown_by_answer;
@@ -107,7 +108,8 @@ void record(ElementList& elements, std::string name) {
 }  // namespace
 
 ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& read,
-                                 bool own_page, const ReadingPage& page, ElementList& elements) {
+                                 const ReadingPage& page, ElementList& elements) {
+  const bool own_page = page.own_page;
   ReadingAreaDone done;
   const ReadAs* read_as = std::get_if<ReadAs>(&read);
   if (read_as == nullptr) return done;
@@ -177,7 +179,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   }
 
   // Message.
-  if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
+  if (app_reading_message_shown(reading, page)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
     if (page.folded) {
       app_cut_label(reading.message, FontFamily::Proportional, body, area_width, palette[PaletteColour::red]);

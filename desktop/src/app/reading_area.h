@@ -30,10 +30,6 @@ bool app_reading_open_outcome(std::optional<Outcome> outcome);
 // values), "(your choice)" on a page the user switched to.
 std::string app_reading_values_text(const ReadAs& reading, bool own_page);
 
-// Whether the reading's message is shown: on its own page, unanswered, not empty, not the message of
-// the page's unsolved answer already (white space at the ends aside), and not once the page's answer
-// is SOLVED from the person's own values (`own_values`: the inputs no longer hold the worked example).
-bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer, bool own_values);
 
 // The label of another reading: its title, with its model's name when it belongs to another model.
 std::string app_reading_chip_label(const SearchHit& hit, std::string_view page_model_id);
@@ -49,12 +45,18 @@ std::optional<std::size_t> app_more_menu(const Palette& palette, const std::vect
 
 // The open page as the reading area sees it.
 struct ReadingPage {
-  std::string_view model_id, key, title;
+  std::string_view model_id = {}, key = {}, title = {};
   const AnswerView* answer = nullptr;
   bool own_values = false;  // the inputs hold the person's values, not the worked example
   bool folded = false;      // short of room: the values and the message on one line each, the other
                             // readings in the menu at the end of the reading row
+  bool own_page = false;    // the page the question was read as, not one the person switched to
 };
+
+// Whether the reading's message is shown: on its own page, unanswered, not empty, not the message of
+// the page's unsolved answer already (white space at the ends aside), and not once the page's answer
+// is SOLVED from the person's own values (the inputs no longer hold the worked example).
+bool app_reading_message_shown(const ReadAs& reading, const ReadingPage& page);
 
 // What a click in the area asked for: closing it, or another reading (from 1).
 struct ReadingAreaDone {
@@ -65,6 +67,6 @@ struct ReadingAreaDone {
 // Draws the area of a reading read as a capability (nothing for a banner): the question, how it was read, the message, the other readings. Records
 // "reading_message" while the message shows, and "reading:{}" per chip or "readings_menu".
 ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& reading,
-                                 bool own_page, const ReadingPage& page, ElementList& elements);
+                                 const ReadingPage& page, ElementList& elements);
 
 }  // namespace telvar::desktop

@@ -81,8 +81,8 @@ bool frameless_button(std::string_view text, FontFamily family, float size, Colo
 
 }  // namespace
 
-TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark,
-                        const std::optional<std::string>& title, const PageRect& screen, ElementList& elements) {
+TopBarClick app_top_bar(const Palette& palette, TopBarState state, const std::optional<std::string>& title,
+                        const PageRect& screen, ElementList& elements) {
   constexpr float k_gap = 14, k_title_height = 40, k_title_size = 14;
   TopBarClick click = TopBarClick::None;
   auto record = [&](const char* name) {
@@ -97,7 +97,7 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
 
   centre(30);
   if (frameless_button("\xE2\x98\xB0", FontFamily::Proportional, 16, muted)) click = TopBarClick::Navigation;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(app_nav_toggle_hover(navigation_shown)).c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(app_nav_toggle_hover(state.navigation_shown)).c_str());
   record("nav_button");
   ImGui::SameLine();
   centre(30);
@@ -142,7 +142,7 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     if (auto seen = app_visible_part(*breadcrumb, screen)) elements.emplace_back("breadcrumb", *seen);
 
   // The right end, laid out from the right: About, then the theme switch left of it.
-  const std::string theme(app_theme_switch_label(dark));
+  const std::string theme(app_theme_switch_label(state.dark));
   const float pad = 2 * ImGui::GetStyle().FramePadding.x;
   const FontAt at = ui_font(FontFamily::Proportional, 13);
   const float about_width = ui_text_extent(at, "About") + pad, theme_width = ui_text_extent(at, theme) + pad;

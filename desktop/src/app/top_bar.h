@@ -48,8 +48,12 @@ enum class TopBarClick { None, Navigation, Home, Theme, About };
 // Draws the top bar's row: the navigation toggle, the home button, the model's name, the open
 // capability's title (none on other pages), the theme switch and About. Records "nav_button",
 // "home_button", "theme_button" and "about_button" cut to `screen`; gives the control clicked.
-TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark,
-                        const std::optional<std::string>& title, const PageRect& screen, ElementList& elements);
+struct TopBarState {
+  bool navigation_shown = false;  // the toggle offers to hide the navigation
+  bool dark = false;              // the theme switch offers the light theme
+};
+TopBarClick app_top_bar(const Palette& palette, TopBarState state, const std::optional<std::string>& title,
+                        const PageRect& screen, ElementList& elements);
 
 // The About window's contents in a column 460 points wide; true when its Close button was clicked.
 bool app_about_contents(const Palette& palette, Renderer renderer);

@@ -90,11 +90,11 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
 }
 
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
-                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw,
+                           std::size_t index, FigureShown shown, WorkerSender tx, RedrawHandle redraw,
                            float least_text) {
   std::optional<FigureBitmap> bitmap;
   if (!app_panic_guard([&] { bitmap = compute_draw_figure(svg, dark, scale, least_text); })) bitmap.reset();
-  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, enlarged, dark});
+  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, shown == FigureShown::enlarged, dark});
   redraw.request();
 }
 
@@ -113,7 +113,7 @@ void app_warm_up() {
 // --- Figure drawings ---
 
 void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
-                              bool dark, std::uint64_t job, std::size_t index, bool enlarged,
+                              bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
                               const WorkerSender& tx, const RedrawHandle& redraw, float least_text) {
   // A drawing that failed at this width and theme counts as done too: no texture must not mean a new
   // drawing every frame.
@@ -122,8 +122,8 @@ void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float no
   slot.wanted_width = wanted;
   slot.pending = dark;
   const float scale = static_cast<float>(wanted) / std::max(nominal_width, 1.0f);
-  app_spawn_worker([svg, scale, wanted, dark, job, index, enlarged, tx, redraw, least_text]() mutable {
-    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, enlarged, std::move(tx),
+  app_spawn_worker([svg, scale, wanted, dark, job, index, shown, tx, redraw, least_text]() mutable {
+    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, shown, std::move(tx),
                           std::move(redraw), least_text);
   });
 }

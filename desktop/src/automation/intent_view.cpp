@@ -14,7 +14,7 @@ namespace {
 // An input as the snapshot writes it: a unitless input has no unit, and an empty unit box shows the
 // input's own unit.
 IntentField field_of(const InputField& input) {
-  const bool unitless = input.si_unit.empty() || input.si_unit == "1";
+  const bool unitless = data_input_unitless(input);
   IntentField field;
   field.symbol = input.symbol;
   field.meaning = input.meaning;

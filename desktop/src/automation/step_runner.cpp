@@ -187,15 +187,16 @@ std::uint64_t action_layout_digest(const App& app) {
   return hash;
 }
 
-SettleOutcome action_settle_layout_visit(runner::Settling& settling, bool working, std::uint64_t layout,
-                                         bool picture, RunnerClock::time_point now) {
+SettleOutcome action_settle_layout_visit(runner::Settling& settling, SettleFrame frame, RunnerClock::time_point now) {
+  const bool working = frame.working;
+  const std::uint64_t layout = frame.layout;
   const bool moved = settling.layout != layout;
   settling.layout = layout;
   settling.free_frames = working ? 0 : settling.free_frames + 1;
   if (working) settling.unrest.clear();
   const SettleOutcome outcome = action_settle_visit(settling, working || moved, now);
   if (outcome != SettleOutcome::Waiting || settling.free_frames < k_unrest_frames) return outcome;
-  if (!picture) return SettleOutcome::Done;
+  if (!frame.picture_follows) return SettleOutcome::Done;
   // How many frames ran before the work ended, and so the phase the round had reached then, depends on
   // the machine; the least layout of the round does not.
   settling.unrest.push_back(layout);
@@ -698,7 +699,8 @@ struct Visit {
     const bool picture = std::holds_alternative<runner::TakePicture>(settling.after);
     const std::uint64_t layout = action_layout_digest(app);
     const bool still = settling.layout == layout;
-    const SettleOutcome outcome = action_settle_layout_visit(settling, action_window_busy(app), layout, picture, now);
+    const SettleFrame frame{.working = action_window_busy(app), .layout = layout, .picture_follows = picture};
+    const SettleOutcome outcome = action_settle_layout_visit(settling, frame, now);
     if (outcome == SettleOutcome::Waiting) {
       settling.asleep = still && action_window_awaits_wake(app);
       runner.state = std::move(settling);

@@ -272,10 +272,14 @@ std::uint64_t action_layout_digest(const App& app);
 inline constexpr std::uint32_t k_unrest_frames = 60;
 inline constexpr std::size_t k_unrest_seen = 32;
 
-// One visit of a settling state with the last frame's layout: the window is busy while it works or its
-// layout moves (action_settle_visit), and a layout that moves without work ends as k_unrest_frames says;
-// `picture` tells whether a picture follows.
-SettleOutcome action_settle_layout_visit(runner::Settling& settling, bool working, std::uint64_t layout,
-                                         bool picture, RunnerClock::time_point now);
+// What a settling state sees of the last frame.
+struct SettleFrame {
+  bool working = false;          // the window had work under way
+  std::uint64_t layout = 0;      // the frame's layout digest
+  bool picture_follows = false;  // a picture is taken once settled
+};
+// One visit of a settling state with the last frame: the window is busy while it works or its layout
+// moves (action_settle_visit), and a layout that moves without work ends as k_unrest_frames says.
+SettleOutcome action_settle_layout_visit(runner::Settling& settling, SettleFrame frame, RunnerClock::time_point now);
 
 }  // namespace telvar::desktop

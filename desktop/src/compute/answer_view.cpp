@@ -12,6 +12,7 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
+#include "data/capability_spec.h"
 #include "data/reader_math.h"
 #include "solve/engine.h"
 #include "solve/explain.h"
@@ -54,7 +55,7 @@ BuiltRequest compute_request_build(const CapSpec& spec) {
     const std::string_view value = unicode::trim_white_space(field.value);
     if (value.empty() || (spec.target && field.symbol == *spec.target)) continue;
     const std::string_view unit = unicode::trim_white_space(field.unit);
-    const bool with_unit = !field.si_unit.empty() && field.si_unit != "1" && !unit.empty();
+    const bool with_unit = !data_input_unitless(field) && !unit.empty();
     std::string sent(value);
     if (with_unit) {
       sent += ' ';

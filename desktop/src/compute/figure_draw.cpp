@@ -22,13 +22,14 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
-#include "figures/budget.h"
 #include "figure_clamp/clamp_number.h"
+#include "figures/budget.h"
 #include "figures/document.h"
 #include "figures/entry.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
-#include "solve/pack.h"
 #include "platform/platform_thread.h"
+#include "solve/pack.h"
 #include "theme/figure_fonts.h"
 
 namespace telvar::desktop {
@@ -456,7 +457,7 @@ std::vector<std::optional<double>> clear_of_title_sizes(std::string_view svg, st
     const std::optional<double> size = own_size(svg, head);
     if (x && size) title_edges.push_back(*x + k_descent * std::max(*size, least));
   }
-  const FigFont unit{1, fig_class_font("kop-t").value_or(k_tick_font).face};
+  const FigFont unit{1, fig_class_font(k_tick_text).value_or(k_tick_font).face};
   std::vector<std::optional<double>> sizes(ticks.size());
   std::vector<std::pair<double, double>> caps;  // (title edge, the size its labels share)
   std::vector<std::pair<std::size_t, double>> owned;  // (tick, title edge) of the ticks a title bounds
@@ -678,7 +679,7 @@ std::string compute_fit_texts(std::string_view svg) {
     const bool turned = head.find("transform=") != std::string_view::npos;
     // So are single words (numbers, mostly) outside the titles, notes and legends, which may move.
     const std::string name(first_class(head));
-    const bool may_move = name == "kop-l" || name == "kop-mt" || name == "kop-lt";
+    const bool may_move = name == k_title_text || name == k_mark_text || name == k_legend_text;
     if ((turned && head.find("translate(") == std::string_view::npos) || written.find('<') != std::string_view::npos ||
         (!may_move && written.find(' ') == std::string_view::npos)) {
       out.append(head);

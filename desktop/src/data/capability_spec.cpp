@@ -72,6 +72,8 @@ const ModelEntry& data_model_entry() {
   return entry;
 }
 
+bool data_input_unitless(const InputField& field) { return field.si_unit.empty() || field.si_unit == "1"; }
+
 std::optional<CapSpec> data_capability_spec(std::string_view cap_id) {
   const Model& model = model::model_get();
   const CapData* cap = own_cap(cap_id);

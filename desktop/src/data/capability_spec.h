@@ -38,6 +38,10 @@ struct InputField {
   bool required = true;
 };
 
+// Whether the input is a plain number: its quantity kind has no unit (none named, or "1"), so it has no
+// unit box and a unit written with its value is refused.
+bool data_input_unitless(const InputField& field);
+
 struct CapSpec {
   std::string key;
   std::vector<InputField> inputs;      // in the Model's order

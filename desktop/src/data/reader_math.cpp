@@ -1,5 +1,6 @@
 #include "data/reader_math.h"
 
+#include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "data/catalog.h"
 
@@ -49,21 +50,17 @@ constexpr Glyphs k_lowered[] = {
     {"ρ", "ᵨ"}, {"φ", "ᵩ"}, {"χ", "ᵪ"}, {"(", "₍"}, {")", "₎"}, {"−", "₋"},
 };
 
-std::size_t utf8_length(char lead) {
-  const auto b = static_cast<unsigned char>(lead);
-  return b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-}
-
 // Every character of the text in its raised or lowered form; nothing when one has none.
 std::optional<std::string> shifted(std::string_view text, std::span<const Glyphs> table) {
   if (text.empty()) return std::nullopt;
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::string_view ch = text.substr(i, utf8_length(text[i]));
+    const std::size_t start = i;
+    unicode::utf8_next(text, i);
+    const std::string_view ch = text.substr(start, i - start);
     const auto found = std::find_if(table.begin(), table.end(), [&](const auto& p) { return p.first == ch; });
     if (found == table.end()) return std::nullopt;
     out += found->second;
-    i += ch.size();
   }
   return out;
 }

@@ -97,7 +97,7 @@ std::string search_example(const IndexTopic& topic) {
   return words.empty() ? std::string() : "search for " + words;
 }
 
-bool takes_unit(const InputField& input) { return !input.si_unit.empty() && input.si_unit != "1"; }
+bool takes_unit(const InputField& input) { return !data_input_unitless(input); }
 
 // Setting and changing a number input, with its worked value: the first input with a unit whose examples
 // all plan, else the first number input whose examples do.

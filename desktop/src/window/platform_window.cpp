@@ -170,17 +170,20 @@ std::optional<std::pair<float, float>> g_resize_asked;  // points
 
 }  // namespace
 
-void set_running(bool running, bool frames_on_request) {
-  g_frames_on_request.store(running && frames_on_request);
-  if (running) {
-    g_wake_at.store(0.0);  // the first frame is drawn at once, whatever events come
-    g_picture_asked = false;
-    g_delivered_picture.reset();
-    g_frame_picture.reset();
-    g_close_asked = false;
-    g_resize_asked.reset();
-  }
-  g_running.store(running);
+void mark_running(bool frames_on_request) {
+  g_frames_on_request.store(frames_on_request);
+  g_wake_at.store(0.0);  // the first frame is drawn at once, whatever events come
+  g_picture_asked = false;
+  g_delivered_picture.reset();
+  g_frame_picture.reset();
+  g_close_asked = false;
+  g_resize_asked.reset();
+  g_running.store(true);
+}
+
+void mark_stopped() {
+  g_frames_on_request.store(false);
+  g_running.store(false);
 }
 
 bool take_picture_request() { return std::exchange(g_picture_asked, false); }
@@ -320,7 +323,7 @@ struct GlTeardown {
   GlFlavour flavour = GlFlavour::Gl33;
   bool context = false, platform = false, renderer = false;
   ~GlTeardown() {
-    set_running(false);
+    mark_stopped();
     app_set_texture_maker({});
     if (renderer) backend_shutdown(flavour);
     if (platform) ImGui_ImplGlfw_Shutdown();
@@ -362,7 +365,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   if (!down.renderer) return std::string("the OpenGL backend could not start");
 
   app_set_texture_maker(gl_texture_maker());
-  set_running(true, spec.frames_on_request);
+  mark_running(spec.frames_on_request);
   ClosingGuard closing{hooks};
   if (auto created = run_created_hook(hooks.created); !created) return created.error();
   while (!glfwWindowShouldClose(down.window) && !close_asked()) {

@@ -50,9 +50,11 @@ double frame_wait_seconds(double wake_at, double now, bool on_request);
 // the raw-input hook.
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks);
 
-// Whether a window runs, for wake-ups from other threads, and whether it draws frames only on request.
-// Starting a window also forgets the requests and pictures of an earlier attempt.
-void set_running(bool running, bool frames_on_request = false);
+// A window runs, for wake-ups from other threads, drawing frames only on request or not. Starting a
+// window also forgets the requests and pictures of an earlier attempt.
+void mark_running(bool frames_on_request);
+// No window runs.
+void mark_stopped();
 
 // Whether a picture of the frame just drawn was asked for; taking it clears the request.
 bool take_picture_request();

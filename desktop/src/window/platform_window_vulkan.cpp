@@ -62,7 +62,7 @@ struct VulkanState {
   bool rebuild = false;
 
   ~VulkanState() {
-    set_running(false);
+    mark_stopped();
     if (device != VK_NULL_HANDLE) vkDeviceWaitIdle(device);
     if (renderer) ImGui_ImplVulkan_Shutdown();
     if (platform) ImGui_ImplGlfw_Shutdown();
@@ -762,7 +762,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   VulkanTextures textures(vk);
   if (!textures.start()) return std::string("the Vulkan textures could not be set up");
   TextureMakerScope texture_maker(textures);
-  set_running(true, spec.frames_on_request);
+  mark_running(spec.frames_on_request);
   ClosingGuard closing{hooks};
   if (auto created = run_created_hook(hooks.created); !created) return created.error();
   try {

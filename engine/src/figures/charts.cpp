@@ -315,7 +315,8 @@ bool spread_over_decades(std::span<const double> ys, double low, double high) {
 std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
                            double x_low, double x_high, std::string_view x_label, std::string_view y_label,
                            const std::optional<FigPoint>& mark, std::string_view mark_label,
-                           std::string_view headline, bool discrete, bool log_x) {
+                           std::string_view headline, FigLineChartX x_kind) {
+  const bool discrete = x_kind.discrete;
   std::vector<double> ys;
   for (const FigLineSeries& s : series)
     for (const std::optional<FigPoint>& p : s.points)
@@ -323,7 +324,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   if (mark) ys.push_back(mark->y);
 
   FigAxis xa = fig_axis_across(x_low, x_high);
-  if (log_x && 0 < x_low && x_low < x_high) {
+  if (x_kind.logarithmic && 0 < x_low && x_low < x_high) {
     xa.logarithmic = true;
     if (discrete) {
       xa.low /= 1.3;

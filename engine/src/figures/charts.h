@@ -57,10 +57,16 @@ std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const
 // row would run past the canvas. Returns the left edge of the row.
 double fig_legend(std::string& body, std::span<const FigLegendEntry> entries);
 
+// How the x axis of a line chart counts: in separate steps (whole numbers ticked as such, a log axis
+// padded around its ends, every point marked) and on a logarithmic scale where the span allows it.
+struct FigLineChartX {
+  bool discrete = false;
+  bool logarithmic = false;
+};
 std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
                            double x_low, double x_high, std::string_view x_label, std::string_view y_label,
                            const std::optional<FigPoint>& mark, std::string_view mark_label,
-                           std::string_view headline, bool discrete, bool log_x);
+                           std::string_view headline, FigLineChartX x_kind);
 
 // --- Bar chart ---
 

@@ -590,7 +590,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
 
   FigSketch sketch;
   sketch.body = fig_line_chart(series, bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
-                               mark_label, plan.headline, discrete, log_axis);
+                               mark_label, plan.headline, {.discrete = discrete, .logarithmic = log_axis});
 
   std::string subject;
   if (!sweep.watched.empty() && !flat)

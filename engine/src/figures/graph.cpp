@@ -473,13 +473,17 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
   }
 }
 
-std::string graph_caption(const GraphEdges& read, bool weighted, bool weights_written, const NodePlaces& places,
+// What the drawing does with the edges' weights: there are none, they are written on their edges, or
+// they are left off as too many to read.
+enum class EdgeWeights { none, written, left_off };
+
+std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const NodePlaces& places,
                           const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values) {
   const std::size_t n = places.at.size();
   std::string caption = "The " + std::to_string(read.edges.size()) + " edges as given" +
-                        (weights_written ? " (weights written on them)"
-                         : weighted      ? " (their weights left off: too many to read)"
-                                         : "") +
+                        (weights == EdgeWeights::written    ? " (weights written on them)"
+                         : weights == EdgeWeights::left_off ? " (their weights left off: too many to read)"
+                                                            : "") +
                         ", drawn " +
                         (places.from_coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
   if (!marks.filled.empty()) caption += " Filled: nodes named by the answer (" + fig_join(marks.filled, ", ") + ").";
@@ -538,8 +542,10 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   ValuePlaces values =
       marks.node_labels ? place_node_values(*marks.node_labels, places, r, lines, taken) : ValuePlaces{};
   const std::string list_body = marks.node_labels ? list_values_under_ring(*marks.node_labels, nodes, values, taken) : "";
-  const bool weights_written = weighted && edges.size() <= k_weights_written_max;
-  if (weights_written) draw_weights(body, edges, lines, taken);
+  const EdgeWeights weights = !weighted                                ? EdgeWeights::none
+                              : edges.size() <= k_weights_written_max ? EdgeWeights::written
+                                                                      : EdgeWeights::left_off;
+  if (weights == EdgeWeights::written) draw_weights(body, edges, lines, taken);
   draw_nodes(body, nodes, places, r, marks, ringed, values);
   body += list_body;
 
@@ -548,7 +554,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
                                         std::to_string(edges.size()) + " edges)"
                                   : "The computed " + read->source + " as a graph";
   sketch.body = std::move(body);
-  sketch.caption = graph_caption(*read, weighted, weights_written, places, marks, ringed, values);
+  sketch.caption = graph_caption(*read, weights, places, marks, ringed, values);
   return sketch;
 }
 

@@ -102,7 +102,7 @@ std::optional<FigSketch> fig_build_prefix_series(FigBudget& budget, const FigPla
     sketch.title = fig_title_part(bare) + " for growing prefixes of " + t.name;
     sketch.body = fig_line_chart({&line, 1}, {}, 1.0, static_cast<double>(n), "Length of the prefix of " + t.name,
                                  y_label, FigPoint{static_cast<double>(n), *own}, "your full input", plan.headline,
-                                 true, false);
+                                 {.discrete = true});
     sketch.caption = fig_capitalize(bare) + " for the first 1, 2, ... letters of " + t.name +
                      "; the last point is your full input (" + fig_entry_label(ref) + " = " + num_format_sig(*own, 4) +
                      ").";

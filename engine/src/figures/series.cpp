@@ -154,7 +154,7 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
       series.push_back(std::move(line));
     }
     body = fig_line_chart(series, {}, 1.0, static_cast<double>(n), "Entry", value_label, std::nullopt, "",
-                          plan.headline, true, false);
+                          plan.headline, {.discrete = true});
   }
 
   std::vector<std::string> shown;

@@ -84,9 +84,10 @@ constexpr bool draws_in(std::string_view name, FigFont font) {
   return size == font.size && mono == (font.face == FigFace::mono) && (bold == (font.face == FigFace::sans_bold) || mono);
 }
 
-static_assert(draws_in("kop-t", k_tick_font) && draws_in("kop-l", k_title_font) && draws_in("kop-mt", k_mark_font) &&
-              draws_in("kop-bt", k_bold_font) && draws_in("kop-nt", k_bold_font) && draws_in("kop-lt", k_legend_font) &&
-              draws_in("kop-vt", k_value_font));
+static_assert(draws_in(k_tick_text, k_tick_font) && draws_in(k_title_text, k_title_font) &&
+              draws_in(k_mark_text, k_mark_font) && draws_in(k_bold_text, k_bold_font) &&
+              draws_in(k_node_text, k_bold_font) && draws_in(k_legend_text, k_legend_font) &&
+              draws_in(k_value_text, k_value_font));
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 //
 // --- Plot frame ---
 // --- Colour classes ---
+// --- Mark and text classes ---
 // --- Style sheet ---
 #pragma once
 
@@ -49,6 +50,31 @@ inline constexpr FigColourClasses k_line_colours{{"kop-c", "kop-c2", "kop-c3", "
 inline constexpr FigColourClasses k_dot_colours{{"kop-d", "kop-d2", "kop-d3", "kop-d4"}};   // filled dots
 inline constexpr FigColourClasses k_bar_colours{{"kop-b", "kop-b2", "kop-b3", "kop-b4"}};   // bars, cells, keys
 inline constexpr FigColourClasses k_band_colours{{"kop-s", "kop-s2", "kop-s3", "kop-s4"}};  // pale bands
+
+// --- Mark and text classes ---
+
+inline constexpr std::string_view k_grid_class = "kop-g";            // grid lines
+inline constexpr std::string_view k_frame_class = "kop-f";           // frames, empty cells
+inline constexpr std::string_view k_marker_class = "kop-m";          // marker rings
+inline constexpr std::string_view k_leader_class = "kop-ld";         // a label's leader to its far mark
+inline constexpr std::string_view k_outline_class = "kop-k";         // plain outlines and edges
+inline constexpr std::string_view k_key_dot_class = "kop-kd";        // a key's grey dot
+inline constexpr std::string_view k_key_plate_class = "kop-ka";      // a legend's plate
+inline constexpr std::string_view k_black_node_class = "kop-jb";     // a binary map's black node
+inline constexpr std::string_view k_white_node_class = "kop-jw";     // a binary map's white node
+inline constexpr std::string_view k_heat_positive_class = "kop-hp";  // a heat map's cell of a value >= 0
+inline constexpr std::string_view k_heat_negative_class = "kop-hn";  // a heat map's cell of a value < 0
+
+// Text classes, each drawn in the font that text_width.h measures it with.
+inline constexpr std::string_view k_tick_text = "kop-t";         // axis ticks
+inline constexpr std::string_view k_title_text = "kop-l";        // axis titles
+inline constexpr std::string_view k_mark_text = "kop-mt";        // the marked answer's note
+inline constexpr std::string_view k_bold_text = "kop-bt";        // bold labels
+inline constexpr std::string_view k_node_text = "kop-nt";        // numbers inside node discs
+inline constexpr std::string_view k_legend_text = "kop-lt";      // legends and plain labels
+inline constexpr std::string_view k_value_text = "kop-vt";       // values written beside their marks
+inline constexpr std::string_view k_cell_text = "kop-ht";        // a heat map's values
+inline constexpr std::string_view k_cell_value_text = "kop-hv";  // a heat map's value on a strong shade
 
 // --- Style sheet ---
 

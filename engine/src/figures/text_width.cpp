@@ -5,6 +5,7 @@
 
 #include "base/unicode.h"
 #include "figures/fig_font_widths.h"  // generated at build time from the font files
+#include "style.h"
 
 namespace telvar {
 
@@ -32,13 +33,13 @@ std::optional<FigFont> fig_class_font(std::string_view class_attribute) {
   while (!class_attribute.empty()) {
     const std::size_t blank = class_attribute.find(' ');
     const std::string_view name = class_attribute.substr(0, blank);
-    if (name == "kop-t") return k_tick_font;
-    if (name == "kop-l") return k_title_font;
-    if (name == "kop-mt") return k_mark_font;
-    if (name == "kop-bt" || name == "kop-nt") return k_bold_font;
-    if (name == "kop-lt") return k_legend_font;
-    if (name == "kop-vt") return k_value_font;
-    if (name == "kop-ht") return FigFont{k_plain_font.size, FigFace::mono};
+    if (name == k_tick_text) return k_tick_font;
+    if (name == k_title_text) return k_title_font;
+    if (name == k_mark_text) return k_mark_font;
+    if (name == k_bold_text || name == k_node_text) return k_bold_font;
+    if (name == k_legend_text) return k_legend_font;
+    if (name == k_value_text) return k_value_font;
+    if (name == k_cell_text) return FigFont{k_plain_font.size, FigFace::mono};
     if (blank == std::string_view::npos) break;
     class_attribute.remove_prefix(blank + 1);
   }

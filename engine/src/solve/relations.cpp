@@ -32,6 +32,21 @@ namespace {
 constexpr double k_inf = std::numeric_limits<double>::infinity();
 constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double k_min_normal = 2.2250738585072014e-308;  // 2^-1022
+// Decades past which a magnitude overflows on the way (the largest double is 1.8e308) or, negated,
+// below which it nears the subnormals (the least normal double is 2.2e-308).
+constexpr double k_range_log10 = 307.0;
+// A value is taken as real when its imaginary part is below this share of its magnitude (at least 1).
+constexpr double k_imaginary_share = 1e-9;
+// Roots closer than this share of their magnitude (at least 1) are one root.
+constexpr double k_same_root_share = 1e-6;
+// A value satisfies a relation when its relative residual is at most k_residual_most, or within
+// k_residual_bounds times the residual's own rounding bound.
+constexpr double k_residual_most = 1e-9;
+constexpr double k_residual_bounds = 4.0;
+
+bool residual_holds(const RelationResidual& r) {
+  return r.residual <= k_residual_most || r.residual <= k_residual_bounds * r.bound;
+}
 
 enum class SignRule { Any, Nonnegative, Positive };
 
@@ -208,7 +223,7 @@ void scan_overflow(const SolveContext& c, const RelationForm& form, FormScan& sc
     return;
   }
   const auto l = expr_log10_magnitude(*m, c.bindings);
-  if (!l || !(*l > 307.0)) return;
+  if (!l || !(*l > k_range_log10)) return;
   const auto s = expr_sign(*m, c.bindings);
   if (!s) {
     scan.unreliable = true;
@@ -221,113 +236,104 @@ void scan_overflow(const SolveContext& c, const RelationForm& form, FormScan& sc
   }
 }
 
-// One form either adds one accepted root or adds nothing; on the way it may leave flags and values that
-// explain the outcome when no form gives a root.
-void scan_form(const SolveContext& c, const RelationForm& form, FormScan& scan) {
-  const Bindings& b = c.bindings;
+// An expression of a form with its value.
+struct ChosenForm {
+  const ExprNode* expr;
+  ComplexPair value;
+};
 
-  // The expression to use: the form itself when finite, else its alternative, else a finite variant.
-  const auto main = expr_eval(form.form, b);
-  if (!main) return;
-  const ExprNode* e = &form.form;
-  ComplexPair z = *main;
-  if (!finite_pair(z)) {
-    const ExprNode* variant = nullptr;
-    ComplexPair variant_value;
-    for (const ExprNode& v : form.variants) {
-      const auto value = expr_eval(v, b);
-      if (value && finite_pair(*value)) {
-        variant = &v;
-        variant_value = *value;
-        break;
-      }
-    }
-    std::optional<ComplexPair> alt_value;
-    if (form.alt) {
-      const auto value = expr_eval(*form.alt, b);
-      if (value && finite_pair(*value)) alt_value = *value;
-    }
-    if (alt_value) {
-      e = &*form.alt;
-      z = *alt_value;
-    } else if (variant != nullptr) {
-      e = variant;
-      z = variant_value;
-    } else {
-      scan_overflow(c, form, scan);
-      return;
-    }
+// For a form whose own value is not finite: its alternative when finite, else its first finite variant.
+std::optional<ChosenForm> finite_substitute(const RelationForm& form, const Bindings& b) {
+  if (form.alt) {
+    const auto value = expr_eval(*form.alt, b);
+    if (value && finite_pair(*value)) return ChosenForm{&*form.alt, *value};
   }
-
-  // The variant with the smallest relative rounding radius; ties keep the current one.
-  std::optional<BoundedValue> e_bounded;
-  bool e_bounded_known = false;
   for (const ExprNode& v : form.variants) {
-    if (!e_bounded_known) {
-      const auto eb = expr_eval_bounded(*e, b);
-      e_bounded = eb ? std::optional<BoundedValue>(*eb) : std::nullopt;
-      e_bounded_known = true;
+    const auto value = expr_eval(v, b);
+    if (value && finite_pair(*value)) return ChosenForm{&v, *value};
+  }
+  return std::nullopt;
+}
+
+// The variant with the smallest relative rounding radius; ties keep the current one.
+void take_tightest_variant(const RelationForm& form, const Bindings& b, ChosenForm& chosen) {
+  std::optional<BoundedValue> bounded;
+  bool bounded_known = false;
+  for (const ExprNode& v : form.variants) {
+    if (!bounded_known) {
+      const auto eb = expr_eval_bounded(*chosen.expr, b);
+      bounded = eb ? std::optional<BoundedValue>(*eb) : std::nullopt;
+      bounded_known = true;
     }
     const auto vb = expr_eval_bounded(v, b);
-    if (!e_bounded || !vb) continue;
-    const double z_mod = complex_abs(z);
-    const double rel_e = z_mod == 0.0 ? k_inf : e_bounded->radius / z_mod;
+    if (!bounded || !vb) continue;
+    const double z_mod = complex_abs(chosen.value);
+    const double rel_e = z_mod == 0.0 ? k_inf : bounded->radius / z_mod;
     if (!std::isfinite(vb->re) || !std::isfinite(vb->im)) continue;
     const double v_mod = complex_abs({vb->re, vb->im});
     if (!(v_mod > 0.0)) continue;
     if (rel_e > vb->radius / v_mod) {
-      e = &v;
-      z = {vb->re, vb->im};
-      e_bounded = *vb;
+      chosen = {&v, {vb->re, vb->im}};
+      bounded = *vb;
     }
   }
+}
 
-  // An expression whose magnitude cannot be trusted gives way to a variant whose magnitude can.
-  if (!expr_magnitude_reliable(*e, b)) {
-    for (const ExprNode& v : form.variants) {
-      if (!expr_magnitude_reliable(v, b)) continue;
-      const auto value = expr_eval(v, b);
-      if (value && finite_pair(*value)) {
-        e = &v;
-        z = *value;
-        break;
-      }
+// An expression whose magnitude cannot be trusted gives way to a variant whose magnitude can.
+void take_reliable_variant(const RelationForm& form, const Bindings& b, ChosenForm& chosen) {
+  if (expr_magnitude_reliable(*chosen.expr, b)) return;
+  for (const ExprNode& v : form.variants) {
+    if (!expr_magnitude_reliable(v, b)) continue;
+    const auto value = expr_eval(v, b);
+    if (value && finite_pair(*value)) {
+      chosen = {&v, *value};
+      return;
     }
   }
+}
 
+// Whether the value lies below the range of normal doubles, or a zero cannot be told from one that
+// underflowed; the scan notes which.
+bool below_range(const SolveContext& c, const RelationForm& form, const ChosenForm& chosen, FormScan& scan) {
+  const Bindings& b = c.bindings;
+  const ComplexPair z = chosen.value;
   if (z.im == 0.0 && z.re != 0.0 && std::abs(z.re) < k_min_normal) {
     scan.set_out_of_range(std::log10(std::abs(z.re)));
-    return;
+    return true;
   }
-  if (z.re == 0.0 && z.im == 0.0 && !expr_magnitude_reliable(*e, b) && expr_has_log1p(*e)) {
+  if (z.re == 0.0 && z.im == 0.0 && !expr_magnitude_reliable(*chosen.expr, b) && expr_has_log1p(*chosen.expr)) {
     // A zero from log1p may be a value that underflowed or one that cancelled to nothing.
     const ExprNode* m = reliable_magnitude_node(form, b);
     if (m == nullptr) {
       scan.unreliable = true;
-      return;
+      return true;
     }
     if (c.target_sign == SignRule::Positive) {
       const auto l = expr_log10_magnitude(*m, b);
-      if (l && *l < -307.0)
+      if (l && *l < -k_range_log10)
         scan.set_out_of_range(*l);
       else
         scan.unreliable = true;
-      return;
+      return true;
     }
   }
   if (c.target_sign == SignRule::Positive) {
-    const auto l = expr_log10_magnitude(*e, b);
-    if (l && *l < -307.0) {
+    const auto l = expr_log10_magnitude(*chosen.expr, b);
+    if (l && *l < -k_range_log10) {
       scan.set_out_of_range(*l);
-      return;
+      return true;
     }
   }
-  if (std::abs(z.im) > std::max(std::abs(z.re), 1.0) * 1e-9) return;
+  return false;
+}
 
-  double x = z.re + 0.0;  // no negative zero
-  const auto e_final = expr_eval_bounded(*e, b);
-  const double radius = e_final ? e_final->radius : k_inf;
-  if (e_final && x != 0.0 && e_final->radius >= std::abs(x)) x = 0.0;  // not a digit survives
+// The real value x of the chosen expression, polished against the relation, becomes a root when it
+// keeps the target's sign, satisfies the relation and is not a root found already.
+void take_root(const SolveContext& c, double x, const ExprNode& expr, FormScan& scan) {
+  x += 0.0;  // no negative zero
+  const auto bounded = expr_eval_bounded(expr, c.bindings);
+  const double radius = bounded ? bounded->radius : k_inf;
+  if (bounded && x != 0.0 && bounded->radius >= std::abs(x)) x = 0.0;  // not a digit survives
 
   double estimate = k_inf;
   if (x != 0.0) {
@@ -343,11 +349,34 @@ void scan_form(const SolveContext& c, const RelationForm& form, FormScan& scan) 
   }
   c.slot = x;
   const auto check = relation_relative_residual(c.relation, c.work);
-  if (!check || !(check->residual <= 1e-9 || check->residual <= 4.0 * check->bound)) return;
+  if (!check || !residual_holds(*check)) return;
   for (double v : scan.roots)
-    if (std::abs(x - v) <= std::max(std::abs(v), 1.0) * 1e-6) return;
+    if (std::abs(x - v) <= std::max(std::abs(v), 1.0) * k_same_root_share) return;
   scan.roots.push_back(x);
   scan.errors.push_back(std::isnan(estimate) ? radius : std::min(radius, estimate));
+}
+
+// One form either adds one accepted root or adds nothing; on the way it may leave flags and values that
+// explain the outcome when no form gives a root.
+void scan_form(const SolveContext& c, const RelationForm& form, FormScan& scan) {
+  // The expression to use: the form itself when finite, else its alternative, else a finite variant.
+  const auto main = expr_eval(form.form, c.bindings);
+  if (!main) return;
+  ChosenForm chosen{&form.form, *main};
+  if (!finite_pair(chosen.value)) {
+    const std::optional<ChosenForm> finite = finite_substitute(form, c.bindings);
+    if (!finite) {
+      scan_overflow(c, form, scan);
+      return;
+    }
+    chosen = *finite;
+  }
+  take_tightest_variant(form, c.bindings, chosen);
+  take_reliable_variant(form, c.bindings, chosen);
+  if (below_range(c, form, chosen, scan)) return;
+  const ComplexPair z = chosen.value;
+  if (std::abs(z.im) > std::max(std::abs(z.re), 1.0) * k_imaginary_share) return;
+  take_root(c, z.re, *chosen.expr, scan);
 }
 
 }  // namespace
@@ -724,7 +753,7 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
     answer.si = tables.si_list();
     return answer;
   }
-  const bool passed = residual->residual <= 4.0 * residual->bound || residual->residual <= 1e-9;
+  const bool passed = residual_holds(*residual);
   const double relative_error = y == 0.0 ? 0.0 : solved->error / std::abs(y);
   if (passed && relation.dimensions_consistent && relative_error > 1e-5)
     return imprecise_answer(relation, kinds, target_symbol, y, relative_error, tables);

@@ -5,6 +5,7 @@
 
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 
 namespace telvar::model {
@@ -88,7 +89,7 @@ void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
     places.push_back({px - 6, y, "end"});
   }
   const MfigPlace place = mfig_free_place(frame, places, label, k_legend_font).value_or(places.front());
-  mfig_append_text(frame.overlay, "kop-lt", place.x, place.y, place.anchor, label);
+  mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, place.anchor, label);
   mfig_keep_text_box(frame, place, label, k_legend_font);
 }
 

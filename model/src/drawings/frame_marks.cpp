@@ -6,9 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include "drawings/polar_room.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
-#include "drawings/polar_room.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
 
@@ -21,7 +22,7 @@ void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, boo
                {k_plot_frame.left, py, k_plot_frame.right, py});
   if (label.empty()) return;
   const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
-  mfig_append_text(frame.overlay, "kop-lt", at_start ? 100 : 500, ly, at_start ? "start" : "end", label);
+  mfig_append_text(frame.overlay, k_legend_text, at_start ? 100 : 500, ly, at_start ? "start" : "end", label);
 }
 
 void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,

@@ -67,7 +67,7 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, double cel
 std::string mfig_grid_value_text(double v, double cell_width) {
   // The answer's digits where the cell holds them, else four.
   std::string text = fig_answer_number_text(v);
-  return fig_class_text_width(text, "kop-lt") > cell_width - 1 - 10 ? mfig_num4(v) : text;
+  return fig_class_text_width(text, k_legend_text) > cell_width - 1 - 10 ? mfig_num4(v) : text;
 }
 
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
@@ -101,7 +101,7 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
       const std::string text = corner_values ? mfig_grid_value_text(v, cell_width) : [&] {
         std::string t = fig_answer_number_text(v);
-        return fig_class_text_width(t, "kop-bt") > w - 8 ? mfig_num4(v) : t;
+        return fig_class_text_width(t, k_bold_text) > w - 8 ? mfig_num4(v) : t;
       }();
       // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
@@ -112,14 +112,14 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
   }
   if (!label.empty())
     figkit_text_in_bounds(canvas, x0 + cell_width * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
-                          "kop-lt", label);
+                          k_legend_text, label);
 }
 
 double mfig_matrix_cell_width_for(const Grid& grid) {
   double widest = 0;
   for (const std::vector<double>& row : grid)
     for (const double v : row)
-      if (std::isfinite(v)) widest = std::max(widest, fig_class_text_width(fig_answer_number_text(v), "kop-bt"));
+      if (std::isfinite(v)) widest = std::max(widest, fig_class_text_width(fig_answer_number_text(v), k_bold_text));
   return widest + 8 + 1;  // the margin the cell keeps, and the gap between cells
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/style.h"
 #include "fits.h"
 #include "frame_marks.h"
 #include "geodesy/map_points.h"
@@ -44,7 +45,7 @@ std::optional<Figure> mfig_frechet_leash(FigureContext& ctx) {
   const MfigPoint link[] = {leash->first, leash->second};
   mfig_frame_dashed_line(*frame, link, 3, "");
   mfig_text_at(*frame, (leash->first.x + leash->second.x) / 2, (leash->first.y + leash->second.y) / 2, 8, 4, "start",
-               "kop-vt", "leash " + mfig_num6(*d));
+               k_value_text, "leash " + mfig_num6(*d));
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "Fréchet distance " + mfig_num6(*d));
 
   const std::string caption =

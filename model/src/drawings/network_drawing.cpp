@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "figures/document.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
 
@@ -88,7 +89,7 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
     // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", "kop-bt", label);
+    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", k_bold_text, label);
   }
   layout.pending_edge_labels.clear();
 }
@@ -187,8 +188,8 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   // more than a space between them to read as two.
   // A pixel above and below, for the overlap test forgives a pixel of touching.
   layout.node_labels.push_back({at.box.left - k_label_gap, at.box.top - 1, at.box.right + k_label_gap, at.box.bottom + 1});
-  figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
-  if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
+  figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, first);
+  if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, k_legend_text, second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
   const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
   const double reach = std::hypot(nx - p.x, ny - p.y);
@@ -203,7 +204,7 @@ void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entri
     layout.body += "<circle class=\"";
     layout.body += class_name;
     fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {x + 6, layout.height - 16});
-    figkit_text_in_bounds(layout, x + 16, layout.height - 12, "start", "kop-lt", label);
+    figkit_text_in_bounds(layout, x + 16, layout.height - 12, "start", k_legend_text, label);
     x += fig_text_width(label, k_legend_font) + 30;
   }
 }

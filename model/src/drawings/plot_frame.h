@@ -126,7 +126,7 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
 // point (below it near the top), or on the other side and height when that keeps it off the drawn lines.
 // A label over a shaded surface takes "kop-mt kop-hv", the text colour that holds on its cells.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
-                      std::string_view class_name = "kop-mt");
+                      std::string_view class_name = k_mark_text);
 // Keeps the place of a marker (the ring of mfig_frame_label) at the data point, for the labels placed before
 // the marker itself is drawn: none of them lies under it.
 void mfig_keep_marker(PlotFrame& frame, double x, double y);

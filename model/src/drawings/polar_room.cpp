@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "figures/document.h"
 #include "drawings/plot_frame.h"
+#include "figures/document.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 
 namespace telvar::model {
@@ -48,9 +49,9 @@ bool MfigPolarRoom::free(const std::array<double, 4>& b) const {
 
 void MfigPolarRoom::headline(FigCanvas& canvas, std::string_view bold, std::string_view value,
                              std::string_view reading) {
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", bold);
-  figkit_text_in_bounds(canvas, 16, 40, "start", "kop-vt", value);
-  figkit_text_in_bounds(canvas, width - 16, 22, "end", "kop-lt", reading);
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, bold);
+  figkit_text_in_bounds(canvas, 16, 40, "start", k_value_text, value);
+  figkit_text_in_bounds(canvas, width - 16, 22, "end", k_legend_text, reading);
   boxes.push_back({16, 22 - 11, 16 + fig_text_width(bold, k_bold_font), 22 + 4});
   boxes.push_back({16, 40 - 11, 16 + fig_text_width(value, k_value_font), 40 + 4});
   boxes.push_back({width - 16 - fig_text_width(reading, k_legend_font), 22 - 11, width - 16, 22 + 4});
@@ -61,7 +62,7 @@ bool MfigPolarRoom::write(FigCanvas& canvas, std::span<const std::array<double, 
   for (const auto& [x, y] : places) {
     const std::array<double, 4> b = box_of(x, y, anchor, text);
     if (!free(b)) continue;
-    figkit_text_in_bounds(canvas, x, y, anchor, "kop-lt", text);
+    figkit_text_in_bounds(canvas, x, y, anchor, k_legend_text, text);
     boxes.push_back(b);
     return true;
   }
@@ -94,7 +95,7 @@ std::optional<double> MfigPolarRoom::write_near(FigCanvas& canvas, double px, do
                      [&](const auto& o) { return !own(o) && fig_segment_crosses(*leader, o[0], o[1], o[2], o[3]); }) ||
          std::any_of(segments.begin(), segments.end(), [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
       continue;
-    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", text);
+    figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, text);
     boxes.push_back(b);
     if (leader) {
       fig_fragment(canvas.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",

@@ -87,8 +87,7 @@ std::optional<double> float_square_sum(std::size_t count, Root root) {
 // A weights matrix whose checks all pass, with the row sums, worked on as floats (a large matrix arrives
 // as lists of Floats, and a runtime value per weight cost most of a statistic's time). Nothing when any
 // item is no Float or any check or sum would fail: the values' own path then gives the refusal.
-std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
-                                      bool islands_allowed) {
+std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform, WeightsChecks checks) {
   if (!n.py().is_int()) return std::nullopt;
   const std::optional<FloatMatrix> flat = orv_float_matrix(W, n.py().as_int());
   if (!flat) return std::nullopt;
@@ -104,8 +103,8 @@ std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform
       const double x = w(i, j);
       // NaN fails the comparison too; infinities are refused by name on the values' path.
       if (!std::isfinite(x) || !(0.0 <= x)) return std::nullopt;
-      if (binary && x != 0.0 && x != 1.0) return std::nullopt;
-      if (symmetric && x != w(j, i)) return std::nullopt;
+      if (checks.binary && x != 0.0 && x != 1.0) return std::nullopt;
+      if (checks.symmetric && x != w(j, i)) return std::nullopt;
       largest = std::max(largest, x);
     }
     if (row_standardise) scales[i] = orv_unit_scale_of(largest);
@@ -115,7 +114,7 @@ std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform
     sums[i] = *sum;
   }
   for (const double s : sums)
-    if ((!islands_allowed && !(0.0 < s)) || (row_standardise && s == 0.0)) return std::nullopt;
+    if ((!checks.islands_allowed && !(0.0 < s)) || (row_standardise && s == 0.0)) return std::nullopt;
 
   std::vector<PyValue> rows;
   rows.reserve(count);
@@ -346,9 +345,8 @@ V orv_float_list(std::span<const double> items) {
   return orv_list_from(std::move(out));
 }
 
-V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
-                     bool islands_allowed) {
-  if (std::optional<V> floats = float_weights_matrix(W, n, transform, binary, symmetric, islands_allowed))
+V orv_weights_matrix(const V& W, const V& n, const V& transform, WeightsChecks checks) {
+  if (std::optional<V> floats = float_weights_matrix(W, n, transform, checks))
     return *std::move(floats);
   const std::string shape = message_with("the weights matrix must be ", n, "") + message_with(" x ", n, "") +
                             " (one row and column per observation)";
@@ -368,13 +366,13 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
       const V w = row[V(j)];
       orv_check_finite_value("each weight", w);
       orv_require(V(0) <= w, "weights must be zero or positive");
-      if (binary) orv_require(contains(zero_or_one, w), "the weights must be binary (0 or 1)");
-      if (symmetric) orv_require(w == W[V(j)][V(i)], "the weights matrix must be symmetric");
+      if (checks.binary) orv_require(contains(zero_or_one, w), "the weights must be binary (0 or 1)");
+      if (checks.symmetric) orv_require(w == W[V(j)][V(i)], "the weights matrix must be symmetric");
     }
   }
 
   // A row of weights >= 0 has a neighbour when one of them is above zero (its sum could overflow).
-  if (!islands_allowed) {
+  if (!checks.islands_allowed) {
     bool all_linked = true;
     for (const PyValue& row : orv_items_of(W)) {
       bool linked = false;

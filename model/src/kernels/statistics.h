@@ -81,11 +81,16 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
 // A list of runtime Floats.
 V orv_float_list(std::span<const double> items);
 
-// Checks W against the n observations (shape, zero diagonal, finite weights >= 0, and on request binary
-// weights, symmetry and no island) and returns a new matrix of Floats: each row divided by its exactly
-// rounded sum under the transform "row", otherwise the weights as given.
-V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
-                     bool islands_allowed);
+// The checks a statistic asks of its weights beyond shape, zero diagonal and finite weights >= 0.
+struct WeightsChecks {
+  bool binary = false;           // every weight 0 or 1
+  bool symmetric = false;        // w(i, j) == w(j, i)
+  bool islands_allowed = false;  // a row may have no neighbour
+};
+// Checks W against the n observations (shape, zero diagonal, finite weights >= 0, and the checks asked)
+// and returns a new matrix of Floats: each row divided by its exactly rounded sum under the transform
+// "row", otherwise the weights as given.
+V orv_weights_matrix(const V& W, const V& n, const V& transform, WeightsChecks checks);
 
 // The weights of W read in place, when W is a List of n Lists of n Floats; valid while W is unchanged.
 class FloatMatrix {

@@ -37,7 +37,7 @@ V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
   orv_require(len(x) == n, "give one x per y");
   const ScaledVariable scaled_y = orv_statistic_values(y, 4);
   const ScaledVariable scaled_x = orv_statistic_values(x, 4);
-  const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
+  const V Wm = orv_weights_matrix(W, n, V::str("row"), {});
 
   const std::vector<V> zx = standardised(scaled_x, n);
   const std::vector<V> zy = standardised(scaled_y, n);

@@ -59,7 +59,7 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W) {
   orv_statistic_values(y, 4);
   const std::int64_t count = as_i64(n);
   const std::vector<V> values = orv_positive_values(y, count);
-  const V Wm = orv_weights_matrix(W, n, V::str("none"), true, false, false);
+  const V Wm = orv_weights_matrix(W, n, V::str("none"), {.binary = true});
 
   const auto [s0, s1, s2] = unpack<3>(orv_weights_moments(Wm));
   const V S0 = fraction(s0), S1 = fraction(s1), S2 = fraction(s2);

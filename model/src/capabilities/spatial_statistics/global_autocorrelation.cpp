@@ -17,7 +17,7 @@ GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform) {
   const V n = len(y);
   const ScaledVariable scaled = orv_statistic_values(y, 4);
   orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
-  GlobalInputs in{n, orv_weights_matrix(W, n, transform, false, false, false), {}, {}};
+  GlobalInputs in{n, orv_weights_matrix(W, n, transform, {}), {}, {}};
   // The statistics and their moments are ratios of like powers of the weights: weights given at 1e308
   // or 1e-320 are scaled by one power of two, so that S0, S1 and S2 neither overflow nor underflow.
   double largest = 0.0;

@@ -24,7 +24,8 @@ V orv_join_counts_compute(const V& y, const V& W) {
   bool binary = true;
   for (const V& v : values) binary = contains(colours, v) && binary;
   orv_require(binary, "the variable must be binary (1 black, 0 white)");
-  const V Wm = orv_weights_matrix(W, n, V::str("none"), true, true, true);
+  const V Wm =
+      orv_weights_matrix(W, n, V::str("none"), {.binary = true, .symmetric = true, .islands_allowed = true});
 
   V BB = 0;
   V BW = 0;

@@ -30,7 +30,7 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   const V gi_star = V::str("gi_star");
   orv_require(contains(tuple_of(gi_star, V::str("gi")), statistic),
               "the statistic must be gi_star (location included) or gi");
-  V Wm = orv_weights_matrix(W, n, V::str("none"), true, false, false);
+  V Wm = orv_weights_matrix(W, n, V::str("none"), {.binary = true});
 
   const bool star = statistic == gi_star;
   if (star) {

@@ -19,7 +19,7 @@ namespace telvar::model {
 V orv_local_morans_i_compute(const V& y, const V& W) {
   const V n = len(y);
   const ScaledVariable scaled = orv_statistic_values(y, 4);
-  const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
+  const V Wm = orv_weights_matrix(W, n, V::str("row"), {});
 
   // I_i is a ratio of squares of the deviations: they are taken from the exact mean and scaled.
   const std::int64_t count = as_i64(n);

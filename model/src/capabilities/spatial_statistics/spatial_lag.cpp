@@ -22,7 +22,7 @@ V orv_spatial_lag_compute(const V& y, const V& W, const V& transform) {
   orv_require(V(2) <= n, "give at least 2 observations");
   orv_check_finite("each value", y);
   orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
-  const V Wm = orv_weights_matrix(W, n, transform, false, false, false);
+  const V Wm = orv_weights_matrix(W, n, transform, {});
 
   const std::int64_t count = as_i64(n);
   std::vector<PyValue> lags;

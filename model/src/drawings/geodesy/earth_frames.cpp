@@ -15,6 +15,7 @@
 #include "drawings/frame_marks.h"
 #include "drawings/grids.h"
 #include "drawings/points.h"
+#include "figures/style.h"
 #include "geodesy_figures.h"
 #include "solve/figure_context.h"
 
@@ -167,7 +168,7 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
   const MfigPoint normal[] = {*F, S};
   mfig_frame_line(*frame, normal, 0, "along the normal, h = " + mfig_measure4(h / 1000) + " km");
   mfig_frame_dots(*frame, std::span(normal, 1), 2, "");
-  mfig_text_at(*frame, F->x, F->y, 8, 16, "start", "kop-lt", "foot at latitude " + mfig_fmt_num(lat));
+  mfig_text_at(*frame, F->x, F->y, 8, 16, "start", k_legend_text, "foot at latitude " + mfig_fmt_num(lat));
   mfig_frame_label(*frame, S.x, S.y, "the stated point");
   const std::string body = mfig_frame_finish(std::move(*frame), k_axis_distance_label, "Z [km]", "");
 
@@ -200,7 +201,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   mfig_arrow(*plan, 0, 0, E, N, 0, 0);
   const MfigPoint origin[] = {{0, 0}};
   mfig_frame_dots(*plan, origin, 3, "");
-  mfig_text_at(*plan, 0, 0, 8, 16, "start", "kop-lt", "origin");
+  mfig_text_at(*plan, 0, 0, 8, 16, "start", k_legend_text, "origin");
   mfig_frame_label(*plan, E, N, "e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m");
   mfig_legend_add(*plan, "horizontal offset", 0);
   std::string plan_body = mfig_frame_finish(std::move(*plan), "east [km]", "north [km]", "");

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "drawings/frame_marks.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -186,11 +187,11 @@ void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view tex
                               {px + dx, py + other_dy, side},
                               {px - dx, py + other_dy, other_side}};
   if (const auto place = mfig_free_place(frame, places, text, k_legend_font)) {
-    mfig_append_text(frame.overlay, "kop-lt", place->x, place->y, place->anchor, text);
+    mfig_append_text(frame.overlay, k_legend_text, place->x, place->y, place->anchor, text);
     mfig_keep_text_box(frame, *place, text, k_legend_font);
     return;
   }
-  mfig_text_at(frame, x, y, dx, dy, side, "kop-lt", text);
+  mfig_text_at(frame, x, y, dx, dy, side, k_legend_text, text);
 }
 
 namespace {

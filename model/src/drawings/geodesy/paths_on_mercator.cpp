@@ -11,6 +11,7 @@
 
 #include "drawings/frame_marks.h"
 #include "drawings/points.h"
+#include "figures/style.h"
 #include "geodesy_figures.h"
 #include "solve/figure_context.h"
 
@@ -205,7 +206,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
     // The bearing about 10 px beyond the ray's end, in its own direction.
     const double beta = ray.bearing * M_PI / 180;
     mfig_text_at(*frame, ray.points.back().x, ray.points.back().y, 10 * std::sin(beta), 4 - 10 * std::cos(beta),
-                 "middle", "kop-lt", mfig_fmt_num(ray.bearing));
+                 "middle", k_legend_text, mfig_fmt_num(ray.bearing));
   }
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
 

@@ -8,6 +8,7 @@
 
 #include "drawings/grids.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "geodesy_figures.h"
 #include "map_points.h"
 #include "solve/figure_context.h"
@@ -118,20 +119,21 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       canvas.body += "<path class=\"" + std::string(k_line_colours.series(i % 3)) + "\" d=\"" + d + "Z\"/>";
       const auto [lat_lo, lat_hi] = std::minmax_element(shape.lats.begin(), shape.lats.end());
       // On two lines: three cells side by side leave no room for the whole phrase on one.
-      figkit_text_in_bounds(canvas, cx, 34, "middle", "kop-bt", "latitudes");
-      figkit_text_in_bounds(canvas, cx, 54, "middle", "kop-bt",
+      figkit_text_in_bounds(canvas, cx, 34, "middle", k_bold_text, "latitudes");
+      figkit_text_in_bounds(canvas, cx, 54, "middle", k_bold_text,
                             mfig_num4(*lat_lo) + "° to " + mfig_num4(*lat_hi) + "°");
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;
       canvas.body += "<rect class=\"" + std::string(k_bar_colours.series(i % 3));
       fig_fragment(canvas.body, "\" x=\"{}\" y=\"236\" width=\"{}\" height=\"12\"/>", {cx - cells->bar_room / 2, bar});
-      figkit_text_in_bounds(canvas, cx, 226, "middle", "kop-vt", mfig_measure4(shape.area / 1e6) + " km²");
-      figkit_text_in_bounds(canvas, cx, 268, "middle", "kop-lt",
+      figkit_text_in_bounds(canvas, cx, 226, "middle", k_value_text, mfig_measure4(shape.area / 1e6) + " km²");
+      figkit_text_in_bounds(canvas, cx, 268, "middle", k_legend_text,
                             "perimeter " + mfig_measure4(shape.perimeter / 1000) + " km");
       texts.push_back("moved " + mfig_num6(shape.shift) + "°: " + mfig_measure6(shape.area / 1e6) + " km², perimeter " +
                       mfig_measure6(shape.perimeter / 1000) + " km");
     }
   }
-  figkit_text_in_bounds(canvas, k_plot_frame.right, 292, "end", "kop-lt", "the same shape in degrees; bars: the area");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, 292, "end", k_legend_text,
+                        "the same shape in degrees; bars: the area");
 
   const std::string caption =
       "The stated polygon (latitudes " + mfig_number_list_text(*lats) + ", longitudes " + mfig_number_list_text(*lons) +

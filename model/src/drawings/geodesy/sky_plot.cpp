@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "figures/plot_kit.h"
 #include "drawings/polar_room.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "geodesy_figures.h"
 #include "solve/figure_context.h"
@@ -87,7 +88,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
                          std::fabs(std::cos(a)) * 6.5;
     const double x = k_centre_x + (k_horizon_radius + reach) * std::sin(a),
                  y = k_centre_y - (k_horizon_radius + reach) * std::cos(a) + 4.7;
-    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", directions[i]);
+    figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, directions[i]);
     room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", directions[i]));
   }
 

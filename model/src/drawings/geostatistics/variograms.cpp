@@ -1,7 +1,5 @@
 // Semivariograms: the samples over the bars of the semivariances the model bins them into, and a fitted
 // variogram model drawn from its returned parameters once they reproduce on a refit.
-#include "geostatistics_figures.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,9 +9,11 @@
 #include "drawings/frame_marks.h"
 #include "drawings/grids.h"
 #include "drawings/plot_frame.h"
-#include "figures/plot_kit.h"
 #include "drawings/points.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
+#include "geostatistics_figures.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -32,7 +32,7 @@ std::optional<std::string> samples_panel(const PointSet& points, std::span<const
   if (!frame) return std::nullopt;
   mfig_frame_dots(*frame, mfig_points_from_xy(points.x, points.y), 2, "samples");
   for (std::size_t i = 0; i < points.x.size(); ++i)
-    mfig_text_at(*frame, points.x[i], points.y[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num6(z[i]));
+    mfig_text_at(*frame, points.x[i], points.y[i], 0, -9, "middle", k_legend_text, "z = " + mfig_num6(z[i]));
   return mfig_frame_finish(std::move(*frame), "x", "y", "");
 }
 
@@ -54,7 +54,7 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
                                       std::span<const double> counts) {
   std::optional<PlotFrame> frame = mfig_linear_frame(edges, mfig_finite_with_extra(gamma, 0.0), true);
   if (!frame) return std::nullopt;
-  const FigFont count_font = fig_class_font("kop-lt").value_or(k_plain_font);
+  const FigFont count_font = fig_class_font(k_legend_text).value_or(k_plain_font);
   bool bare_counts = false;
   for (std::size_t j = 0; j < gamma.size(); ++j) {
     const MfigPoint corners[] = {{edges[j], 0}, {edges[j + 1], 0}, {edges[j + 1], gamma[j]}, {edges[j], gamma[j]}};
@@ -72,16 +72,16 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const std::string value = mfig_num6(gamma[j]);
     const double value_width = fig_text_width(value, k_value_font);
     if (value_width <= room) {
-      mfig_append_text(frame->overlay, "kop-vt", middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
+      mfig_append_text(frame->overlay, k_value_text, middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
     } else if (room + 4 >= k_value_font.size + 2) {
       if (high - k_plot_frame.top >= value_width + 8)
-        turned_text(frame->overlay, "kop-vt", k_value_font, middle, high - 4, value);
+        turned_text(frame->overlay, k_value_text, k_value_font, middle, high - 4, value);
       else if (low - 4 - value_width >= (count_fits ? count_foot : high) + 6)
-        turned_text(frame->overlay, "kop-lt", k_value_font, middle, low - 4, value);
+        turned_text(frame->overlay, k_legend_text, k_value_font, middle, low - 4, value);
     }
     if (!count_fits) continue;
     bare_counts = bare_counts || !count.ends_with(" pairs");
-    mfig_append_text(frame->overlay, "kop-lt", middle, count_foot, "middle", count);
+    mfig_append_text(frame->overlay, k_legend_text, middle, count_foot, "middle", count);
   }
   return mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)",
                            bare_counts ? "in each bar: its pairs" : "");

@@ -9,6 +9,7 @@
 #include "drawings/network_drawing.h"
 #include "drawings/point_marks.h"
 #include "drawings/points.h"
+#include "figures/style.h"
 #include "network_figures.h"
 #include "solve/figure_context.h"
 
@@ -60,7 +61,7 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   std::vector<std::size_t> unnamed;
   for (const std::size_t i : order) {
     const std::string role = i == o ? " origin" : i == d ? " destination" : "";
-    if (!mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", "kop-lt", std::to_string(i) + role))
+    if (!mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", k_legend_text, std::to_string(i) + role))
       unnamed.push_back(i);
   }
   std::sort(unnamed.begin(), unnamed.end());

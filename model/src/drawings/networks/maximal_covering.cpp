@@ -9,6 +9,7 @@
 
 #include "drawings/frame_marks.h"
 #include "drawings/network_drawing.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "network_figures.h"
 #include "solve/figure_context.h"
@@ -59,7 +60,7 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
   mfig_frame_label(*frame, *p, *covered, "");
   const std::string mark = "p = " + mfig_num6(*p) + ": " + mfig_num4(*covered);
   const bool right = mfig_px(*frame, *p) + 10 + fig_text_width(mark, k_mark_font) <= k_plot_frame.right;
-  mfig_text_at(*frame, *p, *covered, right ? 10 : -10, right ? 22 : -10, right ? "start" : "end", "kop-mt", mark);
+  mfig_text_at(*frame, *p, *covered, right ? 10 : -10, right ? 22 : -10, right ? "start" : "end", k_mark_text, mark);
   const std::string body = mfig_frame_finish(std::move(*frame), "facilities p", "covered demand", "");
 
   const auto fraction = engine_answer_number(*ctx.answer, "fraction");

@@ -11,6 +11,7 @@
 #include "drawings/notation/notation_figures.h"
 #include "drawings/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "figures/values.h"
 #include "solve/answer.h"
@@ -37,7 +38,7 @@ void nested_scale(FigCanvas& canvas, double y, double label_y, std::string_view 
     const bool labelled = i % 2 == 0;
     figkit_polyline(canvas.body, x, y, x, y - (labelled ? 10 : 6));
     if (labelled)
-      figkit_text_in_bounds(canvas, x, label_y, "middle", "kop-lt", std::to_string(5 * i) + std::string(unit));
+      figkit_text_in_bounds(canvas, x, label_y, "middle", k_legend_text, std::to_string(5 * i) + std::string(unit));
   }
 }
 
@@ -82,15 +83,16 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   nested_scale(canvas, k_top_y, 98, "′");
   scale_marker(canvas, ((s / 60 + m) / 60) * k_scale_length + k_scale_left, k_top_y);
   const std::string range = mfig_num6(d) + "° to " + mfig_num6(d + 1) + "° (ticks every 5 minutes)";
-  figkit_text_in_bounds(canvas, 40, 52, "start", "kop-bt", range);
+  figkit_text_in_bounds(canvas, 40, 52, "start", k_bold_text, range);
   // The decimal angle as the user gave it when it was given: six digits may round 179.999999 up to a whole
   // degree the split then contradicts.
   const auto angle_text = [&](double x) { return split ? explain_given_number_text(x, 6) + "°" : mfig_fmt_num(x); };
   const std::string reading = angle_text(std::fabs(*decimal)) + " = " + mfig_num6(d) + "° " + mfig_num6(m) + "′ …";
   // Beside the range when both fit on the row, else on a row of its own above it.
-  const bool one_row = k_scale_left + fig_class_text_width(range, "kop-bt") + 16 +
-                           fig_class_text_width(reading, "kop-vt") <= k_scale_right;
-  figkit_text_in_bounds(canvas, 480, one_row ? 52 : 32, "end", "kop-vt", reading);
+  const bool one_row =
+      k_scale_left + fig_class_text_width(range, k_bold_text) + 16 + fig_class_text_width(reading, k_value_text) <=
+      k_scale_right;
+  figkit_text_in_bounds(canvas, 480, one_row ? 52 : 32, "end", k_value_text, reading);
   // The minute that the bottom scale enlarges, linked from below the top scale's labels.
   figkit_dashed_link(canvas.body, m / 60 * k_scale_length + k_scale_left, k_scale_left, 104);
   figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right, 104);
@@ -100,15 +102,15 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   scale_marker(canvas, sx, k_bottom_y);
   // Near an end of the scale the value stands beside the dashed link that comes down there, not on it.
   const std::string seconds_text = mfig_num6(s) + "″";
-  const double half = fig_class_text_width(seconds_text, "kop-vt") / 2 + 4;
+  const double half = fig_class_text_width(seconds_text, k_value_text) / 2 + 4;
   if (sx + half > k_scale_right)
-    figkit_text_in_bounds(canvas, sx - 10, 150, "end", "kop-vt", seconds_text);
+    figkit_text_in_bounds(canvas, sx - 10, 150, "end", k_value_text, seconds_text);
   else if (sx - half < k_scale_left)
-    figkit_text_in_bounds(canvas, sx + 10, 150, "start", "kop-vt", seconds_text);
+    figkit_text_in_bounds(canvas, sx + 10, 150, "start", k_value_text, seconds_text);
   else
-    figkit_text_in_bounds(canvas, sx, 150, "middle", "kop-vt", seconds_text);
-  figkit_text_in_bounds(canvas, 40, 216, "start", "kop-bt", "within minute " + mfig_num6(m) + "′: seconds 0 to 60");
-  figkit_text_in_bounds(canvas, 480, 240, "end", "kop-vt",
+    figkit_text_in_bounds(canvas, sx, 150, "middle", k_value_text, seconds_text);
+  figkit_text_in_bounds(canvas, 40, 216, "start", k_bold_text, "within minute " + mfig_num6(m) + "′: seconds 0 to 60");
+  figkit_text_in_bounds(canvas, 480, 240, "end", k_value_text,
                         mfig_num6(d) + "° " + mfig_num6(m) + "′ " + mfig_num6(s) + "″ " + hemisphere);
 
   if (split) {

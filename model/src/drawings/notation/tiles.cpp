@@ -16,6 +16,7 @@
 #include "drawings/notation/notation_figures.h"
 #include "drawings/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/values.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
@@ -82,7 +83,7 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
     const MfigPoint ring[] = {{w, s}, {e, s}, {e, n}, {w, n}};
     const std::string quoted = "'" + l.prefix + "'";
     mfig_plot_shape(*frame, ring, k_slots[i % 3], quoted);
-    mfig_text_at(*frame, w, n, 4, 14, "start", "kop-bt", quoted);
+    mfig_text_at(*frame, w, n, 4, 14, "start", k_bold_text, quoted);
   }
   const MfigPoint centre[] = {{lon_center, lat_center}};
   mfig_frame_dots(*frame, centre, 0, "");
@@ -156,7 +157,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, TileTally>> by_size(tally.begin(), tally.end());
   std::stable_sort(by_size.begin(), by_size.end(),
                    [](const auto& a, const auto& b) { return a.second.cells > b.second.cells; });
-  const FigFont label_font = fig_class_font("kop-lt").value_or(k_plain_font);
+  const FigFont label_font = fig_class_font(k_legend_text).value_or(k_plain_font);
   const double pitch = label_font.size + 2;  // from the x line's baseline to the y line's
   std::vector<std::string> unlabelled;
   for (const auto& [key, t] : by_size) {

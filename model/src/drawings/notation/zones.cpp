@@ -11,6 +11,7 @@
 #include "drawings/notation/notation_figures.h"
 #include "drawings/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -119,7 +120,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
     mfig_frame_line(*frame, line, 3, "");
   }
   mfig_keep_marker(*frame, *lon, *lat);
-  for (const CellLabel& l : labels) mfig_text_at(*frame, l.x, l.y, 0, 5, "middle", "kop-lt", l.text);
+  for (const CellLabel& l : labels) mfig_text_at(*frame, l.x, l.y, 0, 5, "middle", k_legend_text, l.text);
   const MfigPoint meridian[] = {{*central, min_y}, {*central, max_y}};
   mfig_frame_dashed_line(*frame, meridian, 1, "central meridian " + mfig_fmt_num(*central));
   mfig_frame_label(*frame, *lon, *lat, "");
@@ -178,7 +179,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   mfig_frame_dots(*frame, dots, 3, "");
   mfig_keep_marker(*frame, *lon, *lat);
   for (const CellLabel& l : labels)
-    mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? "kop-vt" : "kop-lt", l.text);
+    mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? k_value_text : k_legend_text, l.text);
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, *lon, *lat, "");

@@ -1,18 +1,18 @@
 // The centrography figures on a map of the stated points: the mean centre with its standard distance, the
 // weighted mean centre beside the unweighted one, and the standard deviational ellipse about the mean
 // centre. Every centre is the model's: returned by the answer or by a solve of the mean-centre capability.
-#include "point_pattern_figures.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "figures/document.h"
 #include "drawings/frame_marks.h"
 #include "drawings/point_marks.h"
 #include "drawings/points.h"
+#include "figures/document.h"
+#include "figures/style.h"
+#include "point_pattern_figures.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -99,7 +99,7 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
     // Each dot is written just before its text, that a reader pairs them.
     fig_fragment(frame->overlay, "<circle class=\"kop-b3\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
                  {mfig_px(*frame, x), mfig_py(*frame, y), r});
-    mfig_text_near(*frame, x, y, r, "kop-lt", "w = " + mfig_num4((*w)[i]));
+    mfig_text_near(*frame, x, y, r, k_legend_text, "w = " + mfig_num4((*w)[i]));
   }
   // Over the weights' dots, as the centre's marker is.
   if (unweighted) {

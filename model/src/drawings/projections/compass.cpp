@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "base/num.h"
-#include "figures/plot_kit.h"
 #include "drawings/polar_room.h"
 #include "drawings/projections/projection_figures.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
@@ -116,7 +117,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
       x = k_cx + r * std::sin(theta), y = k_cy - r * std::cos(theta) + 5;
       if (!room.ring_through(room.rings.back(), MfigPolarRoom::box_of(x, y, "middle", k_directions[i]))) break;
     }
-    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_directions[i]);
+    figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, k_directions[i]);
     room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", k_directions[i]));
   }
   // Each ring's name just outside it, at the first of a few bearings (140° first, out of the way of the

@@ -9,8 +9,9 @@
 
 #include "base/num.h"
 #include "drawings/frame_marks.h"
-#include "figures/plot_kit.h"
 #include "drawings/projections/projection_figures.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
@@ -102,9 +103,9 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   const double height = 64 * static_cast<double>(rows.size()) + 76;
   FigCanvas canvas{{}, 520, height};
   for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
-    figkit_text_in_bounds(canvas, column_x(c), 46, "middle", "kop-lt", k_latitude_headers[c]);
+    figkit_text_in_bounds(canvas, column_x(c), 46, "middle", k_legend_text, k_latitude_headers[c]);
   const std::string point = mfig_num6(*lat) + "°, " + mfig_num6(lon) + "°";
-  figkit_text_in_bounds(canvas, k_stated_column_x, 46, "middle", "kop-bt", point);
+  figkit_text_in_bounds(canvas, k_stated_column_x, 46, "middle", k_bold_text, point);
 
   std::optional<std::size_t> ringed;
   for (std::size_t i = 0; i < choices.size() && !ringed; ++i)
@@ -112,7 +113,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = 90 + 64 * static_cast<double>(i);
-    figkit_text_in_bounds(canvas, 150, y + 5, "end", "kop-lt", blanks_for_underscores(choices[i]));
+    figkit_text_in_bounds(canvas, 150, y + 5, "end", k_legend_text, blanks_for_underscores(choices[i]));
     for (std::size_t c = 0; c < 4; ++c) {
       const double x = column_x(c);
       fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
@@ -131,10 +132,11 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   }
 
   const std::string name = blanks_for_underscores(projection);
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
                             ", areal scale " + mfig_num6(*areal));
-  figkit_text_in_bounds(canvas, k_plot_frame.right, height - 8, "end", "kop-lt", "dashed: scale 1; across k, up h");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, height - 8, "end", k_legend_text,
+                        "dashed: scale 1; across k, up h");
 
   if (!ringed) return std::nullopt;
   const std::string caption =

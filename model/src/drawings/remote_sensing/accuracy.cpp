@@ -8,6 +8,7 @@
 #include "drawings/grids.h"
 #include "drawings/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "remote_sensing_figures.h"
 #include "solve/figure_context.h"
 
@@ -68,17 +69,17 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   // room: the values read as the answer writes them.
   const double c2w = std::max(cell, std::min(mfig_matrix_cell_width_for(pairs), (canvas.width - 8 - ax) / 2));
   mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w);
-  figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", "kop-lt", "prod.");
-  figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", "kop-lt", "user's");
+  figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", k_legend_text, "prod.");
+  figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", k_legend_text, "user's");
   for (std::size_t i = 0; i < k; ++i) {
     const double mid = (static_cast<double>(i) + 0.5) * cell;
-    figkit_text_in_bounds(canvas, 28, 60 + mid + 5, "end", "kop-lt", std::to_string(i + 1));
-    figkit_text_in_bounds(canvas, 36 + mid, kd * cell + 78, "middle", "kop-lt", std::to_string(i + 1));
+    figkit_text_in_bounds(canvas, 28, 60 + mid + 5, "end", k_legend_text, std::to_string(i + 1));
+    figkit_text_in_bounds(canvas, 36 + mid, kd * cell + 78, "middle", k_legend_text, std::to_string(i + 1));
   }
   const std::optional<double> overall = engine_answer_number(*ctx.answer, "overall");
   const std::optional<double> kappa = engine_answer_number(*ctx.answer, "kappa");
   if (!overall || !kappa) return std::nullopt;
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa));
   const std::string caption =
       "The stated " + std::to_string(k) + " × " + std::to_string(k) +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawings/network_drawing.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
 #include "spatial_statistics_figures.h"
 
@@ -43,9 +44,12 @@ std::optional<Units> read_units(const FigureContext& ctx) {
 
 std::string unit(std::size_t i) { return std::to_string(i + 1); }
 
-std::string_view above_or_below(const Units& u, std::size_t i) { return u.y[i] >= u.mean ? "kop-d" : "kop-d3"; }
+std::string_view above_or_below(const Units& u, std::size_t i) {
+  return u.y[i] >= u.mean ? k_dot_colours.accent(0) : k_dot_colours.accent(2);
+}
 
-constexpr MfigKeyView k_mean_keys[] = {{"kop-d", "above the mean"}, {"kop-d3", "below the mean"}};
+constexpr MfigKeyView k_mean_keys[] = {{k_dot_colours.accent(0), "above the mean"},
+                                       {k_dot_colours.accent(2), "below the mean"}};
 
 }  // namespace
 
@@ -57,7 +61,7 @@ std::optional<Figure> mfig_general_g_network(FigureContext& ctx) {
   const auto VG = engine_answer_number(*ctx.answer, "VG");
   const auto z = engine_answer_number(*ctx.answer, "z_norm");
   if (!G || !EG || !VG || !z) return std::nullopt;
-  for (const auto& [i, j] : u->links) mfig_network_edge(u->layout, i, j, "kop-c4", "");
+  for (const auto& [i, j] : u->links) mfig_network_edge(u->layout, i, j, k_line_colours.muted(), "");
   for (std::size_t i = 0; i < u->y.size(); ++i)
     mfig_network_node_marked(u->layout, i, above_or_below(*u, i), false, unit(i) + ": " + mfig_num4(u->y[i]));
   mfig_network_node(u->layout, k_mean_keys);
@@ -80,7 +84,7 @@ std::optional<Figure> mfig_gearys_c_network(FigureContext& ctx) {
     const double d = u->y[i] - u->y[j];
     // A square past the largest double is written as the square of the difference.
     const std::string square = std::isfinite(d * d) ? mfig_num4(d * d) : "(" + mfig_num4(std::fabs(d)) + ")²";
-    mfig_network_edge(u->layout, i, j, "kop-c4", "Δ² = " + square);
+    mfig_network_edge(u->layout, i, j, k_line_colours.muted(), "Δ² = " + square);
   }
   mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
@@ -102,15 +106,18 @@ std::optional<Figure> mfig_local_gi_network(FigureContext& ctx) {
   const auto Gs = figkit_value_numbers(ctx.answer->values, "Gs");
   const auto Zs = figkit_value_numbers(ctx.answer->values, "Zs");
   if (!Gs || !Zs || Gs->size() != n || Zs->size() != n) return std::nullopt;
-  for (const auto& [i, j] : u->links) mfig_network_edge(u->layout, i, j, "kop-c4", "");
+  for (const auto& [i, j] : u->links) mfig_network_edge(u->layout, i, j, k_line_colours.muted(), "");
   for (std::size_t i = 0; i < n; ++i) {
     const double z = (*Zs)[i];
-    const std::string_view cls = z > 1.96 ? "kop-d" : z < -1.96 ? "kop-d3" : "kop-d4";
+    const std::string_view cls = z > 1.96    ? k_dot_colours.accent(0)
+                                 : z < -1.96 ? k_dot_colours.accent(2)
+                                             : k_dot_colours.muted();
     mfig_network_node_marked(u->layout, i, cls, false,
                              unit(i) + ": y=" + mfig_num4(u->y[i]) + ", z=" + mfig_num6(z));
   }
-  constexpr MfigKeyView keys[] = {
-      {"kop-d", "hot spot, z > 1.96"}, {"kop-d3", "cold spot, z < −1.96"}, {"kop-d4", "neither"}};
+  constexpr MfigKeyView keys[] = {{k_dot_colours.accent(0), "hot spot, z > 1.96"},
+                                  {k_dot_colours.accent(2), "cold spot, z < −1.96"},
+                                  {k_dot_colours.muted(), "neither"}};
   mfig_network_node(u->layout, keys);
   const std::string statistic = engine_ctx_input_text(ctx, "statistic").value_or("");
   const std::string caption =
@@ -127,13 +134,13 @@ std::optional<Figure> mfig_join_counts_network(FigureContext& ctx) {
   double bb = 0, bw = 0, ww = 0;
   for (const auto& [i, j] : u->links) {
     if (black(i) && black(j)) {
-      mfig_network_edge(u->layout, i, j, "kop-c", "BB");
+      mfig_network_edge(u->layout, i, j, k_line_colours.accent(0), "BB");
       ++bb;
     } else if (!black(i) && !black(j)) {
-      mfig_network_edge(u->layout, i, j, "kop-c2", "WW");
+      mfig_network_edge(u->layout, i, j, k_line_colours.accent(1), "WW");
       ++ww;
     } else {
-      mfig_network_edge(u->layout, i, j, "kop-c3", "BW");
+      mfig_network_edge(u->layout, i, j, k_line_colours.accent(2), "BW");
       ++bw;
     }
   }
@@ -145,9 +152,9 @@ std::optional<Figure> mfig_join_counts_network(FigureContext& ctx) {
   if (!BB || !BW || !WW || !J || *BB != bb || *BW != bw || *WW != ww) return std::nullopt;
   mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
-    mfig_network_node_marked(u->layout, i, black(i) ? "kop-jb" : "kop-jw", true,
+    mfig_network_node_marked(u->layout, i, black(i) ? k_black_node_class : k_white_node_class, true,
                              unit(i) + ": " + (black(i) ? "B" : "W"));
-  constexpr MfigKeyView keys[] = {{"kop-jb", "B (1)"}, {"kop-jw", "W (0)"}};
+  constexpr MfigKeyView keys[] = {{k_black_node_class, "B (1)"}, {k_white_node_class, "W (0)"}};
   mfig_network_node(u->layout, keys);
   const std::string caption =
       "Binary map y = " + mfig_number_list_text(u->y) +

@@ -1,17 +1,17 @@
 // The Moran scatter plots. None computes a lag: each plots what one solve of orv_spatial_lag returns for
 // the stated values and weights, always row-standardised, so the neighbours' mean is what is drawn.
-#include "spatial_statistics_figures.h"
-
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "drawings/frame_marks.h"
 #include "drawings/lag_scatter.h"
-#include "figures/plot_kit.h"
-#include "figures/values.h"
 #include "drawings/points.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
+#include "figures/values.h"
 #include "solve/figure_context.h"
+#include "spatial_statistics_figures.h"
 
 namespace telvar::model {
 
@@ -58,7 +58,7 @@ std::optional<PlotFrame> deviation_frame(std::span<const MfigPoint> points) {
 std::vector<std::size_t> unit_numbers(PlotFrame& frame, std::span<const MfigPoint> points) {
   std::vector<std::size_t> left_out;
   for (std::size_t i = 0; i < points.size(); ++i)
-    if (!mfig_text_at(frame, points[i].x, points[i].y, 7, -6, "start", "kop-lt", std::to_string(i + 1)))
+    if (!mfig_text_at(frame, points[i].x, points[i].y, 7, -6, "start", k_legend_text, std::to_string(i + 1)))
       left_out.push_back(i + 1);
   return left_out;
 }
@@ -127,7 +127,7 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
     mfig_frame_dots(*frame, std::span(&points[i], 1), slot, known ? k_quadrant_labels[slot] : "");
   }
   for (std::size_t i = 0; i < points.size(); ++i)
-    mfig_text_at(*frame, points[i].x, points[i].y, 7, i % 2 == 0 ? -6 : 14, "start", "kop-lt",
+    mfig_text_at(*frame, points[i].x, points[i].y, 7, i % 2 == 0 ? -6 : 14, "start", k_legend_text,
                  std::to_string(i + 1) + ": I = " + mfig_num6((*Is)[i]));
   const std::string body = mfig_frame_finish(std::move(*frame), "value − mean", "spatial lag − mean", "");
 

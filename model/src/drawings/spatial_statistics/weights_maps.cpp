@@ -1,17 +1,17 @@
 // The maps of a returned spatial weights matrix: which points it joins, drawn from W itself (never from a
 // distance computed here), with a link per joined pair for the distance band and an arrow per row entry
 // for the k nearest, so that one-way links show.
-#include "spatial_statistics_figures.h"
-
 #include <string>
 #include <vector>
 
-#include "figures/document.h"
 #include "drawings/frame_marks.h"
 #include "drawings/grids.h"
-#include "figures/plot_kit.h"
 #include "drawings/points.h"
+#include "figures/document.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
+#include "spatial_statistics_figures.h"
 
 namespace telvar::model {
 
@@ -68,7 +68,7 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx) {
     fig_fragment(frame->overlay, "<circle class=\"kop-d\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
                  {mfig_px(*frame, points->x[i]), mfig_py(*frame, points->y[i])});
     const std::string label = std::to_string(i + 1) + ": " + mfig_num6((*neighbours)[i]);
-    if (!mfig_text_near(*frame, points->x[i], points->y[i], 3.2, "kop-lt", label)) unlabelled.push_back(label);
+    if (!mfig_text_near(*frame, points->x[i], points->y[i], 3.2, k_legend_text, label)) unlabelled.push_back(label);
   }
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
@@ -102,7 +102,7 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
   mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, "");
   std::vector<std::size_t> unnumbered;
   for (std::size_t i = 0; i < n; ++i)
-    if (!mfig_text_at(*frame, points->x[i], points->y[i], 0, -10, "middle", "kop-bt", std::to_string(i + 1)))
+    if (!mfig_text_at(*frame, points->x[i], points->y[i], 0, -10, "middle", k_bold_text, std::to_string(i + 1)))
       unnumbered.push_back(i + 1);
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 

@@ -13,6 +13,7 @@
 #include "drawings/grids.h"
 #include "drawings/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
 
@@ -90,7 +91,8 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
         std::array<double, 4> arrow{cx - 0.22 * s->dx * c, cy + 0.08 * c - 0.22 * s->dy * c, cx + 0.32 * s->dx * c,
                                     cy + 0.08 * c + 0.32 * s->dy * c};
         const double top = 40 + static_cast<double>(r) * c, left = x0 + static_cast<double>(k) * c;
-        const double value_right = left + 5 + fig_class_text_width(mfig_grid_value_text((*dem)[r][k], c), "kop-lt");
+        const double value_right =
+            left + 5 + fig_class_text_width(mfig_grid_value_text((*dem)[r][k], c), k_legend_text);
         if (fig_segment_crosses(arrow, left + 3, top + 3, value_right + 2, top + 19)) {
           const double mid = (top + 20 + top + c - 2) / 2, reach = std::max((top + c - 2 - (top + 20)) / 2 - 1, 3.0);
           arrow = {cx - reach * s->dx, mid - reach * s->dy, cx + reach * s->dx, mid + reach * s->dy};
@@ -102,9 +104,9 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
       }
     }
   }
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", "flow direction (steepest descent), north at the top");
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "flow direction (steepest descent), north at the top");
   if (outlets > 0)
-    figkit_text_in_bounds(canvas, k_plot_frame.right, canvas.height - 12, "end", "kop-vt",
+    figkit_text_in_bounds(canvas, k_plot_frame.right, canvas.height - 12, "end", k_value_text,
                           "outlet (code 0): " + std::to_string(outlets));
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
@@ -177,10 +179,10 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
           break;
         }
       }
-      figkit_text_in_bounds(canvas, at.x, at.y, at.anchor, "kop-vt", count);
+      figkit_text_in_bounds(canvas, at.x, at.y, at.anchor, k_value_text, count);
     }
   }
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "cells draining through each cell; the outlet collects " + mfig_num6(m));
   const std::string caption =
       "Flow accumulation on the stated elevation grid: each cell shows the number of cells draining through it "
@@ -202,7 +204,7 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
 
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", "maximum " + mfig_num6(*largest) + " at the outlet");
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   const std::string caption =

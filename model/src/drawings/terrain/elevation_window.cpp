@@ -8,6 +8,7 @@
 
 #include "drawings/grids.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
 
@@ -33,12 +34,13 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   mfig_matrix_heatmap(canvas, 140, 50, 80, *window, "", false,
                       downhill ? std::span(&arrow, 1) : std::span<const std::array<double, 4>>());
   if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], MfigArrowRole::answer);
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "slope " + mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %)");
-  figkit_text_in_bounds(canvas, k_plot_frame.right, 22, "end", "kop-vt", "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, 22, "end", k_value_text,
+                        "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
-  figkit_text_in_bounds(canvas, 260, 312, "middle", "kop-lt",
+  figkit_text_in_bounds(canvas, 260, 312, "middle", k_legend_text,
                         "cell size " + mfig_measure4(*cell_size) + " m, north at the top");
   const std::string caption =
       "The 3 × 3 elevation window (cell size " + mfig_measure6(*cell_size) +
@@ -60,9 +62,9 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
   const double height = std::max(static_cast<double>(outputs.size()) * 26 + 60, rows * c + 90);
   FigCanvas canvas{"", 520, height};
   mfig_matrix_heatmap(canvas, 40, 60, c, *window, "window (input)", false);
-  figkit_text_in_bounds(canvas, cols * c + 70, 64, "start", "kop-bt", "returned");
+  figkit_text_in_bounds(canvas, cols * c + 70, 64, "start", k_bold_text, "returned");
   for (std::size_t i = 0; i < outputs.size(); ++i)
-    figkit_text_in_bounds(canvas, cols * c + 70, 90 + 24 * static_cast<double>(i), "start", "kop-vt",
+    figkit_text_in_bounds(canvas, cols * c + 70, 90 + 24 * static_cast<double>(i), "start", k_value_text,
                           outputs[i].name + " = " + mfig_measure6(outputs[i].value));
 
   const std::string_view title =

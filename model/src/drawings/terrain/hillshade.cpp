@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "drawings/grids.h"
-#include "figures/plot_kit.h"
 #include "drawings/polar_room.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
@@ -77,7 +78,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
       x = 250 + r * std::sin(t), y = 236 - r * std::cos(t) + 5;
       if (!room.ring_through(room.rings.back(), MfigPolarRoom::box_of(x, y, "middle", k_compass[k]))) break;
     }
-    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_compass[k]);
+    figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, k_compass[k]);
     room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", k_compass[k]));
   }
   for (std::size_t j = 0; j < drawn.size(); ++j) {
@@ -97,7 +98,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     canvas.body += " width=\"12\" height=\"10\"/>";
     const std::string key = "sun " + mfig_fmt_num(drawn[j].altitude) + " high";
     const double y = 18 * static_cast<double>(j) + 21;
-    figkit_text_in_bounds(canvas, 348, y, "start", "kop-lt", key);
+    figkit_text_in_bounds(canvas, 348, y, "start", k_legend_text, key);
     room.boxes.push_back({330, y - 10, 348 + fig_text_width(key, k_legend_font), y + 3});
   }
   const std::string headline = "sun at " + mfig_fmt_num(*azimuth) + ": hillshade " + mfig_num6(*shade);
@@ -119,7 +120,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     room.write(canvas, places, "start", value);
   }
   fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y});
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-vt", headline);
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_value_text, headline);
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   const std::optional<double> illumination = engine_answer_number(*ctx.answer, "illumination");

@@ -9,6 +9,7 @@
 #include "drawings/frame_marks.h"
 #include "drawings/grids.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
 
@@ -94,8 +95,8 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
   FigCanvas measure{"", 520, 1e9};
   std::size_t place_lines = 1, size_lines = 1;
   for (std::size_t k = 0; k < outlets.size(); ++k) {
-    place_lines = std::max(place_lines, figkit_centred_lines(measure, 0, 0, text_room, "kop-bt", places[k]));
-    size_lines = std::max(size_lines, figkit_centred_lines(measure, 0, 0, text_room, "kop-vt", sizes[k]));
+    place_lines = std::max(place_lines, figkit_centred_lines(measure, 0, 0, text_room, k_bold_text, places[k]));
+    size_lines = std::max(size_lines, figkit_centred_lines(measure, 0, 0, text_room, k_value_text, sizes[k]));
   }
   const double size_top = 60 + 16 * static_cast<double>(place_lines) + 2;
   FigCanvas canvas{"", 520, static_cast<double>(rows) * c + size_top + 16 * static_cast<double>(size_lines) + 6};
@@ -124,10 +125,11 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
     fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
                  {px + (static_cast<double>(o.column) + 0.5) * c, 40 + (static_cast<double>(o.row) + 0.5) * c});
     const double mid = px + grid_w / 2, bottom = static_cast<double>(rows) * c;
-    figkit_centred_lines(canvas, mid, bottom + 60, text_room, "kop-bt", places[k]);
-    figkit_centred_lines(canvas, mid, bottom + size_top, text_room, "kop-vt", sizes[k]);
+    figkit_centred_lines(canvas, mid, bottom + 60, text_room, k_bold_text, places[k]);
+    figkit_centred_lines(canvas, mid, bottom + size_top, text_room, k_value_text, sizes[k]);
   }
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-lt", "the outlet (dot) and the cells draining to it, D8 arrows");
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_legend_text,
+                        "the outlet (dot) and the cells draining to it, D8 arrows");
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;

@@ -1,7 +1,5 @@
 // Shapes of planar vector geometry: every kept vertex and every score drawn is one the model returned,
 // for the stated shape or for a re-solve of a smaller tolerance or a fixed comparison shape.
-#include "vector_figures.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,10 +7,12 @@
 
 #include "drawings/plot_frame.h"
 #include "drawings/point_marks.h"
-#include "figures/plot_kit.h"
 #include "drawings/points.h"
+#include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
+#include "vector_figures.h"
 
 namespace telvar::model {
 
@@ -62,12 +62,13 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
   for (std::size_t k = 0; k < std::min(shape.xs.size(), shape.ys.size()); ++k)
     fig_fragment(d, k == 0 ? "M{},{} " : "L{},{} ",
                  {cx - w * s / 2 + (shape.xs[k] - *x_min) * s, 120 + h * s / 2 - (shape.ys[k] - *y_min) * s});
-  for (const std::string_view cls : {stated ? "kop-s" : "kop-s4", stated ? "kop-c" : "kop-c4"}) {
+  for (const std::string_view cls : {stated ? k_band_colours.accent(0) : k_band_colours.muted(),
+                                     stated ? k_line_colours.accent(0) : k_line_colours.muted()}) {
     canvas.body += "<path class=\"";
     canvas.body += cls;
     canvas.body += "\" d=\"" + d + "Z\"/>";
   }
-  figkit_text_in_bounds(canvas, cx, 40, "middle", "kop-bt", shape.name);
+  figkit_text_in_bounds(canvas, cx, 40, "middle", k_bold_text, shape.name);
   // The stated shape's scores are the answer's and read as it writes them; the references' keep to four
   // digits, which leaves the columns room.
   const auto score = [stated](double x) { return stated ? mfig_num6(x) : mfig_num4(x); };
@@ -77,7 +78,7 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
   std::vector<std::string> lines;
   for (const auto& [name, value] : {std::pair{"PP", shape.polsby_popper}, std::pair{"Reock", shape.reock}}) {
     const std::string line = std::string(name) + " " + score(value);
-    if (fig_class_text_width(line, "kop-vt") <= column) {
+    if (fig_class_text_width(line, k_value_text) <= column) {
       lines.push_back(line);
     } else {
       lines.emplace_back(name);
@@ -86,7 +87,7 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
   }
   const double step = lines.size() > 3 ? 14 : 16, top = lines.size() > 3 ? 196 : 200;
   for (std::size_t k = 0; k < lines.size(); ++k)
-    figkit_text_in_bounds(canvas, cx, top + step * static_cast<double>(k), "middle", "kop-vt", lines[k]);
+    figkit_text_in_bounds(canvas, cx, top + step * static_cast<double>(k), "middle", k_value_text, lines[k]);
 }
 
 }  // namespace
