@@ -67,13 +67,8 @@ using telvar::test::said_by_child;
 // so (a library that would start one is left uncalled) instead of a thread start that fails.
 TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
   const std::string said = said_by_child([] {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const bool before = pf::memory_room_for(2, 0);
-    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    if (!telvar::test::limit_address_space_to_held_and(std::size_t{1} << 20)) return std::string("no limit");
     return std::string(before ? "room" : "none") + (pf::memory_room_for(2, 0) ? " room" : " none") +
            (pf::memory_room_for(0, 4096) ? " room" : " none");
   });
@@ -85,12 +80,7 @@ TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
 TEST(ReliabilityThreadRoom, RefusedMemoryThroughCallOnceIsCaught) {
   const std::string said = said_by_child([] {
     pf::unwinding_linked();
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    if (!telvar::test::limit_address_space_to_held_and(std::size_t{1} << 20)) return std::string("no limit");
     std::once_flag flag;
     try {
       std::call_once(flag, [] { throw std::bad_alloc(); });

@@ -93,8 +93,19 @@ void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bo
                            std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw,
                            float least_text) {
   std::optional<FigureBitmap> bitmap;
-  if (!app_panic_guard([&] { bitmap = compute_draw_figure(svg, dark, scale, least_text); })) bitmap.reset();
-  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, enlarged, dark});
+  std::optional<FigureNotDrawn> not_drawn;
+  const bool ran = app_panic_guard([&] {
+    auto drawn = compute_draw_figure(svg, dark, scale, least_text);
+    if (drawn)
+      bitmap = std::move(*drawn);
+    else
+      not_drawn = std::move(drawn).error();
+  });
+  if (!ran) {
+    bitmap.reset();
+    not_drawn = FigureNotDrawn{"its drawing stopped unexpectedly"};
+  }
+  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, enlarged, dark, std::move(not_drawn)});
   redraw.request();
 }
 
