@@ -215,6 +215,34 @@ TEST(HostileWrite, AFileIsReplacedWholeOrLeftAsItWas) {
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"fifo", "link.txt", "new.txt", "old.txt"}));
 }
 
+// A link is never replaced by a file: one to a name not yet made makes the file there, one whose target's
+// folder is missing and a loop of links are refused, each link left as it was.
+TEST(ReliabilityLinkedNames, ALinkLeadsToItsFileOrIsRefused) {
+  Scratch scratch;
+  const fs::path to_new = scratch.path() / "to_new.txt", to_nowhere = scratch.path() / "to_nowhere.txt";
+  fs::create_symlink("made.txt", to_new);
+  fs::create_symlink("missing/x.txt", to_nowhere);
+  fs::create_symlink("loop_b", scratch.path() / "loop_a");
+  fs::create_symlink("loop_a", scratch.path() / "loop_b");
+  fs::create_symlink("to_new.txt", scratch.path() / "chain.txt");
+
+  ASSERT_TRUE(pf::write_file_replacing(to_new, "made through the link"));
+  EXPECT_EQ(content_of(scratch.path() / "made.txt"), "made through the link");
+  ASSERT_TRUE(pf::write_file_replacing(scratch.path() / "chain.txt", "through two links"));
+  EXPECT_EQ(content_of(scratch.path() / "made.txt"), "through two links");
+  const std::pair<fs::path, const char*> refused[] = {{to_nowhere, "No such file or directory"},
+                                                       {scratch.path() / "loop_a", "Too many levels of symbolic links"}};
+  for (const auto& [name, reason] : refused) {
+    auto written = pf::write_file_replacing(name, "x");
+    ASSERT_FALSE(written) << name;
+    EXPECT_EQ(written.error().message, reason) << name;
+  }
+  for (const char* link : {"chain.txt", "loop_a", "loop_b", "to_new.txt", "to_nowhere.txt"})
+    EXPECT_TRUE(fs::is_symlink(scratch.path() / link)) << link;
+  EXPECT_EQ(names_in(scratch.path()),
+            (std::vector<std::string>{"chain.txt", "loop_a", "loop_b", "made.txt", "to_new.txt", "to_nowhere.txt"}));
+}
+
 // Where no new file can be made beside it (a folder its user cannot write), a file is never written in
 // place: a write that failed there would cut it. Run as an ordinary user (nobody, when the tests run as
 // root, who may write anywhere).
