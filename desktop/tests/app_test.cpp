@@ -11,6 +11,7 @@
 #include "automation/step_runner.h"
 #include "data/capability_spec.h"
 #include "figures/entry.h"
+#include "said_by_child.h"
 #include "test_timing.h"
 #include "theme/palette.h"
 
@@ -79,7 +80,7 @@ TEST_F(AppMessages, OnlyTheCurrentJobIsTakenAndComputedNeedsACapabilityPage) {
   for (const Case& c : {Case{2, 0, false}, Case{3, 2, false}, Case{3, 1, true}}) {
     SCOPED_TRACE(fmt::format("job {} index {}", c.job, c.index));
     app.cap_page()->figures[c.index < 2 ? c.index : 1].panel_slot = FigureSlot{};
-    app_handle_message(app, FigurePixelsMsg{bitmap(4, 2), c.job, c.index, 4, false, true});
+    app_handle_message(app, FigurePixelsMsg{bitmap(4, 2), c.job, c.index, 4, false, true, std::nullopt});
     const FigureSlot& slot = app.cap_page()->figures[c.index < 2 ? c.index : 1].panel_slot;
     EXPECT_EQ(slot.texture.has_value(), c.taken);
     if (c.taken) {
@@ -165,6 +166,32 @@ TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   slot.dark = true;
   app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
   EXPECT_FALSE(slot.pending);
+}
+
+// A figure drawn under an address-space limit with no room for the text layout's threads: the worker's
+// message has no picture and says that the system refused that memory.
+TEST(ReliabilityFigureDrawing, RefusedMemoryIsSaidWithTheDrawing) {
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340"><text x="9" y="30">Moran</text></svg>)";
+  const auto drawn_under_limit = [&](std::size_t room) {
+    return test::said_by_child([&] {
+      auto [tx, rx] = Channel<WorkerMsg>::make();
+      // The fonts are read, and this thread's layout made, before the limit.
+      compute_figure_worker(svg, 1.0f, 520, false, 1, 0, false, tx, RedrawHandle{});
+      const std::optional<WorkerMsg> first = rx.try_receive();
+      if (!first || !std::get<FigurePixelsMsg>(*first).bitmap) return std::string("no first picture");
+      if (!test::limit_address_space_to_held_and(room)) return std::string("no limit");
+      compute_figure_worker(svg, 2.0f, 1040, false, 1, 0, false, tx, RedrawHandle{});
+      const std::optional<WorkerMsg> message = rx.try_receive();
+      if (!message) return std::string("no message");
+      const auto& pixels = std::get<FigurePixelsMsg>(*message);
+      if (pixels.bitmap) return std::string("drawn");
+      if (!pixels.not_drawn) return std::string("no reason");
+      return (pixels.not_drawn->memory_refused ? "memory: " : "other: ") + pixels.not_drawn->reason;
+    });
+  };
+  EXPECT_EQ(drawn_under_limit(std::size_t{1} << 20),
+            "memory: the system refused the memory for the threads that lay out its text");
 }
 
 TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -291,9 +293,11 @@ class AutomationRunner : public HeadlessApp {
   }
 
   // The lines written until the run has finished; pictures asked for arrive with the next frame.
-  std::vector<std::string> run_to_the_end() {
+  // `each_frame` runs after every frame.
+  std::vector<std::string> run_to_the_end(const std::function<void()>& each_frame = nullptr) {
     ::testing::internal::CaptureStdout();
     const bool finished = frames_until([&] {
+      if (each_frame) each_frame();
       if (detail::take_picture_request()) detail::deliver_picture(WindowPicture{8, 6, std::vector<std::uint8_t>(192, 50), {}});
       detail::begin_frame_picture();
       return std::holds_alternative<runner::Finished>(runner().state);
@@ -456,6 +460,40 @@ TEST_F(HostileRefusedMemory, AStepWhoseMemoryIsRefusedFails) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"do go home",)" + failed)) << lines[0];
   EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"home","ok":true,)")) << lines[1];
+}
+
+// A figure whose drawing the system refused memory for says so on its place, and a picture that holds
+// it is not saved: the step fails naming the figure and why, and the file at the name stays as it was.
+// A part of the window without it is saved.
+TEST_F(HostileRefusedMemory, APictureLackingAFigureForMemoryIsNotSaved) {
+  testing::write_file(folder_ / "a.png", "an older picture");
+  start_control("open orvalis/orv_morans_i\nscreenshot a.png\nscreenshot b.png 0,0,4,4\n");
+  bool refused = false;
+  // Once the page's figures are drawn, the first one's drawing comes back refused, as the worker sends it.
+  const auto refuse_first = [&] {
+    CapPage* page = app_->cap_page();
+    if (refused || page == nullptr || page->computing || page->figures.empty()) return;
+    if (std::any_of(page->figures.begin(), page->figures.end(), [](const FigureView& v) { return v.panel_slot.pending.has_value(); }))
+      return;
+    FigureSlot& slot = page->figures[0].panel_slot;
+    slot.texture.reset();
+    app_handle_message(*app_, FigurePixelsMsg{std::nullopt, app_->compute_job, 0, slot.width, false, slot.dark,
+                                              FigureNotDrawn{"the system refused the memory to draw it", true}});
+    refused = true;
+  };
+  const auto lines = run_to_the_end(refuse_first);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"screenshot a.png","ok":false,"error":"could not save )" +
+                                   (folder_ / "a.png").string() +
+                                   R"x(: figure 1 could not be drawn: the system refused the memory to draw it (MemoryError)")x"))
+      << lines[1];
+  EXPECT_EQ(testing::read_file(folder_ / "a.png"), "an older picture");
+  EXPECT_TRUE(lines[2].starts_with(R"({"step":3,"action":"screenshot b.png 0,0,4,4","ok":true,)")) << lines[2];
+  const auto& lost = app_->last_rects.figures_lost;
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].number, 1u);
+  EXPECT_EQ(lost[0].rect, app_->last_rects.rectangles.at("figure:1"));
 }
 
 // A driver that opens a window of its own and throws inside it, as a frame's drawing might.

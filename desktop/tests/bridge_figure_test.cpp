@@ -95,7 +95,7 @@ TEST(BridgeFigureDraw, PixelSizes) {
   const Case cases[] = {{2.0f, 1040, 680}, {1.0f, 520, 340}, {0.001f, 1, 1}, {10.0f, 4096, 3400},
                         {-1.0f, 1, 1},     {1.5f, 780, 510}};
   for (const Case& c : cases) {
-    const std::optional<FigureBitmap> bitmap = compute_draw_figure(svg, false, c.scale);
+    const auto bitmap = compute_draw_figure(svg, false, c.scale);
     ASSERT_TRUE(bitmap) << c.scale;
     EXPECT_EQ(bitmap->width, c.width) << c.scale;
     EXPECT_EQ(bitmap->height, c.height) << c.scale;
@@ -103,14 +103,20 @@ TEST(BridgeFigureDraw, PixelSizes) {
     EXPECT_EQ(bitmap->size[1], 340.0f);
     EXPECT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
   }
-  const std::optional<FigureBitmap> viewbox =
+  const auto viewbox =
       compute_draw_figure(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100"></svg>)", false, 1.0f);
   ASSERT_TRUE(viewbox);
   EXPECT_EQ(viewbox->width, 200u);
   EXPECT_EQ(viewbox->height, 100u);
-  EXPECT_FALSE(compute_draw_figure("", false, 1.0f));
-  EXPECT_FALSE(compute_draw_figure("<svg", false, 1.0f));
-  EXPECT_FALSE(compute_draw_figure("not an svg document", false, 1.0f));
+  // Why not is said, and none of these is memory refused.
+  for (const auto& [text, reason] : {std::pair<const char*, const char*>{"", "it has no drawing"},
+                                     {"<svg", "its drawing did not read"},
+                                     {"not an svg document", "its drawing did not read"}}) {
+    const auto none = compute_draw_figure(text, false, 1.0f);
+    ASSERT_FALSE(none) << text;
+    EXPECT_EQ(none.error().reason, reason);
+    EXPECT_FALSE(none.error().memory_refused);
+  }
 }
 
 TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
@@ -121,7 +127,7 @@ TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
       R"(<path d="M-90000,30 L90000,30" stroke="#0000ff" stroke-width="4"/>)"
       R"(<text x="20" y="80" font-size="30" fill="#000">Figure 12</text>)",
       200, 100);
-  const std::optional<FigureBitmap> bitmap = compute_draw_figure(svg, false, 1.0f);
+  const auto bitmap = compute_draw_figure(svg, false, 1.0f);
   ASSERT_TRUE(bitmap);
   auto pixel = [&](int x, int y) {
     const std::uint8_t* p = &bitmap->rgba[(static_cast<std::size_t>(y) * bitmap->width + x) * 4];

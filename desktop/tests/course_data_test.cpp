@@ -160,7 +160,8 @@ TEST_F(CourseLessonScript, Refusals) {
       {R"({"id":"x","script":"missing.json"})",
        "lesson intro: could not read " + path + "missing.json: No such file or directory"},
       {R"({"id":"x","script":"latin1.json"})",
-       "lesson intro: could not read " + path + "latin1.json: stream did not contain valid UTF-8"},
+       "lesson intro: could not read " + path +
+           "latin1.json: 'utf-8' codec can't decode byte 0xe9 in position 5: invalid continuation byte"},
       {R"({"id":"x","script":"nosteps.json"})", R"(lesson intro: the script has no "steps")"},
       {R"({"id":"x","script":["a.json"]})", R"(lesson intro: give "script" (a file) or "steps" (a list))"},
       {R"({"id":"x","steps":"home"})", R"(lesson intro: give "script" (a file) or "steps" (a list))"},

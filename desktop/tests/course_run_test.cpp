@@ -43,7 +43,8 @@ TEST_F(CourseRun, CoursesThatDoNotStart) {
       {"{\"lessons\": []} x",
        "could not read the course c.json: parse error at line 1, column 17: syntax error while parsing value - "
        "invalid literal; last read: '\"lessons\": []} x'; expected end of input\n"},
-      {"{\"course\": \"caf\xe9\"}", "could not read the course c.json: stream did not contain valid UTF-8\n"},
+      {"{\"course\": \"caf\xe9\"}",
+       "could not read the course c.json: 'utf-8' codec can't decode byte 0xe9 in position 15: invalid continuation byte\n"},
   };
   for (const auto& [text, message] : cases) {
     const auto run = course(text);

@@ -170,12 +170,7 @@ TEST(ReliabilityCards, RefusedPicturesAreNamedWithTheirSize) {
   const auto under_limit = [&](std::size_t room) {
     return test::said_by_child([&] {
       if (!card_render(svg, 8, 4)) return std::string("no small card");  // the fonts are read before the limit
-      std::ifstream statm("/proc/self/statm");
-      std::size_t pages = 0;
-      statm >> pages;
-      const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-      struct rlimit limit {held + room, held + room};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+      if (!test::limit_address_space_to_held_and(room)) return std::string("no limit");
       auto card = card_render(svg, 8000, 4000);
       return card ? std::string("drawn") : card.error();
     });

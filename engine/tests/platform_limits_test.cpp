@@ -67,13 +67,8 @@ using telvar::test::said_by_child;
 // so (a library that would start one is left uncalled) instead of a thread start that fails.
 TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
   const std::string said = said_by_child([] {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const bool before = pf::memory_room_for(2, 0);
-    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    if (!telvar::test::limit_address_space_to_held_and(std::size_t{1} << 20)) return std::string("no limit");
     return std::string(before ? "room" : "none") + (pf::memory_room_for(2, 0) ? " room" : " none") +
            (pf::memory_room_for(0, 4096) ? " room" : " none");
   });
@@ -85,12 +80,7 @@ TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
 TEST(ReliabilityThreadRoom, RefusedMemoryThroughCallOnceIsCaught) {
   const std::string said = said_by_child([] {
     pf::unwinding_linked();
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    if (!telvar::test::limit_address_space_to_held_and(std::size_t{1} << 20)) return std::string("no limit");
     std::once_flag flag;
     try {
       std::call_once(flag, [] { throw std::bad_alloc(); });
@@ -223,6 +213,34 @@ TEST(HostileWrite, AFileIsReplacedWholeOrLeftAsItWas) {
   EXPECT_EQ(full.error().message, "File too large");
   EXPECT_EQ(content_of(old_file), "the newer text");
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"fifo", "link.txt", "new.txt", "old.txt"}));
+}
+
+// A link is never replaced by a file: one to a name not yet made makes the file there, one whose target's
+// folder is missing and a loop of links are refused, each link left as it was.
+TEST(ReliabilityLinkedNames, ALinkLeadsToItsFileOrIsRefused) {
+  Scratch scratch;
+  const fs::path to_new = scratch.path() / "to_new.txt", to_nowhere = scratch.path() / "to_nowhere.txt";
+  fs::create_symlink("made.txt", to_new);
+  fs::create_symlink("missing/x.txt", to_nowhere);
+  fs::create_symlink("loop_b", scratch.path() / "loop_a");
+  fs::create_symlink("loop_a", scratch.path() / "loop_b");
+  fs::create_symlink("to_new.txt", scratch.path() / "chain.txt");
+
+  ASSERT_TRUE(pf::write_file_replacing(to_new, "made through the link"));
+  EXPECT_EQ(content_of(scratch.path() / "made.txt"), "made through the link");
+  ASSERT_TRUE(pf::write_file_replacing(scratch.path() / "chain.txt", "through two links"));
+  EXPECT_EQ(content_of(scratch.path() / "made.txt"), "through two links");
+  const std::pair<fs::path, const char*> refused[] = {{to_nowhere, "No such file or directory"},
+                                                       {scratch.path() / "loop_a", "Too many levels of symbolic links"}};
+  for (const auto& [name, reason] : refused) {
+    auto written = pf::write_file_replacing(name, "x");
+    ASSERT_FALSE(written) << name;
+    EXPECT_EQ(written.error().message, reason) << name;
+  }
+  for (const char* link : {"chain.txt", "loop_a", "loop_b", "to_new.txt", "to_nowhere.txt"})
+    EXPECT_TRUE(fs::is_symlink(scratch.path() / link)) << link;
+  EXPECT_EQ(names_in(scratch.path()),
+            (std::vector<std::string>{"chain.txt", "loop_a", "loop_b", "made.txt", "to_new.txt", "to_nowhere.txt"}));
 }
 
 // Where no new file can be made beside it (a folder its user cannot write), a file is never written in

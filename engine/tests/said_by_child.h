@@ -2,14 +2,26 @@
 // alone. An exception the body throws is said as its text, so the child never runs the rest of the tests.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <string>
 
 namespace telvar::test {
+
+// Caps this process's address space at what it holds now and `room` bytes more: for a forked child only.
+inline bool limit_address_space_to_held_and(std::size_t room) {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  struct rlimit limit {held + room, held + room};
+  return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 inline std::string said_by_child(const std::function<std::string()>& body) {
   int ends[2];

@@ -72,6 +72,14 @@ struct ElementRects {
   std::string layout_name;
   std::map<std::string, UiRect, std::less<>> rectangles;
   bool figures_one_at_a_time = false;
+  // Figures shown without their picture because the system refused its memory: a picture of the window
+  // that holds one of them lacks what was asked for.
+  struct FigureLost {
+    std::size_t number = 0;  // from 1, as the figure's region names it
+    UiRect rect;
+    std::string reason;  // as a message says it
+  };
+  std::vector<FigureLost> figures_lost;
 };
 
 // Records `rect` under `name` cut to `clip`, only when the cut part has a positive width and height.
@@ -89,6 +97,7 @@ struct FigureSlot {
   std::optional<bool> pending;  // the theme (dark) of the drawing under way
   std::uint32_t width = 0;
   bool dark = false;
+  std::optional<FigureNotDrawn> not_drawn;  // why the last drawing gave no picture
 };
 
 struct FigureView {
@@ -116,6 +125,7 @@ struct FigurePixelsMsg {
   std::uint32_t width = 0;
   bool enlarged = false;
   bool dark = false;
+  std::optional<FigureNotDrawn> not_drawn;  // why there is no bitmap
 };
 using WorkerMsg = std::variant<ReadMsg, ComputedMsg, FigurePixelsMsg>;
 using WorkerSender = Channel<WorkerMsg>::Sender;

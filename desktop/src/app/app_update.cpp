@@ -41,6 +41,7 @@ FigureView figure_view_of(FigureImage figure, std::uint64_t job, std::size_t ind
     view.size[1] = std::max(bitmap.size[1], 1.0f);
   }
   view.panel_slot.dark = dark;
+  view.panel_slot.not_drawn = figure.not_drawn;
   view.figure = std::move(figure);
   return view;
 }
@@ -99,10 +100,12 @@ void handle(App& app, FigurePixelsMsg&& message) {
   FigureView& view = page->figures[message.index];
   FigureSlot& slot = message.enlarged ? view.window_slot : view.panel_slot;
   slot.pending.reset();
+  // A drawing that failed keeps the picture the slot had, at its older size.
   if (message.bitmap)
     slot.texture = app_texture_from_pixels(
         fmt::format("fig-{}-{}-{}", message.job, message.index, message.enlarged ? "true" : "false"),
         *message.bitmap);
+  slot.not_drawn = std::move(message.not_drawn);
   slot.width = message.width;
   slot.dark = message.dark;
 }
@@ -284,7 +287,7 @@ void enlarged_overlay(App& app, const Palette& palette, UiRect screen) {
   ElementList elements;
   if (app_begin_modal("enlarged", card_overlay(palette, rgba(0, 0, 0, app.dark ? 190 : 120), 20))) {
     app_enlarged_figure_window(app.cap_page()->figures, *app.enlarged, ImVec2(screen.right, screen.bottom), palette,
-                               elements, pending, app_figure_drawing(app));
+                               elements, pending, app_figure_drawing(app), app.rects.figures_lost);
   }
   const ModalResult result = app_end_modal();
   if (result.close_asked && !pending) pending = act::Close{};

@@ -90,6 +90,36 @@ void paint(ImVec2 at, FontFamily family, float size, Colour colour, std::string_
 
 ImVec2 nominal_size(const FigureView& view) { return ImVec2(view.size[0], view.size[1]); }
 
+// The place of a figure shown without its picture (from `min`, `picture` large): that it could not be
+// drawn and, under it, why. A figure whose memory the system refused is noted in `lost` with the part
+// of it that shows: a picture of the window that holds it lacks what was asked for.
+void not_drawn_place(const Palette& p, ImVec2 min, ImVec2 picture, const std::optional<FigureNotDrawn>& why,
+                     std::size_t number, std::vector<ElementRects::FigureLost>& lost) {
+  const FontAt head = ui_font(FontFamily::Proportional, 13), small = ui_font(FontFamily::Proportional, 12);
+  const ImVec2 line = text_size(head, k_figure_not_drawn);
+  std::string reason = why ? why->reason + "." : std::string();
+  if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+  constexpr float k_reason_gap = 4, k_reason_margin = 24;
+  const float wrap = std::max(picture.x - k_reason_margin, 40.0f);
+  const ImVec2 below = reason.empty() ? ImVec2(0, 0)
+                                      : small.font->CalcTextSizeA(small.size, FLT_MAX, wrap, reason.data(),
+                                                                  reason.data() + reason.size());
+  const float top = min.y + (picture.y - line.y - (reason.empty() ? 0 : below.y + k_reason_gap)) / 2;
+  paint(ImVec2(min.x + (picture.x - line.x) / 2, top), FontFamily::Proportional, 13, p[PaletteColour::red],
+        k_figure_not_drawn);
+  if (!reason.empty())
+    ImGui::GetWindowDrawList()->AddText(small.font, small.size,
+                                        ImVec2(min.x + (picture.x - below.x) / 2, top + line.y + k_reason_gap),
+                                        p[PaletteColour::muted], reason.data(), reason.data() + reason.size(), wrap);
+  if (!why || !why->memory_refused) return;
+  const UiRect shown = app_ui_rect(min, ImVec2(min.x + picture.x, min.y + picture.y));
+  const UiRect seen = app_ui_rect(app_visible_area());
+  const UiRect cut{std::max(shown.left, seen.left), std::max(shown.top, seen.top), std::min(shown.right, seen.right),
+                   std::min(shown.bottom, seen.bottom)};
+  if (cut.right > cut.left && cut.bottom > cut.top)
+    lost.push_back(ElementRects::FigureLost{number, cut, compute_not_drawn_message(*why)});
+}
+
 // "Figures", the count and the hint on one row at the top of the panel.
 void header_row(const Palette& p, ImVec2 at, float right, std::size_t count) {
   const FontAt title = ui_font(FontFamily::Bold, 15);
@@ -213,13 +243,10 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            index, FigureShown::panel, drawing.tx, drawing.redraw,
                            k_least_figure_text * drawing.pixels_per_point);
-  if (view.panel_slot.texture) {
+  if (view.panel_slot.texture)
     app_paint_texture(draw, (*view.panel_slot.texture)->id, min, max);
-  } else {
-    const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
-    paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
-          p[PaletteColour::red], k_figure_not_drawn);
-  }
+  else
+    not_drawn_place(p, min, picture, view.panel_slot.not_drawn, index + 1, rects.figures_lost);
   if (hovered) {
     app_pointer_zoom_in();
     if (!view.figure.caption.empty()) ImGui::SetTooltip("%s", view.figure.caption.c_str());
@@ -361,7 +388,7 @@ void report(ElementList& elements, const char* name) {
 
 void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enlarged, ImVec2 window,
                                 const Palette& palette, ElementList& elements, std::optional<Action>& pending,
-                                const FigureDrawing& drawing) {
+                                const FigureDrawing& drawing, std::vector<ElementRects::FigureLost>& lost) {
   constexpr float k_row = 28, k_title_gap = 12;
   FigureView& view = views[enlarged];
   const ImVec2 size = nominal_size(view);
@@ -421,13 +448,12 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   const std::optional<UiTexture>& texture = view.window_slot.texture ? view.window_slot.texture : view.panel_slot.texture;
   ImGui::Dummy(picture);
   const ImVec2 min = ImGui::GetItemRectMin();
-  if (texture) {
+  if (texture)
     app_paint_texture(*ImGui::GetWindowDrawList(), (*texture)->id, min, ImGui::GetItemRectMax());
-  } else {
-    const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
-    paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
-          palette[PaletteColour::red], k_figure_not_drawn);
-  }
+  else
+    not_drawn_place(palette, min, picture,
+                    view.window_slot.not_drawn ? view.window_slot.not_drawn : view.panel_slot.not_drawn, enlarged + 1,
+                    lost);
   report(elements, "enlarged_figure");
   if (scrolls) ImGui::EndChild();
   if (!view.figure.caption.empty()) {

@@ -51,15 +51,17 @@ struct FigureDrawing {
 FigureDrawing app_figure_drawing(const App& app);
 
 // Draws the figures panel into `rect`: records "figures", "figure:{}" and "figure_tab:{}" (cut to the
-// visible area) and whether the figures show one at a time; a chip queues Figure, a picture Enlarge.
+// visible area), whether the figures show one at a time and the figures shown without their picture for
+// want of memory; a chip queues Figure, a picture Enlarge.
 void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const FigureDrawing& drawing,
                        ElementRects& rects, PanelEvents& events);
 
 // The contents of the enlarged-figure window for figure `enlarged` of `views` in a window of `window`
 // points: reports "enlarged_figure", "previous_button", "next_button" and "close_button", and sets
-// `pending` to Close, NextFigure or PreviousFigure when a button is clicked.
+// `pending` to Close, NextFigure or PreviousFigure when a button is clicked; a figure shown without its
+// picture for want of memory goes into `lost`.
 void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enlarged, ImVec2 window,
                                 const Palette& palette, ElementList& elements, std::optional<Action>& pending,
-                                const FigureDrawing& drawing);
+                                const FigureDrawing& drawing, std::vector<ElementRects::FigureLost>& lost);
 
 }  // namespace telvar::desktop

@@ -305,6 +305,37 @@ StepResult no_pixels(const WindowPicture& picture) {
   return failed(picture.missing.empty() ? std::string("the picture has no pixels") : picture.missing);
 }
 
+// The figures a picture of the window lacks because the system refused their memory, within `cut` (in
+// pixels, `per_point` pixels a point) when only a part is taken: "figures 1 and 2 could not be drawn:
+// why", those of one reason named together.
+std::optional<std::string> figures_lost_in(const std::vector<ElementRects::FigureLost>& lost,
+                                           const std::optional<PixelRect>& cut, float per_point) {
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> reasons;
+  for (const ElementRects::FigureLost& figure : lost) {
+    if (cut) {
+      const float left = static_cast<float>(cut->x), top = static_cast<float>(cut->y);
+      const float right = left + static_cast<float>(cut->width), bottom = top + static_cast<float>(cut->height);
+      if (!(figure.rect.right * per_point > left && figure.rect.left * per_point < right &&
+            figure.rect.bottom * per_point > top && figure.rect.top * per_point < bottom))
+        continue;
+    }
+    auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == figure.reason; });
+    if (same == reasons.end()) same = reasons.insert(reasons.end(), {figure.reason, {}});
+    if (std::find(same->second.begin(), same->second.end(), figure.number) == same->second.end())
+      same->second.push_back(figure.number);
+  }
+  if (reasons.empty()) return std::nullopt;
+  std::string said;
+  for (const auto& [reason, numbers] : reasons) {
+    if (!said.empty()) said += "; ";
+    std::string list;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    said += fmt::format("{} {} could not be drawn: {}", numbers.size() == 1 ? "figure" : "figures", list, reason);
+  }
+  return said;
+}
+
 struct UsePicture {
   StepRunner& runner;
   const App& app;
@@ -339,15 +370,23 @@ struct UsePicture {
     if (app.enlarge_missed) return failed(*app.enlarge_missed);
     WindowPicture saved;
     const WindowPicture* shown = &picture;
+    const float per_point = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
+    std::optional<PixelRect> cut;
     if (purpose.region) {
-      const float per_point = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
-      auto cut = action_find_region(*purpose.region, app, per_point, picture.width, picture.height);
-      if (!cut) return failed(cut.error());
+      auto found = action_find_region(*purpose.region, app, per_point, picture.width, picture.height);
+      if (!found) return failed(found.error());
+      cut = *found;
       saved = cut_out(picture, *cut);
       shown = &saved;
     }
+    const auto not_saved = [&](const std::string& why) {
+      return failed(fmt::format("could not save {}: {}", unicode::echo_cut(purpose.file.string()), why));
+    };
+    // A picture without a figure the system refused memory for is not the one asked for: the file
+    // already at the name stays as it was.
+    if (auto lost = figures_lost_in(app.last_rects.figures_lost, cut, per_point)) return not_saved(*lost);
     auto written = action_write_png(purpose.file, shown->width, shown->height, shown->rgba);
-    if (!written) return failed(fmt::format("could not save {}: {}", unicode::echo_cut(purpose.file.string()), written.error()));
+    if (!written) return not_saved(written.error());
     Json result = action_result_file(purpose.file);
     result.set("width", Json(shown->width));
     result.set("height", Json(shown->height));

@@ -8,6 +8,7 @@
 // --- Figures of an answer ---
 
 #include <cairo.h>
+#include <fmt/format.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -16,6 +17,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "base/json.h"
@@ -787,52 +790,57 @@ std::string compute_visible_underscores(std::string_view svg) {
   return out;
 }
 
-std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
-  if (svg.empty()) return std::nullopt;
+namespace {
+
+struct SurfaceFree {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct HandleFree {
+  void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+
+FigureNotDrawn memory_refused(std::string what) { return FigureNotDrawn{std::move(what), true}; }
+
+// The drawing itself; memory refused anywhere in it (its texts, its pixels) throws and is named by
+// compute_draw_figure.
+Result<FigureBitmap, FigureNotDrawn> draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
+  if (svg.empty()) return FigureNotDrawn{"it has no drawing"};
   std::string guarded = compute_guard_svg(svg, dark);
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
   guarded = compute_visible_underscores(compute_fit_texts(guarded));
   const SvgOptions& options = data_figure_fonts_mono();
-  if (!compute_use_svg_fonts(options)) return std::nullopt;
+  if (auto ready = compute_text_layout_ready(options); !ready) return std::move(ready).error();
 
   GError* error = nullptr;
-  RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(guarded.data()), guarded.size(), &error);
-  if (handle == nullptr) {
-    if (error != nullptr) g_error_free(error);
-    return std::nullopt;
-  }
-  rsvg_handle_set_dpi(handle, options.dpi);
-  const std::array<float, 2> size = document_size(handle, options);
+  const std::unique_ptr<RsvgHandle, HandleFree> handle(
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(guarded.data()), guarded.size(), &error));
+  if (error != nullptr) g_error_free(error);
+  if (!handle) return FigureNotDrawn{"its drawing did not read"};
+  rsvg_handle_set_dpi(handle.get(), options.dpi);
+  const std::array<float, 2> size = document_size(handle.get(), options);
   FigureBitmap bitmap;
   bitmap.size[0] = size[0];
   bitmap.size[1] = size[1];
   bitmap.width = pixel_side(size[0], scale);
   bitmap.height = pixel_side(size[1], scale);
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(bitmap.width),
-                                                        static_cast<int>(bitmap.height));
-  // A surface the system gave no memory for has no pixels to read.
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    g_object_unref(handle);
-    return std::nullopt;
-  }
-  cairo_t* cr = cairo_create(surface);
+  auto made = compute_picture_surface(bitmap.width, bitmap.height);
+  if (!made) return std::move(made).error();
+  const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(*made);
+  cairo_t* cr = cairo_create(surface.get());
   cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, size[0], size[1]};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error) != FALSE;
+  error = nullptr;
+  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error) != FALSE;
   if (error != nullptr) g_error_free(error);
+  const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  g_object_unref(handle);
-  if (!drawn) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
+  if (status == CAIRO_STATUS_NO_MEMORY) return memory_refused("the system refused the memory to draw it");
+  if (!drawn) return FigureNotDrawn{"librsvg could not draw it"};
 
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_flush(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
   bitmap.rgba.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
   std::uint8_t* to = bitmap.rgba.data();
   for (std::uint32_t row = 0; row < bitmap.height; ++row) {
@@ -851,8 +859,41 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
       }
     }
   }
-  cairo_surface_destroy(surface);
   return bitmap;
+}
+
+}  // namespace
+
+std::string compute_not_drawn_message(const FigureNotDrawn& why) {
+  return why.memory_refused ? why.reason + " (MemoryError)" : why.reason;
+}
+
+Result<std::monostate, FigureNotDrawn> compute_text_layout_ready(const SvgOptions& fonts) {
+  if (!compute_use_svg_fonts(fonts))
+    return memory_refused("the system refused the memory for the threads that lay out its text");
+  return std::monostate{};
+}
+
+Result<cairo_surface_t*, FigureNotDrawn> compute_picture_surface(std::uint32_t width, std::uint32_t height) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  const std::string size = fmt::format("{} x {} pixels, {:.0f} MB", width, height,
+                                       static_cast<double>(width) * height * 4 / (1 << 20));
+  if (status == CAIRO_STATUS_NO_MEMORY)
+    return memory_refused(fmt::format("the system refused the memory for its picture ({})", size));
+  return FigureNotDrawn{fmt::format("cairo makes no picture of {}: {}", size, cairo_status_to_string(status))};
+}
+
+Result<FigureBitmap, FigureNotDrawn> compute_draw_figure(std::string_view svg, bool dark, float scale,
+                                                         float least_text) {
+  try {
+    return draw_figure(svg, dark, scale, least_text);
+  } catch (const std::bad_alloc&) {
+    return memory_refused("the system refused the memory to draw it");
+  }
 }
 
 // --- Figures of an answer ---
@@ -864,9 +905,11 @@ std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark,
   images.reserve(parsed->size());
   for (const Json& figure : parsed->items()) {
     FigureImage image{pack_string(figure, "slug"), pack_string(figure, "title"), pack_string(figure, "caption"),
-                      pack_string(figure, "svg"), nullptr, pack_string(figure, "kind")};
-    if (std::optional<FigureBitmap> bitmap = compute_draw_figure(image.svg, dark, scale))
+                      pack_string(figure, "svg"), nullptr, pack_string(figure, "kind"), std::nullopt};
+    if (auto bitmap = compute_draw_figure(image.svg, dark, scale))
       image.bitmap = std::make_shared<const FigureBitmap>(std::move(*bitmap));
+    else
+      image.not_drawn = std::move(bitmap).error();
     images.push_back(std::move(image));
   }
   return images;

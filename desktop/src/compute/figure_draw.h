@@ -18,7 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "compute/figure_request.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace telvar {
 struct Model;
@@ -38,6 +41,15 @@ struct FigureBitmap {
   std::uint32_t height = 0;
 };
 
+// Why a picture was not drawn, as its reader is told; `memory_refused` when the system refused memory for
+// it, which another run may well not meet, so a step that takes the picture is not done.
+struct FigureNotDrawn {
+  std::string reason;
+  bool memory_refused = false;
+};
+// The reason as a message: a refusal of memory names its kind, as every refused allocation does.
+std::string compute_not_drawn_message(const FigureNotDrawn& why);
+
 struct FigureImage {
   std::string slug;
   std::string title;
@@ -45,6 +57,7 @@ struct FigureImage {
   std::string svg;  // as the reply gave it, to be drawn again at other sizes
   std::shared_ptr<const FigureBitmap> bitmap;  // none when drawing failed
   std::string kind;  // the figure's kind word, as the state snapshot names it
+  std::optional<FigureNotDrawn> not_drawn;  // why there is no bitmap
 };
 
 // --- Guarding the text ---
@@ -95,10 +108,18 @@ std::string compute_fit_texts(std::string_view svg);
 // gi_star must keep it. Texts whose colour cannot be found are left as they are.
 std::string compute_visible_underscores(std::string_view svg);
 
+// The text layout pointed at `fonts` as compute_use_svg_fonts does, or why not.
+Result<std::monostate, FigureNotDrawn> compute_text_layout_ready(const SvgOptions& fonts);
+
+// A cairo picture of `width` x `height` pixels, or why cairo made none (memory refused for it, or a size
+// it refuses, with the size).
+Result<cairo_surface_t*, FigureNotDrawn> compute_picture_surface(std::uint32_t width, std::uint32_t height);
+
 // The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
-// `least_text` pixels when that is above 0; none for an empty text or one that does not read as an SVG
-// document.
-std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text = 0);
+// `least_text` pixels when that is above 0; or why not: an empty text or one that does not read as an SVG
+// document, or memory the system refused at any point of the drawing.
+Result<FigureBitmap, FigureNotDrawn> compute_draw_figure(std::string_view svg, bool dark, float scale,
+                                                         float least_text = 0);
 
 // --- Figures of an answer ---
 

@@ -74,7 +74,11 @@ std::optional<std::string> course_unknown_member(const Json& course) {
 Result<std::string> course_read_text(const std::filesystem::path& file) {
   auto text = platform::read_file_bounded(file, platform::k_text_file_limit);
   if (!text) return text;
-  if (!unicode::utf8_valid(*text)) return Error{"UnicodeDecodeError", "stream did not contain valid UTF-8"};
+  // The decoder's error names the first byte that is no UTF-8 and where it stands.
+  if (!unicode::utf8_valid(*text)) {
+    auto decoded = unicode::utf8_decode(*text);
+    return Error{"UnicodeDecodeError", decoded ? std::string("the text is not UTF-8") : decoded.error().message};
+  }
   return text;
 }
 

@@ -26,8 +26,7 @@ constexpr const char* k_svg_open = "<svg xmlns=\"http://www.w3.org/2000/svg\" wi
 
 Result<RsvgHandle*, std::string> read_svg(std::string_view svg) {
   const SvgOptions& fonts = data_figure_fonts();
-  if (!compute_use_svg_fonts(fonts))
-    return std::string("the system refused the memory for the threads that lay out its text (MemoryError)");
+  if (auto ready = compute_text_layout_ready(fonts); !ready) return compute_not_drawn_message(ready.error());
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (error != nullptr) g_error_free(error);
@@ -48,18 +47,12 @@ Result<RecordPicture, std::string> card_render(std::string_view svg, std::uint32
   RecordPicture picture;
   picture.width = std::max<std::uint32_t>(width, 1);
   picture.height = std::max<std::uint32_t>(height, 1);
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width), static_cast<int>(picture.height));
-  // A surface the system gave no memory for has no pixels to read.
-  if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  auto made = compute_picture_surface(picture.width, picture.height);
+  if (!made) {
     g_object_unref(handle);
-    const std::string size = fmt::format("{} x {} pixels, {:.0f} MB", picture.width, picture.height,
-                                         static_cast<double>(picture.width) * picture.height * 4 / (1 << 20));
-    if (status == CAIRO_STATUS_NO_MEMORY)
-      return fmt::format("the system refused the memory for its picture ({}) (MemoryError)", size);
-    return fmt::format("cairo makes no picture of {}: {}", size, cairo_status_to_string(status));
+    return compute_not_drawn_message(made.error());
   }
+  cairo_surface_t* surface = *made;
   cairo_t* cr = cairo_create(surface);
   gdouble doc_w = 0, doc_h = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &doc_w, &doc_h)) doc_w = picture.width, doc_h = picture.height;

@@ -660,7 +660,8 @@ class VideoWork {
  public:
   using Member = std::filesystem::path RecordWorkFiles::*;
 
-  explicit VideoWork(RecordWorkFiles files) : files_(std::move(files)) {}
+  // The recording's own names, which outlive its stop.
+  explicit VideoWork(const RecordWorkFiles& files) : files_(files) {}
   VideoWork(const VideoWork&) = delete;
   VideoWork& operator=(const VideoWork&) = delete;
   ~VideoWork() {
@@ -692,7 +693,7 @@ class VideoWork {
   void keep_video() { video_kept_ = true; }
 
  private:
-  RecordWorkFiles files_;
+  const RecordWorkFiles& files_;
   std::vector<Member> made_;
   bool video_kept_ = false;
 };

@@ -385,7 +385,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
       int width = 0, height = 0;
       glfwGetFramebufferSize(down.window, &width, &height);
       glViewport(0, 0, width, height);
-      glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+      glClearColor(k_clear_colour.r, k_clear_colour.g, k_clear_colour.b, k_clear_colour.a);
       glClear(GL_COLOR_BUFFER_BIT);
       backend_render(down.flavour, ImGui::GetDrawData());
       if (take_picture_request()) deliver_picture(read_gl_picture(width, height));

@@ -13,6 +13,12 @@ struct GLFWwindow;
 
 namespace telvar::desktop::detail {
 
+// What every renderer clears a frame to before the interface draws over it (red, green, blue, alpha).
+struct ClearColour {
+  float r, g, b, a;
+};
+inline constexpr ClearColour k_clear_colour{0.1f, 0.1f, 0.12f, 1.0f};
+
 // GLFW started for one attempt, with its last error text kept; terminated when destroyed.
 class GlfwSession {
  public:

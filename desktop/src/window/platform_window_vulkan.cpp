@@ -792,7 +792,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
       ImGui::Render();
       ImDrawData* draw_data = ImGui::GetDrawData();
       if (draw_data->DisplaySize.x > 0 && draw_data->DisplaySize.y > 0) {
-        vk.window_data.ClearValue.color = {{0.1f, 0.1f, 0.12f, 1.0f}};
+        vk.window_data.ClearValue.color = {{k_clear_colour.r, k_clear_colour.g, k_clear_colour.b, k_clear_colour.a}};
         render_frame(vk, draw_data);
         present_frame(vk);
         if (take_picture_request()) deliver_picture(PictureReader(vk).read(draw_data));

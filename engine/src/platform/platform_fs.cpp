@@ -183,15 +183,30 @@ std::optional<std::string> standard_stream_of(const fs::path& file) {
   return standard_stream_of_stat(info);
 }
 
+namespace {
+
+// The name a link leads to, followed link by link as the system follows it, also to a name not yet
+// made (which is where the file is made, the link kept); the name itself when it is no link. A loop
+// stops on a link, which the caller's stat then names.
+fs::path link_end(const fs::path& file) {
+  constexpr int k_most_links = 40;
+  fs::path at = file;
+  for (int hop = 0; hop < k_most_links; ++hop) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
+    std::error_code error;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) return at;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return at;
+}
+
+}  // namespace
+
 Result<StagedFile> write_file_staged(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
-  fs::path file = given;
-  struct stat link {};
-  if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::error_code ignored;
-    const fs::path target = fs::weakly_canonical(file, ignored);
-    if (!target.empty()) file = target;
-  }
+  const fs::path file = link_end(given);
   struct stat old {};
   const bool exists = ::stat(file.c_str(), &old) == 0;
   if (exists)

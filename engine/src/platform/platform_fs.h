@@ -40,7 +40,8 @@ Result<std::string> read_file_bounded(const std::filesystem::path& file, std::si
 // over it, so a write that fails (a full disk) leaves an older file as it was, never half written, and
 // leaves nothing else behind. A path that exists and is not a regular file is refused and left alone: a
 // folder with the system's "Is a directory", a device or a pipe with "not a regular file"; through a symbolic link the file it names is
-// replaced. A replaced file keeps its mode; a new one gets 0666 less the umask. In a folder where no new
+// replaced, or made when it is not there yet (a link whose target's folder is missing is refused, and no
+// link is ever replaced by a file). A replaced file keeps its mode; a new one gets 0666 less the umask. In a folder where no new
 // file can be made the write is refused ("cannot make a new file beside it: {reason}"), the file left whole.
 Result<std::monostate> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
