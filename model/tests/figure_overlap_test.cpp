@@ -1860,5 +1860,23 @@ TEST(TruthFiguresLegends, LegendCoversNoLabelOrDot) {
   }
 }
 
+// A count swept over a continuous input (the vertices a simplification keeps as its tolerance varies, on
+// a 20-vertex line of a user's own) is drawn in level treads: no stretch of the curve climbs or falls.
+TEST(TruthFiguresSteps, CountsOverAContinuousInputAreStairs) {
+  const std::string y = "-0.87, -2.83, -2.83, -1.32, -1.44, 1.16, 2.74, -0.32, 2.62, 2.93, 2.73, -0.81, -1.68, -1.64, "
+                        "-1.82, -1.77, 0.74, 2.4, 2.04, -0.12";
+  std::size_t seen = 0;
+  for (const DrawnFigure& f : drawn_figures(
+           R"({"key":"orv_douglas_peucker_simplification","clock":false,"budget":400,"inputs":{"x":"0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19","y":")" +
+           y + R"(","tolerance":"1"}})"))
+    if ((f.kind == "curve" || f.kind == "sensitivity") && f.svg.find("kept vertices") != std::string::npos) {
+      const std::vector<Segment> segments = curve_segments(f);
+      ASSERT_GE(segments.size(), 2u) << f.slug;
+      for (const Segment& s : segments) EXPECT_LT(std::fabs(s.y2 - s.y1), 0.5) << f.slug << " at " << s.x1;
+      ++seen;
+    }
+  EXPECT_GE(seen, 1u);
+}
+
 }  // namespace
 }  // namespace telvar::model
