@@ -1878,5 +1878,23 @@ TEST(TruthFiguresSteps, CountsOverAContinuousInputAreStairs) {
   EXPECT_GE(seen, 1u);
 }
 
+// The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.
+TEST(TruthFiguresNumbers, DmsSecondsWrittenAsTheAnswer) {
+  for (const char* decimal : {"12.99999999", "-33.016666", "89.9999", "51.477222", "0.00000001"}) {
+    const NamedInput inputs[] = {{"decimal", InputValue::text(decimal)}, {"axis", InputValue::text("latitude")}};
+    const Answer a = engine_solve(model_get(), "orv_decimal_to_dms", inputs, std::nullopt);
+    const auto seconds = engine_answer_number(a, "seconds");
+    ASSERT_TRUE(seconds) << a.message;
+    std::string written;
+    for (const AnswerValue& v : a.values)
+      if (v.name == "seconds") written = json_write(v.value);
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":")" + std::string(decimal) + R"(","axis":"latitude"}})");
+    const DrawnFigure* f = figure_ending(figures, "-scale");
+    ASSERT_TRUE(f) << decimal;
+    EXPECT_NE(f->svg.find(">" + written + "″<"), std::string::npos) << decimal << " answers " << written;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model
