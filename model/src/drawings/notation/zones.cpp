@@ -63,31 +63,54 @@ struct ZoneCell {
 
 // The cell's label inside its cell, off the central meridian and the marked point: the middle, else the
 // middle of either side of the meridian, each at the cell's middle height or a line above or below it;
-// the middle when none is free (a cell too small for its label).
+// then the same places over the meridian; the middle when none is free (a cell too small for its label).
 void write_cell_label(PlotFrame& frame, const ZoneCell& cell, double meridian) {
   const FigFont font = fig_class_font("kop-lt").value_or(k_plain_font);
+  constexpr double k_inset = 2;  // pixels kept clear of the cell's own edges
   const double left = mfig_px(frame, cell.west), right = mfig_px(frame, cell.east);
   const double top = mfig_py(frame, cell.north), bottom = mfig_py(frame, cell.south);
   const double m = mfig_px(frame, meridian), mid_y = (top + bottom) / 2 + font.size * 0.35;
+  const double w = fig_text_width(cell.text, font);
   std::vector<MfigPlace> places;
-  for (const double x : {(left + right) / 2, (left + std::clamp(m, left, right)) / 2, (std::clamp(m, left, right) + right) / 2})
-    for (const double y : {mid_y, mid_y - font.size - 4, mid_y + font.size + 4}) places.push_back({x, y, "middle"});
-  constexpr double k_inset = 2;  // pixels kept clear of the cell's own edges
-  for (const MfigPlace& place : places) {
-    const auto box = mfig_text_box(place, cell.text, font);
-    if (box[0] < left + k_inset || box[2] > right - k_inset || box[1] < top + k_inset || box[3] > bottom - k_inset)
-      continue;
-    if (box[0] - 2 < m && m < box[2] + 2) continue;
-    const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
-    if (std::any_of(frame.marks.begin(), frame.marks.end(), on) ||
-        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on))
-      continue;
-    mfig_append_text(frame.overlay, "kop-lt", place.x, place.y, "middle", cell.text);
-    mfig_keep_text_box(frame, place, cell.text, font);
-    return;
+  for (const double x : {(left + right) / 2, (left + std::clamp(m, left, right)) / 2, (std::clamp(m, left, right) + right) / 2,
+                         left + k_inset + w / 2, right - k_inset - w / 2})
+    for (const double y : {mid_y, mid_y - font.size - 4, mid_y + font.size + 4, top + k_inset + 0.76 * font.size,
+                           bottom - k_inset - 0.24 * font.size})
+      places.push_back({x, y, "middle"});
+  const auto within = [&](const std::array<double, 4>& box) {
+    return box[0] >= left + k_inset && box[2] <= right - k_inset && box[1] >= top + k_inset && box[3] <= bottom - k_inset;
+  };
+  // How much of the marker and the texts placed so far a box would cover.
+  const auto covered = [&](const std::array<double, 4>& box) {
+    double area = 0;
+    for (const auto* boxes : {&frame.marks, &frame.text_boxes})
+      for (const auto& b : *boxes)
+        area += std::max(0.0, std::min(box[2], b[2]) - std::max(box[0], b[0])) *
+                std::max(0.0, std::min(box[3], b[3]) - std::max(box[1], b[1]));
+    return area;
+  };
+  // Off the meridian and everything placed first; else on the meridian, which breaks round a label; else,
+  // in a cell too small for both, where the label hides least of the marker and the other texts.
+  std::optional<MfigPlace> chosen;
+  for (const bool off_meridian : {true, false}) {
+    for (const MfigPlace& place : places) {
+      const auto box = mfig_text_box(place, cell.text, font);
+      if (!within(box) || (off_meridian && box[0] - 2 < m && m < box[2] + 2) || covered(box) > 0) continue;
+      chosen = place;
+      break;
+    }
+    if (chosen) break;
   }
-  mfig_append_text(frame.overlay, "kop-lt", places.front().x, places.front().y, "middle", cell.text);
-  mfig_keep_text_box(frame, places.front(), cell.text, font);
+  if (!chosen) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const MfigPlace& place : places) {
+      const auto box = mfig_text_box(place, cell.text, font);
+      if (within(box) && covered(box) < least) least = covered(box), chosen = place;
+    }
+  }
+  const MfigPlace place = chosen.value_or(places.front());
+  mfig_append_text(frame.overlay, "kop-lt", place.x, place.y, "middle", cell.text);
+  mfig_keep_text_box(frame, place, cell.text, font);
 }
 
 }  // namespace
