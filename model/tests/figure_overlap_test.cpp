@@ -21,6 +21,7 @@
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
 #include "figures/text_width.h"
+#include "drawings/polar_room.h"
 #include "runner/model_data.h"
 #include "runner/registration.h"
 #include "solve/engine.h"
@@ -1776,6 +1777,122 @@ TEST(TruthFiguresLabels, CrowdedRingWritesEveryValueClearOfTheEdges) {
         EXPECT_FALSE(crosses(line, t.box)) << "\"" << t.text << "\" struck by an edge";
       }
     }
+  }
+}
+
+// The UTM zone figure draws each zone as wide as the model's answer has it: the straight way from the
+// marked point to the text of its own zone and band crosses no drawn zone or band edge, in the widened
+// and narrowed zones of bands V and X, beside their edges, and across the antimeridian.
+TEST(TruthFiguresPositions, UtmPointInsideItsOwnZonesCell) {
+  const std::array<double, 2> points[] = {{78, 8.99}, {78, 9.01}, {72.5, 20.9}, {83.9, 41.9}, {60.5, 4.2},
+                                          {56.1, 2.99}, {63.9, 11.9}, {51.5, -0.13}, {-79.9, 179.9}, {0.5, -179.5}};
+  for (const auto& [lat, lon] : points) {
+    const std::string request = R"({"key":"orv_utm_zone","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
+                                R"(,"lon":)" + num_format_sig(lon, 17) + "}}";
+    const NamedInput inputs[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+    const Answer a = engine_solve(model_get(), "orv_utm_zone", inputs, std::nullopt);
+    const auto zone = engine_answer_number(a, "zone");
+    const std::optional<std::string> band = figkit_value_text(a.values, "band");
+    ASSERT_TRUE(zone && band) << a.message;
+    const std::string own = std::to_string(static_cast<int>(*zone)) + *band;
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-zones");
+    ASSERT_TRUE(f) << request;
+    const std::size_t ring = f->svg.find("<circle class=\"kop-m\"");
+    ASSERT_NE(ring, std::string::npos) << request;
+    const std::string_view tag = std::string_view(f->svg).substr(ring, f->svg.find('>', ring) - ring);
+    const double mx = attribute_number(tag, "cx"), my = attribute_number(tag, "cy");
+    const auto label = std::find_if(f->drawing.texts.begin(), f->drawing.texts.end(),
+                                    [&](const PlacedText& t) { return t.text == own; });
+    ASSERT_NE(label, f->drawing.texts.end()) << request << ": no " << own;
+    const Segment way{mx, my, (label->box.left + label->box.right) / 2, (label->box.top + label->box.bottom) / 2};
+    // The dashed central meridian runs through cells; only the zone and band edges part them.
+    const std::size_t dashed = f->svg.find("stroke-dasharray=\"6 4\" d=\"M");
+    ASSERT_NE(dashed, std::string::npos) << request;
+    const double meridian_x = number(std::string_view(f->svg).substr(dashed + 27, 12));
+    std::size_t crossed = 0;
+    for (const Segment& edge : f->drawing.lines) {
+      const bool vertical = std::fabs(edge.x1 - edge.x2) < 0.1, horizontal = std::fabs(edge.y1 - edge.y2) < 0.1;
+      if ((!vertical && !horizontal) || (vertical && std::fabs(edge.x1 - meridian_x) < 0.2)) continue;
+      crossed += mfig_segments_cross({way.x1, way.y1, way.x2, way.y2}, {edge.x1, edge.y1, edge.x2, edge.y2});
+    }
+    EXPECT_EQ(crossed, 0u) << request << ": the way from the point to " << own << " crosses " << crossed << " edges";
+  }
+}
+
+// A node the answer names as one value is filled though the model writes it with a point (5.0): the
+// most accessible node of a 14-node network.
+TEST(TruthFiguresLabels, ScalarNodeAnswerIsFilled) {
+  std::string edges;
+  for (int i = 0; i < 14; ++i) edges += (i ? "; " : "") + std::to_string(i) + "-" + std::to_string((i + 1) % 14) + " " + std::to_string(2 + i % 5);
+  edges += "; 0-7 5; 3-10 4";
+  const NamedInput inputs[] = {{"edges", InputValue::text(edges)}};
+  const Answer a = engine_solve(model_get(), "orv_shimbel_index", inputs, std::nullopt);
+  const auto most = engine_answer_number(a, "most_accessible");
+  ASSERT_TRUE(most) << a.message;
+  const std::string node = std::to_string(static_cast<int>(*most));
+  bool seen = false;
+  for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_shimbel_index","clock":false,"inputs":{"edges":")" + edges + R"("}})"))
+    if (f.caption.find("Filled: nodes named by the answer") != std::string::npos) {
+      EXPECT_NE(f.caption.find("Filled: nodes named by the answer (" + node + ")"), std::string::npos) << f.caption;
+      seen = true;
+    }
+  EXPECT_TRUE(seen);
+}
+
+// A legend box on a scatter of a user's size covers no label and no dot: the local Moran's I of 12 and
+// 16 units, labelled with their values.
+TEST(TruthFiguresLegends, LegendCoversNoLabelOrDot) {
+  for (const int n : {12, 16, 25}) {
+    const std::string request = R"({"key":"orv_local_morans_i","clock":false,"inputs":{"y":")" + user_values(n, 1, 50, n) +
+                                R"(","W":")" + user_rook_chain(n) + R"("}})";
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      const Drawing& d = f.drawing;
+      for (const Box& plate : d.plates) {
+        for (const PlacedText& t : d.texts) {
+          const bool inside_plate = t.box.left >= plate.left && t.box.right <= plate.right + 1 &&
+                                    t.box.top >= plate.top - 1 && t.box.bottom <= plate.bottom + 1;
+          EXPECT_TRUE(inside_plate || !overlap(plate, t.box)) << f.slug << ": the legend covers \"" << t.text << "\"";
+        }
+        for (const Box& m : d.marks) EXPECT_FALSE(overlap(plate, m)) << f.slug << ": the legend covers a dot";
+      }
+    }
+  }
+}
+
+// A count swept over a continuous input (the vertices a simplification keeps as its tolerance varies, on
+// a 20-vertex line of a user's own) is drawn in level treads: no stretch of the curve climbs or falls.
+TEST(TruthFiguresSteps, CountsOverAContinuousInputAreStairs) {
+  const std::string y = "-0.87, -2.83, -2.83, -1.32, -1.44, 1.16, 2.74, -0.32, 2.62, 2.93, 2.73, -0.81, -1.68, -1.64, "
+                        "-1.82, -1.77, 0.74, 2.4, 2.04, -0.12";
+  std::size_t seen = 0;
+  for (const DrawnFigure& f : drawn_figures(
+           R"({"key":"orv_douglas_peucker_simplification","clock":false,"budget":400,"inputs":{"x":"0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19","y":")" +
+           y + R"(","tolerance":"1"}})"))
+    if ((f.kind == "curve" || f.kind == "sensitivity") && f.svg.find("kept vertices") != std::string::npos) {
+      const std::vector<Segment> segments = curve_segments(f);
+      ASSERT_GE(segments.size(), 2u) << f.slug;
+      for (const Segment& s : segments) EXPECT_LT(std::fabs(s.y2 - s.y1), 0.5) << f.slug << " at " << s.x1;
+      ++seen;
+    }
+  EXPECT_GE(seen, 1u);
+}
+
+// The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.
+TEST(TruthFiguresNumbers, DmsSecondsWrittenAsTheAnswer) {
+  for (const char* decimal : {"12.99999999", "-33.016666", "89.9999", "51.477222", "0.00000001"}) {
+    const NamedInput inputs[] = {{"decimal", InputValue::text(decimal)}, {"axis", InputValue::text("latitude")}};
+    const Answer a = engine_solve(model_get(), "orv_decimal_to_dms", inputs, std::nullopt);
+    const auto seconds = engine_answer_number(a, "seconds");
+    ASSERT_TRUE(seconds) << a.message;
+    std::string written;
+    for (const AnswerValue& v : a.values)
+      if (v.name == "seconds") written = json_write(v.value);
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":")" + std::string(decimal) + R"(","axis":"latitude"}})");
+    const DrawnFigure* f = figure_ending(figures, "-scale");
+    ASSERT_TRUE(f) << decimal;
+    EXPECT_NE(f->svg.find(">" + written + "″<"), std::string::npos) << decimal << " answers " << written;
   }
 }
 

@@ -200,13 +200,18 @@ TEST(ModelFigureFrame, MarkerLabelPlacement) {
       {5, 5, std::string(30, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
       // 50 characters (450 px) are wider than the plot: still centred at 300
       {0.2, 5, std::string(50, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
-      {5, 10, "", R"(<text class="kop-mt" x="310.0" y="66.0" text-anchor="start"></text>)"},  // near the top: below
+      {5, 10, "top", R"(<text class="kop-mt" x="310.0" y="66.0" text-anchor="start">top</text>)"},  // near the top: below
+      {5, 5, "", R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/>)"},  // a ring alone
   };
   for (const LabelCase& c : cases) {
     PlotFrame f = mfig_frame_over(0, 10, 0, 10);
     mfig_frame_label(f, c.x, c.y, c.text);
     EXPECT_NE(f.overlay.find(c.expected), std::string::npos) << f.overlay;
   }
+  PlotFrame ring = mfig_frame_over(0, 10, 0, 10);
+  mfig_frame_label(ring, 5, 10, "");
+  EXPECT_EQ(ring.overlay.find("<text"), std::string::npos) << ring.overlay;
+  EXPECT_EQ(ring.overlay.find("kop-ld"), std::string::npos) << ring.overlay;
   PlotFrame f = mfig_frame_over(0, 10, 0, 10);
   mfig_frame_label(f, k_nan, 1, "x");
   EXPECT_EQ(f.overlay, "");

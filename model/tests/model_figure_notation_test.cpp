@@ -51,11 +51,11 @@ TEST(ModelFigureZones, UtmZonesAsTheModelReturnsThem) {
     std::vector<const char*> labels;
   };
   const Case cases[] = {
-      // Norway's special zone: the cell at (60°, 3°) of a 6° lattice reads 32V, no 31V anywhere.
-      {"51.5", "-0.13", 35, {">32V<", ">30U<", ">27S<"}},
-      {"78", "15", 21, {">33X<"}},  // rows at 84 and 92 are skipped
-      // Zone 60: the columns at 183, 189 and 195 are zones 1 to 3.
-      {"10", "178", 35, {">1P<", ">2P<", ">3P<", ">57P<"}},
+      // Five bands of 14 stretches of 3°: Norway's narrowed 31V and widened 32V drawn as they are.
+      {"51.5", "-0.13", 70, {">31V<", ">32V<", ">30U<", ">27S<"}},
+      {"78", "15", 42, {">31X<", ">33X<", ">35X<"}},  // the X band runs to 84°: no rows above it
+      // Zone 60: the stretches past 180° are zones 1 to 3.
+      {"10", "178", 70, {">1P<", ">2P<", ">3P<", ">57P<"}},
   };
   for (const Case& c : cases) {
     const SolvedRequest r = solve_texts("orv_utm_zone", {{"lat", c.lat}, {"lon", c.lon}});
@@ -65,7 +65,7 @@ TEST(ModelFigureZones, UtmZonesAsTheModelReturnsThem) {
     EXPECT_EQ(ctx.solves, c.runs) << c.lat;
     EXPECT_NE(figure->caption.find("(" + std::to_string(c.runs) + " runs)"), std::string::npos) << c.lat;
     for (const char* label : c.labels) EXPECT_NE(figure->svg.find(label), std::string::npos) << c.lat << label;
-    EXPECT_EQ(figure->svg.find(">31V<"), std::string::npos) << c.lat;
+    for (const char* unused : {">32X<", ">34X<", ">36X<"}) EXPECT_EQ(figure->svg.find(unused), std::string::npos) << c.lat;
     EXPECT_TRUE(test::fig_renders(figure->svg));
   }
 }

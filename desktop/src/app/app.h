@@ -142,6 +142,9 @@ struct CapPage {
   std::optional<AnswerView> answer;
   const ModelEntry* model = nullptr;
   const CapData* cap_data = nullptr;
+  // The purpose and the conditions as a reader reads them, worked out once where the page opens.
+  std::string purpose_read;
+  std::vector<std::string> conditions_read;
   std::size_t figure_index = 0;
   bool computing = false;
   std::optional<std::string> scroll_to_input;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/explanation_panel.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "data/catalog.h"
@@ -24,6 +25,7 @@ void app_open_capability(App& app, std::string_view model_id, std::string_view c
   page->spec = std::move(*spec);
   page->model = &data_model_entry();
   if (const Catalog* catalog = data_catalog(model_id)) page->cap_data = catalog_cap(*catalog, cap_id);
+  app_read_page_texts(*page);
   if (page->cap_data != nullptr) {
     page->title = page->cap_data->name;
   } else {

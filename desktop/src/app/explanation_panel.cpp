@@ -19,15 +19,34 @@ ExplanationContent app_explanation_content(const CapPage& page) {
   const CapData* cap = page.cap_data;
   if (cap == nullptr) return content;
   content.formula = !cap->eq.empty() || cap->math.has_value();
-  const std::vector<std::string> names = data_page_names(page.spec, cap);
-  content.purpose = data_reader_math(cap->purpose, names);
+  // A page made without opening it (no texts read yet) reads them here.
+  CapPage read;
+  const bool opened = page.conditions_read.size() == cap->conditions.size() &&
+                      (cap->purpose.empty() || !page.purpose_read.empty());
+  if (!opened) {
+    read.spec = page.spec;
+    read.cap_data = cap;
+    app_read_page_texts(read);
+  }
+  const CapPage& texts = opened ? page : read;
+  content.purpose = texts.purpose_read;
   content.conditions.reserve(cap->conditions.size());
   for (std::size_t i = 0; i < cap->conditions.size(); ++i) {
     const Json* math = i < cap->cond_math.size() && cap->cond_math[i] ? &*cap->cond_math[i] : nullptr;
     if (math != nullptr && math_validate_tree(*math)) math = nullptr;
-    content.conditions.push_back({&cap->conditions[i], math, data_reader_math(condition_text(cap->conditions[i]), names)});
+    content.conditions.push_back({&cap->conditions[i], math, texts.conditions_read[i]});
   }
   return content;
+}
+
+void app_read_page_texts(CapPage& page) {
+  const CapData* cap = page.cap_data;
+  page.purpose_read.clear();
+  page.conditions_read.clear();
+  if (cap == nullptr) return;
+  const std::vector<std::string> names = data_page_names(page.spec, cap);
+  page.purpose_read = data_reader_math(cap->purpose, names);
+  for (const Json& condition : cap->conditions) page.conditions_read.push_back(data_reader_math(condition_text(condition), names));
 }
 
 namespace {

@@ -25,6 +25,9 @@ struct ExplanationContent {
   std::vector<Condition> conditions;
 };
 ExplanationContent app_explanation_content(const CapPage& page);
+// Works out the page's purpose and conditions as a reader reads them, once, when the page opens; the
+// panel then draws them every frame without reading them again.
+void app_read_page_texts(CapPage& page);
 
 // Draws the panel into `rect` of the current window.
 void app_explanation_panel(App& app, const Palette& palette, UiRect rect, const CapPage& page);

@@ -228,7 +228,7 @@ struct Explorer {
                                     [](const auto& v) { return v.has_value(); });
       if (both) ++(share > 0.0 ? moved : held);
     }
-    const bool stepped = held > moved || steps_between();
+    const bool stepped = held > moved || steps_between() || whole_valued();
     const double threshold = stepped ? 0.0 : k_jump_share;
     // A step is closed in on until it spans under a pixel's worth of the sweep; more of them are.
     const double fine = records.empty() ? 0.0 : (records.back().x - records.front().x) / k_step_pixels;
@@ -273,6 +273,31 @@ struct Explorer {
       }
     }
     sort();
+    // In steps, whatever still changes between two neighbours is a jump not closed in on (two steps in one
+    // stretch, or the solves ran out): a break, never a slope through values the output never takes.
+    if (!stepped) return;
+    for (std::size_t i = 1; i < records.size(); ++i)
+      for (std::size_t k = 0; k < records[i].values.size() && k < records[i - 1].values.size(); ++k) {
+        const std::optional<double>&a = records[i - 1].values[k], &b = records[i].values[k];
+        if (a && b && *a != *b) records[i].break_before = true;
+      }
+  }
+
+  // Whether every output takes whole values only, and some more than one: over a continuous sweep such an
+  // output can change only by jumps (a count of kept vertices is a staircase, never a ramp).
+  bool whole_valued() const {
+    bool changes = false;
+    for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
+      std::optional<double> first;
+      for (const FigCurveSample& r : records) {
+        if (!r.values[k] || !std::isfinite(*r.values[k])) continue;
+        const double v = *r.values[k];
+        if (!(std::fabs(v) < 9.0e15) || v != std::floor(v)) return false;
+        if (!first) first = v;
+        changes = changes || v != *first;
+      }
+    }
+    return changes;
   }
 
   // Whether the output moves in steps although most neighbours differ (a staircase sampled coarser than

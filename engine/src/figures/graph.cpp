@@ -199,14 +199,14 @@ AnswerMarks answer_marks(const FigPlanState& plan, const std::vector<std::string
           if (!contains(marks.filled, *t)) marks.filled.push_back(*t);
       continue;
     }
-    const std::optional<std::string> text = v.value.is_string() ? std::optional(v.value.as_string())
-                                                                  : whole_number_text(v.value);
-    if (!text || !contains(nodes, *text)) continue;
+    // A value declared to name a node is filled though the model writes it with a point ("5.0"); one
+    // that only has a node word in its name must be written as a whole number or a name.
+    const std::optional<std::string> text = node_text(v.value, v.identifier);
+    if (!text || !contains(nodes, *text) || contains(marks.filled, *text)) continue;
+    bool named = v.identifier;
     for (const char* word : {"best", "most", "node", "nearest", "farthest"})
-      if (v.name.find(word) != std::string::npos) {
-        marks.filled.push_back(*text);
-        break;
-      }
+      named = named || v.name.find(word) != std::string::npos;
+    if (named) marks.filled.push_back(*text);
   }
   return marks;
 }

@@ -356,8 +356,7 @@ void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_vi
   body += "</text>";
 }
 
-std::size_t figkit_centred_lines(FigCanvas& canvas, double x, double y, double room, std::string_view class_name,
-                                 std::string_view text) {
+std::vector<std::string> figkit_centred_break(double room, std::string_view class_name, std::string_view text) {
   // The pieces that may end a line: after each comma, else after each blank.
   const auto pieces = [](std::string_view t, std::string_view mark) {
     std::vector<std::string_view> out;
@@ -388,9 +387,13 @@ std::size_t figkit_centred_lines(FigCanvas& canvas, double x, double y, double r
     }
   }
   if (!trimmed(line).empty()) lines.emplace_back(trimmed(line));
+  return lines;
+}
+
+void figkit_write_centred_lines(FigCanvas& canvas, double x, double y, std::string_view class_name,
+                                std::span<const std::string> lines) {
   for (std::size_t k = 0; k < lines.size(); ++k)
     figkit_text_in_bounds(canvas, x, y + 16 * static_cast<double>(k), "middle", class_name, lines[k]);
-  return lines.size();
 }
 
 std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric) {

@@ -150,11 +150,13 @@ struct FigCanvas {
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
                            std::string_view class_name, std::string_view text);
 
-// A centred text kept within `room` pixels round x, so that texts of panels side by side never run into
-// one line: whole when it fits, else broken after its commas (then at blanks) into lines 16 pixels
-// apart, a part wider than the room alone on its line. Returns the number of lines written.
-std::size_t figkit_centred_lines(FigCanvas& canvas, double x, double y, double room, std::string_view class_name,
-                                 std::string_view text);
+// A text for a centred place kept within `room` pixels, so that texts of panels side by side never run
+// into one line: whole when it fits, else broken after its commas (then at blanks) into lines, a part
+// wider than the room alone on its line.
+std::vector<std::string> figkit_centred_break(double room, std::string_view class_name, std::string_view text);
+// The lines centred on x, 16 pixels apart from the baseline y.
+void figkit_write_centred_lines(FigCanvas& canvas, double x, double y, std::string_view class_name,
+                                std::span<const std::string> lines);
 
 // n values from a to b, evenly or (when asked and both are positive) geometrically spaced.
 std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric);

@@ -72,27 +72,55 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                               {px, py + h + 6, anchor},
                               {px + w + 10, other_y, anchor},
                               {px - w - 10, other_y, anchor}};
-  // Off the lines and texts, else at least off the texts; else where asked, kept on the canvas.
-  std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
+  // Off the lines and texts with a leader that crosses nothing; else farther out, off the lines, with
+  // such a leader; else off the lines and texts; else at least off the texts; else where asked, kept on
+  // the canvas.
+  const double mark_x = px - dx, mark_y = py - dy;
+  const auto leader_clear = [&](const MfigPlace& place) {
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(mark_x, mark_y, 4, mfig_text_box(place, text, font));
+    return !leader || !mfig_leader_crosses(frame, *leader, mark_x, mark_y);
+  };
+  std::optional<MfigPlace> free;
+  for (const MfigPlace& place : places)
+    if (mfig_free_place(frame, std::span(&place, 1), text, font) && leader_clear(place)) {
+      free = place;
+      break;
+    }
+  // Farther out only for a point inside the plot: one outside it keeps its text at the plot's edge.
+  const bool in_plot = mark_x >= k_plot_frame.left && mark_x <= k_plot_frame.right && mark_y >= k_plot_frame.top &&
+                       mark_y <= k_plot_frame.bottom;
+  if (!free && in_plot && mfig_text_near(frame, x, y, 4, class_name, text)) return true;
+  if (!free) free = mfig_free_place(frame, places, text, font);
   if (!free) free = mfig_free_place(frame, places, text, font, false);
   if (!free) {
     const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
     const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
     const MfigPlace asked{px + shift, std::clamp(py, 54.0, 292.0), anchor};
-    // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
-    // texts never print over each other.
+    // Where asked only when no other text lies there; else not at all: two texts never print over each
+    // other (the place farther out was sought above).
     const std::array<double, 4> box = mfig_text_box(asked, text, font);
     // Nor on a kept mark: a text over another point reads as that point's.
     const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
     const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
                          std::any_of(frame.marks.begin(), frame.marks.end(), on);
-    if (covered) return mfig_text_near(frame, x, y, 4, class_name, text);
+    if (covered) return false;
     free = asked;
   }
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
-  mfig_leader(frame, px - dx, py - dy, 4);
+  mfig_leader(frame, mark_x, mark_y, 4);
   return true;
+}
+
+bool mfig_leader_crosses(const PlotFrame& frame, const std::array<double, 4>& leader, double px, double py) {
+  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  const auto crossed = [&](const std::array<double, 4>& b) {
+    return !own(b) && fig_segment_crosses(leader, b[0], b[1], b[2], b[3]);
+  };
+  return std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), crossed) ||
+         std::any_of(frame.marks.begin(), frame.marks.end(), crossed) ||
+         std::any_of(frame.leaders.begin(), frame.leaders.end(),
+                     [&](const auto& s) { return mfig_segments_cross(leader, s); });
 }
 
 namespace {
@@ -144,7 +172,6 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
   if (text.empty() || !mfig_drawable(frame, x, y)) return false;
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
-  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
   // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
   const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
     return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
@@ -169,15 +196,8 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
                     [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
       continue;
     const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
-    const auto crossed = [&](const std::array<double, 4>& b) {
-      return !own(b) && fig_segment_crosses(*leader, b[0], b[1], b[2], b[3]);
-    };
     // A leader over another text, mark or leader would pair the text with the wrong point.
-    if (leader && (std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), crossed) ||
-                   std::any_of(frame.marks.begin(), frame.marks.end(), crossed) ||
-                   std::any_of(frame.leaders.begin(), frame.leaders.end(),
-                               [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
-      continue;
+    if (leader && mfig_leader_crosses(frame, *leader, px, py)) continue;
     mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
     mfig_keep_text_box(frame, place, text, font);
     if (leader) {

@@ -41,7 +41,8 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 // either height moved aside by the text's own width (the asked one also up or down by its height); when
 // none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. A text that ends up farther
 // from its point than its own height gets a leader (kop-ld) to it; but where another text or a kept mark
-// lies there, at a free place farther out (mfig_text_near) or nowhere. False, nothing written, for an empty
+// lies there, nowhere. A place whose leader would cross another text, mark or leader is not free; when none
+// of these places is free of lines, a free place farther out (mfig_text_near) comes before one on a line. False, nothing written, for an empty
 // text, a point that cannot be drawn or a text with no room: the caller names it elsewhere (the caption).
 bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
@@ -66,6 +67,10 @@ std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::stri
 // False, nothing written, when no place is free or the point cannot be drawn.
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
                     std::string_view text);
+
+// Whether a leader from the mark at the pixel (px, py) crosses another text or kept mark (not one over
+// that pixel) or another leader: it would pair a text with the wrong point.
+bool mfig_leader_crosses(const PlotFrame& frame, const std::array<double, 4>& leader, double px, double py);
 
 // Equal texts when ASCII letters are compared without regard to case (other bytes exactly).
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b);

@@ -370,12 +370,12 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   const auto [lo, hi] = mfig_grid_shading(*frame, panel.x_centres, panel.y_centres, *panel.grid);
   mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
-  if (panel.value) mfig_keep_marker(*frame, panel.px, panel.py);
+  // The answer's value first, by its marker, with the answer's digits (a density of 1e-13 is no 0); the
+  // samples' values then keep off it and its leader.
+  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
                  "z = " + explain_given_number_text(panel.zs[i], 6));
-  // Numbers as the answer writes them (a density of 1e-13 is no 0).
-  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
   const std::string note = std::string(panel.name) + ": " + fig_shade_range_text(lo, hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }

@@ -156,6 +156,8 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   for (std::size_t i = 0; i < n; ++i) {
     const MfigPoint& p = points[i];
     if (!mfig_drawable(frame, p.x, p.y)) continue;
+    const double px = mfig_px(frame, p.x), py = mfig_py(frame, p.y);
+    frame.dots.push_back({px - 3.2, py - 3.2, px + 3.2, py + 3.2});
     frame.body += "<circle class=\"";
     frame.body += k_dot_colours.series(slot);
     fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {mfig_px(frame, p.x), mfig_py(frame, p.y)});
@@ -169,6 +171,9 @@ std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view tex
   return {left, place.y - 0.76 * font.size, left + w, place.y + 0.24 * font.size};
 }
 
+// Pixels kept free across between two texts: about a third of a digit.
+constexpr double k_text_air = 3;
+
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
                                          std::string_view text, FigFont font, bool off_lines) {
   for (const MfigPlace& place : places) {
@@ -178,7 +183,11 @@ std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const
     const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
                                      [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); });
     const auto on = [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; };
-    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
+    // Air beside another text: two texts that touch read as one ("z = 43.1z = 50.44").
+    const auto beside = [&](const auto& b) {
+      return left - k_text_air < b[2] && b[0] < right + k_text_air && top < b[3] && b[1] < bottom;
+    };
+    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
                          std::any_of(frame.marks.begin(), frame.marks.end(), on);
     if (!on_line && !on_text) return place;
   }
@@ -192,6 +201,12 @@ void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_vi
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
+  if (text.empty()) {
+    // A ring alone: no place is sought, so no leader points from it to nothing.
+    fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+    frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});
+    return;
+  }
   const double w = fig_text_width(text, k_mark_font);
   std::string_view anchor = "start";
   double tx = px + 10;
@@ -224,6 +239,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
   mfig_leader(frame, px, py, 6);
+  frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});  // the ring: no later text covers it
 }
 
 void mfig_keep_marker(PlotFrame& frame, double x, double y) {
@@ -242,9 +258,12 @@ std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double
 }
 
 void mfig_leader(PlotFrame& frame, double px, double py, double r) {
-  if (const auto s = mfig_leader_to(px, py, r, frame.text_boxes.back()))
-    fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
+  const auto s = mfig_leader_to(px, py, r, frame.text_boxes.back());
+  if (!s) return;
+  fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+               {(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
+  // Kept among the strokes, so that no later text sits on it.
+  frame.strokes.push_back(*s);
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
@@ -310,19 +329,66 @@ namespace {
 // and takes 30 px beside its texts.
 constexpr double k_legend_text_room = k_plot_frame.right - 4 - 100 - 30;
 
+// The legend's texts cut to its room, and the box's size; a legend whose entries fit one row above the
+// plot has no box.
+struct LegendLayout {
+  std::vector<std::string> labels;
+  double box_w = 0, box_h = 0;
+  bool boxed = false;
+};
+
+LegendLayout legend_layout(const PlotFrame& frame) {
+  LegendLayout layout;
+  const std::size_t n = std::min<std::size_t>(frame.legend.size(), 5);
+  double total = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    layout.labels.push_back(figkit_cut_to_width(frame.legend[i].label, k_legend_font, k_legend_text_room));
+    const double w = fig_text_width(layout.labels.back(), k_legend_font);
+    total += w + 22;
+    layout.box_w = std::max(layout.box_w, w + 30);
+  }
+  layout.box_h = 16.0 * static_cast<double>(n) + 6;
+  layout.boxed = total > 492;
+  return layout;
+}
+
+// A box in the upper left corner of the plot, else in another corner where it covers no label and no dot,
+// and where it covers no line when a corner allows; else any place in the plot that covers none of them.
+std::array<double, 2> legend_corner(const PlotFrame& frame, double box_w, double box_h) {
+  const std::array<double, 2> corners[] = {{100, 48},
+                                           {k_plot_frame.right - 4 - box_w, 48},
+                                           {100, k_plot_frame.bottom - 4 - box_h},
+                                           {k_plot_frame.right - 4 - box_w, k_plot_frame.bottom - 4 - box_h}};
+  const auto covers = [&](const std::vector<std::array<double, 4>>& boxes, double x, double y) {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
+  };
+  const auto covers_line = [&](double x, double y) {
+    return std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                       [&](const auto& s) { return fig_segment_crosses(s, x, y, x + box_w, y + box_h); });
+  };
+  const auto hides_nothing = [&](const std::array<double, 2>& c) {
+    return !covers(frame.text_boxes, c[0], c[1]) && !covers(frame.marks, c[0], c[1]) && !covers(frame.dots, c[0], c[1]);
+  };
+  const auto clear = [&](const std::array<double, 2>& c) { return hides_nothing(c) && !covers_line(c[0], c[1]); };
+  if (const auto c = std::find_if(std::begin(corners), std::end(corners), clear); c != std::end(corners)) return *c;
+  // Rows from the top: first a place over no line, then one over lines only.
+  for (const bool lines_too : {true, false})
+    for (double y = 48; y + box_h <= k_plot_frame.bottom - 4; y += 12)
+      for (double x = 100; x + box_w <= k_plot_frame.right - 4; x += 12)
+        if (lines_too ? clear({x, y}) : hides_nothing({x, y})) return {x, y};
+  const auto textless = std::find_if(std::begin(corners), std::end(corners),
+                                     [&](const auto& c) { return !covers(frame.text_boxes, c[0], c[1]); });
+  return textless != std::end(corners) ? *textless : corners[0];
+}
+
 void legend(std::string& body, const PlotFrame& frame) {
   const std::vector<LegendEntry>& entries = frame.legend;
-  const std::size_t n = std::min<std::size_t>(entries.size(), 5);
-  std::vector<std::string> labels;
-  double total = 0, box_w = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    labels.push_back(figkit_cut_to_width(entries[i].label, k_legend_font, k_legend_text_room));
-    const double w = fig_text_width(labels.back(), k_legend_font);
-    total += w + 22;
-    box_w = std::max(box_w, w + 30);
-  }
+  const LegendLayout layout = legend_layout(frame);
+  const std::vector<std::string>& labels = layout.labels;
+  const std::size_t n = labels.size();
   if (n == 0) return;
-  if (total <= 492) {
+  if (!layout.boxed) {
     double x = k_plot_frame.right;
     for (std::size_t i = n; i-- > 0;) {
       x -= fig_text_width(labels[i], k_legend_font) + 22;
@@ -335,37 +401,9 @@ void legend(std::string& body, const PlotFrame& frame) {
     }
     return;
   }
-  // A box in the upper left corner of the plot, else in another corner where it covers no label, and
-  // where it covers no line when a corner allows.
-  const double box_h = 16.0 * static_cast<double>(n) + 6;
-  const std::array<double, 2> corners[] = {{100, 48},
-                                           {k_plot_frame.right - 4 - box_w, 48},
-                                           {100, k_plot_frame.bottom - 4 - box_h},
-                                           {k_plot_frame.right - 4 - box_w, k_plot_frame.bottom - 4 - box_h}};
-  auto covers_text = [&](double x, double y) {
-    return std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
-                       [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
-  };
-  auto covers_line = [&](double x, double y) {
-    return std::any_of(frame.strokes.begin(), frame.strokes.end(),
-                       [&](const auto& s) { return fig_segment_crosses(s, x, y, x + box_w, y + box_h); });
-  };
-  const auto clear = [&](const std::array<double, 2>& c) { return !covers_text(c[0], c[1]) && !covers_line(c[0], c[1]); };
-  std::array<double, 2> at = corners[0];
-  if (!clear(at)) {
-    const auto corner = std::find_if(std::begin(corners), std::end(corners), clear);
-    const auto textless =
-        std::find_if(std::begin(corners), std::end(corners), [&](const auto& c) { return !covers_text(c[0], c[1]); });
-    at = corner != std::end(corners) ? *corner : textless != std::end(corners) ? *textless : corners[0];
-    // No corner is clear: any place in the plot, rows from the top, where the box covers no line and no label.
-    if (corner == std::end(corners)) {
-      bool found = false;
-      for (double y = 48; y + box_h <= k_plot_frame.bottom - 4 && !found; y += 12)
-        for (double x = 100; x + box_w <= k_plot_frame.right - 4 && !found; x += 12)
-          if (clear({x, y})) at = {x, y}, found = true;
-    }
-  }
-  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {at[0], at[1], box_w, box_h});
+  const std::array<double, 2> at = frame.legend_at.value_or(legend_corner(frame, layout.box_w, layout.box_h));
+  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+               {at[0], at[1], layout.box_w, layout.box_h});
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
@@ -388,6 +426,14 @@ std::vector<FigTick> tick_marks(const PlotAxis& axis) {
 }
 
 }  // namespace
+
+void mfig_reserve_legend(PlotFrame& frame) {
+  const LegendLayout layout = legend_layout(frame);
+  if (!layout.boxed || layout.labels.empty()) return;
+  const std::array<double, 2> at = legend_corner(frame, layout.box_w, layout.box_h);
+  frame.legend_at = at;
+  frame.marks.push_back({at[0], at[1], at[0] + layout.box_w, at[1] + layout.box_h});
+}
 
 std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::string_view y_label,
                               std::string_view note) {

@@ -67,6 +67,10 @@ struct PlotFrame {
   // the leaders of mfig_text_near, which no later leader crosses.
   std::vector<std::array<double, 4>> marks;
   std::vector<std::array<double, 4>> leaders;
+  // The boxes of the dots drawn (the legend box keeps off them), and the legend box's corner once it has
+  // been reserved before the labels were placed.
+  std::vector<std::array<double, 4>> dots;
+  std::optional<std::array<double, 2>> legend_at;
 };
 
 // A place for a text: its anchor point in pixels and its anchor ("start", "middle", "end").
@@ -137,6 +141,11 @@ std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double
 // A leader (kop-ld) from the edge of a mark of radius r at the pixel (px, py) to the nearest point of the
 // text placed last, when that text lies farther from the mark than its own height.
 void mfig_leader(PlotFrame& frame, double px, double py, double r);
+
+// Places the legend box now, among the lines and dots drawn so far, and keeps it as a mark, so that the
+// labels placed after it keep off it; the finish step draws it there. Nothing for a legend written above
+// the plot.
+void mfig_reserve_legend(PlotFrame& frame);
 
 // --- Finish ---
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/json.h"
 #include "base/num.h"
 #include "base/unicode.h"
 #include "drawings/frame_marks.h"
@@ -98,10 +99,14 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right, 104);
   // The minute, in seconds.
   nested_scale(canvas, k_bottom_y, 188, "″");
+  // The seconds with every digit the answer (or the user) wrote: 59.999964, not 59.99996; a tiny one in
+  // plain digits as the answer writes it (0.000036, not 3.6e-05).
+  std::string s_text = explain_given_number_text(s, 6);
+  if (s_text.find('e') != std::string::npos) s_text = json_write(Json(s));
   const double sx = s / 60 * k_scale_length + k_scale_left;
   scale_marker(canvas, sx, k_bottom_y);
   // Near an end of the scale the value stands beside the dashed link that comes down there, not on it.
-  const std::string seconds_text = mfig_num6(s) + "″";
+  const std::string seconds_text = s_text + "″";
   const double half = fig_class_text_width(seconds_text, k_value_text) / 2 + 4;
   if (sx + half > k_scale_right)
     figkit_text_in_bounds(canvas, sx - 10, 150, "end", k_value_text, seconds_text);
@@ -111,17 +116,17 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
     figkit_text_in_bounds(canvas, sx, 150, "middle", k_value_text, seconds_text);
   figkit_text_in_bounds(canvas, 40, 216, "start", k_bold_text, "within minute " + mfig_num6(m) + "′: seconds 0 to 60");
   figkit_text_in_bounds(canvas, 480, 240, "end", k_value_text,
-                        mfig_num6(d) + "° " + mfig_num6(m) + "′ " + mfig_num6(s) + "″ " + hemisphere);
+                        mfig_num6(d) + "° " + mfig_num6(m) + "′ " + s_text + "″ " + hemisphere);
 
   if (split) {
     const std::string caption = "The angle " + angle_text(*decimal) + " on two nested scales: the whole degree " +
                                 mfig_num6(d) + "° divided into minutes, then minute " + mfig_num6(m) +
                                 "′ divided into seconds. Returned: " + mfig_num6(d) + "° " + mfig_num6(m) + "′ " +
-                                mfig_num6(s) + "″ " + hemisphere + ".";
+                                s_text + "″ " + hemisphere + ".";
     return figkit_model_figure(ctx, "scale", "Decimal degrees split into degrees, minutes and seconds", caption,
                                canvas.body, k_scale_height);
   }
-  const std::string caption = "The angle " + mfig_num6(d) + "° " + mfig_num6(m) + "′ " + mfig_num6(s) + "″ " +
+  const std::string caption = "The angle " + mfig_num6(d) + "° " + mfig_num6(m) + "′ " + s_text + "″ " +
                               hemisphere +
                               " (inputs) on nested scales: the position within the degree (top), the seconds within "
                               "the minute (bottom), and the returned decimal value " +

@@ -2,6 +2,7 @@
 // of a longitude/latitude grid, its returned identifier printed in the cell, so that special zones and
 // the square lettering show as the procedure computes them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,64 @@ std::pair<double, double> grid_zone_span(std::uint32_t zone, double band_south) 
   return {west, west + k_zone_width};
 }
 
+// A zone's stretch of one band, and the zone and band the model returned along it.
+struct ZoneCell {
+  double west, east, south, north;
+  std::string text;
+};
+
+// The cell's label inside its cell, off the central meridian and the marked point: the middle, else the
+// middle of either side of the meridian, each at the cell's middle height or a line above or below it;
+// then the same places over the meridian; the middle when none is free (a cell too small for its label).
+void write_cell_label(PlotFrame& frame, const ZoneCell& cell, double meridian) {
+  const FigFont font = fig_class_font(k_legend_text).value_or(k_plain_font);
+  constexpr double k_inset = 2;  // pixels kept clear of the cell's own edges
+  const double left = mfig_px(frame, cell.west), right = mfig_px(frame, cell.east);
+  const double top = mfig_py(frame, cell.north), bottom = mfig_py(frame, cell.south);
+  const double m = mfig_px(frame, meridian), mid_y = (top + bottom) / 2 + font.size * 0.35;
+  const double w = fig_text_width(cell.text, font);
+  std::vector<MfigPlace> places;
+  for (const double x : {(left + right) / 2, (left + std::clamp(m, left, right)) / 2, (std::clamp(m, left, right) + right) / 2,
+                         left + k_inset + w / 2, right - k_inset - w / 2})
+    for (const double y : {mid_y, mid_y - font.size - 4, mid_y + font.size + 4, top + k_inset + 0.76 * font.size,
+                           bottom - k_inset - 0.24 * font.size})
+      places.push_back({x, y, "middle"});
+  const auto within = [&](const std::array<double, 4>& box) {
+    return box[0] >= left + k_inset && box[2] <= right - k_inset && box[1] >= top + k_inset && box[3] <= bottom - k_inset;
+  };
+  // How much of the marker and the texts placed so far a box would cover.
+  const auto covered = [&](const std::array<double, 4>& box) {
+    double area = 0;
+    for (const auto* boxes : {&frame.marks, &frame.text_boxes})
+      for (const auto& b : *boxes)
+        area += std::max(0.0, std::min(box[2], b[2]) - std::max(box[0], b[0])) *
+                std::max(0.0, std::min(box[3], b[3]) - std::max(box[1], b[1]));
+    return area;
+  };
+  // Off the meridian and everything placed first; else on the meridian, which breaks round a label; else,
+  // in a cell too small for both, where the label hides least of the marker and the other texts.
+  std::optional<MfigPlace> chosen;
+  for (const bool off_meridian : {true, false}) {
+    for (const MfigPlace& place : places) {
+      const auto box = mfig_text_box(place, cell.text, font);
+      if (!within(box) || (off_meridian && box[0] - 2 < m && m < box[2] + 2) || covered(box) > 0) continue;
+      chosen = place;
+      break;
+    }
+    if (chosen) break;
+  }
+  if (!chosen) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const MfigPlace& place : places) {
+      const auto box = mfig_text_box(place, cell.text, font);
+      if (within(box) && covered(box) < least) least = covered(box), chosen = place;
+    }
+  }
+  const MfigPlace place = chosen.value_or(places.front());
+  mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, "middle", cell.text);
+  mfig_keep_text_box(frame, place, cell.text, font);
+}
+
 }  // namespace
 
 std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference) {
@@ -81,47 +140,83 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const auto zone = engine_answer_number(answer, "zone");
   const auto central = engine_answer_number(answer, "central_meridian");
   const std::optional<std::string> band = figkit_value_text(answer.values, "band");
-  if (!zone || !central || !band) return std::nullopt;
+  if (!zone || !central || !band || !(*lat >= -80 && *lat < 84)) return std::nullopt;
 
-  const double w0 = *central - 3;
-  const double band0 = band_south_edge(*lat);
-  std::vector<CellLabel> labels;
-  for (int i = -3; i <= 3; ++i) {
-    const double p = i * k_zone_width + w0 + 3;
-    // The model takes longitudes within ±180; the label keeps the unwrapped one, so the axis runs on.
-    const double sent = p > 180 ? p - 360 : p < -180 ? p + 360 : p;
-    for (int j = -2; j <= 2; ++j) {
-      const double q = j * k_band_height + band0 + 4;
-      if (!(q >= -80 && q < 84)) continue;
+  // The bands round the point's own, two on either side, each as tall as it is (X runs 12°).
+  std::vector<std::pair<double, double>> rows{grid_band(*lat)};
+  for (int k = 0; k < 2 && rows.front().first > -80; ++k) rows.insert(rows.begin(), grid_band(rows.front().first - 4));
+  for (int k = 0; k < 2 && rows.back().second < 84; ++k) rows.push_back(grid_band(rows.back().second + 4));
+
+  // Every zone edge, the widened and narrowed ones too, falls on a multiple of 3° of longitude: the model
+  // is asked once per 3° stretch of each band, and a line is drawn where its answer changes, so the cell
+  // of the point is as wide as the zone the answer names.
+  constexpr double k_stretch = 3;
+  constexpr int k_stretches = 14;
+  const double west = *central - 3 - 3 * k_zone_width, east = west + k_stretches * k_stretch;
+  std::vector<ZoneCell> labels;
+  std::vector<std::array<MfigPoint, 2>> edges;
+  std::size_t runs = 0;
+  for (const auto& [south, north] : rows) {
+    const double q = (south + north) / 2;
+    std::optional<std::string> run_text;
+    double run_west = west;
+    const auto close_run = [&](double at) {
+      if (run_text) labels.push_back({run_west, at, south, north, *run_text});
+      edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
+    };
+    for (int i = 0; i < k_stretches; ++i) {
+      const double p = west + (i + 0.5) * k_stretch;
+      // The model takes longitudes within ±180; the axis keeps the unwrapped one, so it runs on.
+      const double sent = p > 180 ? p - 360 : p < -180 ? p + 360 : p;
       const std::optional<Answer> cell = engine_resolve_numbers(ctx, {{"lat", q}, {"lon", sent}});
-      if (!cell) continue;
-      const auto cell_zone = engine_answer_number(*cell, "zone");
-      const std::optional<std::string> cell_band = mfig_input_text(cell->values, "band");
-      if (cell_zone && cell_band) labels.push_back({p, q, mfig_num6(*cell_zone) + *cell_band});
+      ++runs;
+      std::optional<std::string> text;
+      if (cell) {
+        const auto cell_zone = engine_answer_number(*cell, "zone");
+        const std::optional<std::string> cell_band = mfig_input_text(cell->values, "band");
+        if (cell_zone && cell_band) text = mfig_num6(*cell_zone) + *cell_band;
+      }
+      const double at = west + i * k_stretch;
+      if (i == 0) {
+        edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
+      } else if (text != run_text) {
+        close_run(at);
+        run_west = at;
+      }
+      run_text = text;
     }
+    close_run(east);
   }
   if (labels.size() < 4) return std::nullopt;
 
-  std::vector<double> xs, ys;
-  for (const CellLabel& l : labels) {
-    xs.insert(xs.end(), {l.x - 3, l.x + 3});
-    ys.insert(ys.end(), {l.y - 4, l.y + 4});
-  }
+  const double xs[] = {west, east}, ys[] = {rows.front().first, rows.back().second};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
-  const auto [min_x, max_x] = *mfig_finite_range(xs);
-  const auto [min_y, max_y] = *mfig_finite_range(ys);
-  for (double x = min_x; x <= max_x + 1e-9; x += k_zone_width) {
-    const MfigPoint line[] = {{x, min_y}, {x, max_y}};
+  for (const auto& edge : edges) mfig_frame_line(*frame, edge, 3, "");
+  for (const auto& [south, north] : rows) {
+    const MfigPoint line[] = {{west, south}, {east, south}};
     mfig_frame_line(*frame, line, 3, "");
   }
-  for (double y = min_y; y <= max_y + 1e-9; y += k_band_height) {
-    const MfigPoint line[] = {{min_x, y}, {max_x, y}};
-    mfig_frame_line(*frame, line, 3, "");
-  }
+  const MfigPoint top[] = {{west, rows.back().second}, {east, rows.back().second}};
+  mfig_frame_line(*frame, top, 3, "");
   mfig_keep_marker(*frame, *lon, *lat);
-  for (const CellLabel& l : labels) mfig_text_at(*frame, l.x, l.y, 0, 5, "middle", k_legend_text, l.text);
-  const MfigPoint meridian[] = {{*central, min_y}, {*central, max_y}};
+  for (const ZoneCell& cell : labels) write_cell_label(*frame, cell, *central);
+  // The meridian breaks where a label too wide for either side of it stands, so it strikes none.
+  const double south = rows.front().first, north = rows.back().second;
+  const double py_south = mfig_py(*frame, south), py_north = mfig_py(*frame, north);
+  const auto latitude_at = [&](double py) { return south + (py - py_south) / (py_north - py_south) * (north - south); };
+  std::vector<std::pair<double, double>> gaps;
+  const double m = mfig_px(*frame, *central);
+  for (const auto& box : frame->text_boxes)
+    if (box[0] - 2 < m && m < box[2] + 2) gaps.push_back({latitude_at(box[3] + 2), latitude_at(box[1] - 2)});
+  std::sort(gaps.begin(), gaps.end());
+  std::vector<MfigPoint> meridian{{*central, south}};
+  for (const auto& [from, to] : gaps) {
+    meridian.push_back({*central, from});
+    meridian.push_back({*central, std::numeric_limits<double>::quiet_NaN()});
+    meridian.push_back({*central, to});
+  }
+  meridian.push_back({*central, north});
   mfig_frame_dashed_line(*frame, meridian, 1, "central meridian " + mfig_fmt_num(*central));
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body =
@@ -131,12 +226,11 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const std::optional<std::string> hemisphere = figkit_value_text(answer.values, "hemisphere");
   if (!hemisphere) return std::nullopt;
   const std::string caption =
-      "UTM zones (6° of longitude) and latitude bands (8°) round latitude " + mfig_fmt_num(*lat) + ", longitude " +
-      mfig_fmt_num(*lon) +
-      ": every label is the zone number and band letter the model returns for the cell's centre (" +
-      std::to_string(labels.size()) +
-      " runs); the grid lines are drawn at the 6° and 8° spacing, so a special zone shows where a label differs from "
-      "its cell. Marked: zone " +
+      "UTM zones and latitude bands round latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) +
+      ": the model was asked for the zone and band every 3° of longitude along the middle of each band (" +
+      std::to_string(runs) +
+      " runs); a line is drawn where its answer changes and each cell carries the zone number and band letter it "
+      "returned, so a widened or narrowed zone is drawn at its own width. Marked: zone " +
       mfig_num6(*zone) + ", band " + *band + " (" + *hemisphere + "), central meridian " + mfig_fmt_num(*central) + ".";
   return figkit_model_figure(ctx, "zones", "UTM zones and latitude bands round the point", caption, body, 340);
 }
@@ -178,6 +272,9 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
   mfig_frame_dots(*frame, dots, 3, "");
   mfig_keep_marker(*frame, *lon, *lat);
+  // The stated point's letters first, so that they take the place beside its marker.
+  std::stable_partition(labels.begin(), labels.end(),
+                        [&](const CellLabel& l) { return l.x == *lon && l.y == *lat; });
   for (const CellLabel& l : labels)
     mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? k_value_text : k_legend_text, l.text);
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};

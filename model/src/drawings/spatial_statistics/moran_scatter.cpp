@@ -118,14 +118,15 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_zero_axes(*frame);
 
-  static constexpr std::string_view k_quadrant_labels[] = {"quadrant 1 (high-high)", "quadrant 2 (low-high)",
-                                                           "quadrant 3 (low-low)", "quadrant 4 (high-low)"};
+  static constexpr std::string_view k_quadrant_labels[] = {"high-high (1)", "low-high (2)",
+                                                           "low-low (3)", "high-low (4)"};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double q = (*quadrants)[i];
     const bool known = q >= 1 && q < 5;  // a whole quadrant 1 to 4 once the fraction is dropped
     const auto slot = known ? static_cast<std::size_t>(q) - 1 : std::size_t{3};
     mfig_frame_dots(*frame, std::span(&points[i], 1), slot, known ? k_quadrant_labels[slot] : "");
   }
+  mfig_reserve_legend(*frame);
   for (std::size_t i = 0; i < points.size(); ++i)
     mfig_text_at(*frame, points[i].x, points[i].y, 7, i % 2 == 0 ? -6 : 14, "start", k_legend_text,
                  std::to_string(i + 1) + ": I = " + mfig_num6((*Is)[i]));

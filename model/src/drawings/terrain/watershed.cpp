@@ -87,16 +87,16 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
   // Each panel's texts within the panel with four blanks' width to spare (less reads as one line with the
   // neighbour's), on as many lines as they need; the canvas grows by the lines of the longest.
   const double text_room = panel - 32;
-  std::vector<std::string> places, sizes;
-  for (const WatershedOutlet& o : outlets) {
-    places.push_back("row " + std::to_string(o.row) + ", col " + std::to_string(o.column));
-    sizes.push_back(mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²");
-  }
-  FigCanvas measure{"", 520, 1e9};
+  // Each text broken into its lines once: the longest sets the canvas, then each is written.
+  std::vector<std::vector<std::string>> places, sizes;
   std::size_t place_lines = 1, size_lines = 1;
-  for (std::size_t k = 0; k < outlets.size(); ++k) {
-    place_lines = std::max(place_lines, figkit_centred_lines(measure, 0, 0, text_room, k_bold_text, places[k]));
-    size_lines = std::max(size_lines, figkit_centred_lines(measure, 0, 0, text_room, k_value_text, sizes[k]));
+  for (const WatershedOutlet& o : outlets) {
+    places.push_back(figkit_centred_break(text_room, k_bold_text,
+                                          "row " + std::to_string(o.row) + ", col " + std::to_string(o.column)));
+    sizes.push_back(figkit_centred_break(text_room, k_value_text,
+                                         mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²"));
+    place_lines = std::max(place_lines, places.back().size());
+    size_lines = std::max(size_lines, sizes.back().size());
   }
   const double size_top = 60 + 16 * static_cast<double>(place_lines) + 2;
   FigCanvas canvas{"", 520, static_cast<double>(rows) * c + size_top + 16 * static_cast<double>(size_lines) + 6};
@@ -125,8 +125,8 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
     fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
                  {px + (static_cast<double>(o.column) + 0.5) * c, 40 + (static_cast<double>(o.row) + 0.5) * c});
     const double mid = px + grid_w / 2, bottom = static_cast<double>(rows) * c;
-    figkit_centred_lines(canvas, mid, bottom + 60, text_room, k_bold_text, places[k]);
-    figkit_centred_lines(canvas, mid, bottom + size_top, text_room, k_value_text, sizes[k]);
+    figkit_write_centred_lines(canvas, mid, bottom + 60, k_bold_text, places[k]);
+    figkit_write_centred_lines(canvas, mid, bottom + size_top, k_value_text, sizes[k]);
   }
   figkit_text_in_bounds(canvas, 16, 22, "start", k_legend_text,
                         "the outlet (dot) and the cells draining to it, D8 arrows");
