@@ -177,11 +177,11 @@ TEST(ReliabilityFigureDrawing, RefusedMemoryIsSaidWithTheDrawing) {
     return test::said_by_child([&] {
       auto [tx, rx] = Channel<WorkerMsg>::make();
       // The fonts are read, and this thread's layout made, before the limit.
-      compute_figure_worker(svg, 1.0f, 520, false, 1, 0, false, tx, RedrawHandle{});
+      compute_figure_worker(svg, 1.0f, 520, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
       const std::optional<WorkerMsg> first = rx.try_receive();
       if (!first || !std::get<FigurePixelsMsg>(*first).bitmap) return std::string("no first picture");
       if (!test::limit_address_space_to_held_and(room)) return std::string("no limit");
-      compute_figure_worker(svg, 2.0f, 1040, false, 1, 0, false, tx, RedrawHandle{});
+      compute_figure_worker(svg, 2.0f, 1040, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
       const std::optional<WorkerMsg> message = rx.try_receive();
       if (!message) return std::string("no message");
       const auto& pixels = std::get<FigurePixelsMsg>(*message);
