@@ -984,6 +984,9 @@ TEST(WordsSentences, ChoicesBesideValuesAndWishes) {
       {"orv_geodesic_polygon_area", "we need it on grs80", "set ellipsoid GRS80"},
       {"orv_tissot_indicatrix", "I'd like the mollweide", "set projection mollweide"},
       {"orv_tissot_indicatrix", "I need the equirectangular one", "set projection equirectangular"},
+      {"orv_geodesic_destination", "GRS 80 ellipsoid", "set ellipsoid GRS80"},
+      {"orv_utm_zone", "set lat 5 \U0001F642", "set lat 5"},
+      {"orv_utm_zone", "set lat \U0001F642", "message: \"\U0001F642\" is no value for lat: it takes a number"},
       // A choice read first keeps the value after it, not dropping it under a plan done.
       {"orv_kernel_density", "epanechnikov kernel with bandwidth 3", "set kernel epanechnikov; set bandwidth 3"},
       {"orv_kernel_density", "epanechnikov with bandwidth 3", "set kernel epanechnikov; set bandwidth 3"},

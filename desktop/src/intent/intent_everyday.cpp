@@ -395,13 +395,14 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, std::str
   if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;
   else if (words.size() > 1 && intent_listed(words[0].lower, {"it", "this", "that"}) && words[1].lower == "is") from = 2;
   return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(), [&](const IntentWord& w) {
-    // "the uniform one": a wish's "one" is no number; any other value is one the clause would drop.
+    // "the uniform one": a wish's "one" is no number.
     if (intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"}) ||
         intent_listed(w.lower, intent_wishing_words()))
       return true;
+    // A piece of the choice as written apart ("GRS 80") is the choice's; any other value would be dropped.
+    if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
     if (written_number_at({w}, 0)) return false;
     if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) return true;
-    if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
     // A compass word names a one-letter choice.
     return choice.size() == 1 && intent_listed(w.lower, {"north", "south", "east", "west", "northern", "southern",
                                                          "eastern", "western"});
