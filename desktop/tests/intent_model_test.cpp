@@ -1016,6 +1016,9 @@ TEST(WordsSentences, SingleQuotesAroundAName) {
   const PageCase cases[] = {
       {"orv_hillshade", "save a picture of the window as 'relief shade.png'", "screenshot \"relief shade.png\""},
       {"orv_hillshade", "save a picture of the window as \u2018my relief.png\u2019.", "screenshot \"my relief.png\""},
+      // A number in quotes is the number; a text in quotes the text.
+      {"orv_utm_zone", "set lat to '5'", "set lat 5"},
+      {"orv_utm_zone", "set lat to \"5\"", "set lat 5"},
       // A PNG name with a verb of saving is a picture of the window.
       {"orv_utm_zone", "save the window as 'utm zone 32.png'", "screenshot \"utm zone 32.png\""},
   };
