@@ -10,6 +10,7 @@
 
 #include "action/state_snapshot.h"
 #include "compute/answer_view.h"
+#include "data/catalog.h"
 #include "data/capability_spec.h"
 #include "data/model_index.h"
 #include "intent/intent_figures.h"
@@ -46,6 +47,7 @@ Json page_snapshot(std::string_view key) {
   inputs.set("fields", std::move(fields));
   Json capability = Json::object();
   capability.set("open", Json("orvalis/" + std::string(key)));
+  if (const CapData* entry = intent_catalog_entry("orvalis", key)) capability.set("name", Json(entry->name));
   Json model = Json::object();
   model.set("id", Json("orvalis"));
   IntentScreen computed;
@@ -968,6 +970,78 @@ TEST(WordsSentences, FigureQuestionsAndFullSize) {
       {"orv_geodesic_destination", "show me figure number 2 full size", "enlarge 2"},
       {"orv_geodesic_destination", "maximise figure 2", "enlarge 2"},
       {"orv_geodesic_destination", "make figure two full size", "enlarge 2"},
+  };
+  expect_plans(cases);
+}
+
+// A choice of the page written in a clause of values is set with them, where it stands; a choice wished
+// for with the page's own words around it is set, not searched for.
+TEST(WordsSentences, ChoicesBesideValuesAndWishes) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "mercator at 60 north 20 east", "set projection mercator; set lat 60; set lon 20"},
+      {"orv_tissot_indicatrix", "lat 10 lon 5 on the sinusoidal", "set lat 10; set lon 5; set projection sinusoidal"},
+      {"orv_geodesic_polygon_area", "I want the area on GRS80", "set ellipsoid GRS80"},
+      {"orv_geodesic_polygon_area", "we need it on grs80", "set ellipsoid GRS80"},
+      {"orv_tissot_indicatrix", "I'd like the mollweide", "set projection mollweide"},
+      {"orv_tissot_indicatrix", "I need the equirectangular one", "set projection equirectangular"},
+      {"orv_geodesic_destination", "GRS 80 ellipsoid", "set ellipsoid GRS80"},
+      {"orv_utm_zone", "set lat 5 \U0001F642", "set lat 5"},
+      {"orv_utm_zone", "set lat \U0001F642", "message: \"\U0001F642\" is no value for lat: it takes a number"},
+      // A choice read first keeps the value after it, not dropping it under a plan done.
+      {"orv_kernel_density", "epanechnikov kernel with bandwidth 3", "set kernel epanechnikov; set bandwidth 3"},
+      {"orv_kernel_density", "epanechnikov with bandwidth 3", "set kernel epanechnikov; set bandwidth 3"},
+  };
+  expect_plans(cases);
+}
+
+// A question answers the output its words name beside the page's own name, keeping a summary word (mean,
+// total) it names; "how many" of a list of members is its length; a question no output answers lists
+// the outputs instead of answering a sibling.
+TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
+  const PageCase cases[] = {
+      {"orv_shimbel_index", "what's the total of the Shimbel index", " | Network dispersion (sum over all nodes) total is ..."},
+      {"orv_closest_facility", "how far on average is a node from its nearest facility",
+       " | Mean distance to the nearest facility mean_distance is ..."},
+      {"orv_p_median", "how many facilities were chosen", " | 2 in all. Chosen facility nodes (ascending) facilities is [2, 5]."},
+      {"orv_service_area", "if the cutoff were 10 how many nodes could be reached",
+       "set cutoff 10.0 | Number of nodes reached (the facility included) count is ..."},
+      {"orv_closest_facility", "what's the total distance", "message: The page has no answer to ...(mean_distance)."},
+  };
+  expect_plans(cases);
+}
+
+// A text in single quotes at word boundaries is one quoted word, as in double quotes; an apostrophe inside
+// a word quotes nothing.
+TEST(WordsSentences, SingleQuotesAroundAName) {
+  const PageCase cases[] = {
+      {"orv_hillshade", "save a picture of the window as 'relief shade.png'", "screenshot \"relief shade.png\""},
+      {"orv_hillshade", "save a picture of the window as \u2018my relief.png\u2019.", "screenshot \"my relief.png\""},
+      // A number in quotes is the number; a text in quotes the text.
+      {"orv_utm_zone", "set lat to '5'", "set lat 5"},
+      {"orv_utm_zone", "set lat to \"5\"", "set lat 5"},
+      // A PNG name with a verb of saving is a picture of the window.
+      {"orv_utm_zone", "save the window as 'utm zone 32.png'", "screenshot \"utm zone 32.png\""},
+  };
+  expect_plans(cases);
+  const auto typed = [](std::string_view sentence) {
+    std::string text;
+    for (const IntentWord& word : intent_sentence_words(sentence)) text += (text.empty() ? "" : "|") + word.typed;
+    return text;
+  };
+  EXPECT_EQ(typed("don't use Moran's I"), "don't|use|Moran's|I");
+  EXPECT_EQ(typed("call it 'a b.png' and the students' marks"), "call|it|\"|a b.png|\"|and|the|students|marks");
+  EXPECT_EQ(typed("it's 'open"), "it's|open");
+}
+
+// On the start page a name that is one page's key or title in the order typed opens it; a question that
+// gives no values and reads as no page it names is refused, not asked.
+TEST(WordsSentences, StartPageNamesAndAdvice) {
+  const PageCase cases[] = {
+      {"", "dms to decimal degrees", "open orvalis/orv_dms_to_decimal"},
+      {"", "decimal degrees to dms", "open orvalis/orv_decimal_to_dms"},
+      {"", "moran's i", "open orvalis/orv_morans_i"},
+      {"", "closest facility", "open orvalis/orv_closest_facility"},
+      {"", "which projection is best for my country?", "message: \"which projection is best for my country?\" asks for no computation..."},
   };
   expect_plans(cases);
 }

@@ -62,7 +62,7 @@ TEST(IntentSentence, WordsAndClauses) {
       {"1e5 and 120ohm, 10% 2.5kHz", "1e5|and|120|ohm|,|10|%|2.5|kHz"},
       {"R2=100 (really)?", "R2|=|100|(|really|)|?"},
       {"\u2018tis 3\u00D74 \u2014 done.", "tis|3|x|4|done"},
-      {"'quoted' . x1x", "quoted|x1x"},
+      {"'quoted' . x1x", "\"|quoted|\"|x1x"},
   };
   for (const Case& c : words) EXPECT_EQ(words_text(c.sentence), c.expected) << c.sentence;
   const Case clauses[] = {

@@ -9,25 +9,6 @@
 
 namespace telvar::desktop {
 
-namespace {
-
-// An input as the snapshot writes it: a unitless input has no unit, and an empty unit box shows the
-// input's own unit.
-IntentField field_of(const InputField& input) {
-  const bool unitless = data_input_unitless(input);
-  IntentField field;
-  field.symbol = input.symbol;
-  field.meaning = input.meaning;
-  field.value = input.value;
-  field.unit = unitless ? std::string() : input.unit.empty() ? input.si_unit : input.unit;
-  field.type = input.type;
-  field.choices = input.choices;
-  field.has_unit = !unitless;
-  return field;
-}
-
-}  // namespace
-
 IntentScreen action_intent_screen(const App& app) {
   IntentScreen screen;
   const CapPage* page = nullptr;
@@ -58,8 +39,7 @@ IntentScreen action_intent_screen(const App& app) {
   }
   screen.form = page->spec;
   screen.find_shown = page->spec.relation;
-  for (const InputField& input : page->spec.inputs)
-    if (!page->spec.target || input.symbol != *page->spec.target) screen.fields.push_back(field_of(input));
+  screen.fields = intent_form_fields(page->spec);
   if (!page->answer) {
     screen.answer_state = "computing";
   } else {

@@ -70,7 +70,11 @@ IntentAnswer intent_read_choose(const Words& words, const IntentScreen& screen) 
   const bool readings = intent_has_any_word(words, {"reading", "readings", "suggestion", "alternative", "interpretation"});
   // "closest" alone after a verb of opening is part of a name: "open the closest facility".
   const bool closest = intent_has_word(words, "closest") && !intent_leading_phrase_words(words, intent_open_verbs());
-  if (readings || closest) return read_readings(words, screen);
+  // With no list of close readings on screen and no verb of choosing, "closest" is a word of a name
+  // ("closest facility").
+  const bool listed = !screen.closest.empty() || !screen.other_readings.empty() ||
+                      intent_has_any_word(words, {"choose", "pick", "select", "take"});
+  if (readings || (closest && listed)) return read_readings(words, screen);
   const bool results = intent_has_any_word(words, {"hit", "one", "match", "entry", "result", "results", "option", "capability"});
   const bool verb = intent_has_any_word(words, {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"});
   if (!(verb && results) && !intent_has_any_word(words, {"pick", "choose", "select"})) return IntentNotMine{};

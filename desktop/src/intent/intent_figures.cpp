@@ -164,21 +164,25 @@ void intent_screen_figure_titles(IntentScreen& screen) {
   }
 }
 
+std::optional<std::uint64_t> intent_figure_number_written(const Words& words) {
+  for (std::size_t noun = 0; noun < words.size(); ++noun) {
+    if (!intent_listed(words[noun].lower, intent_single_figure_nouns())) continue;
+    // "figure 2", "figure number 2", "fig no. 2".
+    std::size_t at = noun + 1;
+    while (at < words.size() && intent_listed(words[at].lower, {"number", "no", "nr", "#", "."})) ++at;
+    if (const auto k = written_number_at(words, at);
+        k && !k->unit && k->value >= 0 && k->value <= 1e6 && k->value == static_cast<double>(static_cast<std::uint64_t>(k->value)))
+      return static_cast<std::uint64_t>(k->value);
+  }
+  return std::nullopt;
+}
+
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
   // "the second one" counts figures as "the second figure" does.
   if (intent_has_any_word(words, intent_figure_nouns()) || intent_has_word(words, "one")) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
-    const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) {
-      return intent_listed(word.lower, intent_single_figure_nouns());
-    });
-    // "figure 2", "figure number 2", "fig no. 2".
-    auto number = noun == words.end() ? noun : noun + 1;
-    while (number != words.end() && intent_listed(number->lower, {"number", "no", "nr", "#", "."})) ++number;
-    if (number != words.end())
-      if (const auto k = written_number_at(words, static_cast<std::size_t>(number - words.begin()));
-          k && !k->unit && k->value >= 0 && k->value <= 1e6 && k->value == static_cast<double>(static_cast<std::uint64_t>(k->value)))
-        return numbered(static_cast<std::uint64_t>(k->value), screen);
+    if (const auto k = intent_figure_number_written(words)) return numbered(*k, screen);
   } else if (!screen.figure_titles.empty() || screen.figures_stale) {
     intent_screen_figure_titles(screen);
   }

@@ -19,6 +19,9 @@ IntentAnswer intent_read_figure_nav(const std::vector<IntentWord>& words, Intent
 // The figure number (from 1) the words name, nothing, or the message why none can be.
 std::variant<std::monostate, std::uint64_t, IntentMessage> intent_find_figure(const std::vector<IntentWord>& words,
                                                                               IntentScreen& screen);
+// The whole number written after a figure noun ("figure 2", "figure number 2", "fig no. 2"): the one
+// reading of a figure's number for every reader.
+std::optional<std::uint64_t> intent_figure_number_written(const std::vector<IntentWord>& words);
 // "1 Map of the points; 2 Histogram": the figure titles, numbered from 1.
 std::string intent_figure_list(const IntentScreen& screen);
 // The message for words that name no figure of the page, with the figures there are.

@@ -93,6 +93,14 @@ bool pictograph(const IntentWord& word) {
   return true;
 }
 
+// True when a value written in the words (its unit with it) ends right before `end`.
+bool value_ends_at(const std::vector<IntentWord>& words, std::size_t end) {
+  for (std::size_t i = 0; i < end; ++i)
+    if (const std::optional<WrittenNumber> number = written_number_at(words, i); number && i + number->used == end)
+      return true;
+  return false;
+}
+
 // False when the last word has to stay.
 bool trailing_goes(const std::vector<IntentWord>& words) {
   if (words.size() <= 1) return false;
@@ -127,6 +135,9 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
       continue;
     }
     while (trailing_goes(words)) words.pop_back();
+    // "set lat 5 🙂": a picture after a value is noise; after a name ("set lat 🙂") it stays the value
+    // a set refuses.
+    while (words.size() > 2 && pictograph(words.back()) && value_ends_at(words, words.size() - 1)) words.pop_back();
   }
   return words;
 }

@@ -48,6 +48,10 @@ constexpr std::array<std::string_view, 16> k_window_verbs = {
 constexpr std::array<std::string_view, 16> k_enlarge_words = {
     "big",     "bigger",  "large",    "larger",   "huge",       "expand",   "closer", "enlarge", "magnify",
     "maximize", "maximise", "fullscreen", "fullsize", "full",   "blow",     "zoom"};
+// A wish for what the page should use, said around a choice: "I'd rather have the uniform one".
+constexpr std::array<std::string_view, 16> k_wishing = {"i",    "we",   "i'd",   "id",     "we'd", "want",
+                                                        "need", "like", "would", "rather", "prefer", "have",
+                                                        "get",  "go",   "one",   "it"};
 constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
                                                        "in place of", "over", "replace",   "without"};
 constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
@@ -81,6 +85,7 @@ std::span<const std::string_view> intent_plural_figure_nouns() { return k_plural
 std::span<const std::string_view> intent_window_verbs() { return k_window_verbs; }
 std::span<const std::string_view> intent_enlarge_words() { return k_enlarge_words; }
 std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
+std::span<const std::string_view> intent_wishing_words() { return k_wishing; }
 std::span<const std::string_view> intent_taking_words() { return k_taking; }
 std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }
 

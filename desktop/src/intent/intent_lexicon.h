@@ -40,6 +40,8 @@ std::span<const std::string_view> intent_window_verbs();
 std::span<const std::string_view> intent_enlarge_words();
 // Words that state the choice left behind next to the one meant: "from", "not", "instead of", ...
 std::span<const std::string_view> intent_leaving_phrases();
+// Words that wish for a choice without a verb of setting: "i", "want", "need", "rather", "one", ...
+std::span<const std::string_view> intent_wishing_words();
 // Words after which the choice meant stands when two are named: "to", "into", "with", "by".
 std::span<const std::string_view> intent_taking_words();
 

@@ -66,6 +66,26 @@ bool in_typed_order(const std::vector<std::string>& name, const std::vector<std:
   return !query.empty();
 }
 
+// The keys of the query that the name holds, in the order typed, are in that order in the name.
+bool keeps_typed_order(const std::vector<std::string>& name, const std::vector<std::string>& query) {
+  std::vector<std::string> held;
+  for (const std::string& key : query)
+    if (std::find(name.begin(), name.end(), key) != name.end()) held.push_back(key);
+  return held.empty() || in_typed_order(name, held);
+}
+
+// The keys of a capability's key without the prefix every key of the model shares: "orv_morans_i" is
+// the keys of "morans i".
+std::vector<std::string> key_words(std::string_view key) {
+  std::vector<std::string> pieces;
+  for (std::size_t from = key.find('_'); from != std::string_view::npos;) {
+    const std::size_t next = key.find('_', from + 1);
+    pieces.emplace_back(key.substr(from + 1, next == std::string_view::npos ? std::string_view::npos : next - from - 1));
+    from = next;
+  }
+  return intent_query_keys(pieces);
+}
+
 // A word without its plural "s", as a name is compared loosely.
 std::string singular(std::string word) {
   if (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) word.pop_back();
@@ -203,11 +223,23 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (narrowed.size() == 1 || intent_score_wins(first.score, narrowed[1]->score) ||
       (!symbols.empty() && narrowed.size() < kept.size()))
     return IntentActions{{act::Open{first.model_id, first.key}}, std::nullopt};
-  // Two names of the same words ("dms to decimal", "decimal to dms"): the one in the order typed.
+  // A name that is one capability's key word for word ("moran's i" is orv_morans_i) names that one, though
+  // other titles hold its words too.
+  std::vector<const SearchHit*> by_key;
+  for (const SearchHit* hit : narrowed)
+    if (key_words(hit->key) == query) by_key.push_back(hit);
+  if (by_key.size() == 1) return IntentActions{{act::Open{by_key.front()->model_id, by_key.front()->key}}, std::nullopt};
+  // Two names of the same words ("dms to decimal", "decimal to dms"): the one in the order typed, in its
+  // title or its key, or, where each holds some of the words ("dms to decimal degrees": "dms" in the key,
+  // "degrees" in the title), the one whose title and key both keep the order of the words they hold.
   std::vector<const SearchHit*> in_order;
   for (const SearchHit* hit : narrowed)
     if (in_typed_order(intent_text_keys(hit->title), query) || in_typed_order(intent_text_keys(hit->key), query))
       in_order.push_back(hit);
+  if (in_order.empty())
+    for (const SearchHit* hit : narrowed)
+      if (keeps_typed_order(intent_text_keys(hit->title), query) && keeps_typed_order(intent_text_keys(hit->key), query))
+        in_order.push_back(hit);
   if (in_order.size() == 1) return IntentActions{{act::Open{in_order.front()->model_id, in_order.front()->key}}, std::nullopt};
   std::string titles;
   for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;

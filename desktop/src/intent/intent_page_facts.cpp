@@ -56,12 +56,7 @@ const IndexModel* model_of(const IntentScreen& screen) {
 // The figure a question names by its number or its place: "figure 3", "the first chart", "fig. two".
 std::optional<std::uint64_t> figure_named(const Words& words, std::uint64_t count) {
   if (const auto k = intent_read_ordinal(words, count)) return k;
-  for (std::size_t i = 0; i + 1 < words.size(); ++i)
-    if (intent_listed(words[i].lower, k_figure_words))
-      if (const auto number = written_number_at(words, intent_listed(words[i + 1].lower, {"number", "no", "nr", "#"}) ? i + 2 : i + 1); number && !number->unit && number->value >= 0 &&
-                                                                  number->value == static_cast<double>(static_cast<std::uint64_t>(number->value)))
-        return static_cast<std::uint64_t>(number->value);
-  return std::nullopt;
+  return intent_figure_number_written(words);
 }
 
 // A question about one figure ("what's in the first figure", "what does the variogram plot show") is

@@ -165,10 +165,26 @@ struct ValueFound {
   std::vector<const IntentAnswerValue*> several;  // more than one fits
 };
 
+// Keys that say which summary of the values is asked: a value that answers to the other words but not
+// to this one is a sibling output ("the total" is no node, "on average" no list of nearest facilities).
+constexpr std::array<std::string_view, 10> k_summary_keys = {"mean",   "total", "sum",   "median", "maximu",
+                                                             "minimu", "max",   "min",   "count",  "varian"};
+
+// The asked keys that name something other than the page itself: the words of the page's own name say
+// which page is open, not which of its values ("the total of the Shimbel index"); all of them when
+// nothing else is asked.
+std::vector<std::string> keys_beside_page(const std::vector<std::string>& keys, const std::vector<std::string>& page) {
+  std::vector<std::string> kept;
+  for (const std::string& key : keys)
+    if (!holds(page, key)) kept.push_back(key);
+  return kept.empty() ? keys : kept;
+}
+
 // The value that asked words name: by meaning, by a symbol they spell, and, when `loose`, the one value
-// whose meaning answers to most of the words (at least half of them).
+// whose meaning answers to most of the words (at least half of them) besides the page's own name, and to
+// every word of a summary (mean, total, ...) among them.
 ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked, bool loose,
-                      std::string_view kind = {}) {
+                      std::string_view kind = {}, const std::vector<std::string>& page = {}) {
   std::vector<std::string> keys = question_keys(asked);
   // The kind's key even where it is a stop word elsewhere ("number").
   if (!kind.empty()) keys.push_back(intent_word_key(kind));
@@ -198,14 +214,16 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
       return {shortest[0], {}};
     return {nullptr, named};
   }
-  // "the polsby popper score": words that say what kind of number it is do not stop a symbol naming it;
+  // "the polsby popper score", "the Shimbel total": words that say what kind of number it is, or the
+  // page's own name, do not stop a symbol naming it;
   // "the zone for new york" is no question about the zone on screen.
   const bool generic_rest = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
     return (by_symbol.value && (holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key))) ||
-           intent_listed(key, k_generic_keys);
+           intent_listed(key, k_generic_keys) || holds(page, key);
   });
   if (by_symbol.value && (symbol_fits || (loose && generic_rest))) return {by_symbol.value, {}};
   if (!loose || keys.empty()) return {};
+  keys = keys_beside_page(keys, page);
   const IntentAnswerValue* best = nullptr;
   std::size_t best_count = 0;
   bool tie = false;
@@ -225,8 +243,13 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
       tie = true;
     }
   }
-  if (best && !tie && 2 * best_count >= keys.size()) return {best, {}};
-  return {};
+  if (!best || tie || 2 * best_count < keys.size()) return {};
+  const std::vector<std::string> own = value_keys(*best);
+  const bool summary_kept = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return !intent_listed(key, k_summary_keys) || holds(own, key);
+  });
+  if (!summary_kept) return {};
+  return {best, {}};
 }
 
 // "in km", "in degrees celsius" at the end of the asked words: the unit, taken off the words.
@@ -511,6 +534,16 @@ std::vector<IntentAnswerValue> values_asked(const std::vector<IntentAnswerValue>
   return kept.empty() ? values : kept;
 }
 
+// How many entries a value written as a list holds ("[0, 1, 2]" holds 3): "how many" asks its length.
+std::optional<std::size_t> list_length(std::string_view text) {
+  text = unicode::trim_white_space(text);
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::string_view inner = unicode::trim_white_space(text.substr(1, text.size() - 2));
+  if (inner.empty()) return 0;
+  if (inner.find('[') != std::string_view::npos) return std::nullopt;
+  return static_cast<std::size_t>(std::count(inner.begin(), inner.end(), ',')) + 1;
+}
+
 IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& page, const IntentValueAsk& how) {
   IntentScreen narrowed;
   if (how.members || how.every) {
@@ -526,7 +559,11 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
     found = find_value(screen.answer_values, asked, false, word);
     if (!found.value) found = {};
   }
-  if (!found.value) found = find_value(screen.answer_values, asked, how.loose);
+  // Loosely, the kind a "how" names counts among the words: "how far on average" asks a distance.
+  const std::string_view kind = how.implied.empty() ? std::string_view() : how.implied.front();
+  const std::vector<std::string> page_name = intent_text_keys(screen.capability_name);
+  if (!found.value && !kind.empty()) found = find_value(screen.answer_values, asked, how.loose, kind, page_name);
+  if (!found.value && found.several.empty()) found = find_value(screen.answer_values, asked, how.loose, {}, page_name);
   for (std::string_view word : how.implied)
     if (!found.value && found.several.empty() && !word.empty())
       found = find_value(screen.answer_values, {intent_word(word)}, false);
@@ -539,6 +576,13 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));
+    // A list of members ("nodes within the cutoff") counts them; a list with one entry for each of
+    // something ("nearest facility of each node") counts that something, never what was asked.
+    const std::string meaning = unicode::lower(value->meaning);
+    const bool per_item = meaning.find("each ") != std::string::npos || meaning.find("every ") != std::string::npos;
+    if (kind == "number" && !per_item)
+      if (const std::optional<std::size_t> entries = list_length(value->value))
+        return intent_reply(fmt::format("{} in all. {}", *entries, intent_value_sentence(*value)));
     return intent_reply(intent_value_sentence(*value));
   }
 

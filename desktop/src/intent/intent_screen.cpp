@@ -169,20 +169,31 @@ const CapData* intent_catalog_entry(std::string_view model, std::string_view cap
   return catalog ? catalog_cap(*catalog, capability) : nullptr;
 }
 
+namespace {
+
+// The inputs of a form through the snapshot's own field writer, so that the window, an opened page and
+// the same page read from a snapshot agree. An empty unit box shows the input's own unit, as the window
+// does, unless `unit_as_typed`: a page planned on takes the box as it stands.
+std::vector<IntentField> form_fields(const CapSpec& form, bool unit_as_typed) {
+  std::vector<IntentField> fields;
+  auto next = form.inputs.cbegin();
+  while (std::optional<Json> entry = action_state_field_json(next, form.inputs.cend(), form.target)) {
+    IntentField field = field_from(*entry);
+    if (unit_as_typed) field.unit = intent_value_text(at(*entry, "unit"));
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::vector<IntentField> intent_form_fields(const CapSpec& form) { return form_fields(form, false); }
+
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name) {
   screen.find_shown = form.relation;
   screen.capability_name = std::string(name);
   screen.form = form;
-  screen.fields.clear();
-  // Through the snapshot's own field writer, so that an opened page and the same page read from a
-  // snapshot agree; only the unit box is taken as it stands, even when empty.
-  auto next = form.inputs.cbegin();
-  while (std::optional<Json> entry = action_state_field_json(next, form.inputs.cend(), form.target)) {
-    IntentField field = field_from(*entry);
-    field.unit = intent_value_text(at(*entry, "unit"));
-    field.has_unit = !intent_value_text(at(*entry, "unit_default")).empty();
-    screen.fields.push_back(std::move(field));
-  }
+  screen.fields = form_fields(form, true);
 }
 
 }  // namespace telvar::desktop

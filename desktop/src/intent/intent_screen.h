@@ -103,6 +103,8 @@ IntentScreen intent_screen_from_snapshot(const Json& snapshot);
 void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability);
 // The part of opening that a known form fills: its fields without the target, its find flag and name.
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name);
+// The inputs of a form as the window shows them (the target left out), written as the snapshot writes them.
+std::vector<IntentField> intent_form_fields(const CapSpec& form);
 // The record with the search box holding `text` and the pages it lists.
 void intent_screen_search(IntentScreen& screen, std::string_view text);
 // The record after a set of one input: on a form, as the window sets it (a set the window refuses

@@ -165,6 +165,33 @@ std::string no_answer_with(const IntentScreen& after) {
   return fmt::format("There is no answer with these values: {}", after.answer_message);
 }
 
+// "if red is 0.1 what's the NDVI", "at zoom 5 which tile column is it": a condition first, then the question.
+bool conditional_question(const Words& words) {
+  return words.size() > 2 && intent_listed(words.front().lower, {"if", "with", "given", "assuming", "suppose", "at", "for"}) &&
+         std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
+}
+
+// The reply to the question of a clause that also writes values, read on the page as the values leave
+// it: the question is the clause without its numbers, from its question word on when a condition leads
+// ("if the cutoff were 10 | how many nodes could be reached"); nothing when the page reader takes none.
+std::optional<std::string> reply_on(const Words& clause, const IntentScreen& after) {
+  std::size_t from = 0;
+  if (conditional_question(clause))
+    while (from < clause.size() && !intent_is_question_opener(clause[from].lower)) ++from;
+  Words question;
+  for (std::size_t i = from; i < clause.size(); ++i) {
+    if (const std::optional<WrittenNumber> number = written_number_at(clause, i)) {
+      i += number->used - 1;
+      continue;
+    }
+    question.push_back(clause[i]);
+  }
+  const IntentAnswer answer = intent_read_screen_question(question, after);
+  const auto* replied = std::get_if<IntentActions>(&answer);
+  if (!replied || !replied->reply || !replied->actions.empty()) return std::nullopt;
+  return replied->reply;
+}
+
 // A question with values of its own on a capability page, as the model's question reader places them:
 // one the model answers is asked; otherwise, on the open page, the values are set and the asked value
 // is read from the answer the page will then show, never the one on screen; another page is asked only
@@ -196,6 +223,13 @@ std::optional<Result<IntentReading, std::string>> answer_with_own_values(std::st
     planned.actions.push_back(std::move(set));
   }
   intent_screen_answer_values(after);
+  // The words name the value asked where the page's reader finds it: the model's reading picks one output
+  // of the capability, which may be a sibling of the one named ("how many" of a list is its length).
+  if (!planned.actions.empty() && after.answer_state != "refused")
+    if (std::optional<std::string> reply = reply_on(words, after)) {
+      planned.reply = std::move(reply);
+      return planned;
+    }
   const auto asked = std::find_if(after.answer_values.begin(), after.answer_values.end(),
                                   [&](const IntentAnswerValue& value) { return read->asked && value.symbol == *read->asked; });
   if (planned.actions.empty() || asked == after.answer_values.end())
@@ -213,29 +247,14 @@ Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets,
   IntentScreen after = screen;
   for (const Action& set : sets) intent_apply_action(after, set);
   intent_screen_answer_values(after);
-  Words question;
-  for (std::size_t i = 0; i < clause.size(); ++i) {
-    if (const std::optional<WrittenNumber> number = written_number_at(clause, i)) {
-      i += number->used - 1;
-      continue;
-    }
-    question.push_back(clause[i]);
-  }
-  const std::string asked = intent_join_typed(clause);
-  const IntentAnswer answer = intent_read_screen_question(question, after);
-  const auto* replied = std::get_if<IntentActions>(&answer);
-  if (!replied || !replied->reply || !replied->actions.empty())
+  const std::optional<std::string> reply = reply_on(clause, after);
+  if (!reply)
     return fmt::format("\"{}\" changes a value and asks what the page does not show; set the value, then ask",
-                       unicode::echo_cut(asked));
+                       unicode::echo_cut(intent_join_typed(clause)));
   if (after.answer_state == "refused") return no_answer_with(after);
-  return IntentReading{sets, replied->reply, std::nullopt};
+  return IntentReading{sets, reply, std::nullopt};
 }
 
-// "if red is 0.1 what's the NDVI", "at zoom 5 which tile column is it": a condition first, then the question.
-bool conditional_question(const Words& words) {
-  return words.size() > 2 && intent_listed(words.front().lower, {"if", "with", "given", "assuming", "suppose", "at", "for"}) &&
-         std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
-}
 
 // A list whose entries the model refuses one by one ("each latitude must lie strictly between -90 and 90
 // degrees"): a word of the list's meaning or its symbol after "each". A refusal of how many entries there
@@ -285,6 +304,16 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     const Reading reading = search_read_question(sentence);
     if (const NotRead* missed = std::get_if<NotRead>(&reading))
       return fmt::format("\"{}\": {} {}", unicode::echo_cut(sentence), missed->message, intent_help_text(screen));
+    // A question the model neither answers nor finds a value of in the words, and whose words do not name
+    // the page it reads ("which projection is best for my country?"), asks for advice, not a computation:
+    // asking it would open a page as if that were the answer.
+    const ReadAs& read = std::get<ReadAs>(reading);
+    if (!read.answered && !intent_read_values_written(read, words) &&
+        !intent_hit_holds(read.hit, intent_query_keys(intent_content_words(intent_lower_forms(words)))))
+      return fmt::format("\"{}\" asks for no computation the window can make: it gives no values, and the closest "
+                         "page, {}, answers nothing without them. Open a page and set its inputs, or ask with the "
+                         "values. {}",
+                         unicode::echo_cut(sentence), read.hit.title, intent_help_text(screen));
     return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
   }
   return not_understood(sentence, screen);
@@ -483,8 +512,47 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
-IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
-  const Words clause = mend_leading_verb(typed);
+// A clause read as values only may also name a choice of the page ("mercator at 60 north 20 east"): the
+// choice is set beside the values, before them when it is written first; two choices of one input that
+// do not say which is meant ask back. The words of the values (numbers, units, hemispheres) name none.
+IntentAnswer with_choices_beside(const Words& clause, IntentAnswer answer, const IntentScreen& screen) {
+  auto* taken = std::get_if<IntentActions>(&answer);
+  if (!taken || taken->actions.empty() || taken->reply || screen.view != "capability") return answer;
+  std::vector<std::string> set;
+  for (const Action& action : taken->actions) {
+    const auto* one = std::get_if<act::Set>(&action);
+    if (!one) return answer;
+    set.push_back(one->input);
+  }
+  Words before, after;
+  bool valued = false;
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    if (const std::optional<WrittenNumber> number = written_number_at(clause, i)) {
+      i += number->used - 1;
+      valued = true;
+    } else if (!intent_is_hemisphere(clause[i].lower)) {
+      (valued ? after : before).push_back(clause[i]);
+    }
+  }
+  std::vector<Action> leading;
+  for (const IntentField& field : screen.fields) {
+    if (field.type != "choice" || std::find(set.begin(), set.end(), field.symbol) != set.end()) continue;
+    for (const Words* words : {&before, &after}) {
+      const IntentChoiceRead read = intent_read_choice(field, *words);
+      if (const auto* asked = std::get_if<IntentMessage>(&read)) return *asked;
+      if (const auto* value = std::get_if<std::string>(&read)) {
+        Action choice = intent_set_action(field.symbol, *value, std::nullopt);
+        words == &before ? leading.push_back(std::move(choice)) : taken->actions.push_back(std::move(choice));
+        set.push_back(field.symbol);
+        break;
+      }
+    }
+  }
+  taken->actions.insert(taken->actions.begin(), leading.begin(), leading.end());
+  return answer;
+}
+
+IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
@@ -507,6 +575,60 @@ IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
   return answer;
 }
 
+// A clause read as choices only may also write a value ("epanechnikov with bandwidth 3"): the clause
+// without the choices' words is read for it and its sets follow the choices'; a value no reader places
+// asks back, never leaving the value unset under a plan reported done.
+IntentAnswer with_values_beside(const Words& clause, IntentAnswer answer, ClauseContext& context) {
+  auto* taken = std::get_if<IntentActions>(&answer);
+  if (!taken || taken->actions.empty() || taken->reply || context.screen.view != "capability") return answer;
+  std::vector<const IntentField*> chosen;
+  for (const Action& action : taken->actions) {
+    const auto* one = std::get_if<act::Set>(&action);
+    if (!one) return answer;
+    const auto field = std::find_if(context.screen.fields.begin(), context.screen.fields.end(),
+                                    [&](const IntentField& f) { return f.symbol == one->input; });
+    if (field == context.screen.fields.end() || (field->type != "choice" && field->type != "boolean")) return answer;
+    chosen.push_back(&*field);
+  }
+  // The words of the choices: their inputs' names and their values, also as written apart ("wgs 84").
+  const auto choice_word = [&](const IntentWord& word) {
+    return std::any_of(chosen.begin(), chosen.end(), [&](const IntentField* field) {
+      std::string taken_value;
+      for (const Action& action : taken->actions)
+        if (const auto* one = std::get_if<act::Set>(&action); one && one->input == field->symbol) taken_value = one->value;
+      return intent_read_choice_value(*field, {word}) || intent_word_key(word.lower) == intent_word_key(field->symbol) ||
+             unicode::lower(taken_value).find(word.lower) != std::string::npos;
+    });
+  };
+  Words rest;
+  for (const IntentWord& word : clause)
+    if (!choice_word(word) && !(rest.empty() && intent_listed(word.lower, {"with", "and", "at", "on", "using", "for", "of"})))
+      rest.push_back(word);
+  // "the uniform one": a wish's "one" is no value.
+  const bool valued = std::any_of(rest.begin(), rest.end(), [&](const IntentWord& w) {
+    return w.lower != "one" && written_number_at({w}, 0).has_value();
+  });
+  if (!valued) return answer;
+  IntentAnswer values = rest.size() < clause.size() ? first_answer(rest, context) : IntentAnswer{IntentNotMine{}};
+  auto* placed = std::get_if<IntentActions>(&values);
+  const bool only_sets = placed && !placed->reply && !placed->actions.empty() &&
+                         std::all_of(placed->actions.begin(), placed->actions.end(),
+                                     [](const Action& a) { return std::holds_alternative<act::Set>(a); });
+  if (!only_sets)
+    return IntentMessage{fmt::format("\"{}\" sets {} and writes a value it does not place; say which input takes it "
+                                     "(the inputs: {})",
+                                     unicode::echo_cut(intent_join_typed(clause)), chosen.front()->symbol,
+                                     intent_input_list(context.screen.fields))};
+  for (Action& action : placed->actions) taken->actions.push_back(std::move(action));
+  return answer;
+}
+
+IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
+  const Words clause = mend_leading_verb(typed);
+  IntentAnswer answer = with_values_beside(clause, read_clause_alone(clause, context), context);
+  return with_choices_beside(clause, std::move(answer), context.screen);
+}
+
 // The record of an empty page: only the theme, and the version on the home view, survive.
 IntentScreen empty_screen(const IntentScreen& old, std::string view) {
   IntentScreen fresh;
@@ -516,40 +638,83 @@ IntentScreen empty_screen(const IntentScreen& old, std::string view) {
   return fresh;
 }
 
-// The length of the opening quote at `at` ('"' or a left curly quote), 0 when there is none.
-std::size_t opening_quote(std::string_view text, std::size_t at) {
-  if (text.substr(at).starts_with("\"")) return 1;
-  if (text.substr(at).starts_with("\u201C")) return 3;
+bool blank_or_edge(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return true;
+  std::size_t pos = at;
+  return unicode::is_white_space(unicode::utf8_next(text, pos));
+}
+
+bool blank_before(std::string_view text, std::size_t at) {
+  return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\n';
+}
+
+// A single quote: straight or curly, its length at `at`, 0 when there is none.
+std::size_t single_quote(std::string_view text, std::size_t at, bool opening) {
+  if (text.substr(at).starts_with("'")) return 1;
+  if (text.substr(at).starts_with(opening ? "\u2018" : "\u2019")) return 3;
   return 0;
 }
 
-// Where the quote opened at `from` closes: the next '"' or right curly quote, and its length.
-std::optional<std::pair<std::size_t, std::size_t>> closing_quote(std::string_view text, std::size_t from) {
-  const std::size_t straight = text.find('"', from), curly = text.find("\u201D", from);
-  if (straight == std::string_view::npos && curly == std::string_view::npos) return std::nullopt;
-  if (straight < curly) return std::pair{straight, std::size_t{1}};
-  return std::pair{curly, std::size_t{3}};
+struct Quote {
+  std::size_t at = 0;      // where its mark starts
+  std::size_t length = 0;  // the mark's bytes
+  bool single = false;
+};
+
+// The opening quote at `at`: '"' or a left curly double quote anywhere; a single quote only where a word
+// starts, so that the apostrophe of "don't" and "Moran's" opens nothing.
+std::optional<Quote> opening_quote(std::string_view text, std::size_t at) {
+  if (text.substr(at).starts_with("\"")) return Quote{at, 1, false};
+  if (text.substr(at).starts_with("\u201C")) return Quote{at, 3, false};
+  if (const std::size_t length = single_quote(text, at, true); length > 0 && blank_before(text, at) &&
+                                                                !blank_or_edge(text, at + length))
+    return Quote{at, length, true};
+  return std::nullopt;
+}
+
+// Where the quote opened closes: the next double quote; for a single one, the next single quote where a
+// word ends (a blank, the end, or punctuation after it: "'relief shade.png'.").
+std::optional<Quote> closing_quote(std::string_view text, const Quote& open) {
+  const std::size_t from = open.at + open.length;
+  if (!open.single) {
+    const std::size_t straight = text.find('"', from), curly = text.find("\u201D", from);
+    if (straight == std::string_view::npos && curly == std::string_view::npos) return std::nullopt;
+    if (straight < curly) return Quote{straight, 1, false};
+    return Quote{curly, 3, false};
+  }
+  for (std::size_t at = from; at < text.size(); ++at) {
+    const std::size_t length = single_quote(text, at, false);
+    if (length == 0 || at == from || blank_before(text, at)) continue;
+    const std::size_t next = at + length;
+    if (blank_or_edge(text, next) || std::string_view(",.;:!?)").find(text[next]) != std::string_view::npos)
+      return Quote{at, length, true};
+  }
+  return std::nullopt;
 }
 
 void add_normalised_words(Words& words, std::string_view sentence, std::size_t most);
 
-// The words of the sentence; cutting stops once there are more than `most`. A text in closed quotes is
-// one word as typed ("area shot.png", "Bergen, 60.39 (UTM).png"): what is quoted is a name, and neither
-// its blanks nor its punctuation may change it or cut the sentence there.
+// The words of the sentence; cutting stops once there are more than `most`. A text in closed quotes,
+// double or single, is one word as typed ("area shot.png", 'relief shade.png', "Bergen, 60.39 (UTM).png"):
+// what is quoted is a name, and neither its blanks nor its punctuation may change it or cut the sentence
+// there.
 Words sentence_words(std::string_view sentence, std::size_t most) {
   Words words;
   std::size_t piece = 0;
   for (std::size_t at = 0; at < sentence.size() && words.size() <= most; ++at) {
-    const std::size_t open = opening_quote(sentence, at);
-    if (open == 0) continue;
-    const auto close = closing_quote(sentence, at + open);
-    if (!close) break;
+    const std::optional<Quote> open = opening_quote(sentence, at);
+    if (!open) continue;
+    const std::optional<Quote> close = closing_quote(sentence, *open);
+    if (!close) {
+      if (open->single) continue;
+      break;
+    }
     add_normalised_words(words, sentence.substr(piece, at - piece), most);
     words.push_back(intent_word("\""));
-    const std::string_view inner = sentence.substr(at + open, close->first - at - open);
+    const std::string_view inner = sentence.substr(at + open->length, close->at - at - open->length);
     if (!inner.empty()) words.push_back(intent_word(inner));
     words.push_back(intent_word("\""));
-    piece = close->first + close->second;
+    piece = close->at + close->length;
     at = piece - 1;
   }
   if (piece < sentence.size()) add_normalised_words(words, sentence.substr(piece), most);

@@ -350,6 +350,14 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
         for (const IntentField& field : screen.fields)
           if (field.symbol == set->input && intent_names_coordinate(field, hemisphere->latitude)) return answer;
   }
+  // "set lat to '5'": a number in quotes at the end is the number; a quoted text stays a text.
+  const std::size_t n = words.size();
+  if (n >= 4 && words[n - 1].typed == "\"" && words[n - 3].typed == "\"")
+    if (const std::optional<WrittenNumber> number = written_number_at(words, n - 2); number && number->used == 1) {
+      std::vector<IntentWord> unquoted(words.begin(), words.end() - 3);
+      unquoted.push_back(words[n - 2]);
+      return read_set(unquoted, screen);
+    }
   return read_set(words, screen);
 }
 

@@ -169,8 +169,13 @@ IntentAnswer intent_read_version(const Words& words, IntentScreen& screen) {
 }
 
 IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& screen) {
+  // "save the window as 'utm zone.png'": a PNG file named with a verb of saving is a picture too.
+  const bool png_named = std::any_of(typed_words.begin(), typed_words.end(), [](const IntentWord& w) {
+    return w.lower.size() >= 5 && w.lower.ends_with(".png");
+  });
   const bool shot = intent_has_any_word(typed_words, k_shot_words) ||
-                    (intent_has_any_word(typed_words, k_picture_words) && intent_has_any_word(typed_words, k_picture_verbs));
+                    ((png_named || intent_has_any_word(typed_words, k_picture_words)) &&
+                     intent_has_any_word(typed_words, k_picture_verbs));
   if (!shot) return IntentNotMine{};
   std::string file = "screenshot.png";
   // A name in quotes is the file's whole name, blanks and all ("area shot.png"), and no part of the window.

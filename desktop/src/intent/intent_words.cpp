@@ -24,9 +24,11 @@ std::string intent_word_key(std::string_view text) {
   std::string key = unicode::lower(unicode::utf8_encode(std::u32string_view(chars).substr(first, last - first)));
   if (key.size() > 3 && key.back() == 's' && key[key.size() - 2] != 's') key.pop_back();
   key = key.substr(0, unicode::utf8_offset(key, 6));
-  // Words of one sense share a key, so that "the start azimuth" names the initial azimuth.
+  // Words of one sense share a key, so that "the start azimuth" names the initial azimuth and "on
+  // average" the mean.
   static constexpr std::pair<std::string_view, std::string_view> k_same_sense[] = {
-      {"initia", "start"}, {"starti", "start"}, {"beginn", "start"}, {"final", "end"}, {"ending", "end"}};
+      {"initia", "start"}, {"starti", "start"}, {"beginn", "start"}, {"final", "end"},
+      {"ending", "end"},   {"averag", "mean"}};
   for (const auto& [word, sense] : k_same_sense)
     if (key == word) return std::string(sense);
   return key;
