@@ -189,6 +189,11 @@ TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
       {{"--screenshot"}, "--screenshot needs a picture file"},
       {{"--screenshot", "--open", "orvalis"}, "--screenshot needs a picture file"},  // an option is no file
       {{"--course"}, "--course needs a course file"},
+      // A second sentence or picture would be dropped while the run reports ok.
+      {{"--do", "set lat 78", "--do", "set lon 8.99"},
+       "--do is given twice: give it once (one sentence can ask for several things: \"set lat 78 and lon 8.99\")"},
+      {{"--open", "orvalis", "--screenshot", "a.png", "--theme", "dark", "--screenshot", "b.png"},
+       "--screenshot is given twice: give it once"},
       // Every occurrence is checked, and the first fault is the one named.
       {{"--size", "800x600", "--size", "banana"}, "--size banana: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
       {{"--theme", "dark", "--frobnicate", "--theme", "purple"}, "unknown option --frobnicate (see telvar --help)"},

@@ -268,6 +268,11 @@ const ValueOption* value_option(std::string_view arg) {
 
 bool is_option(std::string_view arg) { return is_flag(arg) || value_option(arg) != nullptr; }
 
+bool asks_for_work(std::string_view arg) {
+  constexpr std::string_view k_work[] = {"--do", "--ask", "--screenshot", "--script", "--course", "--record"};
+  return std::find(std::begin(k_work), std::end(k_work), arg) != std::end(k_work);
+}
+
 }  // namespace
 
 std::optional<std::string> app_option_pair_fault(const Args& args) {
@@ -309,6 +314,12 @@ std::optional<std::string> app_command_line_fault(const Args& args) {
     }
     // An option in the value's place means the value was left out: "--screenshot --open x" names no file.
     if (i + 1 == args.size() || is_option(args[i + 1])) return fmt::format("{} needs {}", arg, option->value);
+    // An option that asks for work, given again, would have its second value dropped while the run
+    // reports ok: a second sentence, question, picture, script, course or video.
+    const auto later = args.begin() + static_cast<std::ptrdiff_t>(i) + 2;
+    if (asks_for_work(arg) && std::find(later, args.end(), arg) != args.end())
+      return fmt::format("{} is given twice: give it once{}", arg,
+                         arg == "--do" ? " (one sentence can ask for several things: \"set lat 78 and lon 8.99\")" : "");
     const std::string& value = args[++i];
     if (option->fault == nullptr) continue;
     if (auto why = option->fault(value)) return fmt::format("{} {}: {}", arg, shown(value), *why);
