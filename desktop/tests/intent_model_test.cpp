@@ -326,7 +326,7 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance ground_distance is 2.1 km."},
       {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 degC."},
       {"orv_toa_reflectance", "what is the reflectance in percent",
-       " | Top-of-atmosphere reflectance reflectance is 20.7502 %."},
+       " | Top-of-atmosphere reflectance is 20.7502 %."},
       {"orv_geodesic_destination", "what's the lat2 in radians",
        " | Latitude of the destination (degrees) lat2 is 0.922071 rad."},
       {"orv_geodesic_midpoint", "what's the distance in kg",
@@ -362,7 +362,7 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
        " | Quadrant of each location (1 HH, 2 LH, 3 LL, 4 HL) quadrant is [1, 1, 1, 3, 3, 3]."},
       {"orv_maximal_covering_location", "what fraction of demand is covered",
        " | Covered share of the total demand fraction is 0.904762."},
-      {"orv_morans_i", "what is I", " | Moran's I I is 0.65625."},
+      {"orv_morans_i", "what is I", " | Moran's I is 0.65625."},
   };
   expect_plans(cases);
 }
@@ -1006,6 +1006,9 @@ TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
       {"orv_service_area", "if the cutoff were 10 how many nodes could be reached",
        "set cutoff 10.0 | Number of nodes reached (the facility included) count is ..."},
       {"orv_closest_facility", "what's the total distance", "message: The page has no answer to ...(mean_distance)."},
+      // The page's own name says which value when nothing else does: "seconds" is in the page's title.
+      {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
+      {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
   };
   expect_plans(cases);
 }

@@ -180,6 +180,40 @@ std::vector<std::string> keys_beside_page(const std::vector<std::string>& keys, 
   return kept.empty() ? keys : kept;
 }
 
+// The one value whose meaning answers to most of `keys` (at least half of them) and to every summary key
+// among them; when none answers to any, the same over `all` (the page's own name said which value:
+// "how many arc seconds" on the seconds page).
+ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const std::vector<std::string>& keys,
+                           const std::vector<std::string>& all) {
+  const IntentAnswerValue* best = nullptr;
+  std::size_t best_count = 0;
+  bool tie = false;
+  // By meaning and a symbol that is a word ("relief"); a symbol of one or two letters counts only when
+  // spelled above: "what is h at the equator" is no question about the h on screen.
+  for (const IntentAnswerValue& v : values) {
+    std::vector<std::string> own = intent_text_keys(v.meaning);
+    if (v.symbol.size() > 2)
+      for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
+    const auto count = static_cast<std::size_t>(
+        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
+    if (count > best_count) {
+      best = &v;
+      best_count = count;
+      tie = false;
+    } else if (count == best_count && count > 0) {
+      tie = true;
+    }
+  }
+  if (!best && all.size() > keys.size()) return best_by_meaning(values, all, all);
+  if (!best || tie || 2 * best_count < keys.size()) return {};
+  const std::vector<std::string> own = value_keys(*best);
+  const bool summary_kept = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return !intent_listed(key, k_summary_keys) || holds(own, key);
+  });
+  if (!summary_kept) return {};
+  return {best, {}};
+}
+
 // The value that asked words name: by meaning, by a symbol they spell, and, when `loose`, the one value
 // whose meaning answers to most of the words (at least half of them) besides the page's own name, and to
 // every word of a summary (mean, total, ...) among them.
@@ -223,33 +257,7 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   });
   if (by_symbol.value && (symbol_fits || (loose && generic_rest))) return {by_symbol.value, {}};
   if (!loose || keys.empty()) return {};
-  keys = keys_beside_page(keys, page);
-  const IntentAnswerValue* best = nullptr;
-  std::size_t best_count = 0;
-  bool tie = false;
-  // By meaning and a symbol that is a word ("relief"); a symbol of one or two letters counts only when
-  // spelled above: "what is h at the equator" is no question about the h on screen.
-  for (const IntentAnswerValue& v : values) {
-    std::vector<std::string> own = intent_text_keys(v.meaning);
-    if (v.symbol.size() > 2)
-      for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
-    const auto count = static_cast<std::size_t>(
-        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
-    if (count > best_count) {
-      best = &v;
-      best_count = count;
-      tie = false;
-    } else if (count == best_count && count > 0) {
-      tie = true;
-    }
-  }
-  if (!best || tie || 2 * best_count < keys.size()) return {};
-  const std::vector<std::string> own = value_keys(*best);
-  const bool summary_kept = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
-    return !intent_listed(key, k_summary_keys) || holds(own, key);
-  });
-  if (!summary_kept) return {};
-  return {best, {}};
+  return best_by_meaning(values, keys_beside_page(keys, page), keys);
 }
 
 // "in km", "in degrees celsius" at the end of the asked words: the unit, taken off the words.
@@ -372,14 +380,23 @@ std::string intent_value_sentence(const IntentAnswerValue& value) {
   if (!value.meaning.empty()) {
     std::size_t at = 0;
     const char32_t first = unicode::utf8_next(value.meaning, at);
-    name = unicode::utf8_encode(unicode::char_upper(first)) + value.meaning.substr(at) + " " + value.symbol;
+    // "Whole minutes is 28", not "Whole minutes minutes": a meaning that ends in the name says it.
+    const std::string meaning = unicode::lower(value.meaning), symbol = unicode::lower(value.symbol);
+    const bool ends_in_name = meaning.size() >= symbol.size() && meaning.ends_with(symbol) &&
+                              (meaning.size() == symbol.size() || meaning[meaning.size() - symbol.size() - 1] == ' ');
+    name = unicode::utf8_encode(unicode::char_upper(first)) + value.meaning.substr(at) +
+           (ends_in_name ? "" : " " + value.symbol);
   }
   return fmt::format("{} is {}{}.", name, value.value, unit_suffix(value.unit));
 }
 
 std::string intent_value_list(const std::vector<const IntentAnswerValue*>& values) {
   std::string text;
-  for (const IntentAnswerValue* v : values) text += (text.empty() ? "" : ", ") + fmt::format("{} ({})", v->meaning, v->symbol);
+  for (const IntentAnswerValue* v : values) {
+    // A value whose meaning is its name ("seconds") is named once.
+    const bool named_once = v->meaning.empty() || unicode::lower(v->meaning) == unicode::lower(v->symbol);
+    text += (text.empty() ? "" : ", ") + (named_once ? v->symbol : fmt::format("{} ({})", v->meaning, v->symbol));
+  }
   return text;
 }
 
