@@ -176,6 +176,24 @@ TEST_F(CourseRun, AChildThatRefusesItsScript) {
                 (lesson.parent_path() / "tts-cache").string() + "\"\n  },\n  \"steps\": {\n    \"a\": 1\n  }\n}\n");
 }
 
+// A lesson that fails over an older run leaves that run's script and log as they were: its own go under
+// run names, which its error names; a fresh lesson's failure keeps the lesson's names (above).
+class ReliabilityCourseRerun : public CourseRun {};
+
+TEST_F(ReliabilityCourseRerun, AFailedLessonLeavesTheOlderScriptAndLog) {
+  testing::write_file(folder_ / "odd.json", R"({"steps": {"a": 1}})");
+  fs::create_directories(folder_ / "out" / "odd");
+  const fs::path lesson = fs::canonical(folder_ / "out" / "odd");
+  testing::write_file(lesson / "odd.script.json", "older script\n");
+  testing::write_file(lesson / "odd.log.jsonl", "older log\n");
+  const auto run = course(R"({"lessons": [{"id": "Odd", "script": "odd.json"}]})");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(testing::read_file(lesson / "odd.script.json"), "older script\n");
+  EXPECT_EQ(testing::read_file(lesson / "odd.log.jsonl"), "older log\n");
+  EXPECT_NE(run.out.find("the log is " + (lesson / "odd.run.log.jsonl").string()), std::string::npos) << run.out;
+  EXPECT_NE(testing::read_file(lesson / "odd.run.script.json").find("\"a\": 1"), std::string::npos);
+}
+
 // A course kept as course.json in its out folder is never overwritten by the summary.
 TEST_F(CourseRun, TheSummarySparesTheCourseFile) {
   fs::create_directories(folder_ / "dir");

@@ -239,7 +239,22 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
-  const fs::path script_file = folder / fmt::format("{}.script.json", slug);
+  // A run over an older one writes its script and log under run names and gives them the lesson's names
+  // only once it has recorded: a lesson that fails leaves the older script and log beside the older video.
+  const fs::path script_name = folder / fmt::format("{}.script.json", slug);
+  const fs::path log_name = folder / fmt::format("{}.log.jsonl", slug);
+  // A name that holds something other than a file is refused where it is written, as in a first run.
+  const auto kind = [](const fs::path& name) {
+    std::error_code looked;
+    return fs::symlink_status(name, looked).type();
+  };
+  const auto file_or_none = [](fs::file_type type) {
+    return type == fs::file_type::regular || type == fs::file_type::not_found;
+  };
+  const bool older = (kind(script_name) == fs::file_type::regular || kind(log_name) == fs::file_type::regular) &&
+                     file_or_none(kind(script_name)) && file_or_none(kind(log_name));
+  const fs::path script_file = older ? folder / fmt::format("{}.run.script.json", slug) : script_name;
+  const fs::path log_file = older ? folder / fmt::format("{}.run.log.jsonl", slug) : log_name;
   if (auto written = app_write_text_file(script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
     return std::move(written).error();
   auto program = platform::own_executable_path();
@@ -262,7 +277,6 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
 
   // From here on, a lesson that fails before its child has ended stops the child with it (Child's
   // destructor), so no recording is left running behind the course.
-  const fs::path log_file = folder / fmt::format("{}.log.jsonl", slug);
   auto log_fd = new_log_file(log_file);
   if (!log_fd)
     return fmt::format("could not write {}: {}", unicode::echo_cut(log_file.string()), log_fd.error().message);
@@ -293,6 +307,14 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
     return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug, exit_status_text(status),
                        reason.empty() ? "" : ": " + unicode::echo_cut(reason), log_file.string());
   }
+  if (older)
+    for (const auto& [run, name] : {std::pair{script_file, script_name}, std::pair{log_file, log_name}}) {
+      std::error_code error;
+      fs::rename(run, name, error);
+      if (error)
+        return fmt::format("lesson {}: could not name {} {}: {}", slug, run.string(), name.filename().string(),
+                           error.message());
+    }
   auto published =
       course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
   // A lesson recorded as frames (ffmpeg went away during the course) gave no video its name.
