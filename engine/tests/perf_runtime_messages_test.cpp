@@ -40,6 +40,9 @@ const Case kMessageCases[] = {
     {"{1: 2}.setdefault([1], 0)", "TypeError: unhashable type: 'list'"},
     {"{1}.add([2])", "TypeError: unhashable type: 'list'"},
     {"{1}.discard([2])", "TypeError: unhashable type: 'list'"},
+    {"{1}.union([{}])", "TypeError: unhashable type: 'dict'"},
+    {"{1}.union([2, (3, [4])])", "TypeError: unhashable type: 'list'"},
+    {"sorted({1}.union([3, 2]))", "[1, 2, 3]"},
     {"dict(zip([1, 2, 3, 4, 5, 6, 7, 8, 9, (1, [1])], 'abcdefghij'))", "TypeError: unhashable type: 'list'"},
     {"dict(zip([1, 2, 3, 4, 5, 6, 7, 8, {}, 9], 'abcdefghij'))", "TypeError: unhashable type: 'dict'"},
     // Keys that may be held stay accepted, in and out of tuples.

@@ -1,13 +1,11 @@
 // --- Index ---
 // Starting            app_spawn_worker
-// Thread bodies       search_read_worker, compute_worker,
-// compute_figure_worker, app_warm_up Figure drawings app_start_figure_drawing,
-// app_texture_from_pixels
+// Thread bodies       search_read_worker, compute_worker, compute_figure_worker, app_warm_up
+// Figure drawings     app_start_figure_drawing, app_texture_from_pixels
 //
-// Workers are detached and never joined. Each owns copies of its inputs; what
-// they share (the model record, the ask index, the catalog, the figure fonts,
-// the log) lives until the process ends, and the program ends through
-// quick_exit, so no static destructor runs under a worker still going.
+// Workers are detached and never joined. Each owns copies of its inputs; what they share (the model
+// record, the ask index, the catalog, the figure fonts, the log) lives until the process ends, and the
+// program ends through quick_exit, so no static destructor runs under a worker still going.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,11 +28,10 @@ namespace {
 
 std::atomic<std::size_t> g_running{0};
 
-} // namespace
+}  // namespace
 
 void app_spawn_worker(std::function<void()> body) {
-  // Kept here too: a thread the system refuses (no memory, no threads left)
-  // loses what it was given.
+  // Kept here too: a thread the system refuses (no memory, no threads left) loses what it was given.
   auto shared = std::make_shared<std::function<void()>>(std::move(body));
   ++g_running;
   std::optional<std::string> refused;
@@ -47,18 +44,14 @@ void app_spawn_worker(std::function<void()> body) {
       started->detach();
     else
       refused = started.error().message;
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     refused = "no memory for it";
   }
-  if (!refused)
-    return;
+  if (!refused) return;
   --g_running;
-  // The work is done here then, on this thread: slower, and its message comes
-  // as a worker's would. Every body guards itself, so what fails in it becomes
-  // its own failed answer or drawing.
-  log_line(fmt::format(
-      "a worker thread could not start ({}): its work runs on this thread",
-      *refused));
+  // The work is done here then, on this thread: slower, and its message comes as a worker's would.
+  // Every body guards itself, so what fails in it becomes its own failed answer or drawing.
+  log_line(fmt::format("a worker thread could not start ({}): its work runs on this thread", *refused));
   (*shared)();
 }
 
@@ -66,31 +59,25 @@ std::size_t app_workers_running() { return g_running.load(); }
 
 // --- Thread bodies ---
 
-void search_read_worker(std::string question, std::uint64_t job,
-                        WorkerSender tx, RedrawHandle redraw) {
+void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw) {
   std::optional<Reading> reading;
   if (!app_panic_guard([&] { reading = search_read_question(question); }))
-    reading = NotRead{
-        "Reading this question stopped unexpectedly. Try other words.", {}};
+    reading = NotRead{"Reading this question stopped unexpectedly. Try other words.", {}};
   tx.send(ReadMsg{std::move(question), std::move(*reading), job});
   redraw.request();
 }
 
-void compute_worker(CapSpec spec, const ModelEntry *model, std::uint64_t job,
-                    bool dark, FigurePlanning planning, WorkerSender tx,
-                    RedrawHandle redraw) {
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
+                    WorkerSender tx, RedrawHandle redraw) {
   AnswerView answer;
   std::vector<FigureImage> figures;
   const bool ran = app_panic_guard([&] {
     answer = compute_answer(*model, spec);
-    // The figures take the answer just solved from the engine's one-slot memo
-    // of this thread (keyed by the request's text) instead of solving it again.
-    // That coupling is sound because both calls run here, on one thread, one
-    // after the other: a figure request anywhere else misses the memo and
-    // solves afresh. The memo holds a whole answer, so it is not passed along
-    // by hand.
-    if (answer.solved)
-      figures = compute_figures(*model, answer.request, dark, 2.0f, planning);
+    // The figures take the answer just solved from the engine's one-slot memo of this thread (keyed by the
+    // request's text) instead of solving it again. That coupling is sound because both calls run here, on
+    // one thread, one after the other: a figure request anywhere else misses the memo and solves afresh.
+    // The memo holds a whole answer, so it is not passed along by hand.
+    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f, planning);
   });
   if (!ran) {
     answer = AnswerView{};
@@ -102,10 +89,9 @@ void compute_worker(CapSpec spec, const ModelEntry *model, std::uint64_t job,
   redraw.request();
 }
 
-void compute_figure_worker(std::string svg, float scale, std::uint32_t width,
-                           bool dark, std::uint64_t job, std::size_t index,
-                           FigureShown shown, WorkerSender tx,
-                           RedrawHandle redraw, float least_text) {
+void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
+                           std::size_t index, FigureShown shown, WorkerSender tx, RedrawHandle redraw,
+                           float least_text) {
   std::optional<FigureBitmap> bitmap;
   std::optional<FigureNotDrawn> not_drawn;
   const bool ran = app_panic_guard([&] {
@@ -119,54 +105,43 @@ void compute_figure_worker(std::string svg, float scale, std::uint32_t width,
     bitmap.reset();
     not_drawn = FigureNotDrawn{"its drawing stopped unexpectedly"};
   }
-  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width,
-                          shown == FigureShown::enlarged, dark,
+  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, shown == FigureShown::enlarged, dark,
                           std::move(not_drawn)});
   redraw.request();
 }
 
 void app_warm_up() {
   app_panic_guard([] {
-    // Only ahead of time: memory refused here leaves the work to the first
-    // search, which fails as a step.
+    // Only ahead of time: memory refused here leaves the work to the first search, which fails as a step.
     try {
-      const Model &model = model::model_get();
+      const Model& model = model::model_get();
       (void)ask_search(model, "energy", 1);
-    } catch (const std::bad_alloc &) {
-      log_line("the search index was not built ahead: the system refused its "
-               "memory");
+    } catch (const std::bad_alloc&) {
+      log_line("the search index was not built ahead: the system refused its memory");
     }
   });
 }
 
 // --- Figure drawings ---
 
-void app_start_figure_drawing(FigureSlot &slot, const std::string &svg,
-                              float nominal_width, std::uint32_t wanted,
-                              bool dark, std::uint64_t job, std::size_t index,
-                              FigureShown shown, const WorkerSender &tx,
-                              const RedrawHandle &redraw, float least_text) {
-  // A drawing that failed at this width and theme counts as done too: no
-  // texture must not mean a new drawing every frame.
-  if (slot.width == wanted && slot.dark == dark)
-    return;
-  if (slot.pending)
-    return;
+void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
+                              bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
+                              const WorkerSender& tx, const RedrawHandle& redraw, float least_text) {
+  // A drawing that failed at this width and theme counts as done too: no texture must not mean a new
+  // drawing every frame.
+  if (slot.width == wanted && slot.dark == dark) return;
+  if (slot.pending) return;
   slot.wanted_width = wanted;
   slot.pending = dark;
-  const float scale =
-      static_cast<float>(wanted) / std::max(nominal_width, 1.0f);
-  app_spawn_worker([svg, scale, wanted, dark, job, index, shown, tx, redraw,
-                    least_text]() mutable {
-    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index,
-                          shown, std::move(tx), std::move(redraw), least_text);
+  const float scale = static_cast<float>(wanted) / std::max(nominal_width, 1.0f);
+  app_spawn_worker([svg, scale, wanted, dark, job, index, shown, tx, redraw, least_text]() mutable {
+    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, shown, std::move(tx),
+                          std::move(redraw), least_text);
   });
 }
 
-UiTexture app_texture_from_pixels(std::string name,
-                                  const FigureBitmap &bitmap) {
-  return app_texture_from_rgba(std::move(name), bitmap.rgba, bitmap.width,
-                               bitmap.height);
+UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap) {
+  return app_texture_from_rgba(std::move(name), bitmap.rgba, bitmap.width, bitmap.height);
 }
 
-} // namespace telvar::desktop
+}  // namespace telvar::desktop

@@ -63,6 +63,8 @@ Result<std::vector<PyValue>, PyError> set_union(std::vector<PyValue> result,
   PyValueFinder in_result;
   for (const auto& other : others) {
     for (const PyValue& x : other) {
+      // A set holds no list, dict or set, as in its display and add().
+      if (std::optional<PyError> unhashable = py_unhashable(x)) return *std::move(unhashable);
       if (in_result.contains(result, x)) continue;
       if (result.size() >= k_method_max_items) return py_memory_error();
       result.push_back(x);

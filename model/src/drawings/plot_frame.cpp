@@ -401,7 +401,9 @@ void legend(std::string& body, const PlotFrame& frame) {
     }
     return;
   }
-  const std::array<double, 2> at = frame.legend_at.value_or(legend_corner(frame, layout.box_w, layout.box_h));
+  // The corner search only when no place was kept for the legend before the labels.
+  const std::array<double, 2> at =
+      frame.legend_at ? *frame.legend_at : legend_corner(frame, layout.box_w, layout.box_h);
   fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                {at[0], at[1], layout.box_w, layout.box_h});
   for (std::size_t i = 0; i < n; ++i) {
