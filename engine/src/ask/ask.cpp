@@ -58,11 +58,12 @@ bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
 
 // The nodes of a network written with capital letters ("A-B 4, B-C 2"), numbered in the order of the
 // alphabet from 0, as the model numbers nodes; empty when the question writes no such network.
+bool lettered_edge(const AskToken& t) {
+  return t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-' && t.text[0] >= 'A' &&
+         t.text[0] <= 'Z' && t.text[2] >= 'A' && t.text[2] <= 'Z';
+}
+
 std::vector<char> lettered_nodes(const std::vector<AskToken>& tokens) {
-  const auto lettered_edge = [](const AskToken& t) {
-    return t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-' && t.text[0] >= 'A' &&
-           t.text[0] <= 'Z' && t.text[2] >= 'A' && t.text[2] <= 'Z';
-  };
   std::vector<char> letters;
   std::size_t edges = 0;
   for (const AskToken& t : tokens)
@@ -91,7 +92,7 @@ void number_lettered_nodes(std::vector<AskToken>& tokens, const std::vector<char
   std::vector<AskToken> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const AskToken& t = tokens[i];
-    if (t.kind == AskTokenKind::Word && t.text.size() == 3 && t.text[1] == '-') {
+    if (lettered_edge(t)) {
       const auto a = number_of(t.text[0]), b = number_of(t.text[2]);
       if (a && b) {
         out.push_back(*a);
