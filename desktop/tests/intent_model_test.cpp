@@ -885,6 +885,10 @@ TEST(WordsSentences, FiguresByPlaceAndQuotedFileNames) {
   const PageCase cases[] = {
       {"orv_segregation_exposure", "enlarge the second one", "enlarge 2"},
       {"orv_local_morans_i", "enlarge fig. 4 and then go to the next one", "enlarge 4; next figure"},
+      // An enlarging word in any form enlarges; a title word as written ("tiles") names the title that
+      // holds it, before a shorter title holding only its stem ("Tile row").
+      {"orv_web_map_tile", "give me the tiles picture enlarged", "enlarge 1"},
+      {"orv_segregation_exposure", "show the second figure expanded", "enlarge 2"},
       {"orv_geodesic_polygon_area", "screenshot the window as \"area shot.png\"", "screenshot \"area shot.png\""},
       {"orv_geodesic_polygon_area", "take a screenshot called \u201cmy answer.png\u201d", "screenshot \"my answer.png\""},
       {"orv_geodesic_polygon_area", "screenshot as \"area shot.txt\"", "message: a screenshot is a PNG file: name it with .png at the end, not \"area shot.txt\""},

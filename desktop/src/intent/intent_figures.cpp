@@ -17,6 +17,8 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
 #include "intent/intent_questions.h"
+#include "intent/intent_sentence.h"
+#include "intent/intent_words.h"
 
 namespace telvar::desktop {
 
@@ -31,7 +33,7 @@ using Found = std::variant<std::monostate, std::uint64_t, IntentMessage>;
 const List k_next_words = {"next", "forward", "following"};
 const List k_previous_words = {"prev", "back", "before", "earlier", "previous", "preceding"};
 const List k_stepping_stops = {"reading", "result", "home", "page"};
-const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display"};
+const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display", "give"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
 const List k_ignored_words = {
@@ -39,7 +41,7 @@ const List k_ignored_words = {
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
     "view",   "open",    "see",    "blow",   "up",         "expand",  "maximize", "magnify", "take",   "screenshot",
     "big",    "large",   "please", "let",    "look",       "closer",  "close",   "at",     "the",      "a",
-    "maximise", "fullsize", "huge",   "size",   "number",
+    "maximise", "fullsize", "huge",   "size",   "number", "give",
     "of",     "on",      "in",     "larger", "enlarged",   "display", "versus",  "vs"};
 const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",        "my",      "this",
                            "that",  "its",   "it's",  "please", "value", "me",        "on",      "in",
@@ -52,13 +54,18 @@ const List k_current_words = {"current", "whole", "shown", "same", "selected", "
                               "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
 
 bool enlarge_asked(const Words& words) {
-  // "full" and "blow" enlarge only in their phrases below.
-  static const std::vector<std::string_view> single = [] {
-    std::vector<std::string_view> found(intent_enlarge_words().begin(), intent_enlarge_words().end());
-    std::erase_if(found, [](std::string_view w) { return w == "full" || w == "blow"; });
-    return found;
+  // Compared by key, so that "show it enlarged" and "expanded" ask as "enlarge" and "expand" do; "full"
+  // and "blow" enlarge only in their phrases below.
+  static const std::vector<std::string> single = [] {
+    std::vector<std::string> keys;
+    for (std::string_view w : intent_enlarge_words())
+      if (w != "full" && w != "blow") keys.push_back(intent_word_key(w));
+    return keys;
   }();
-  return intent_has_any_word(words, single) || intent_find_phrase(words, "full screen") ||
+  const bool said = std::any_of(words.begin(), words.end(), [](const IntentWord& word) {
+    return std::find(single.begin(), single.end(), intent_word_key(word.lower)) != single.end();
+  });
+  return said || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "full size") || intent_find_phrase(words, "full - size") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
 }
@@ -84,19 +91,29 @@ Found by_title(const Words& words, const IntentScreen& screen) {
   if (query.empty()) return std::monostate{};
   struct Candidate {
     std::uint64_t number;
+    std::size_t as_written;  // the user's words found in the title exactly as typed
     std::size_t words;
   };
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < screen.figure_titles.size(); ++i) {
     const std::vector<std::string> keys = intent_text_keys(screen.figure_titles[i]);
-    if (std::all_of(query.begin(), query.end(),
-                    [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
-      candidates.push_back({i + 1, keys.size()});
+    if (!std::all_of(query.begin(), query.end(),
+                     [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
+      continue;
+    // Keys match "tiles" to "Tile row" as well as to "Web-map tiles": the title holding the word as
+    // written is the one meant, before the shorter title.
+    const Words title = intent_sentence_words(unicode::lower(screen.figure_titles[i]));
+    std::size_t as_written = 0;
+    for (const IntentWord& word : words)
+      if (!title_query({word}).empty() && intent_has_word(title, word.lower)) ++as_written;
+    candidates.push_back({i + 1, as_written, keys.size()});
   }
   if (candidates.empty()) return std::monostate{};
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.words < b.words; });
-  if (candidates.size() == 1 || candidates[0].words < candidates[1].words) return candidates[0].number;
+  const auto better = [](const Candidate& a, const Candidate& b) {
+    return a.as_written != b.as_written ? a.as_written > b.as_written : a.words < b.words;
+  };
+  std::stable_sort(candidates.begin(), candidates.end(), better);
+  if (candidates.size() == 1 || better(candidates[0], candidates[1])) return candidates[0].number;
   std::string titles;
   for (const std::string& title : screen.figure_titles) titles += (titles.empty() ? "" : "; ") + title;
   return IntentMessage{fmt::format("more than one figure fits: {}", titles)};
