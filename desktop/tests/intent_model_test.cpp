@@ -433,6 +433,10 @@ TEST(WordsValuesSentences, ValuesWrittenTheUsualWaysPlanOnThePages) {
        "set lat1 51.5074; set lon1 -0.1278; set lat2 48.8566; set lon2 2.3522"},
       {"orv_map_scale_ground_distance", "set the scale to 1:25 000", "set scale 25000"},
       {"orv_map_scale_ground_distance", "scale RF 1/10000", "set scale 10000"},
+      // A fraction is the scale's denominator whatever other input the words before it name: never a
+      // map distance of 25000 m.
+      {"orv_map_scale_ground_distance", "1:25 000 and 4 cm", "set scale 25000; set map_distance 4 cm"},
+      {"orv_map_scale_ground_distance", "our map is 1:25 000", "message: Not understood: ..."},
       {"orv_albers_equal_area_forward", "standard parallels from 30 degrees south to 30 degrees north",
        "set lat1 -30; set lat2 30"},
       {"orv_albers_equal_area_forward", "standard parallels from 29°30'N to 45°30'N", "set lat1 29.5; set lat2 45.5"},

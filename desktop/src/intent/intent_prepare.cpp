@@ -110,19 +110,29 @@ Words fold_angles(const Words& words, bool parts) {
 // A representative fraction ("1/25000", "1:25 000", "RF 1/10000") as its denominator, for an input that
 // holds the scale's denominator.
 Words scale_denominators(Words words, const IntentScreen& screen) {
-  const bool denominator = std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
+  const auto field = std::find_if(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
     const std::vector<std::string> keys = intent_text_keys(f.meaning);
     return std::find(keys.begin(), keys.end(), "denomi") != keys.end();
   });
+  const bool denominator = field != screen.fields.end();
   for (std::size_t i = 0; i < words.size(); ++i) {
     // A page opened earlier in the sentence: the word "scale" just before says what the fraction is.
-    bool scale = denominator;
-    for (std::size_t back = 1; back <= 4 && back <= i && !scale; ++back) scale = words[i - back].lower == "scale";
-    if (!scale) continue;
+    bool named = false;
+    for (std::size_t back = 1; back <= 4 && back <= i && !named; ++back)
+      named = words[i - back].lower == "scale" || (denominator && words[i - back].lower == unicode::lower(field->symbol));
+    if (!named && !denominator) continue;
     const std::optional<WrittenScale> read = written_scale_at(words, i);
     if (!read) continue;
     words[i] = intent_word(written_number_text(read->denominator));
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + read->used));
+    // Written as a fraction, the number is the scale's denominator whatever other input the words
+    // before it name ("my map is 1:25 000" is no map distance of 25000).
+    // The name is read, never echoed: the user did not type it.
+    if (!named) {
+      IntentWord name = intent_word(field->symbol);
+      name.typed.clear();
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(i++), std::move(name));
+    }
   }
   return words;
 }

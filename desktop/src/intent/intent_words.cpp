@@ -43,9 +43,10 @@ bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view 
 
 std::string intent_join_typed(const std::vector<IntentWord>& words) {
   std::string text;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += words[i].typed;
+  for (const IntentWord& word : words) {
+    if (word.typed.empty()) continue;  // a word the reader supplied
+    if (!text.empty()) text += ' ';
+    text += word.typed;
   }
   return text;
 }
