@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 #include "ask/written_values.h"
 #include "base/unicode.h"
@@ -72,6 +73,7 @@ class ProcedureReader {
   AskReading read() && {
     place_zone();
     read_written_symbols();
+    place_matrix_rows();
     place_grid_letters();
     place_edges();
     place_point_groups();
@@ -83,6 +85,8 @@ class ProcedureReader {
     read_lists();
     place_lists();
     place_located_numbers();
+    place_numbers_after_meanings();
+    place_bounds();
     place_numbers_of_a_plural();
     place_numbers();
     place_choices();
@@ -219,6 +223,47 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // --- Matrices written row by row: "W = 0 1 0; 1 0 1; 0 1 0", "error matrix 45 5 3; 4 38 6; 2 7 40" ---
+
+  // The numbers of one row from `p`, apart by blanks only; where the row ends.
+  std::size_t matrix_row(std::size_t p, Json& row) const {
+    while (p < tokens_.size() && tokens_[p].kind == AskTokenKind::Number && !used_[p]) row.push_back(Json(tokens_[p++].value));
+    return p;
+  }
+
+  // Two or more rows of equal length, two numbers or more each, apart by semicolons, go on the matrix input
+  // whose symbol is written before them ("W ="), else on the capability's one free matrix input.
+  void place_matrix_rows() {
+    std::vector<const InputSpec*> matrices;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol)) matrices.push_back(&input);
+    if (matrices.empty()) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && tokens_[p - 1].kind == AskTokenKind::Number))
+        continue;
+      Json rows = Json::array();
+      std::size_t end = p;
+      for (std::size_t q = p;;) {
+        Json row = Json::array();
+        const std::size_t after = matrix_row(q, row);
+        if (row.size() < 2 || (rows.size() > 0 && row.size() != rows.items()[0].size())) break;
+        rows.push_back(std::move(row));
+        end = after;
+        if (after + 1 >= n || tokens_[after].text != ";") break;
+        q = after + 1;
+      }
+      if (rows.size() < 2) continue;
+      const InputSpec* target = matrices.size() == 1 ? matrices.front() : nullptr;
+      if (p >= 2 && tokens_[p - 2].kind == AskTokenKind::Word && (is_sign(tokens_[p - 1], "=") || is_sign(tokens_[p - 1], ":")))
+        if (const InputSpec* named = written_symbol(tokens_[p - 2]); named != nullptr && named->type == "matrix")
+          target = named;
+      if (target == nullptr || placed(target->symbol)) continue;
+      put(*target, InputValue::json(std::move(rows)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+    }
+  }
+
   // --- Grid references: "UTM 33N", "zone 19 south", "389000 E 5820000 N" ---
 
   // A choice input between the hemispheres N and S.
@@ -337,7 +382,20 @@ class ProcedureReader {
   void use_words(std::size_t from, std::size_t count) {
     for (std::size_t t = first_token_[from]; t < first_token_[from + count]; ++t) used_[t] = true;
   }
-  void take(const WrittenValue& value) { use_words(value.begin, value.used); }
+  void take(const WrittenValue& value) {
+    use_words(value.begin, value.used);
+    for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
+      reading_.value_tokens.push_back(t);
+    // "Prague (50.0755 N, 14.4378 E)": the place named before a point in parentheses.
+    std::size_t t = first_token_[value.begin];
+    if (t == 0 || tokens_[t - 1].text != "(") return;
+    const auto capitalised = [](const AskToken& token) {
+      std::size_t pos = 0;
+      return token.kind == AskTokenKind::Word && !token.text.empty() && unicode::is_upper(unicode::utf8_next(token.text, pos));
+    };
+    for (std::size_t k = 0, at = t - 1; k < 3 && at > 0 && capitalised(tokens_[at - 1]); ++k)
+      reading_.value_tokens.push_back(--at);
+  }
   bool taken(const WrittenValue& value) const {
     for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
       if (used_[t]) return true;
@@ -366,26 +424,77 @@ class ProcedureReader {
 
   // The latitude and longitude inputs that the words just before a point name, when they name one pair.
   std::optional<std::pair<std::string, std::string>> named_coordinate_inputs(const WrittenValue& point) const {
-    std::vector<std::string> before;
-    for (std::size_t p = first_token_[point.begin]; p > 0 && before.size() < 3;) {
-      const AskToken& token = tokens_[--p];
-      if (token.kind != AskTokenKind::Word) break;
-      if (!ask_is_stop_word(token.lower)) before.push_back(ask_normalize_word(token.lower));
-    }
+    const std::vector<std::string> before = words_before(point);
     std::optional<std::pair<std::string, std::string>> found;
     int count = 0;
     for (const InputSpec& input : capability_.inputs) {
       if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
       const std::string lon = "lon" + input.symbol.substr(3);
       if (!unplaced_number(lon)) continue;
-      bool named = false;
-      for (const std::string& w : ask_words_of_text(input.meaning))
-        named = named || (w != "latitude" && std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end());
-      if (!named) continue;
+      if (!meaning_named(input, before)) continue;
       found = std::pair{input.symbol, lon};
       ++count;
     }
     return count == 1 ? found : std::nullopt;
+  }
+
+  // The content words just before a value, nearest first: at most three, none across a sign or number;
+  // each as the inputs' meanings say it ("centred on" is their "centre", "standing at" their "observer",
+  // the satellite seen their "target").
+  std::vector<std::string> words_before(const WrittenValue& value) const {
+    static constexpr std::array<std::array<std::string_view, 2>, 8> k_meaning_words = {{
+        {"centred", "centre"},
+        {"centered", "centre"},
+        {"center", "centre"},
+        {"standing", "observer"},
+        {"seen", "observer"},
+        {"observing", "observer"},
+        {"satellite", "target"},
+        {"spacecraft", "target"},
+    }};
+    std::vector<std::string> before;
+    for (std::size_t p = first_token_[value.begin]; p > 0 && before.size() < 3;) {
+      const AskToken& token = tokens_[--p];
+      if (token.kind != AskTokenKind::Word) break;
+      if (ask_is_stop_word(token.lower)) continue;
+      std::string word = ask_normalize_word(token.lower);
+      for (const auto& [written, meant] : k_meaning_words)
+        if (word == written) word = meant;
+      before.push_back(std::move(word));
+    }
+    return before;
+  }
+
+  // An input's meaning names one of `before` beyond the axis and unit it shares with every coordinate.
+  static bool meaning_named(const InputSpec& input, const std::vector<std::string>& before) {
+    for (const std::string& w : ask_words_of_text(input.meaning)) {
+      if (w == "latitude" || w == "longitude" || w == "decimal" || w == "degrees") continue;
+      if (std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end()) return true;
+    }
+    return false;
+  }
+
+  // "true scale at 70 N", "central meridian 45 W", "origin at the equator": the one free input of the
+  // angle's axis whose meaning the words before it name. A longitude input without a latitude of its
+  // name is no point's: it is a meridian of the projection, which "meridian" names.
+  const InputSpec* named_axis_input(const WrittenValue& value) const {
+    const bool latitude = value.kind == WrittenValueKind::Latitude;
+    const std::vector<std::string> before = words_before(value);
+    const bool meridian = !latitude && std::find(before.begin(), before.end(), "meridian") != before.end();
+    const InputSpec* found = nullptr;
+    int count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      const bool lat = meaning.find("latitude") != std::string::npos || meaning.find("parallel") != std::string::npos;
+      const bool lon = meaning.find("longitude") != std::string::npos || meaning.find("meridian") != std::string::npos;
+      if (lat == lon || lat != latitude) continue;
+      const bool lone_meridian = meridian && input.symbol.starts_with("lon") && !input_named("lat" + input.symbol.substr(3));
+      if (!lone_meridian && !meaning_named(input, before)) continue;
+      found = &input;
+      ++count;
+    }
+    return count == 1 ? found : nullptr;
   }
 
   // One reading of the question's written values; each is placed by the inputs' symbols where they say
@@ -399,6 +508,14 @@ class ProcedureReader {
     // their inputs.
     for (const WrittenValue& value : values)
       if (value.kind == WrittenValueKind::Point && named_coordinate_inputs(value) && place_by_symbol(value)) take(value);
+    for (const WrittenValue& value : values)
+      if (value.kind == WrittenValueKind::Latitude || value.kind == WrittenValueKind::Longitude)
+        if (const InputSpec* input = named_axis_input(value); input && !taken(value)) {
+          put(*input, InputValue::real(value.first));
+          take(value);
+          place_height_after(value, "h" + input->symbol.substr(3));
+          place_geostationary_latitude(*input);
+        }
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
@@ -455,6 +572,14 @@ class ProcedureReader {
     return true;
   }
 
+  // "a geostationary satellite at 19.2 E": such a satellite stays over the equator, so the word writes the
+  // latitude 0 beside the longitude given.
+  void place_geostationary_latitude(const InputSpec& longitude) {
+    if (!longitude.symbol.starts_with("lon") || !words_.set.contains("geostationary")) return;
+    if (const InputSpec* latitude = unplaced_number("lat" + longitude.symbol.substr(3)))
+      put(*latitude, InputValue::real(0.0));
+  }
+
   // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
   void place_height_after(const WrittenValue& point, const std::string& symbol) {
     const InputSpec* height = input_named(symbol);
@@ -465,7 +590,7 @@ class ProcedureReader {
     for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
       const std::string& w = tokens_[p].lower;
       if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
-          w != "altitude" && w != "of")
+          w != "altitude" && w != "of" && w != "(")
         break;
     }
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
@@ -763,6 +888,75 @@ class ProcedureReader {
       if (count != 1) continue;
       put(*found, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
       for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
+    }
+  }
+
+  // "false northing -100 km", "focal length 24 mm": a number right after the whole name of an input (its
+  // meaning before any parenthesis or comma, two words or more) goes on that input when it fits it.
+  void place_numbers_after_meanings() {
+    const std::size_t n = tokens_.size();
+    for (const InputSpec& input : capability_.inputs) {
+      if (placed(input.symbol) || !is_number_type(input.type)) continue;
+      std::vector<std::string> name;
+      for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
+        if (token.kind != AskTokenKind::Word) break;
+        name.push_back(token.lower);
+      }
+      if (std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
+          ask_is_stop_word(name.back()))
+        continue;
+      for (std::size_t p = name.size(); p < n; ++p) {
+        if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+        std::size_t at = p;
+        while (at > 0 && (is_sign(tokens_[at - 1], "=") || is_sign(tokens_[at - 1], ":") || tokens_[at - 1].lower == "of" ||
+                          tokens_[at - 1].lower == "is"))
+          --at;
+        if (at < name.size()) continue;
+        bool named = true;
+        for (std::size_t k = 0; k < name.size() && named; ++k) {
+          const AskToken& word = tokens_[at - name.size() + k];
+          named = !used_[at - name.size() + k] && word.kind == AskTokenKind::Word &&
+                  ask_normalize_word(word.lower) == ask_normalize_word(name[k]);
+        }
+        if (!named) continue;
+        const std::size_t doubts = reading_.doubts.size();
+        std::optional<InputValue> value = written_value(input, p);
+        reading_.doubts.resize(doubts);
+        if (!value) continue;
+        put(input, std::move(*value));
+        for (std::size_t k = at - name.size(); k <= p; ++k) used_[k] = true;
+        break;
+      }
+    }
+  }
+
+  // "reach within 8", "up to 10 minutes", "at most 2 km": a bound goes on the one free input that is a
+  // maximum, a cutoff or a threshold.
+  void place_bounds() {
+    const InputSpec* bound = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("maximum") == std::string::npos && meaning.find("cutoff") == std::string::npos &&
+          meaning.find("threshold") == std::string::npos)
+        continue;
+      if (bound != nullptr) return;
+      bound = &input;
+    }
+    if (bound == nullptr) return;
+    for (std::size_t p = 1; p < tokens_.size(); ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+      const std::string& before = tokens_[p - 1].lower;
+      const std::string_view two = p >= 2 ? std::string_view(tokens_[p - 2].lower) : std::string_view();
+      const bool bounded = before == "within" || (before == "to" && two == "up") || (before == "most" && two == "at");
+      if (!bounded) continue;
+      const std::size_t doubts = reading_.doubts.size();
+      std::optional<InputValue> value = written_value(*bound, p);
+      reading_.doubts.resize(doubts);
+      if (!value) continue;
+      put(*bound, std::move(*value));
+      used_[p] = true;
+      return;
     }
   }
 
@@ -1286,6 +1480,11 @@ class ProcedureReader {
   void collect() {
     default_datum();
     const float distinctive = ask_distinctive_weight(index_);
+    // A word read as the name of a value ("false" of "false easting 500 km") says nothing of another input.
+    std::set<std::string> unread_words;
+    for (std::size_t t = 0; t < tokens_.size(); ++t)
+      if (!used_[t] && tokens_[t].kind == AskTokenKind::Word)
+        for (const std::string& piece : ask_words_of_text(tokens_[t].lower)) unread_words.insert(ask_normalize_word(piece));
     for (const InputSpec& input : capability_.inputs) {
       if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {
         reading_.inputs.push_back({input.symbol, std::move(*value)});
@@ -1297,7 +1496,7 @@ class ProcedureReader {
       }
       if (input.type == "choice") continue;
       for (const std::string& word : own_.input_meanings[position(input)]) {
-        if (ask_is_collection_word(word) || !words_.set.contains(word)) continue;
+        if (ask_is_collection_word(word) || !words_.set.contains(word) || !unread_words.contains(word)) continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
         doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
@@ -1371,6 +1570,26 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
     }
     if (closing && !question_word && !clause.empty()) {
+      out.asked = std::move(clause);
+      out.asked_named = true;
+    }
+  }
+  // "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W?": with no asking word, the one to three
+  // words after the last colon, before "of" or "for", name what is asked.
+  const bool asking_word = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) {
+    return t.kind == AskTokenKind::Word && ask_is_question_word(t.lower);
+  });
+  if (!out.asked_named && !asking_word && !tokens.empty() && tokens.back().text == "?") {
+    std::size_t colon = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].text == ":") colon = i;
+    std::vector<std::string> clause;
+    std::size_t i = colon + 1;
+    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
+         ++i)
+      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+    if (colon < tokens.size() && i < tokens.size() && (tokens[i].lower == "of" || tokens[i].lower == "for") &&
+        !clause.empty() && clause.size() <= 3) {
       out.asked = std::move(clause);
       out.asked_named = true;
     }

@@ -87,6 +87,10 @@ class WordChecks {
 
   void run() {
     check_asked_output();
+    // "Moran's I": the question writes the asked result's symbol as the capability writes it.
+    reading_.target_written = reading_.target && std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
+                                return t.kind == AskTokenKind::Word && t.text == *reading_.target;
+                              });
     check_unknown_words();
     check_look_alikes();
     check_asked_phrase();
@@ -124,6 +128,10 @@ class WordChecks {
     return std::any_of(capability_.outputs.begin(), capability_.outputs.end(), [&](const OutputSpec& output) {
       return output.symbol == capability_.primary && unicode::lower(output.meaning).starts_with("latitude");
     });
+  }
+
+  bool is_value_token(std::size_t t) const {
+    return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
 
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
@@ -216,8 +224,13 @@ class WordChecks {
       if (index_.vocabulary.contains(w) && !known(w)) return w;
     }
     const auto [start, end] = ask_question_start(tokens_);
-    for (std::size_t i = start; i < end; ++i) {
+    // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
+    // says which capability is asked, as the same name after the asking word would.
+    const bool heading = std::any_of(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(start),
+                                     [](const AskToken& t) { return t.kind == AskTokenKind::Sign && t.text == ":"; });
+    for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
+      if (is_value_token(i) || (i < start && token.text.find('-') == std::string::npos)) continue;
       // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
@@ -421,9 +434,14 @@ class WordChecks {
     }
     for (const InputSpec& input : capability_.inputs) add_content_words(words, input.meaning);
     for (const std::string& keyword : capability_.keywords) add_content_words(words, keyword);
+    // "Moran's I for y = 5, 3, 8": an input's symbol names a value given, not a result.
+    AskWordSet values;
+    for (const InputSpec& input : capability_.inputs) ask_word_set_insert(values, unicode::lower(input.symbol));
+    for (std::size_t t : reading_.value_tokens)
+      if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(values, ask_without_apostrophes(tokens_[t].lower));
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
-        if (!is_general_word(piece) && !words.contains(piece)) {
+        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }
