@@ -189,6 +189,8 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     AskToken& next = tokens[i + 1];
     std::string name;
     if (is_word(next, "far")) name = "distance";
+    // "how big is the cell", "how large an area": the area.
+    if (is_word(next, "big") || is_word(next, "large")) name = "area";
     // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
     if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
         tokens[i + 2].kind == AskTokenKind::Word) {

@@ -78,6 +78,7 @@ class ProcedureReader {
     place_edges();
     place_point_groups();
     place_coordinate_ranges();
+    read_cell_size();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -86,6 +87,7 @@ class ProcedureReader {
     place_lists();
     place_located_numbers();
     place_numbers_after_meanings();
+    place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
     place_numbers();
@@ -342,14 +344,23 @@ class ProcedureReader {
 
   // A range one of whose ends carries a hemisphere goes on the free inputs "lat1" and "lat2" (or "lon1"
   // and "lon2"); an end written bare takes the other's hemisphere. Latitudes go south to north,
-  // longitudes in the order written.
+  // longitudes in the order written unless the inputs are a western and an eastern edge.
   void place_coordinate_ranges() {
     const WrittenWords words = written_words_of(tokens_, first_token_);
+    bool between = false;  // the range just read opened with "between"
     for (std::size_t w = 0; w < words.size(); ++w) {
       if (tokens_[first_token_[w]].kind == AskTokenKind::Sign || used_[first_token_[w]]) continue;
-      const std::optional<WrittenRange> range = written_range_at(words, w);
+      std::optional<WrittenRange> range = written_range_at(words, w);
+      // "between 60 and 61 degrees north and 10 and 11 degrees east": the second range under the same "between".
+      if (!range && between && words[w].lower == "and") {
+        WrittenWords rest{written_word("between")};
+        rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(w + 1), words.end());
+        range = written_range_at(rest, 0);
+      }
+      between = false;
       if (!range) continue;
-      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" ? w + 1 : w;
+      between = words[w].lower == "between" || words[w].lower == "and";
+      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" || words[w].lower == "and" ? w + 1 : w;
       const std::size_t high_at = at + range->low.used + 1;
       const std::optional<WrittenAngle> low = written_angle_at(words, at);
       const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
@@ -367,13 +378,57 @@ class ProcedureReader {
         return angle && angle->hemisphere ? angle->degrees : sign * number.value;
       };
       double first = end_degrees(low, range->low), second = end_degrees(high, range->high);
-      if (latitude && first > second) std::swap(first, second);
       const std::string axis = latitude ? "lat" : "lon";
+      // A range of longitudes on inputs of the western and eastern edge goes west to east (the shorter way).
+      const InputSpec* west = input_named("lon1");
+      const bool west_first = west != nullptr && unicode::lower(west->meaning).find("western") != std::string::npos;
+      if ((latitude || (west_first && first - second < 180)) && first > second) std::swap(first, second);
       if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
       put(axis + "1", InputValue::real(first));
       put(axis + "2", InputValue::real(second));
       use_words(w, range->used);
       w += range->used - 1;
+    }
+  }
+
+  // The span between two placed inputs ("lat1" and "lat2"), or nothing.
+  std::optional<double> placed_span(const std::string& low, const std::string& high) const {
+    const auto a = placed_.find(low), b = placed_.find(high);
+    if (a == placed_.end() || b == placed_.end() || !a->second.is_float() || !b->second.is_float()) return std::nullopt;
+    return std::fabs(b->second.as_float() - a->second.as_float());
+  }
+
+  // "the one-degree cell", "the 1° by 1° cell" between ranges of latitude and longitude just read: the
+  // size says again what the ranges give, so it is read when it agrees with them (else it stays unread).
+  void read_cell_size() {
+    const std::optional<double> lat = placed_span("lat1", "lat2"), lon = placed_span("lon1", "lon2");
+    if (!lat || !lon) return;
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    const auto in_degrees = [&](std::size_t p) -> std::optional<double> {
+      if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return std::nullopt;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_angle_unit(unit->unit) || unit->token_count != 1) return std::nullopt;
+      return tokens_[p].value * unit->unit.factor / k_written_degree;
+    };
+    for (std::size_t p = 0; p < tokens_.size(); ++p) {
+      const AskToken& token = tokens_[p];
+      // "one-degree", "2.5-degree"
+      if (token.kind == AskTokenKind::Word && !used_[p] && (token.lower.ends_with("-degree") || token.lower.ends_with("-deg"))) {
+        const std::string number = token.lower.substr(0, token.lower.rfind('-'));
+        const std::optional<double> value =
+            written_is_numeral(number) ? std::optional<double>(std::strtod(number.c_str(), nullptr)) : written_number_word(number);
+        if (value && same(*value, *lat) && same(*value, *lon)) {
+          used_[p] = true;
+          reading_.value_tokens.push_back(p);
+        }
+        continue;
+      }
+      // "1° by 1°", "1° x 2°": latitude by longitude, as cells are named.
+      const std::optional<double> first = in_degrees(p);
+      if (!first || p + 3 >= tokens_.size() || (tokens_[p + 2].lower != "by" && tokens_[p + 2].lower != "x")) continue;
+      const std::optional<double> second = in_degrees(p + 3);
+      if (!second || !same(*first, *lat) || !same(*second, *lon)) continue;
+      for (std::size_t k = p; k < p + 5; ++k) used_[k] = true;
     }
   }
 
@@ -891,42 +946,100 @@ class ProcedureReader {
     }
   }
 
-  // "false northing -100 km", "focal length 24 mm": a number right after the whole name of an input (its
-  // meaning before any parenthesis or comma, two words or more) goes on that input when it fits it.
+  // "false northing -100 km", "focal length 24 mm", "a 4.4 µm pixel pitch": a number right after or
+  // (with its unit) right before the whole name of an input goes on that input when it fits it. The name
+  // is the meaning before any parenthesis or comma, or the symbol's pieces, of two words or more.
+  static std::vector<std::vector<std::string>> input_names(const InputSpec& input) {
+    std::vector<std::vector<std::string>> names(2);
+    for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
+      if (token.kind != AskTokenKind::Word) break;
+      names[0].push_back(ask_normalize_word(token.lower));
+    }
+    for (const std::string& piece : ask_words_of_text(input.symbol)) names[1].push_back(ask_normalize_word(piece));
+    std::erase_if(names, [](const std::vector<std::string>& name) {
+      return std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
+             ask_is_stop_word(name.back()) || ask_is_stop_word(name.front());
+    });
+    return names;
+  }
+
+  // The name's words as the unused words from `from` on.
+  bool name_at(const std::vector<std::string>& name, std::size_t from) const {
+    if (from + name.size() > tokens_.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      const AskToken& word = tokens_[from + k];
+      if (used_[from + k] || word.kind != AskTokenKind::Word || ask_normalize_word(word.lower) != name[k]) return false;
+    }
+    return true;
+  }
+
   void place_numbers_after_meanings() {
     const std::size_t n = tokens_.size();
     for (const InputSpec& input : capability_.inputs) {
       if (placed(input.symbol) || !is_number_type(input.type)) continue;
-      std::vector<std::string> name;
-      for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
-        if (token.kind != AskTokenKind::Word) break;
-        name.push_back(token.lower);
-      }
-      if (std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
-          ask_is_stop_word(name.back()))
-        continue;
-      for (std::size_t p = name.size(); p < n; ++p) {
-        if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
-        std::size_t at = p;
-        while (at > 0 && (is_sign(tokens_[at - 1], "=") || is_sign(tokens_[at - 1], ":") || tokens_[at - 1].lower == "of" ||
-                          tokens_[at - 1].lower == "is"))
-          --at;
-        if (at < name.size()) continue;
-        bool named = true;
-        for (std::size_t k = 0; k < name.size() && named; ++k) {
-          const AskToken& word = tokens_[at - name.size() + k];
-          named = !used_[at - name.size() + k] && word.kind == AskTokenKind::Word &&
-                  ask_normalize_word(word.lower) == ask_normalize_word(name[k]);
+      for (const std::vector<std::string>& name : input_names(input)) {
+        for (std::size_t p = 0; p < n && !placed(input.symbol); ++p) {
+          if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+          std::size_t at = p;
+          while (at > 0 && (is_sign(tokens_[at - 1], "=") || is_sign(tokens_[at - 1], ":") ||
+                            tokens_[at - 1].lower == "of" || tokens_[at - 1].lower == "is"))
+            --at;
+          const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+          const std::size_t after = p + 1 + (unit ? unit->token_count : 0);
+          std::size_t first = 0, last = 0;  // the tokens the name and the value span
+          if (at >= name.size() && name_at(name, at - name.size())) {
+            first = at - name.size();
+            last = p + 1;
+          } else if (unit && name_at(name, after)) {
+            first = p;
+            last = after + name.size();
+          } else {
+            continue;
+          }
+          const std::size_t doubts = reading_.doubts.size();
+          std::optional<InputValue> value = written_value(input, p);
+          reading_.doubts.resize(doubts);
+          if (!value) continue;
+          put(input, std::move(*value));
+          for (std::size_t k = first; k < last; ++k) used_[k] = true;
         }
-        if (!named) continue;
-        const std::size_t doubts = reading_.doubts.size();
-        std::optional<InputValue> value = written_value(input, p);
-        reading_.doubts.resize(doubts);
-        if (!value) continue;
-        put(input, std::move(*value));
-        for (std::size_t k = at - name.size(); k <= p; ++k) used_[k] = true;
-        break;
       }
+    }
+  }
+
+  // "1500 m east, 2300 m south and 120 m up": a length with the way it points goes on the input of that
+  // axis (its meaning opens with "east", "north" or "up"), negative when it points west, south or down.
+  void place_directed_lengths() {
+    static constexpr std::array<std::array<std::string_view, 3>, 6> k_ways = {{
+        {"east", "east", "+"}, {"west", "east", "-"}, {"north", "north", "+"},
+        {"south", "north", "-"}, {"up", "up", "+"}, {"down", "up", "-"},
+    }};
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_length_unit(unit->unit)) continue;
+      const std::size_t way_at = p + 1 + unit->token_count;
+      if (way_at >= n || used_[way_at]) continue;
+      const auto way = std::find_if(k_ways.begin(), k_ways.end(), [&](const auto& w) { return w[0] == tokens_[way_at].lower; });
+      if (way == k_ways.end()) continue;
+      const InputSpec* axis = nullptr;
+      for (const InputSpec& input : capability_.inputs) {
+        if (!is_number_type(input.type) || placed(input.symbol) || input_dimension(model_, input) == nullptr) continue;
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (words.empty() || words.front() != (*way)[1]) continue;
+        if (axis != nullptr) return;
+        axis = &input;
+      }
+      if (axis == nullptr) continue;
+      AskToken number = tokens_[p];
+      if ((*way)[2] == "-") {
+        number.value = -number.value;
+        number.text = number.text.starts_with('-') || number.text.starts_with('+') ? number.text.substr(1) : number.text;
+        if (number.value < 0) number.text = "-" + number.text;
+      }
+      put(*axis, InputValue::text(ask_quantity_text(number, *unit)));
+      for (std::size_t k = p; k <= way_at; ++k) used_[k] = true;
     }
   }
 
@@ -1558,6 +1671,9 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       --end;
     // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
     if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
+    else if (end >= 3 && tokens[end - 3].lower == "in" && (tokens[end - 2].lower == "square" || tokens[end - 2].lower == "cubic") &&
+             written_unit_word(tokens[end - 1].text))
+      end -= 3;
     std::size_t start = end;
     while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
     const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&

@@ -249,8 +249,9 @@ class WordChecks {
       if (written_compass_point(token.lower) &&
           (!compass || before == "due" || before == "bearing" || before == "heading" || before == "towards"))
         continue;
-      // "in km" names the unit the answer is wanted in, not a subject of the capability.
-      if (unit_word(token)) continue;
+      // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
+      if (unit_word(token) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
+        continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -441,7 +442,8 @@ class WordChecks {
       if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(values, ask_without_apostrophes(tokens_[t].lower));
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
-        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier)) {
+        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
+            !written_unit_word(qualifier)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }
