@@ -86,6 +86,9 @@ std::vector<char> lettered_nodes(const std::vector<AskToken>& tokens) {
   if (edges < 2) return {};
   std::sort(letters.begin(), letters.end());
   letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  // "the N-S and E-W extent": compass points joined by dashes are directions, not a network.
+  if (std::all_of(letters.begin(), letters.end(), [](char c) { return c == 'N' || c == 'S' || c == 'E' || c == 'W'; }))
+    return {};
   return letters;
 }
 
@@ -98,8 +101,10 @@ void number_lettered_nodes(std::vector<AskToken>& tokens, const std::vector<char
     const std::string text = std::to_string(at - letters.begin());
     return AskToken{text, text, static_cast<double>(at - letters.begin()), true, AskTokenKind::Number};
   };
-  static constexpr std::array<std::string_view, 14> k_node_leads = {
-      "from", "to", "node", "nodes", "at", "and", ",", "between", "facility", "facilities", "source", "origin", "or", "via"};
+  static constexpr std::array<std::string_view, 15> k_node_leads = {"from",       "to",     "node",   "nodes", "at",
+                                                                    "and",        ",",      "between", "facility",
+                                                                    "facilities", "source", "origin", "or",    "via",
+                                                                    "of"};
   std::vector<AskToken> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const AskToken& t = tokens[i];

@@ -41,14 +41,19 @@ bool list_fits(const InputSpec& input, const Json& value) {
 }
 
 // A coordinate on a grid or in a geocentric frame (an easting, a false northing, "geocentric X", "Web
-// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres.
+// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres. An x,
+// y or z of a frame the meaning does not name (a plane's, a picture's) has no unit of its own.
 bool is_grid_coordinate(const InputSpec& input) {
+  static constexpr std::array<std::string_view, 6> k_metric_frames = {"geocentric", "ecef", "mercator", "utm", "grid", "projected"};
   const std::vector<std::string> words = ask_words_of_text(input.meaning);
   if (words.empty()) return false;
-  for (const std::string& w : words)
+  bool frame = false;
+  for (const std::string& w : words) {
     if (w == "easting" || w == "northing") return true;
+    frame = frame || std::find(k_metric_frames.begin(), k_metric_frames.end(), w) != k_metric_frames.end();
+  }
   const std::string& last = words.back();
-  return last == "x" || last == "y" || last == "z";
+  return frame && (last == "x" || last == "y" || last == "z");
 }
 
 bool is_sign(const AskToken& token, std::string_view text) {
@@ -315,14 +320,22 @@ class ProcedureReader {
     }
   }
 
-  // "389000 E 5820000 N", "389000mE": a number with the letter E or N (or mE, mN) after it goes on the grid
-  // coordinate input that is an easting or a northing.
+  // "389000 E 5820000 N", "389000mE", "E 279000 N 8660000": a number with the letter E or N (or mE, mN)
+  // after or before it goes on the grid coordinate input that is an easting or a northing.
   void place_grid_letters() {
     const std::size_t n = tokens_.size();
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      if (used_[p] || used_[p + 1] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].kind != AskTokenKind::Word)
-        continue;
-      const std::string& letter = tokens_[p + 1].lower;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      const auto grid_letter = [&](std::size_t t) {
+        return t < n && !used_[t] && tokens_[t].kind == AskTokenKind::Word &&
+               (tokens_[t].lower == "e" || tokens_[t].lower == "n" || tokens_[t].lower == "me" || tokens_[t].lower == "mn");
+      };
+      // The letter after it, unless that letter leads the next number and one stands before this one.
+      const bool before = p > 0 && grid_letter(p - 1);
+      const bool after = grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number);
+      if (!before && !after) continue;
+      const std::size_t at = after ? p + 1 : p - 1;
+      const std::string& letter = tokens_[at].lower;
       const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
                                     : letter == "n" || letter == "mn" ? "northing"
                                                                       : "";
@@ -334,7 +347,8 @@ class ProcedureReader {
             std::find(words.begin(), words.end(), "false") != words.end())
           continue;
         put(input, InputValue::text(tokens_[p].text + " m"));
-        used_[p] = used_[p + 1] = true;
+        used_[p] = used_[at] = true;
+        reading_.value_tokens.push_back(at);
         break;
       }
     }
