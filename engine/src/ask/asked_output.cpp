@@ -180,10 +180,15 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
   const auto is_word = [](const AskToken& t, std::string_view lower) {
     return t.kind == AskTokenKind::Word && t.lower == lower;
   };
-  // "the halfway point", "midway between": the midpoint.
-  for (AskToken& token : tokens)
+  // "the halfway point", "midway between": the midpoint. A triangle or a quadrilateral given by its
+  // corners: a polygon.
+  for (AskToken& token : tokens) {
     if (is_word(token, "halfway") || is_word(token, "midway") || is_word(token, "half-way"))
       token.text = token.lower = "midpoint";
+    if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
+        is_word(token, "hexagon"))
+      token.text = token.lower = "polygon";
+  }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!is_word(tokens[i], "how")) continue;
     AskToken& next = tokens[i + 1];

@@ -83,6 +83,7 @@ class ProcedureReader {
     place_edges();
     place_point_groups();
     place_coordinate_ranges();
+    place_ordinal_parallel();
     read_cell_size();
     place_written_values();
     place_headings();
@@ -90,6 +91,7 @@ class ProcedureReader {
     place_spaced_choices();
     read_lists();
     place_lists();
+    place_scale_of_two_lengths();
     place_located_numbers();
     place_numbers_after_meanings();
     place_directed_lengths();
@@ -405,6 +407,47 @@ class ProcedureReader {
     }
   }
 
+  // "the 40th parallel north", "the 33rd parallel south": a latitude, on the one free input whose meaning
+  // names a parallel, else on the one free latitude input.
+  void place_ordinal_parallel() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 2 < n; ++p) {
+      const AskToken& number = tokens_[p];
+      const std::string& suffix = tokens_[p + 1].lower;
+      if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value > 90 ||
+          tokens_[p + 1].blank_before || (suffix != "th" && suffix != "st" && suffix != "nd" && suffix != "rd") ||
+          tokens_[p + 2].lower != "parallel")
+        continue;
+      std::size_t end = p + 3;
+      double sign = 1.0;
+      if (end < n) {
+        const std::optional<char> h = written_hemisphere(tokens_[end].lower);
+        if (h && (*h == 'n' || *h == 's')) {
+          sign = *h == 's' ? -1.0 : 1.0;
+          ++end;
+        }
+      }
+      const InputSpec* target = nullptr;
+      for (const char* word : {"parallel", "latitude"}) {
+        int count = 0;
+        for (const InputSpec& input : capability_.inputs)
+          if (free_plain_number(input) && unicode::lower(input.meaning).find(word) != std::string::npos) {
+            target = &input;
+            ++count;
+          }
+        if (count == 1) break;
+        target = nullptr;
+      }
+      if (target == nullptr) return;
+      put(*target, InputValue::real(sign * number.value));
+      for (std::size_t k = p; k < end; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+      return;
+    }
+  }
+
   // The span between two placed inputs ("lat1" and "lat2"), or nothing.
   std::optional<double> placed_span(const std::string& low, const std::string& high) const {
     const auto a = placed_.find(low), b = placed_.find(high);
@@ -455,14 +498,18 @@ class ProcedureReader {
     use_words(value.begin, value.used);
     for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
       reading_.value_tokens.push_back(t);
-    // "Prague (50.0755 N, 14.4378 E)": the place named before a point in parentheses.
-    std::size_t t = first_token_[value.begin];
-    if (t == 0 || tokens_[t - 1].text != "(") return;
+    const std::size_t t = first_token_[value.begin];
+    if (t > 0 && tokens_[t - 1].text == "(") note_place_name(t - 1);
+  }
+
+  // "Prague (50.0755 N, 14.4378 E)", "Paris (48.8566, 2.3522)": the place named before a point in
+  // parentheses that opens at token `open`.
+  void note_place_name(std::size_t open) {
     const auto capitalised = [](const AskToken& token) {
       std::size_t pos = 0;
       return token.kind == AskTokenKind::Word && !token.text.empty() && unicode::is_upper(unicode::utf8_next(token.text, pos));
     };
-    for (std::size_t k = 0, at = t - 1; k < 3 && at > 0 && capitalised(tokens_[at - 1]); ++k)
+    for (std::size_t k = 0, at = open; k < 3 && at > 0 && capitalised(tokens_[at - 1]); ++k)
       reading_.value_tokens.push_back(--at);
   }
   bool taken(const WrittenValue& value) const {
@@ -932,6 +979,56 @@ class ProcedureReader {
     }
   }
 
+  // "1 cm on the map is 500 m on the ground", "1 cm represents 500 m": a map length that stands for a
+  // ground length writes the scale, their ratio, for a capability that takes the scale's denominator and
+  // not the two lengths themselves.
+  void place_scale_of_two_lengths() {
+    const InputSpec* scale = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("scale") != std::string::npos && meaning.find("denominator") != std::string::npos) scale = &input;
+    }
+    if (scale == nullptr) return;
+    const std::size_t n = tokens_.size();
+    const auto length_at = [&](std::size_t p) -> std::optional<AskUnitReading> {
+      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p] || tokens_[p].value <= 0) return std::nullopt;
+      std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_length_unit(unit->unit)) return std::nullopt;
+      return unit;
+    };
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::optional<AskUnitReading> map = length_at(p);
+      if (!map) continue;
+      const std::string map_on = ask_located_on(tokens_, p + 1 + map->token_count);
+      if (!map_on.empty() && map_on != "map") continue;
+      // Past "on the map" to the word that links the two lengths.
+      std::size_t q = p + 1 + map->token_count;
+      while (q < n && (tokens_[q].lower == "on" || tokens_[q].lower == "the" || tokens_[q].lower == "a" ||
+                       tokens_[q].lower == "my" || tokens_[q].lower == "map"))
+        ++q;
+      if (q >= n) return;
+      const std::string& link = tokens_[q].lower;
+      if (link != "is" && link != "=" && link != "represents" && link != "equals" && link != "stands") continue;
+      ++q;
+      while (q < n && (tokens_[q].lower == "for" || tokens_[q].lower == "to")) ++q;
+      const std::optional<AskUnitReading> ground = length_at(q);
+      if (!ground) continue;
+      const std::string ground_on = ask_located_on(tokens_, q + 1 + ground->token_count);
+      if (!ground_on.empty() && ground_on != "ground") continue;
+      const double ratio = tokens_[q].value * ground->unit.factor / (tokens_[p].value * map->unit.factor);
+      if (!(ratio > 1) || !std::isfinite(ratio)) continue;
+      const double whole = std::round(ratio);
+      put(*scale, InputValue::real(std::fabs(ratio - whole) <= 1e-9 * ratio ? whole : ratio));
+      for (std::size_t k = p; k <= q + ground->token_count; ++k) used_[k] = true;
+      // "on the ground" after it is read with it.
+      for (std::size_t k = q + 1 + ground->token_count; k < n && k < q + 4 + ground->token_count; ++k)
+        if (tokens_[k].lower == "on" || tokens_[k].lower == "the" || tokens_[k].lower == "ground") used_[k] = true;
+        else break;
+      return;
+    }
+  }
+
   // A length said to lie on something ("5 cm on the map", "2 km on the ground") goes on the one input of
   // its kind whose meaning names that thing.
   void place_located_numbers() {
@@ -1236,7 +1333,10 @@ class ProcedureReader {
     }
     if (points.size() < 3) return;
     put_columns(*columns, points);
-    for (std::size_t p : at) used_[p] = true;
+    for (std::size_t p : at) {
+      used_[p] = true;
+      note_place_name(p);
+    }
   }
 
   // "48N 2E, 49N 2E, 49N 3E": three or more points written with their hemispheres or as pairs, for a

@@ -206,12 +206,15 @@ class WordChecks {
     const AskWordSet converted_to =
         capability_.name.find(" to ") != std::string::npos ? result_words() : AskWordSet{};
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
-      for (const std::string& piece : normalised_pieces(head[i]))
+      for (const std::string& piece : normalised_pieces(head[i])) {
+        // A distance "along" a line is its arc length.
+        if ((piece == "arc" || piece == "length") && question_.contains("along")) continue;
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
             !converted_to.contains(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
+      }
   }
 
   // The first word that points away from this capability, or none.
