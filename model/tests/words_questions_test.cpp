@@ -171,6 +171,9 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Standing at 40.4168 N 3.7038 W, 650 m up: how high above the horizon is a geostationary satellite over 0 N "
        "28.2 E at 35786 km?",
        "orv_look_angles", "elevation", 32.998257683, 1e-5, "", "CartConvert -l, atan2(u, hypot(e, n))"},
+      {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "
+       "longitude 28.2\xC2\xB0" "E (35786 km up)?",
+       "orv_look_angles", "azimuth", 136.137219509, 1e-5, "", "CartConvert -l, atan2(e, n)"},
       // A bound after "within", matrices written row by row, a camera in its own words, a scale as two lengths.
       {"Road network 0-1 2, 1-2 3, 2-3 4, 0-4 5, 4-5 2, 3-5 1: how many nodes can a depot at node 1 reach within 6?",
        "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},

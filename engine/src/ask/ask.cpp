@@ -36,21 +36,6 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens);
 constexpr std::size_t k_max_form_matches = 17;
 constexpr std::size_t k_max_query_words = 60;
 
-// Words people use for what a capability names otherwise, in their normalised forms, with the word of
-// the capability's own that they ask for: a journey from a place asks where it ends, a satellite seen
-// from the ground asks the look angles, the nodes reached within a cutoff ask the service area's
-// reachable nodes.
-struct AskAskedWords {
-  std::array<std::string_view, 14> words;
-  std::string_view asks;
-};
-constexpr std::array<AskAskedWords, 3> k_ask_asked_words = {{
-    {{"go", "travel", "heading", "sail", "fly", "walk", "drive", "leave", "leaving", "starting", "steer", "journey",
-      "voyage", "travelling"},
-     "destination"},
-    {{"satellite", "geostationary", "dish", "antenna", "horizon", "sky"}, "look"},
-    {{"reach", "reachable"}, "reached"},
-}};
 constexpr std::size_t k_max_hits_read = 12;
 constexpr float k_cut_factor = 0.3f;
 constexpr std::size_t k_trace_lines = 8;
@@ -367,10 +352,8 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);
     // "heading 300° for 2000 km", "sail ...", "leaving ...": a journey asks where it ends.
-    for (const AskAskedWords& row : k_ask_asked_words)
-      if (!word.empty() && std::find(row.words.begin(), row.words.end(), word) != row.words.end() &&
-          taken.insert(std::string(row.asks)).second)
-        groups.push_back({AskWordMatch{std::string(row.asks), 1.0f}});
+    if (const std::optional<std::string_view> asks = ask_word_asks(word); asks && taken.insert(std::string(*asks)).second)
+      groups.push_back({AskWordMatch{std::string(*asks), 1.0f}});
     if (ask_is_stop_word(word) || !taken.insert(word).second) continue;
     groups.push_back({AskWordMatch{std::move(word), 1.0f}});
     if (groups.size() >= k_max_query_words) break;

@@ -298,6 +298,9 @@ class WordChecks {
     for (const AskToken& token : tokens_) {
       if (token.kind != AskTokenKind::Word) continue;
       std::string w = ask_without_apostrophes(token.lower);
+      // "the dish", "a geostationary satellite" say the look angles as "look" does.
+      if (const std::optional<std::string_view> asks = ask_word_asks(ask_normalize_word(w)))
+        ask_word_set_insert(plain, std::string(*asks));
       if (w.find('-') == std::string::npos)
         ask_word_set_insert(plain, ask_normalize_word(w));
       else
