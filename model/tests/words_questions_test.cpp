@@ -161,6 +161,8 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"north polar stereographic, true scale at 70 N, central meridian 45 W, WGS84: y of Nuuk at 64.1814 N "
        "51.7216 W?",
        "orv_polar_stereographic_forward", "y", -2823712.947, 0.01, "", "pyproj +proj=stere +lat_ts=70 +lon_0=-45"},
+      {"sinusoidal projection y of 25 N 40 E with the central meridian at Greenwich, WGS84", "orv_sinusoidal_forward",
+       "y", 2766054.169, 0.01, "", "pyproj +proj=sinu +lon_0=0"},
       {"Transverse Mercator with central meridian 9\xC2\xB0" "E, k0 = 0.9996, false easting 500 km, origin at the "
        "equator on WGS84: easting of 48N 11E?",
        "orv_transverse_mercator_forward", "x", 649187.875, 0.01, "", "pyproj +proj=tmerc +lon_0=9 +k=0.9996"},

@@ -624,7 +624,15 @@ class ProcedureReader {
     // their inputs.
     for (const WrittenValue& value : values)
       if (value.kind == WrittenValueKind::Point && named_coordinate_inputs(value) && place_by_symbol(value)) take(value);
-    for (const WrittenValue& value : values)
+    // "central meridian at Greenwich": the prime meridian, longitude 0, where no point follows the name.
+    std::vector<WrittenValue> named = values;
+    for (std::size_t w = 0; w < words.size(); ++w)
+      if (words[w].lower == "greenwich" && !used_[first_token_[w]] &&
+          (w + 1 >= words.size() ||
+           (tokens_[first_token_[w + 1]].kind != AskTokenKind::Number && tokens_[first_token_[w + 1]].kind != AskTokenKind::Group &&
+            words[w + 1].lower != "(")))
+        named.push_back(WrittenValue{WrittenValueKind::Longitude, 0.0, 0.0, {}, {}, w, 1});
+    for (const WrittenValue& value : named)
       if (value.kind == WrittenValueKind::Latitude || value.kind == WrittenValueKind::Longitude)
         if (const InputSpec* input = named_axis_input(value); input && !taken(value)) {
           put(*input, InputValue::real(value.first));
