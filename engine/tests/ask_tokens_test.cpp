@@ -48,6 +48,13 @@ const TokCase k_cases[] = {
     {"1,2,3", "N:1 S_, N_2 S_, N_3"},
     {"1234,567", "N:1234 S_, N_567"},
     {"1,0000", "N:1 S_, N_0000"},
+    // Three or more groups of three digits after a first of three are a list, unless a group after the
+    // first starts with 0.
+    {"100,200,300", "N:100 S_, N_200 S_, N_300"},
+    {"100,200,300,400,500", "N:100 S_, N_200 S_, N_300 S_, N_400 S_, N_500"},
+    {"100,000,000", "N:100000000"},
+    {"100,200", "N:100200"},
+    {"12,345,678", "N:12345678"},
     {"(1,2)", "G:(1, 2)"},
     {"( 1 , 2 )", "G:(1, 2)"},
     {"(5)", "S:( N_5 S_)"},

@@ -145,6 +145,56 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        0, "", "networkx all_pairs_dijkstra_path_length, summed"},
       {"write 151.2093 as a longitude in degrees minutes seconds \xE2\x80\x94 how many seconds?",
        "orv_decimal_to_dms", "seconds", 33.48, 1e-6, "", "exact arithmetic"},
+      // The midpoint in other words, a cell by its size between two ranges under one "between", grid letters
+      // before their numbers.
+      {"what is the longitude of the point midway between Lisbon 38.7223 N 9.1393 W and Rome 41.9028 N 12.4964 E?",
+       "orv_geodesic_midpoint", "lon_mid", 1.421668672, 1e-6, "", "GeodSolve -i, then GeodSolve for half the length"},
+      {"how big is the one-degree cell between 35 and 36 degrees south and 140 and 141 degrees east, in square "
+       "kilometres?",
+       "orv_graticule_cell_area", "area", 10066275204.2, 1, "", "Planimeter -R"},
+      {"zone 33 north, E 412000 N 5638000: what latitude is that?", "orv_utm_inverse", "lat", 50.886959551, 1e-6, "",
+       "GeoConvert 33n 412000 5638000"},
+      // Projections with a named centre, a latitude of true scale and a central meridian by their words.
+      {"Lambert azimuthal equal-area centred on 52 N 10 E with false easting 4321000 m and false northing 3210000 m "
+       "on GRS80: what's y for Vienna (48.2082 N, 16.3738 E)?",
+       "orv_lambert_azimuthal_equal_area_forward", "y", 2808739.416, 0.01, "", "pyproj EPSG:4258 to EPSG:3035"},
+      {"north polar stereographic, true scale at 70 N, central meridian 45 W, WGS84: y of Nuuk at 64.1814 N "
+       "51.7216 W?",
+       "orv_polar_stereographic_forward", "y", -2823712.947, 0.01, "", "pyproj +proj=stere +lat_ts=70 +lon_0=-45"},
+      {"sinusoidal projection y of 25 N 40 E with the central meridian at Greenwich, WGS84", "orv_sinusoidal_forward",
+       "y", 2766054.169, 0.01, "", "pyproj +proj=sinu +lon_0=0"},
+      {"Transverse Mercator with central meridian 9\xC2\xB0" "E, k0 = 0.9996, false easting 500 km, origin at the "
+       "equator on WGS84: easting of 48N 11E?",
+       "orv_transverse_mercator_forward", "x", 649187.875, 0.01, "", "pyproj +proj=tmerc +lon_0=9 +k=0.9996"},
+      // Lengths that point a way, a geostationary satellite seen from a place.
+      {"from an origin at Zurich (47.3769 N, 8.5417 E, 408 m), a point 800 m west, 1200 m north and 35 m down - "
+       "what's its latitude?",
+       "orv_enu_to_geodetic", "lat", 47.387692352, 1e-6, "", "CartConvert -r -l 47.3769 8.5417 408"},
+      {"Standing at 40.4168 N 3.7038 W, 650 m up: how high above the horizon is a geostationary satellite over 0 N "
+       "28.2 E at 35786 km?",
+       "orv_look_angles", "elevation", 32.998257683, 1e-5, "", "CartConvert -l, atan2(u, hypot(e, n))"},
+      {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "
+       "longitude 28.2\xC2\xB0" "E (35786 km up)?",
+       "orv_look_angles", "azimuth", 136.137219509, 1e-5, "", "CartConvert -l, atan2(e, n)"},
+      // A bound after "within", matrices written row by row, a camera in its own words, a scale as two lengths.
+      {"Road network 0-1 2, 1-2 3, 2-3 4, 0-4 5, 4-5 2, 3-5 1: how many nodes can a depot at node 1 reach within 6?",
+       "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
+      {"Cohen's kappa for the confusion matrix 50 3 2; 6 41 5; 1 4 38", "orv_classification_accuracy", "kappa",
+       0.789071916, 1e-6, "", "exact arithmetic"},
+      {"Moran's I for y = 5, 3, 8, 2, 7 with W = 0 1 0 0 0; 1 0 1 0 0; 0 1 0 1 0; 0 0 1 0 1; 0 0 0 1 0, "
+       "row-standardised",
+       "orv_morans_i", "I", -0.923076923, 1e-6, "", "exact arithmetic, row-standardised weights"},
+      {"Drone camera with 2.4 \xC2\xB5m pixels, 5472 of them across, and an 8.8 mm lens, flying 120 m up: what's the "
+       "ground sample distance in cm?",
+       "orv_ground_sample_distance", "gsd", 0.0327272727, 1e-9, "", "exact arithmetic, pitch x height / focal length"},
+      {"if 1 cm on the map is 500 m on the ground, how far is 6.3 cm in metres?", "orv_map_scale_ground_distance",
+       "ground_distance", 3150, 1e-9, "", "exact arithmetic"},
+      // A triangle given by its corners is a polygon; the 40th parallel south is a latitude.
+      {"area of the geodesic triangle Paris (48.8566, 2.3522), Brussels (50.8503, 4.3517), Amsterdam (52.3676, "
+       "4.9041)?",
+       "orv_geodesic_polygon_area", "area", 8264791583.389, 1, "", "pyproj Geod WGS84 polygon_area_perimeter"},
+      {"distance along the 40th parallel south from 5 E to 10 E", "orv_parallel_arc", "distance", 426969.285, 0.01,
+       "", "pyproj Geod WGS84, N cos(phi) x 5 degrees"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {
@@ -178,6 +228,9 @@ TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
   // A question whose network is written with numbers keeps its capital "A" a word.
   const Json plain = ask_question(model, "A service area from node 1 with cutoff 5 on edges 0-1 3; 1-2 2: how many nodes?");
   EXPECT_EQ(plain.find("node_numbers"), nullptr);
+  // Compass points joined by dashes are directions, no network.
+  const Json compass = ask_question(model, "What is the N-S and E-W extent of the cell between 60 and 61 N and 10 and 11 E?");
+  EXPECT_EQ(compass.find("node_numbers"), nullptr) << json_write(compass);
 }
 
 TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
@@ -203,6 +256,11 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   const Json* needs = network.find("needs");
   ASSERT_NE(needs, nullptr);
   EXPECT_EQ(json_write(*needs), R"(["edges"])");
+
+  // A cell's size that the ranges do not give is a value read nowhere, not a size taken from the ranges.
+  const Json cell = ask_question(model, "area of the 2\xC2\xB0 by 2\xC2\xB0 cell between 60 and 61 N and 10 and 11 E on WGS84");
+  EXPECT_EQ(cell.string_or("outcome"), "NEEDS_INPUT") << json_write(cell);
+  EXPECT_EQ(cell.find("answer"), nullptr);
 }
 
 }  // namespace

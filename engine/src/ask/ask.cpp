@@ -36,10 +36,6 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens);
 constexpr std::size_t k_max_form_matches = 17;
 constexpr std::size_t k_max_query_words = 60;
 
-// Verbs and nouns of a journey from a place, in their normalised forms.
-constexpr std::array<std::string_view, 14> k_ask_travel_words = {
-    "go",    "travel",   "heading", "sail",  "fly",     "walk",  "drive",
-    "leave", "leaving",  "starting", "steer", "journey", "voyage", "travelling"};
 constexpr std::size_t k_max_hits_read = 12;
 constexpr float k_cut_factor = 0.3f;
 constexpr std::size_t k_trace_lines = 8;
@@ -75,6 +71,9 @@ std::vector<char> lettered_nodes(const std::vector<AskToken>& tokens) {
   if (edges < 2) return {};
   std::sort(letters.begin(), letters.end());
   letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+  // "the N-S and E-W extent": compass points joined by dashes are directions, not a network.
+  if (std::all_of(letters.begin(), letters.end(), [](char c) { return c == 'N' || c == 'S' || c == 'E' || c == 'W'; }))
+    return {};
   return letters;
 }
 
@@ -87,8 +86,10 @@ void number_lettered_nodes(std::vector<AskToken>& tokens, const std::vector<char
     const std::string text = std::to_string(at - letters.begin());
     return AskToken{text, text, static_cast<double>(at - letters.begin()), true, AskTokenKind::Number};
   };
-  static constexpr std::array<std::string_view, 14> k_node_leads = {
-      "from", "to", "node", "nodes", "at", "and", ",", "between", "facility", "facilities", "source", "origin", "or", "via"};
+  static constexpr std::array<std::string_view, 15> k_node_leads = {"from",       "to",     "node",   "nodes", "at",
+                                                                    "and",        ",",      "between", "facility",
+                                                                    "facilities", "source", "origin", "or",    "via",
+                                                                    "of"};
   std::vector<AskToken> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const AskToken& t = tokens[i];
@@ -351,9 +352,8 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);
     // "heading 300° for 2000 km", "sail ...", "leaving ...": a journey asks where it ends.
-    if (std::find(k_ask_travel_words.begin(), k_ask_travel_words.end(), word) != k_ask_travel_words.end() &&
-        taken.insert("destination").second)
-      groups.push_back({AskWordMatch{"destination", 1.0f}});
+    if (const std::optional<std::string_view> asks = ask_word_asks(word); asks && taken.insert(std::string(*asks)).second)
+      groups.push_back({AskWordMatch{std::string(*asks), 1.0f}});
     if (ask_is_stop_word(word) || !taken.insert(word).second) continue;
     groups.push_back({AskWordMatch{std::move(word), 1.0f}});
     if (groups.size() >= k_max_query_words) break;

@@ -180,17 +180,32 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
   const auto is_word = [](const AskToken& t, std::string_view lower) {
     return t.kind == AskTokenKind::Word && t.lower == lower;
   };
+  // "the halfway point", "midway between": the midpoint. A triangle or a quadrilateral given by its
+  // corners: a polygon.
+  for (AskToken& token : tokens) {
+    if (is_word(token, "halfway") || is_word(token, "midway") || is_word(token, "half-way"))
+      token.text = token.lower = "midpoint";
+    if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
+        is_word(token, "hexagon"))
+      token.text = token.lower = "polygon";
+  }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!is_word(tokens[i], "how")) continue;
     AskToken& next = tokens[i + 1];
     std::string name;
     if (is_word(next, "far")) name = "distance";
+    // "how big is the cell", "how large an area": the area.
+    if (is_word(next, "big") || is_word(next, "large")) name = "area";
     // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
     if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
-        tokens[i + 2].kind == AskTokenKind::Word)
+        tokens[i + 2].kind == AskTokenKind::Word) {
       if (const std::optional<Unit> unit = written_unit_word(tokens[i + 2].text);
           unit && written_is_length_unit(*unit))
         tokens[i + 2].text = tokens[i + 2].lower = "distance";
+      // "how many nodes" asks the number of them.
+      else if (is_word(next, "many"))
+        name = "number";
+    }
     if (is_word(next, "long")) {
       // "how long does it take" asks for a time, not a length.
       bool time = false;
@@ -198,6 +213,17 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         time = time || is_word(tokens[k], "take") || is_word(tokens[k], "takes") || is_word(tokens[k], "last");
       if (!time) name = "length";
     }
+    // "how high above the horizon", "how high in the sky": the angle of elevation; the words of the sky or
+    // horizon it is measured from name no other quantity.
+    if (is_word(next, "high"))
+      for (std::size_t k = i + 2; k < tokens.size() && k < i + 6; ++k)
+        if (is_word(tokens[k], "horizon") || is_word(tokens[k], "sky")) {
+          name = "elevation";
+          tokens[k].text = tokens[k].lower = name;
+          for (std::size_t w = i + 2; w < k; ++w)
+            if (tokens[w].kind == AskTokenKind::Word) tokens[w].text = tokens[w].lower = "the";
+          break;
+        }
     if (!name.empty()) next.text = next.lower = name;
   }
 }

@@ -80,6 +80,8 @@ std::vector<std::size_t> ask_close_readings(const Model& model, std::span<const 
     if (!r.complete()) continue;
     // A reading named for what the question asks is not rivalled by one that gives it only on the side.
     if (c.names_result && !r.names_result) continue;
+    // Nor is one whose result's symbol the question writes ("Moran's I") by one whose result it does not.
+    if (c.target_written && !r.target_written) continue;
     bool close = r.score * k_rival_factor >= c.score;
     if (!close && r.score * k_close_target_factor >= c.score) {
       if (r.target && c.target && *r.target == *c.target) {
@@ -131,7 +133,7 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
   // Nothing complete: the best reading says what it misses. One close behind it that places every value
   // and misses no input reads more of the question than one that leaves values over or inputs empty.
   const AskReading& b = readings.front();
-  const auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
+  auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
   if (c_at == readings.end()) {
     const auto all_placed = [](const AskReading& r) { return r.needs.empty() && r.unread == 0; };
     const AskReading* shown = &b;
@@ -147,6 +149,13 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
     return ask_answer_build(model, *shown, "reader", ask_alternatives_json(model, keys));
   }
 
+  // A complete reading close behind whose result's symbol the question writes goes before one whose it does not.
+  if (!c_at->target_written)
+    for (auto r = c_at + 1; r != readings.end(); ++r)
+      if (r->complete() && r->target_written && r->score * k_rival_factor >= c_at->score) {
+        c_at = r;
+        break;
+      }
   // Complete readings too close to tell apart: ambiguous, decided before anything is solved.
   const AskReading& c = *c_at;
   const std::vector<std::size_t> rivals =

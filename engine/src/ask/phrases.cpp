@@ -141,6 +141,31 @@ void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol) {
     if (!piece.empty()) ask_word_set_insert(set, ask_normalize_word(piece));
 }
 
+namespace {
+
+// Words people use for what a capability names otherwise, in their normalised forms, with the word of
+// the capability's own that they ask for: a journey from a place asks where it ends, a satellite seen
+// from the ground asks the look angles, the nodes a place can reach ask the nodes a service area reached.
+struct AskAskedWords {
+  std::array<std::string_view, 14> words;
+  std::string_view asks;
+};
+constexpr std::array<AskAskedWords, 3> k_ask_asked_words = {{
+    {{"go", "travel", "heading", "sail", "fly", "walk", "drive", "leave", "leaving", "starting", "steer", "journey",
+      "voyage", "travelling"},
+     "destination"},
+    {{"satellite", "geostationary", "dish", "antenna", "horizon", "sky"}, "look"},
+    {{"reach", "reachable"}, "reached"},
+}};
+
+}  // namespace
+
+std::optional<std::string_view> ask_word_asks(std::string_view word) {
+  for (const AskAskedWords& row : k_ask_asked_words)
+    if (!word.empty() && std::find(row.words.begin(), row.words.end(), word) != row.words.end()) return row.asks;
+  return std::nullopt;
+}
+
 std::vector<std::string> ask_words_of_text(std::string_view text) {
   std::string lowered = unicode::lower(text);
   std::replace(lowered.begin(), lowered.end(), '-', ' ');

@@ -53,6 +53,9 @@ AskWordSet ask_input_words(const InputSpec& input);
 // The symbol lower-cased and cut at "_", each non-empty piece normalised into the set.
 void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol);
 std::vector<std::string> ask_words_of_text(std::string_view text);
+// The word of a capability's own that a word people use asks for, in normalised forms: a journey's
+// "sail" asks the "destination", a "satellite" seen from the ground the "look" angles; or nothing.
+std::optional<std::string_view> ask_word_asks(std::string_view word);
 std::vector<AskWordPiece> ask_name_words(std::string_view text);
 bool ask_is_content_word(std::string_view word);
 void ask_add_content_word(AskWordSet& set, std::string_view word);

@@ -1,12 +1,21 @@
 #include "ask/placing.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ask/phrases.h"
 
 namespace telvar {
 
 namespace {
+
+// Words around a value that say what it is in other words than the inputs' own: a camera's "lens" is
+// its focal length, a "flying" height its altitude.
+constexpr std::array<std::array<std::string_view, 2>, 3> k_context_meanings = {{
+    {"lens", "focal"},
+    {"flying", "altitude"},
+    {"flight", "altitude"},
+}};
 
 // One step of the walk around a value: false ends the walk, true with `count` grown means a word counted.
 bool context_step(const AskToken& token, float weight, std::vector<AskContextWord>& out) {
@@ -20,6 +29,8 @@ bool context_step(const AskToken& token, float weight, std::vector<AskContextWor
   while (true) {
     const std::size_t dash = rest.find('-');
     std::string n = ask_normalize_word(ask_without_apostrophes(rest.substr(0, dash)));
+    for (const auto& [written, meant] : k_context_meanings)
+      if (n == written) n = meant;
     if (!ask_is_stop_word(n)) out.push_back({std::move(n), weight});
     if (dash == std::string_view::npos) break;
     rest.remove_prefix(dash + 1);

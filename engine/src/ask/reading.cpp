@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 #include "ask/written_values.h"
 #include "base/unicode.h"
@@ -40,14 +41,19 @@ bool list_fits(const InputSpec& input, const Json& value) {
 }
 
 // A coordinate on a grid or in a geocentric frame (an easting, a false northing, "geocentric X", "Web
-// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres.
+// Mercator y"): such coordinates are written in metres, so a bare number on one is read in metres. An x,
+// y or z of a frame the meaning does not name (a plane's, a picture's) has no unit of its own.
 bool is_grid_coordinate(const InputSpec& input) {
+  static constexpr std::array<std::string_view, 6> k_metric_frames = {"geocentric", "ecef", "mercator", "utm", "grid", "projected"};
   const std::vector<std::string> words = ask_words_of_text(input.meaning);
   if (words.empty()) return false;
-  for (const std::string& w : words)
+  bool frame = false;
+  for (const std::string& w : words) {
     if (w == "easting" || w == "northing") return true;
+    frame = frame || std::find(k_metric_frames.begin(), k_metric_frames.end(), w) != k_metric_frames.end();
+  }
   const std::string& last = words.back();
-  return last == "x" || last == "y" || last == "z";
+  return frame && (last == "x" || last == "y" || last == "z");
 }
 
 bool is_sign(const AskToken& token, std::string_view text) {
@@ -72,17 +78,24 @@ class ProcedureReader {
   AskReading read() && {
     place_zone();
     read_written_symbols();
+    place_matrix_rows();
     place_grid_letters();
     place_edges();
     place_point_groups();
     place_coordinate_ranges();
+    place_ordinal_parallel();
+    read_cell_size();
     place_written_values();
     place_headings();
     place_text_inputs();
     place_spaced_choices();
     read_lists();
     place_lists();
+    place_scale_of_two_lengths();
     place_located_numbers();
+    place_numbers_after_meanings();
+    place_directed_lengths();
+    place_bounds();
     place_numbers_of_a_plural();
     place_numbers();
     place_choices();
@@ -219,6 +232,47 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // --- Matrices written row by row: "W = 0 1 0; 1 0 1; 0 1 0", "error matrix 45 5 3; 4 38 6; 2 7 40" ---
+
+  // The numbers of one row from `p`, apart by blanks only; where the row ends.
+  std::size_t matrix_row(std::size_t p, Json& row) const {
+    while (p < tokens_.size() && tokens_[p].kind == AskTokenKind::Number && !used_[p]) row.push_back(Json(tokens_[p++].value));
+    return p;
+  }
+
+  // Two or more rows of equal length, two numbers or more each, apart by semicolons, go on the matrix input
+  // whose symbol is written before them ("W ="), else on the capability's one free matrix input.
+  void place_matrix_rows() {
+    std::vector<const InputSpec*> matrices;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol)) matrices.push_back(&input);
+    if (matrices.empty()) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && tokens_[p - 1].kind == AskTokenKind::Number))
+        continue;
+      Json rows = Json::array();
+      std::size_t end = p;
+      for (std::size_t q = p;;) {
+        Json row = Json::array();
+        const std::size_t after = matrix_row(q, row);
+        if (row.size() < 2 || (rows.size() > 0 && row.size() != rows.items()[0].size())) break;
+        rows.push_back(std::move(row));
+        end = after;
+        if (after + 1 >= n || tokens_[after].text != ";") break;
+        q = after + 1;
+      }
+      if (rows.size() < 2) continue;
+      const InputSpec* target = matrices.size() == 1 ? matrices.front() : nullptr;
+      if (p >= 2 && tokens_[p - 2].kind == AskTokenKind::Word && (is_sign(tokens_[p - 1], "=") || is_sign(tokens_[p - 1], ":")))
+        if (const InputSpec* named = written_symbol(tokens_[p - 2]); named != nullptr && named->type == "matrix")
+          target = named;
+      if (target == nullptr || placed(target->symbol)) continue;
+      put(*target, InputValue::json(std::move(rows)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+    }
+  }
+
   // --- Grid references: "UTM 33N", "zone 19 south", "389000 E 5820000 N" ---
 
   // A choice input between the hemispheres N and S.
@@ -268,14 +322,22 @@ class ProcedureReader {
     }
   }
 
-  // "389000 E 5820000 N", "389000mE": a number with the letter E or N (or mE, mN) after it goes on the grid
-  // coordinate input that is an easting or a northing.
+  // "389000 E 5820000 N", "389000mE", "E 279000 N 8660000": a number with the letter E or N (or mE, mN)
+  // after or before it goes on the grid coordinate input that is an easting or a northing.
   void place_grid_letters() {
     const std::size_t n = tokens_.size();
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      if (used_[p] || used_[p + 1] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].kind != AskTokenKind::Word)
-        continue;
-      const std::string& letter = tokens_[p + 1].lower;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      const auto grid_letter = [&](std::size_t t) {
+        return t < n && !used_[t] && tokens_[t].kind == AskTokenKind::Word &&
+               (tokens_[t].lower == "e" || tokens_[t].lower == "n" || tokens_[t].lower == "me" || tokens_[t].lower == "mn");
+      };
+      // The letter after it, unless that letter leads the next number and one stands before this one.
+      const bool before = p > 0 && grid_letter(p - 1);
+      const bool after = grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number);
+      if (!before && !after) continue;
+      const std::size_t at = after ? p + 1 : p - 1;
+      const std::string& letter = tokens_[at].lower;
       const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
                                     : letter == "n" || letter == "mn" ? "northing"
                                                                       : "";
@@ -287,7 +349,8 @@ class ProcedureReader {
             std::find(words.begin(), words.end(), "false") != words.end())
           continue;
         put(input, InputValue::text(tokens_[p].text + " m"));
-        used_[p] = used_[p + 1] = true;
+        used_[p] = used_[at] = true;
+        reading_.value_tokens.push_back(at);
         break;
       }
     }
@@ -297,14 +360,23 @@ class ProcedureReader {
 
   // A range one of whose ends carries a hemisphere goes on the free inputs "lat1" and "lat2" (or "lon1"
   // and "lon2"); an end written bare takes the other's hemisphere. Latitudes go south to north,
-  // longitudes in the order written.
+  // longitudes in the order written unless the inputs are a western and an eastern edge.
   void place_coordinate_ranges() {
     const WrittenWords words = written_words_of(tokens_, first_token_);
+    bool between = false;  // the range just read opened with "between"
     for (std::size_t w = 0; w < words.size(); ++w) {
       if (tokens_[first_token_[w]].kind == AskTokenKind::Sign || used_[first_token_[w]]) continue;
-      const std::optional<WrittenRange> range = written_range_at(words, w);
+      std::optional<WrittenRange> range = written_range_at(words, w);
+      // "between 60 and 61 degrees north and 10 and 11 degrees east": the second range under the same "between".
+      if (!range && between && words[w].lower == "and") {
+        WrittenWords rest{written_word("between")};
+        rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(w + 1), words.end());
+        range = written_range_at(rest, 0);
+      }
+      between = false;
       if (!range) continue;
-      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" ? w + 1 : w;
+      between = words[w].lower == "between" || words[w].lower == "and";
+      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" || words[w].lower == "and" ? w + 1 : w;
       const std::size_t high_at = at + range->low.used + 1;
       const std::optional<WrittenAngle> low = written_angle_at(words, at);
       const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
@@ -322,8 +394,11 @@ class ProcedureReader {
         return angle && angle->hemisphere ? angle->degrees : sign * number.value;
       };
       double first = end_degrees(low, range->low), second = end_degrees(high, range->high);
-      if (latitude && first > second) std::swap(first, second);
       const std::string axis = latitude ? "lat" : "lon";
+      // A range of longitudes on inputs of the western and eastern edge goes west to east (the shorter way).
+      const InputSpec* west = input_named("lon1");
+      const bool west_first = west != nullptr && unicode::lower(west->meaning).find("western") != std::string::npos;
+      if ((latitude || (west_first && first - second < 180)) && first > second) std::swap(first, second);
       if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
       put(axis + "1", InputValue::real(first));
       put(axis + "2", InputValue::real(second));
@@ -332,12 +407,111 @@ class ProcedureReader {
     }
   }
 
+  // "the 40th parallel north", "the 33rd parallel south": a latitude, on the one free input whose meaning
+  // names a parallel, else on the one free latitude input.
+  void place_ordinal_parallel() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 2 < n; ++p) {
+      const AskToken& number = tokens_[p];
+      const std::string& suffix = tokens_[p + 1].lower;
+      if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value > 90 ||
+          tokens_[p + 1].blank_before || (suffix != "th" && suffix != "st" && suffix != "nd" && suffix != "rd") ||
+          tokens_[p + 2].lower != "parallel")
+        continue;
+      std::size_t end = p + 3;
+      double sign = 1.0;
+      if (end < n) {
+        const std::optional<char> h = written_hemisphere(tokens_[end].lower);
+        if (h && (*h == 'n' || *h == 's')) {
+          sign = *h == 's' ? -1.0 : 1.0;
+          ++end;
+        }
+      }
+      const InputSpec* target = nullptr;
+      for (const char* word : {"parallel", "latitude"}) {
+        int count = 0;
+        for (const InputSpec& input : capability_.inputs)
+          if (free_plain_number(input) && unicode::lower(input.meaning).find(word) != std::string::npos) {
+            target = &input;
+            ++count;
+          }
+        if (count == 1) break;
+        target = nullptr;
+      }
+      if (target == nullptr) return;
+      put(*target, InputValue::real(sign * number.value));
+      for (std::size_t k = p; k < end; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+      return;
+    }
+  }
+
+  // The span between two placed inputs ("lat1" and "lat2"), or nothing.
+  std::optional<double> placed_span(const std::string& low, const std::string& high) const {
+    const auto a = placed_.find(low), b = placed_.find(high);
+    if (a == placed_.end() || b == placed_.end() || !a->second.is_float() || !b->second.is_float()) return std::nullopt;
+    return std::fabs(b->second.as_float() - a->second.as_float());
+  }
+
+  // "the one-degree cell", "the 1° by 1° cell" between ranges of latitude and longitude just read: the
+  // size says again what the ranges give, so it is read when it agrees with them (else it stays unread).
+  void read_cell_size() {
+    const std::optional<double> lat = placed_span("lat1", "lat2"), lon = placed_span("lon1", "lon2");
+    if (!lat || !lon) return;
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    const auto in_degrees = [&](std::size_t p) -> std::optional<double> {
+      if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return std::nullopt;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_angle_unit(unit->unit) || unit->token_count != 1) return std::nullopt;
+      return tokens_[p].value * unit->unit.factor / k_written_degree;
+    };
+    for (std::size_t p = 0; p < tokens_.size(); ++p) {
+      const AskToken& token = tokens_[p];
+      // "one-degree", "2.5-degree"
+      if (token.kind == AskTokenKind::Word && !used_[p] && (token.lower.ends_with("-degree") || token.lower.ends_with("-deg"))) {
+        const std::string number = token.lower.substr(0, token.lower.rfind('-'));
+        const std::optional<double> value =
+            written_is_numeral(number) ? std::optional<double>(std::strtod(number.c_str(), nullptr)) : written_number_word(number);
+        if (value && same(*value, *lat) && same(*value, *lon)) {
+          used_[p] = true;
+          reading_.value_tokens.push_back(p);
+        }
+        continue;
+      }
+      // "1° by 1°", "1° x 2°": latitude by longitude, as cells are named.
+      const std::optional<double> first = in_degrees(p);
+      if (!first || p + 3 >= tokens_.size() || (tokens_[p + 2].lower != "by" && tokens_[p + 2].lower != "x")) continue;
+      const std::optional<double> second = in_degrees(p + 3);
+      if (!second || !same(*first, *lat) || !same(*second, *lon)) continue;
+      for (std::size_t k = p; k < p + 5; ++k) used_[k] = true;
+    }
+  }
+
   // --- Values whose writing tells what they are: points, angles, scales, spans of longitude ---
 
   void use_words(std::size_t from, std::size_t count) {
     for (std::size_t t = first_token_[from]; t < first_token_[from + count]; ++t) used_[t] = true;
   }
-  void take(const WrittenValue& value) { use_words(value.begin, value.used); }
+  void take(const WrittenValue& value) {
+    use_words(value.begin, value.used);
+    for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
+      reading_.value_tokens.push_back(t);
+    const std::size_t t = first_token_[value.begin];
+    if (t > 0 && tokens_[t - 1].text == "(") note_place_name(t - 1);
+  }
+
+  // "Prague (50.0755 N, 14.4378 E)", "Paris (48.8566, 2.3522)": the place named before a point in
+  // parentheses that opens at token `open`.
+  void note_place_name(std::size_t open) {
+    const auto capitalised = [](const AskToken& token) {
+      std::size_t pos = 0;
+      return token.kind == AskTokenKind::Word && !token.text.empty() && unicode::is_upper(unicode::utf8_next(token.text, pos));
+    };
+    for (std::size_t k = 0, at = open; k < 3 && at > 0 && capitalised(tokens_[at - 1]); ++k)
+      reading_.value_tokens.push_back(--at);
+  }
   bool taken(const WrittenValue& value) const {
     for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
       if (used_[t]) return true;
@@ -366,26 +540,77 @@ class ProcedureReader {
 
   // The latitude and longitude inputs that the words just before a point name, when they name one pair.
   std::optional<std::pair<std::string, std::string>> named_coordinate_inputs(const WrittenValue& point) const {
-    std::vector<std::string> before;
-    for (std::size_t p = first_token_[point.begin]; p > 0 && before.size() < 3;) {
-      const AskToken& token = tokens_[--p];
-      if (token.kind != AskTokenKind::Word) break;
-      if (!ask_is_stop_word(token.lower)) before.push_back(ask_normalize_word(token.lower));
-    }
+    const std::vector<std::string> before = words_before(point);
     std::optional<std::pair<std::string, std::string>> found;
     int count = 0;
     for (const InputSpec& input : capability_.inputs) {
       if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
       const std::string lon = "lon" + input.symbol.substr(3);
       if (!unplaced_number(lon)) continue;
-      bool named = false;
-      for (const std::string& w : ask_words_of_text(input.meaning))
-        named = named || (w != "latitude" && std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end());
-      if (!named) continue;
+      if (!meaning_named(input, before)) continue;
       found = std::pair{input.symbol, lon};
       ++count;
     }
     return count == 1 ? found : std::nullopt;
+  }
+
+  // The content words just before a value, nearest first: at most three, none across a sign or number;
+  // each as the inputs' meanings say it ("centred on" is their "centre", "standing at" their "observer",
+  // the satellite seen their "target").
+  std::vector<std::string> words_before(const WrittenValue& value) const {
+    static constexpr std::array<std::array<std::string_view, 2>, 8> k_meaning_words = {{
+        {"centred", "centre"},
+        {"centered", "centre"},
+        {"center", "centre"},
+        {"standing", "observer"},
+        {"seen", "observer"},
+        {"observing", "observer"},
+        {"satellite", "target"},
+        {"spacecraft", "target"},
+    }};
+    std::vector<std::string> before;
+    for (std::size_t p = first_token_[value.begin]; p > 0 && before.size() < 3;) {
+      const AskToken& token = tokens_[--p];
+      if (token.kind != AskTokenKind::Word) break;
+      if (ask_is_stop_word(token.lower)) continue;
+      std::string word = ask_normalize_word(token.lower);
+      for (const auto& [written, meant] : k_meaning_words)
+        if (word == written) word = meant;
+      before.push_back(std::move(word));
+    }
+    return before;
+  }
+
+  // An input's meaning names one of `before` beyond the axis and unit it shares with every coordinate.
+  static bool meaning_named(const InputSpec& input, const std::vector<std::string>& before) {
+    for (const std::string& w : ask_words_of_text(input.meaning)) {
+      if (w == "latitude" || w == "longitude" || w == "decimal" || w == "degrees") continue;
+      if (std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end()) return true;
+    }
+    return false;
+  }
+
+  // "true scale at 70 N", "central meridian 45 W", "origin at the equator": the one free input of the
+  // angle's axis whose meaning the words before it name. A longitude input without a latitude of its
+  // name is no point's: it is a meridian of the projection, which "meridian" names.
+  const InputSpec* named_axis_input(const WrittenValue& value) const {
+    const bool latitude = value.kind == WrittenValueKind::Latitude;
+    const std::vector<std::string> before = words_before(value);
+    const bool meridian = !latitude && std::find(before.begin(), before.end(), "meridian") != before.end();
+    const InputSpec* found = nullptr;
+    int count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      const bool lat = meaning.find("latitude") != std::string::npos || meaning.find("parallel") != std::string::npos;
+      const bool lon = meaning.find("longitude") != std::string::npos || meaning.find("meridian") != std::string::npos;
+      if (lat == lon || lat != latitude) continue;
+      const bool lone_meridian = meridian && input.symbol.starts_with("lon") && !input_named("lat" + input.symbol.substr(3));
+      if (!lone_meridian && !meaning_named(input, before)) continue;
+      found = &input;
+      ++count;
+    }
+    return count == 1 ? found : nullptr;
   }
 
   // One reading of the question's written values; each is placed by the inputs' symbols where they say
@@ -399,6 +624,22 @@ class ProcedureReader {
     // their inputs.
     for (const WrittenValue& value : values)
       if (value.kind == WrittenValueKind::Point && named_coordinate_inputs(value) && place_by_symbol(value)) take(value);
+    // "central meridian at Greenwich": the prime meridian, longitude 0, where no point follows the name.
+    std::vector<WrittenValue> named = values;
+    for (std::size_t w = 0; w < words.size(); ++w)
+      if (words[w].lower == "greenwich" && !used_[first_token_[w]] &&
+          (w + 1 >= words.size() ||
+           (tokens_[first_token_[w + 1]].kind != AskTokenKind::Number && tokens_[first_token_[w + 1]].kind != AskTokenKind::Group &&
+            words[w + 1].lower != "(")))
+        named.push_back(WrittenValue{WrittenValueKind::Longitude, 0.0, 0.0, {}, {}, w, 1});
+    for (const WrittenValue& value : named)
+      if (value.kind == WrittenValueKind::Latitude || value.kind == WrittenValueKind::Longitude)
+        if (const InputSpec* input = named_axis_input(value); input && !taken(value)) {
+          put(*input, InputValue::real(value.first));
+          take(value);
+          place_height_after(value, "h" + input->symbol.substr(3));
+          place_geostationary_latitude(*input);
+        }
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
@@ -455,6 +696,14 @@ class ProcedureReader {
     return true;
   }
 
+  // "a geostationary satellite at 19.2 E": such a satellite stays over the equator, so the word writes the
+  // latitude 0 beside the longitude given.
+  void place_geostationary_latitude(const InputSpec& longitude) {
+    if (!longitude.symbol.starts_with("lon") || !words_.set.contains("geostationary")) return;
+    if (const InputSpec* latitude = unplaced_number("lat" + longitude.symbol.substr(3)))
+      put(*latitude, InputValue::real(0.0));
+  }
+
   // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
   void place_height_after(const WrittenValue& point, const std::string& symbol) {
     const InputSpec* height = input_named(symbol);
@@ -465,7 +714,7 @@ class ProcedureReader {
     for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
       const std::string& w = tokens_[p].lower;
       if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
-          w != "altitude" && w != "of")
+          w != "altitude" && w != "of" && w != "(")
         break;
     }
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
@@ -738,6 +987,56 @@ class ProcedureReader {
     }
   }
 
+  // "1 cm on the map is 500 m on the ground", "1 cm represents 500 m": a map length that stands for a
+  // ground length writes the scale, their ratio, for a capability that takes the scale's denominator and
+  // not the two lengths themselves.
+  void place_scale_of_two_lengths() {
+    const InputSpec* scale = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("scale") != std::string::npos && meaning.find("denominator") != std::string::npos) scale = &input;
+    }
+    if (scale == nullptr) return;
+    const std::size_t n = tokens_.size();
+    const auto length_at = [&](std::size_t p) -> std::optional<AskUnitReading> {
+      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p] || tokens_[p].value <= 0) return std::nullopt;
+      std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_length_unit(unit->unit)) return std::nullopt;
+      return unit;
+    };
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::optional<AskUnitReading> map = length_at(p);
+      if (!map) continue;
+      const std::string map_on = ask_located_on(tokens_, p + 1 + map->token_count);
+      if (!map_on.empty() && map_on != "map") continue;
+      // Past "on the map" to the word that links the two lengths.
+      std::size_t q = p + 1 + map->token_count;
+      while (q < n && (tokens_[q].lower == "on" || tokens_[q].lower == "the" || tokens_[q].lower == "a" ||
+                       tokens_[q].lower == "my" || tokens_[q].lower == "map"))
+        ++q;
+      if (q >= n) return;
+      const std::string& link = tokens_[q].lower;
+      if (link != "is" && link != "=" && link != "represents" && link != "equals" && link != "stands") continue;
+      ++q;
+      while (q < n && (tokens_[q].lower == "for" || tokens_[q].lower == "to")) ++q;
+      const std::optional<AskUnitReading> ground = length_at(q);
+      if (!ground) continue;
+      const std::string ground_on = ask_located_on(tokens_, q + 1 + ground->token_count);
+      if (!ground_on.empty() && ground_on != "ground") continue;
+      const double ratio = tokens_[q].value * ground->unit.factor / (tokens_[p].value * map->unit.factor);
+      if (!(ratio > 1) || !std::isfinite(ratio)) continue;
+      const double whole = std::round(ratio);
+      put(*scale, InputValue::real(std::fabs(ratio - whole) <= 1e-9 * ratio ? whole : ratio));
+      for (std::size_t k = p; k <= q + ground->token_count; ++k) used_[k] = true;
+      // "on the ground" after it is read with it.
+      for (std::size_t k = q + 1 + ground->token_count; k < n && k < q + 4 + ground->token_count; ++k)
+        if (tokens_[k].lower == "on" || tokens_[k].lower == "the" || tokens_[k].lower == "ground") used_[k] = true;
+        else break;
+      return;
+    }
+  }
+
   // A length said to lie on something ("5 cm on the map", "2 km on the ground") goes on the one input of
   // its kind whose meaning names that thing.
   void place_located_numbers() {
@@ -763,6 +1062,133 @@ class ProcedureReader {
       if (count != 1) continue;
       put(*found, InputValue::text(ask_quantity_text(tokens_[p], *unit)));
       for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
+    }
+  }
+
+  // "false northing -100 km", "focal length 24 mm", "a 4.4 µm pixel pitch": a number right after or
+  // (with its unit) right before the whole name of an input goes on that input when it fits it. The name
+  // is the meaning before any parenthesis or comma, or the symbol's pieces, of two words or more.
+  static std::vector<std::vector<std::string>> input_names(const InputSpec& input) {
+    std::vector<std::vector<std::string>> names(2);
+    for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
+      if (token.kind != AskTokenKind::Word) break;
+      names[0].push_back(ask_normalize_word(token.lower));
+    }
+    for (const std::string& piece : ask_words_of_text(input.symbol)) names[1].push_back(ask_normalize_word(piece));
+    std::erase_if(names, [](const std::vector<std::string>& name) {
+      return std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
+             ask_is_stop_word(name.back()) || ask_is_stop_word(name.front());
+    });
+    return names;
+  }
+
+  // The name's words as the unused words from `from` on.
+  bool name_at(const std::vector<std::string>& name, std::size_t from) const {
+    if (from + name.size() > tokens_.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      const AskToken& word = tokens_[from + k];
+      if (used_[from + k] || word.kind != AskTokenKind::Word || ask_normalize_word(word.lower) != name[k]) return false;
+    }
+    return true;
+  }
+
+  void place_numbers_after_meanings() {
+    const std::size_t n = tokens_.size();
+    for (const InputSpec& input : capability_.inputs) {
+      if (placed(input.symbol) || !is_number_type(input.type)) continue;
+      for (const std::vector<std::string>& name : input_names(input)) {
+        for (std::size_t p = 0; p < n && !placed(input.symbol); ++p) {
+          if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+          std::size_t at = p;
+          while (at > 0 && (is_sign(tokens_[at - 1], "=") || is_sign(tokens_[at - 1], ":") ||
+                            tokens_[at - 1].lower == "of" || tokens_[at - 1].lower == "is"))
+            --at;
+          const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+          const std::size_t after = p + 1 + (unit ? unit->token_count : 0);
+          std::size_t first = 0, last = 0;  // the tokens the name and the value span
+          if (at >= name.size() && name_at(name, at - name.size())) {
+            first = at - name.size();
+            last = p + 1;
+          } else if (unit && name_at(name, after)) {
+            first = p;
+            last = after + name.size();
+          } else {
+            continue;
+          }
+          const std::size_t doubts = reading_.doubts.size();
+          std::optional<InputValue> value = written_value(input, p);
+          reading_.doubts.resize(doubts);
+          if (!value) continue;
+          put(input, std::move(*value));
+          for (std::size_t k = first; k < last; ++k) used_[k] = true;
+        }
+      }
+    }
+  }
+
+  // "1500 m east, 2300 m south and 120 m up": a length with the way it points goes on the input of that
+  // axis (its meaning opens with "east", "north" or "up"), negative when it points west, south or down.
+  void place_directed_lengths() {
+    static constexpr std::array<std::array<std::string_view, 3>, 6> k_ways = {{
+        {"east", "east", "+"}, {"west", "east", "-"}, {"north", "north", "+"},
+        {"south", "north", "-"}, {"up", "up", "+"}, {"down", "up", "-"},
+    }};
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit || !written_is_length_unit(unit->unit)) continue;
+      const std::size_t way_at = p + 1 + unit->token_count;
+      if (way_at >= n || used_[way_at]) continue;
+      const auto way = std::find_if(k_ways.begin(), k_ways.end(), [&](const auto& w) { return w[0] == tokens_[way_at].lower; });
+      if (way == k_ways.end()) continue;
+      const InputSpec* axis = nullptr;
+      for (const InputSpec& input : capability_.inputs) {
+        if (!is_number_type(input.type) || placed(input.symbol) || input_dimension(model_, input) == nullptr) continue;
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (words.empty() || words.front() != (*way)[1]) continue;
+        if (axis != nullptr) return;
+        axis = &input;
+      }
+      if (axis == nullptr) continue;
+      AskToken number = tokens_[p];
+      if ((*way)[2] == "-") {
+        number.value = -number.value;
+        number.text = number.text.starts_with('-') || number.text.starts_with('+') ? number.text.substr(1) : number.text;
+        if (number.value < 0) number.text = "-" + number.text;
+      }
+      put(*axis, InputValue::text(ask_quantity_text(number, *unit)));
+      for (std::size_t k = p; k <= way_at; ++k) used_[k] = true;
+    }
+  }
+
+  // "reach within 8", "up to 10 minutes", "at most 2 km": a bound goes on the one free input that is a
+  // maximum, a cutoff or a threshold.
+  void place_bounds() {
+    const InputSpec* bound = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("maximum") == std::string::npos && meaning.find("cutoff") == std::string::npos &&
+          meaning.find("threshold") == std::string::npos)
+        continue;
+      if (bound != nullptr) return;
+      bound = &input;
+    }
+    if (bound == nullptr) return;
+    for (std::size_t p = 1; p < tokens_.size(); ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+      const std::string& before = tokens_[p - 1].lower;
+      const std::string_view two = p >= 2 ? std::string_view(tokens_[p - 2].lower) : std::string_view();
+      const bool bounded = before == "within" || (before == "to" && two == "up") || (before == "most" && two == "at");
+      if (!bounded) continue;
+      const std::size_t doubts = reading_.doubts.size();
+      std::optional<InputValue> value = written_value(*bound, p);
+      reading_.doubts.resize(doubts);
+      if (!value) continue;
+      put(*bound, std::move(*value));
+      used_[p] = true;
+      return;
     }
   }
 
@@ -915,7 +1341,10 @@ class ProcedureReader {
     }
     if (points.size() < 3) return;
     put_columns(*columns, points);
-    for (std::size_t p : at) used_[p] = true;
+    for (std::size_t p : at) {
+      used_[p] = true;
+      note_place_name(p);
+    }
   }
 
   // "48N 2E, 49N 2E, 49N 3E": three or more points written with their hemispheres or as pairs, for a
@@ -1286,6 +1715,11 @@ class ProcedureReader {
   void collect() {
     default_datum();
     const float distinctive = ask_distinctive_weight(index_);
+    // A word read as the name of a value ("false" of "false easting 500 km") says nothing of another input.
+    std::set<std::string> unread_words;
+    for (std::size_t t = 0; t < tokens_.size(); ++t)
+      if (!used_[t] && tokens_[t].kind == AskTokenKind::Word)
+        for (const std::string& piece : ask_words_of_text(tokens_[t].lower)) unread_words.insert(ask_normalize_word(piece));
     for (const InputSpec& input : capability_.inputs) {
       if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {
         reading_.inputs.push_back({input.symbol, std::move(*value)});
@@ -1297,7 +1731,7 @@ class ProcedureReader {
       }
       if (input.type == "choice") continue;
       for (const std::string& word : own_.input_meanings[position(input)]) {
-        if (ask_is_collection_word(word) || !words_.set.contains(word)) continue;
+        if (ask_is_collection_word(word) || !words_.set.contains(word) || !unread_words.contains(word)) continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
         doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
@@ -1359,6 +1793,9 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       --end;
     // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
     if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
+    else if (end >= 3 && tokens[end - 3].lower == "in" && (tokens[end - 2].lower == "square" || tokens[end - 2].lower == "cubic") &&
+             written_unit_word(tokens[end - 1].text))
+      end -= 3;
     std::size_t start = end;
     while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
     const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&
@@ -1371,6 +1808,26 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
     }
     if (closing && !question_word && !clause.empty()) {
+      out.asked = std::move(clause);
+      out.asked_named = true;
+    }
+  }
+  // "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W?": with no asking word, the one to three
+  // words after the last colon, before "of" or "for", name what is asked.
+  const bool asking_word = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) {
+    return t.kind == AskTokenKind::Word && ask_is_question_word(t.lower);
+  });
+  if (!out.asked_named && !asking_word && !tokens.empty() && tokens.back().text == "?") {
+    std::size_t colon = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].text == ":") colon = i;
+    std::vector<std::string> clause;
+    std::size_t i = colon + 1;
+    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
+         ++i)
+      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+    if (colon < tokens.size() && i < tokens.size() && (tokens[i].lower == "of" || tokens[i].lower == "for") &&
+        !clause.empty() && clause.size() <= 3) {
       out.asked = std::move(clause);
       out.asked_named = true;
     }

@@ -30,9 +30,13 @@ struct AskReading {
   std::optional<std::string> target;  // the asked output
   std::uint64_t unread = 0;           // stated values that went to no input
   std::vector<std::string> unread_values;  // those of them that were single numbers, as written
+  // Tokens read as a written value or its place name ("Prague (50.0755 N, 14.4378 E)", "the equator"):
+  // values, not words of what is asked.
+  std::vector<std::size_t> value_tokens;
   float score = 0.0f;                 // set by the caller from the ranking
   float own_score = 0.0f;             // agreement of the asked phrase with the target
   bool names_result = false;          // the asked words all name what the capability gives (its title's end)
+  bool target_written = false;        // the question writes the asked output's symbol, case and all
   // The look-alike (same inputs) whose telling word the question does not say, when that is one of the doubts.
   std::optional<std::string> unsaid_look_alike;
 

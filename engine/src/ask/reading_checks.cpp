@@ -87,6 +87,10 @@ class WordChecks {
 
   void run() {
     check_asked_output();
+    // "Moran's I": the question writes the asked result's symbol as the capability writes it.
+    reading_.target_written = reading_.target && std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
+                                return t.kind == AskTokenKind::Word && t.text == *reading_.target;
+                              });
     check_unknown_words();
     check_look_alikes();
     check_asked_phrase();
@@ -124,6 +128,10 @@ class WordChecks {
     return std::any_of(capability_.outputs.begin(), capability_.outputs.end(), [&](const OutputSpec& output) {
       return output.symbol == capability_.primary && unicode::lower(output.meaning).starts_with("latitude");
     });
+  }
+
+  bool is_value_token(std::size_t t) const {
+    return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
 
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
@@ -198,12 +206,15 @@ class WordChecks {
     const AskWordSet converted_to =
         capability_.name.find(" to ") != std::string::npos ? result_words() : AskWordSet{};
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
-      for (const std::string& piece : normalised_pieces(head[i]))
+      for (const std::string& piece : normalised_pieces(head[i])) {
+        // A distance "along" a line is its arc length.
+        if ((piece == "arc" || piece == "length") && question_.contains("along")) continue;
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
             !converted_to.contains(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
+      }
   }
 
   // The first word that points away from this capability, or none.
@@ -216,8 +227,13 @@ class WordChecks {
       if (index_.vocabulary.contains(w) && !known(w)) return w;
     }
     const auto [start, end] = ask_question_start(tokens_);
-    for (std::size_t i = start; i < end; ++i) {
+    // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
+    // says which capability is asked, as the same name after the asking word would.
+    const bool heading = std::any_of(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(start),
+                                     [](const AskToken& t) { return t.kind == AskTokenKind::Sign && t.text == ":"; });
+    for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
+      if (is_value_token(i) || (i < start && token.text.find('-') == std::string::npos)) continue;
       // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
@@ -236,8 +252,9 @@ class WordChecks {
       if (written_compass_point(token.lower) &&
           (!compass || before == "due" || before == "bearing" || before == "heading" || before == "towards"))
         continue;
-      // "in km" names the unit the answer is wanted in, not a subject of the capability.
-      if (unit_word(token)) continue;
+      // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
+      if (unit_word(token) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
+        continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -281,6 +298,9 @@ class WordChecks {
     for (const AskToken& token : tokens_) {
       if (token.kind != AskTokenKind::Word) continue;
       std::string w = ask_without_apostrophes(token.lower);
+      // "the dish", "a geostationary satellite" say the look angles as "look" does.
+      if (const std::optional<std::string_view> asks = ask_word_asks(ask_normalize_word(w)))
+        ask_word_set_insert(plain, std::string(*asks));
       if (w.find('-') == std::string::npos)
         ask_word_set_insert(plain, ask_normalize_word(w));
       else
@@ -421,9 +441,15 @@ class WordChecks {
     }
     for (const InputSpec& input : capability_.inputs) add_content_words(words, input.meaning);
     for (const std::string& keyword : capability_.keywords) add_content_words(words, keyword);
+    // "Moran's I for y = 5, 3, 8": an input's symbol names a value given, not a result.
+    AskWordSet values;
+    for (const InputSpec& input : capability_.inputs) ask_word_set_insert(values, unicode::lower(input.symbol));
+    for (std::size_t t : reading_.value_tokens)
+      if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(values, ask_without_apostrophes(tokens_[t].lower));
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
-        if (!is_general_word(piece) && !words.contains(piece)) {
+        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
+            !written_unit_word(qualifier)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }

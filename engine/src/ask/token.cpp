@@ -113,14 +113,25 @@ struct Cutter {
 
   // The end of a number starting at `i` (after any sign). Groups of three digits after a comma with no
   // blank ("2,000", "-13,627,361") are thousands of the same number when the first group is 1 to 3
-  // digits and not a lone 0 ("0,125" is no thousand).
+  // digits and not a lone 0 ("0,125" is no thousand). Three groups or more of three digits, none after
+  // the first starting with 0 ("100,200,300"), are a list of numbers written without blanks, not one
+  // number of hundreds of millions ("100,000,000" is one).
   std::size_t number_end(std::size_t i) const {
     const std::size_t start = i;
     while (is_ascii_digit(at(i))) ++i;
-    if (i - start <= 3 && !(i - start == 1 && at(start) == U'0')) {
+    // A number right after "digit," is an item of such a list: the number before it took no group.
+    const bool list_item = start >= 2 && s[start - 1] == U',' && is_ascii_digit(s[start - 2]);
+    if (i - start <= 3 && !(i - start == 1 && at(start) == U'0') && !list_item) {
+      const std::size_t first = i;
+      std::size_t groups = 0;
+      bool zero_led = false;
       while (at(i) == U',' && is_ascii_digit(at(i + 1)) && is_ascii_digit(at(i + 2)) && is_ascii_digit(at(i + 3)) &&
-             !is_ascii_digit(at(i + 4)))
+             !is_ascii_digit(at(i + 4))) {
+        zero_led = zero_led || at(i + 1) == U'0';
+        ++groups;
         i += 4;
+      }
+      if (first - start == 3 && groups >= 2 && !zero_led) i = first;
     }
     if (at(i) == U'.' && is_ascii_digit(at(i + 1))) {
       ++i;
