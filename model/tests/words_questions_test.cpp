@@ -69,6 +69,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // A distance between two points asked plainly is the geodesic's; the rhumb line's only when asked.
       {"distance between Lisbon 38\xC2\xB0" "42'N 9\xC2\xB0" "08'W and Madrid 40\xC2\xB0" "25'N 3\xC2\xB0" "42'W on WGS84",
        "orv_geodesic_midpoint", "distance", 504233.502, 0.01, "", "GeodSolve -i"},
+      // A capability the question's words fit but whose reading places none of its values does not stand
+      // against the one that places them all.
+      {"how far is it from Cape Town 33.9249 S 18.4241 E to Johannesburg 26.2041 S 28.0473 E?",
+       "orv_geodesic_midpoint", "distance", 1261119.442, 0.01, "", "GeodSolve -i"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
       // A code after the verb the capability is named by, the equator as a latitude, a compass word as a

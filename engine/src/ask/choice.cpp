@@ -173,7 +173,10 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
   // The complete reading is solved, unless an incomplete one leads it clearly; one that leads only for the
   // words of the complete one's look-alike, without the word that would tell it from that one, does not.
   const bool only_unsaid = b.needs.empty() && b.unread == 0 && b.doubts.size() == 1 && b.unsaid_look_alike == c.key;
-  if (b.key == c.key || only_unsaid ||
+  // Nor does one that places none of the values the question states and leaves them over, where the
+  // complete one places them all: "how far is it from 10N 20E to 11N 21E" is no Huff model.
+  const bool places_none = b.inputs.empty() && b.unread > 0;
+  if (b.key == c.key || only_unsaid || places_none ||
       (c.score * k_preference_factor > b.score && !ask_prefer_best_reading(model, index, b, c)))
     return ask_answer_build(model, c, "reader", {});
 
