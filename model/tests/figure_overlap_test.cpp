@@ -50,6 +50,9 @@ struct Drawing {
   // Plates drawn under a text, and node discs with their number inside: a line under those is meant.
   std::vector<Box> grounds;
   std::vector<Box> plates;  // the boxes of kop-ka (legend boxes)
+  // Each opaque plate in the card's colour (kop-vp) with the number of lines drawn before it: it hides
+  // those, not the lines drawn after it.
+  std::vector<std::pair<Box, std::size_t>> opaque;
   // Each marker ring (kop-m, radius 6) with the index of the text written right after it, its label.
   std::vector<std::pair<Box, std::size_t>> marked;
   std::vector<Segment> leaders;  // kop-ld: a label tied to its far mark
@@ -208,6 +211,10 @@ Drawing read_drawing(std::string_view svg, bool rings = false) {
       const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
       d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
       d.plates.push_back(d.grounds.back());
+    } else if (tag.starts_with("<rect") && class_name == "kop-vp") {
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
+      d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+      d.opaque.emplace_back(d.grounds.back(), d.lines.size());
     } else if (rings && tag.starts_with("<circle") && stroked(class_name) && attribute_number(tag, "r") >= 20) {
       // A drawn ring (not one round a node, which frames its disc), as a polygon of 64 sides.
       const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
@@ -1876,6 +1883,67 @@ TEST(TruthFiguresSteps, CountsOverAContinuousInputAreStairs) {
       ++seen;
     }
   EXPECT_GE(seen, 1u);
+}
+
+// A text no line strikes through: each line across its box is drawn before an opaque plate under it.
+bool unstruck(const Drawing& d, const Box& box) {
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    if (!crosses(d.lines[i], box)) continue;
+    const bool hidden = std::any_of(d.opaque.begin(), d.opaque.end(), [&](const auto& plate) {
+      const Box& p = plate.first;
+      return plate.second > i && p.left <= box.left && p.right >= box.right && p.top <= box.top + 1 &&
+             p.bottom >= box.bottom - 1;
+    });
+    if (!hidden) return false;
+  }
+  return true;
+}
+
+// The stream network of a user's elevation grid writes every cell's count as the answer has it, in
+// its own cell, and no stream line strikes a count through: on grids of 5 x 7 to 14 x 14 cells, rising
+// to one corner with noise, so that many streams meet.
+TEST(TruthFiguresPlates, StreamCountsReadAsTheAnswerOverTheirLines) {
+  for (const auto& [rows, cols, seed] : {std::tuple{9, 9, 3u}, {5, 7, 11u}, {14, 14, 5u}, {9, 9, 17u}}) {
+    std::string dem;
+    unsigned state = seed;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        state = state * 1103515245u + 12345u;
+        const int noise = static_cast<int>(state >> 16) % 13 - 6;
+        dem += (c ? ", " : r ? "; " : "") + std::to_string(100 + 3 * r + 2 * c + noise);
+      }
+    const NamedInput inputs[] = {{"dem", InputValue::text(dem)}, {"cell_size", InputValue::text("10 m")}};
+    const Answer a = engine_solve(model_get(), "orv_d8_flow_accumulation", inputs, std::nullopt);
+    const Json* counts = nullptr;
+    for (const AnswerValue& v : a.values)
+      if (v.name == "accumulation") counts = &v.value;
+    ASSERT_TRUE(counts && counts->is_array()) << a.message;
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_d8_flow_accumulation","clock":false,"inputs":{"dem":")" + dem + R"(","cell_size":"10 m"}})");
+    const DrawnFigure* f = figure_ending(figures, "-flow");
+    ASSERT_TRUE(f) << dem;
+    // The cells are the frame rectangles in row order; each holds one count.
+    std::vector<Box> cells;
+    for (std::size_t at = f->svg.find("<rect class=\"kop-f\""); at != std::string::npos;
+         at = f->svg.find("<rect class=\"kop-f\"", at + 1)) {
+      const std::string_view tag = std::string_view(f->svg).substr(at, f->svg.find('>', at) - at);
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y");
+      cells.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+    }
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows * cols));
+    std::size_t k = 0;
+    for (const Json& row : counts->items())
+      for (const Json& count : row.items()) {
+        const Box& cell = cells[k++];
+        const std::string want = num_format_sig(count.as_double(), 6);
+        const auto written = std::find_if(f->drawing.texts.begin(), f->drawing.texts.end(), [&](const PlacedText& t) {
+          return t.class_name == "kop-vt" && t.text == want && t.box.left >= cell.left && t.box.right <= cell.right &&
+                 t.box.top >= cell.top && t.box.bottom <= cell.bottom;
+        });
+        ASSERT_NE(written, f->drawing.texts.end()) << rows << "x" << cols << ": cell " << k - 1 << " lacks " << want;
+        EXPECT_TRUE(unstruck(f->drawing, written->box)) << rows << "x" << cols << ": " << want << " struck through";
+      }
+  }
 }
 
 // The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.

@@ -325,6 +325,11 @@ void figkit_key_dot(std::string& body, double x, double y) {
   fig_fragment(body, "<circle class=\"kop-kd\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {x, y});
 }
 
+void figkit_value_plate(std::string& body, const std::array<double, 4>& box) {
+  fig_fragment(body, "<rect class=\"kop-vp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"2\"/>",
+               {box[0], box[1], box[2] - box[0], box[3] - box[1]});
+}
+
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2) {
   fig_fragment(body, "<path class=\"kop-k\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2});
 }

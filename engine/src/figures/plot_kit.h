@@ -135,6 +135,9 @@ void figkit_clip_to_frame(std::string& body);
 void figkit_frame_rect(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
+// An opaque plate in the card's colour over the box (left, top, right, bottom), for a value written on
+// lines that would strike it through.
+void figkit_value_plate(std::string& body, const std::array<double, 4>& box);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
 // A dashed line from (x1, top) down to (x2, 170).
 void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84);
