@@ -116,6 +116,8 @@ inline constexpr double k_canvas_width = 520;
 inline constexpr double k_y_title_column = 24;
 // The room of the axis title below the plot beside a turned one.
 inline constexpr double k_x_title_room = k_canvas_width - 4 - k_y_title_column;
+// The room of the note above the plot: from the turned title's column to the canvas's right edge.
+inline constexpr double k_top_note_room = k_canvas_width - 4 - k_y_title_column;
 // The room of the turned axis title, along the canvas's side.
 inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
 
