@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -1944,6 +1945,35 @@ TEST(TruthFiguresPlates, StreamCountsReadAsTheAnswerOverTheirLines) {
         EXPECT_TRUE(unstruck(f->drawing, written->box)) << rows << "x" << cols << ": " << want << " struck through";
       }
   }
+}
+
+// A network drawn at its coordinates with nodes nearer than their discs (two nearly on one place, a
+// third beside them) writes every node's number on a disc of its own: no two discs overlap, and the
+// caption says how far a node was moved, no farther than any disc moved.
+TEST(TruthFiguresPlates, NodeDiscsAtCoordinatesStandApart) {
+  std::string coords, edges;
+  for (int i = 0; i < 15; ++i) {
+    const double x = i == 3 ? 5.05 : i == 9 ? 5.3 : (i * 37 % 100) / 10.0, y = i == 3 ? 4.04 : i == 9 ? 4.2 : (i * 61 % 100) / 10.0;
+    coords += (i ? "; " : "") + num_format_sig(i == 2 ? 5.0 : x, 6) + ", " + num_format_sig(i == 2 ? 4.0 : y, 6);
+    if (i) edges += (i > 1 ? "; " : "") + std::to_string(i - 1) + "-" + std::to_string(i);
+  }
+  const std::vector<DrawnFigure> figures =
+      drawn_figures(R"({"key":"orv_detour_index","clock":false,"inputs":{"coords":")" + coords + R"(","edges":")" + edges +
+                    R"(","origin":0,"destination":14}})");
+  const auto graph = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+    return f.svg.find("class=\"kop-nt\"") != std::string::npos;
+  });
+  ASSERT_NE(graph, figures.end());
+  std::vector<std::array<double, 3>> discs;  // x, y, r
+  const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="([0-9.]+)"/>)re");
+  for (std::sregex_iterator m(graph->svg.begin(), graph->svg.end(), disc), end; m != end; ++m)
+    discs.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3])});
+  ASSERT_EQ(discs.size(), 15u);
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    for (std::size_t j = i + 1; j < discs.size(); ++j)
+      EXPECT_GE(std::hypot(discs[i][0] - discs[j][0], discs[i][1] - discs[j][1]), discs[i][2] + discs[j][2])
+          << "nodes " << i << " and " << j << " overlap";
+  EXPECT_NE(graph->caption.find("moved apart, none by more than"), std::string::npos) << graph->caption;
 }
 
 // The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.
