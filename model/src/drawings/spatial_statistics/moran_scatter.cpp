@@ -118,9 +118,9 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_zero_axes(*frame);
 
-  // The quadrant's code named as a code: "(3)" after a class reads as a count of its points.
-  static constexpr std::string_view k_quadrant_labels[] = {"high-high (quadrant 1)", "low-high (quadrant 2)",
-                                                           "low-low (quadrant 3)", "high-low (quadrant 4)"};
+  // The quadrant named by its code Q1 to Q4: "(3)" after a class read as a count of its points.
+  static constexpr std::string_view k_quadrant_labels[] = {"high-high Q1", "low-high Q2",
+                                                           "low-low Q3", "high-low Q4"};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double q = (*quadrants)[i];
     const bool known = q >= 1 && q < 5;  // a whole quadrant 1 to 4 once the fraction is dropped
