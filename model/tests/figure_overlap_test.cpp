@@ -1976,6 +1976,42 @@ TEST(TruthFiguresPlates, NodeDiscsAtCoordinatesStandApart) {
   EXPECT_NE(graph->caption.find("moved apart, none by more than"), std::string::npos) << graph->caption;
 }
 
+// On a facility network of 16 to 24 nodes, each node's label ("k: demand d") lies nearer its own disc
+// than any other: a label beside a neighbour's disc read as that node's.
+TEST(TruthFiguresPlates, NodeLabelsNearestTheirOwnDiscs) {
+  for (const auto& [n, seed] : {std::pair{20, 2u}, {16, 7u}, {24, 11u}}) {
+    std::string demand, candidates;
+    for (int i = 0; i < n; ++i) {
+      demand += (i ? ", " : "") + std::to_string(5 + (i * 17) % 46);
+      candidates += (i ? ", " : "") + std::to_string(i);
+    }
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_p_median","clock":false,"inputs":{"edges":")" + user_network(n, 8, seed) + R"(","demand":")" +
+        demand + R"(","candidates":")" + candidates + R"(","p":3}})");
+    const auto ring = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+      return f.svg.find(": demand ") != std::string::npos;
+    });
+    ASSERT_NE(ring, figures.end());
+    std::vector<std::array<double, 2>> discs;  // node k's centre, in the order drawn
+    const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="10"/>)re");
+    for (std::sregex_iterator m(ring->svg.begin(), ring->svg.end(), disc), end; m != end; ++m)
+      discs.push_back({std::stod((*m)[1]), std::stod((*m)[2])});
+    ASSERT_EQ(discs.size(), static_cast<std::size_t>(n));
+    std::size_t labels = 0;
+    for (const PlacedText& t : ring->drawing.texts) {
+      const std::size_t colon = t.text.find(": demand ");
+      if (colon == std::string::npos) continue;
+      ++labels;
+      const std::size_t own = std::stoul(t.text.substr(0, colon));
+      const auto gap_to = [&](const std::array<double, 2>& c) { return gap(t.box, {c[0], c[1], c[0], c[1]}); };
+      for (std::size_t k = 0; k < discs.size(); ++k)
+        EXPECT_TRUE(k == own || gap_to(discs[k]) >= gap_to(discs[own]))
+            << n << " nodes: \"" << t.text << "\" lies nearer node " << k;
+    }
+    EXPECT_EQ(labels, static_cast<std::size_t>(n));
+  }
+}
+
 // The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.
 TEST(TruthFiguresNumbers, DmsSecondsWrittenAsTheAnswer) {
   for (const char* decimal : {"12.99999999", "-33.016666", "89.9999", "51.477222", "0.00000001"}) {
