@@ -79,6 +79,10 @@ TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
        R"(<g fill="#b4b1bf" stroke="#b9b6c4" color="#a19eac"/>)"},
       {R"(<text fill="#19171f"/>)", true, R"(<text fill="#eeedf3"/>)"},
       {R"(<text fill="#19171f"/>)", false, R"(<text fill="#19171f"/>)"},
+      // A value's plate takes the card's colour of each theme; a white node stays white.
+      {R"(<style>.kop-vp{fill:#ffffff}.kop-jw{fill:#ffffff}</style>)", true,
+       R"(<style>.kop-vp{fill:#15151d}.kop-jw{fill:#ffffff}</style>)"},
+      {R"(<style>.kop-vp{fill:#ffffff}</style>)", false, R"(<style>.kop-vp{fill:#ffffff}</style>)"},
       {R"(<rect width="250000" x="9)", false, R"(<rect width="100000" x="9)"},  // no closing quote
       {R"(<polyline points="0,0 200000,5"/>)", false, R"(<polyline points="0,0 100000,5"/>)"},
   };

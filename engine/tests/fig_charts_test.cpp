@@ -108,7 +108,10 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   // A long name of the varied input gives up words too, both values kept.
   const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
                                                 "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", {});
-  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector\u2026 = 2.4e-06</text>"), std::string::npos) << long_input;
+  // Whole in the row above the plot, which holds it, not cut by its mark.
+  EXPECT_NE(long_input.find("y=\"38.0\" text-anchor=\"start\">gsd = 0.0327273 at detector pixel pitch = 2.4e-06</text>"),
+            std::string::npos)
+      << long_input;
 
   // Above the plot, on the legend's row, a note is cut only where it would reach the legend: at a word,
   // with "…", its values kept.
@@ -120,7 +123,8 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   const Case cases[] = {
       {"y = 5 at x = 5", "y = 5 at x = 5"},
       {"Share of a store = 0.640296 at d = 2", "Share of a store = 0.640296 at d = 2"},
-      {"Share of the first store = 0.64 at d = 2", "Share of the first\u2026 = 0.64 at d = 2"},
+      {"Share of the first store = 0.64 at d = 2", "Share of the first store = 0.64 at d = 2"},
+      {"Share of the first store of the town = 0.64 at d = 2", "Share of the first\u2026 = 0.64 at d = 2"},
       {"probabilities[1] = 0.640296 at distance to the store in km = 3",
        "pr\u2026 = 0.640296 at distance to\u2026 = 3"},
       {many + " = 0.5 at d = 2", "\u2026 = 0.5 at d = 2"},

@@ -54,7 +54,9 @@ TEST(FigGraph, Network) {
       {net(R"("edges": "0-1 1, 1-2 1", "coords": [[0, 0], [2, 0], [2, 1]])"), "The network of edges (3 nodes, 2 edges)",
        "The 2 edges as given (weights written on them), drawn at the given coordinates.",
        {R"(cx="199.1" cy="211.4")", R"(cx="400.9" cy="211.4")", R"(cx="400.9" cy="110.6")"}},
-      {net(R"("edges": "0-1, 1-+2", "coords": [[3, 3], [3, 3], [3, 3]])"), "", "drawn at the given coordinates.",
+      // Three nodes on one place are drawn apart, and the caption says how far.
+      {net(R"("edges": "0-1, 1-+2", "coords": [[3, 3], [3, 3], [3, 3]])"), "",
+       "drawn at the given coordinates (nodes nearer than their discs moved apart, none by more than 28 pixels).",
        {R"(cx="300.0" cy="161.0")"}},
       {net(R"("edges": "0-1, 1-5", "coords": [[0, 0], [2, 0], [2, 1]])"), "", "drawn with the nodes on a circle.", {}},
       {net(R"("edges": "0-1, 1-2", "coords": [[0, 0, 1], [2, 0, 1], [2, 1, 1]])"), "",

@@ -208,9 +208,11 @@ TEST(FigPlan, TextValueAndHeadline) {
       {{value("r", "5", "m"), value("s", "100", "m")}, "r", "r = 5 m;  s = 100 m"},
       {{value("out", "\"Uryyb\""), value("n", "10")}, "out", "out = Uryyb;  n = 10"},
       {{value("output", ("\"" + long_text + "\"").c_str()), value("n", "10")}, "output",
-       "n = 10;  output = " + long_text.substr(0, 43) + "..."},  // the number first, so that the cut spares it
+       "n = 10;  output = " + long_text},  // the number first, so that a cut to the room spares it
       {{value("a_long_name_for_the_radius", "12345.678", "m"), value("s", "1")}, "a_long_name_for_the_radius",
-       "a_long_name_for_the_radius = 12,345.7 m"},  // over 34 characters leave no room; as the answer writes it
+       "a_long_name_for_the_radius = 12,345.7 m;  s = 1"},  // as the answer writes it, both in the room
+      {{value("a_long_name_for_the_radius", "12345.678", "m"), value("another_long_name", ("\"" + long_text + "\"").c_str())},
+       "a_long_name_for_the_radius", "a_long_name_for_the_radius = 12,345.7 m"},  // the second would not fit
       {{value("r", "[1, 2, 3, 4, 5]", "m"), value("ok", "false")}, "r", "r = [1, 2, 3, 4, ...] m;  ok = no"},
   };
   for (const Row& row : rows) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -50,6 +51,9 @@ struct Drawing {
   // Plates drawn under a text, and node discs with their number inside: a line under those is meant.
   std::vector<Box> grounds;
   std::vector<Box> plates;  // the boxes of kop-ka (legend boxes)
+  // Each opaque plate in the card's colour (kop-vp) with the number of lines drawn before it: it hides
+  // those, not the lines drawn after it.
+  std::vector<std::pair<Box, std::size_t>> opaque;
   // Each marker ring (kop-m, radius 6) with the index of the text written right after it, its label.
   std::vector<std::pair<Box, std::size_t>> marked;
   std::vector<Segment> leaders;  // kop-ld: a label tied to its far mark
@@ -208,6 +212,10 @@ Drawing read_drawing(std::string_view svg, bool rings = false) {
       const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
       d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
       d.plates.push_back(d.grounds.back());
+    } else if (tag.starts_with("<rect") && class_name == "kop-vp") {
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
+      d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+      d.opaque.emplace_back(d.grounds.back(), d.lines.size());
     } else if (rings && tag.starts_with("<circle") && stroked(class_name) && attribute_number(tag, "r") >= 20) {
       // A drawn ring (not one round a node, which frames its disc), as a polygon of 64 sides.
       const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
@@ -1876,6 +1884,132 @@ TEST(TruthFiguresSteps, CountsOverAContinuousInputAreStairs) {
       ++seen;
     }
   EXPECT_GE(seen, 1u);
+}
+
+// A text no line strikes through: each line across its box is drawn before an opaque plate under it.
+bool unstruck(const Drawing& d, const Box& box) {
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    if (!crosses(d.lines[i], box)) continue;
+    const bool hidden = std::any_of(d.opaque.begin(), d.opaque.end(), [&](const auto& plate) {
+      const Box& p = plate.first;
+      return plate.second > i && p.left <= box.left && p.right >= box.right && p.top <= box.top + 1 &&
+             p.bottom >= box.bottom - 1;
+    });
+    if (!hidden) return false;
+  }
+  return true;
+}
+
+// The stream network of a user's elevation grid writes every cell's count as the answer has it, in
+// its own cell, and no stream line strikes a count through: on grids of 5 x 7 to 14 x 14 cells, rising
+// to one corner with noise, so that many streams meet.
+TEST(TruthFiguresPlates, StreamCountsReadAsTheAnswerOverTheirLines) {
+  for (const auto& [rows, cols, seed] : {std::tuple{9, 9, 3u}, {5, 7, 11u}, {14, 14, 5u}, {9, 9, 17u}}) {
+    std::string dem;
+    unsigned state = seed;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        state = state * 1103515245u + 12345u;
+        const int noise = static_cast<int>(state >> 16) % 13 - 6;
+        dem += (c ? ", " : r ? "; " : "") + std::to_string(100 + 3 * r + 2 * c + noise);
+      }
+    const NamedInput inputs[] = {{"dem", InputValue::text(dem)}, {"cell_size", InputValue::text("10 m")}};
+    const Answer a = engine_solve(model_get(), "orv_d8_flow_accumulation", inputs, std::nullopt);
+    const Json* counts = nullptr;
+    for (const AnswerValue& v : a.values)
+      if (v.name == "accumulation") counts = &v.value;
+    ASSERT_TRUE(counts && counts->is_array()) << a.message;
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_d8_flow_accumulation","clock":false,"inputs":{"dem":")" + dem + R"(","cell_size":"10 m"}})");
+    const DrawnFigure* f = figure_ending(figures, "-flow");
+    ASSERT_TRUE(f) << dem;
+    // The cells are the frame rectangles in row order; each holds one count.
+    std::vector<Box> cells;
+    for (std::size_t at = f->svg.find("<rect class=\"kop-f\""); at != std::string::npos;
+         at = f->svg.find("<rect class=\"kop-f\"", at + 1)) {
+      const std::string_view tag = std::string_view(f->svg).substr(at, f->svg.find('>', at) - at);
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y");
+      cells.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+    }
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows * cols));
+    std::size_t k = 0;
+    for (const Json& row : counts->items())
+      for (const Json& count : row.items()) {
+        const Box& cell = cells[k++];
+        const std::string want = num_format_sig(count.as_double(), 6);
+        const auto written = std::find_if(f->drawing.texts.begin(), f->drawing.texts.end(), [&](const PlacedText& t) {
+          return t.class_name == "kop-vt" && t.text == want && t.box.left >= cell.left && t.box.right <= cell.right &&
+                 t.box.top >= cell.top && t.box.bottom <= cell.bottom;
+        });
+        ASSERT_NE(written, f->drawing.texts.end()) << rows << "x" << cols << ": cell " << k - 1 << " lacks " << want;
+        EXPECT_TRUE(unstruck(f->drawing, written->box)) << rows << "x" << cols << ": " << want << " struck through";
+      }
+  }
+}
+
+// A network drawn at its coordinates with nodes nearer than their discs (two nearly on one place, a
+// third beside them) writes every node's number on a disc of its own: no two discs overlap, and the
+// caption says how far a node was moved, no farther than any disc moved.
+TEST(TruthFiguresPlates, NodeDiscsAtCoordinatesStandApart) {
+  std::string coords, edges;
+  for (int i = 0; i < 15; ++i) {
+    const double x = i == 3 ? 5.05 : i == 9 ? 5.3 : (i * 37 % 100) / 10.0, y = i == 3 ? 4.04 : i == 9 ? 4.2 : (i * 61 % 100) / 10.0;
+    coords += (i ? "; " : "") + num_format_sig(i == 2 ? 5.0 : x, 6) + ", " + num_format_sig(i == 2 ? 4.0 : y, 6);
+    if (i) edges += (i > 1 ? "; " : "") + std::to_string(i - 1) + "-" + std::to_string(i);
+  }
+  const std::vector<DrawnFigure> figures =
+      drawn_figures(R"({"key":"orv_detour_index","clock":false,"inputs":{"coords":")" + coords + R"(","edges":")" + edges +
+                    R"(","origin":0,"destination":14}})");
+  const auto graph = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+    return f.svg.find("class=\"kop-nt\"") != std::string::npos;
+  });
+  ASSERT_NE(graph, figures.end());
+  std::vector<std::array<double, 3>> discs;  // x, y, r
+  const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="([0-9.]+)"/>)re");
+  for (std::sregex_iterator m(graph->svg.begin(), graph->svg.end(), disc), end; m != end; ++m)
+    discs.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3])});
+  ASSERT_EQ(discs.size(), 15u);
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    for (std::size_t j = i + 1; j < discs.size(); ++j)
+      EXPECT_GE(std::hypot(discs[i][0] - discs[j][0], discs[i][1] - discs[j][1]), discs[i][2] + discs[j][2])
+          << "nodes " << i << " and " << j << " overlap";
+  EXPECT_NE(graph->caption.find("moved apart, none by more than"), std::string::npos) << graph->caption;
+}
+
+// On a facility network of 16 to 24 nodes, each node's label ("k: demand d") lies nearer its own disc
+// than any other: a label beside a neighbour's disc read as that node's.
+TEST(TruthFiguresPlates, NodeLabelsNearestTheirOwnDiscs) {
+  for (const auto& [n, seed] : {std::pair{20, 2u}, {16, 7u}, {24, 11u}}) {
+    std::string demand, candidates;
+    for (int i = 0; i < n; ++i) {
+      demand += (i ? ", " : "") + std::to_string(5 + (i * 17) % 46);
+      candidates += (i ? ", " : "") + std::to_string(i);
+    }
+    const std::vector<DrawnFigure> figures = drawn_figures(
+        R"({"key":"orv_p_median","clock":false,"inputs":{"edges":")" + user_network(n, 8, seed) + R"(","demand":")" +
+        demand + R"(","candidates":")" + candidates + R"(","p":3}})");
+    const auto ring = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+      return f.svg.find(": demand ") != std::string::npos;
+    });
+    ASSERT_NE(ring, figures.end());
+    std::vector<std::array<double, 2>> discs;  // node k's centre, in the order drawn
+    const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="10"/>)re");
+    for (std::sregex_iterator m(ring->svg.begin(), ring->svg.end(), disc), end; m != end; ++m)
+      discs.push_back({std::stod((*m)[1]), std::stod((*m)[2])});
+    ASSERT_EQ(discs.size(), static_cast<std::size_t>(n));
+    std::size_t labels = 0;
+    for (const PlacedText& t : ring->drawing.texts) {
+      const std::size_t colon = t.text.find(": demand ");
+      if (colon == std::string::npos) continue;
+      ++labels;
+      const std::size_t own = std::stoul(t.text.substr(0, colon));
+      const auto gap_to = [&](const std::array<double, 2>& c) { return gap(t.box, {c[0], c[1], c[0], c[1]}); };
+      for (std::size_t k = 0; k < discs.size(); ++k)
+        EXPECT_TRUE(k == own || gap_to(discs[k]) >= gap_to(discs[own]))
+            << n << " nodes: \"" << t.text << "\" lies nearer node " << k;
+    }
+    EXPECT_EQ(labels, static_cast<std::size_t>(n));
+  }
 }
 
 // The DMS scale writes the seconds with every digit of the answer, near a minute's end and elsewhere.

@@ -255,10 +255,11 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   EXPECT_TRUE(test::fig_renders(rendered_document(body)));
 }
 
-// The note above the plot is cut only where it runs past the canvas: at a word, with "…", a marked
-// point's values kept; a first word wider than the room is cut inside it, however long.
+// The note above the plot starts over the plot's left edge, moves left as far as the turned title's
+// column when it is wider, and is cut only where it still runs past the canvas: at a word, with "…", a
+// marked point's values kept; a first word wider than the room is cut inside it, however long.
 TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
-  const double room = 520 - 4 - 96;
+  const double room = 520 - 4 - 24;
   const std::string many(100000, 'm');
   struct Case {
     std::string note, shown;
@@ -266,19 +267,23 @@ TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
   const Case cases[] = {
       {"Number of kept vertices = 4;  kept = [0, 2, 5]", "Number of kept vertices = 4;  kept = [0, 2, 5]"},
       // A list's bracket is not left open while the cut before it keeps half the room.
-      {"Number of kept vertices = 4;  kept = [0, 2, 3, 5]", "Number of kept vertices = 4;  kept\u2026"},
+      {"Number of kept vertices = 4;  kept = [0, 2, 3, 5]", "Number of kept vertices = 4;  kept = [0, 2, 3, 5]"},
       {"C = 0.195312;  Variance under normality = 0.0168932;  z = -3.57",
-       "C = 0.195312;  Variance under normality\u2026"},
-      {"accessibility = [0.002174, 0.002174, 0.002174, 0.002174, 0.002174]",
-       "accessibility = [0.002174, 0.002174, 0.002174\u2026"},
+       "C = 0.195312;  Variance under normality = 0.0168932\u2026"},
+      {"accessibility = [0.002174, 0.002174, 0.002174, 0.002174, 0.002174, 0.002174]",
+       "accessibility = [0.002174, 0.002174, 0.002174\u2026"},  // no bracket left open
       {"Moran's I of the weighted values of every unit = 0.6562 at distance = 2000",
-       "Moran's I of the\u2026 = 0.6562 at distance = 2000"},
-      {many + " and more", std::string(45, 'm') + "\u2026"},
+       "Moran's I of the weighted\u2026 = 0.6562 at distance = 2000"},
+      {many + " and more", std::string(53, 'm') + "\u2026"},
   };
   for (const Case& c : cases) {
     const std::string body = mfig_frame_finish(mfig_frame_over(0, 1, 0, 1), "", "", c.note);
-    const std::size_t at = body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">");
+    const std::size_t at = body.find("<text class=\"kop-mt\" x=\"");
     ASSERT_NE(at, std::string::npos) << c.note.substr(0, 80);
+    // Over the plot's left edge, or as far left as it must go, clear of the turned title's column.
+    const double x = std::stod(body.substr(at + 24));
+    EXPECT_TRUE(x >= 24 && x <= 96 && (x == 96 || x + fig_text_width(body.substr(body.find('>', at) + 1, body.find('<', at + 1) - body.find('>', at) - 1), k_mark_font) >= 515))
+        << x << " " << c.note.substr(0, 80);
     const std::size_t from = body.find('>', at) + 1;
     const std::string shown = body.substr(from, body.find('<', from) - from);
     EXPECT_EQ(shown, c.shown) << c.note.substr(0, 80);

@@ -334,9 +334,16 @@ TEST(ModelFigureNetworks, HighestAndMostAccessibleNodes) {
   g.set_value("accessibility", *json_parse("[3, 7, 7]"));
   const auto fig = mfig_network_accessibility(g.ctx);
   ASSERT_TRUE(fig);
+  // Two nodes share the highest value: both are marked, neither reads as the only highest.
   EXPECT_TRUE(has(fig->svg, disc(3, 2, "kop-d")));
-  EXPECT_TRUE(has(fig->svg, disc(3, 1, "kop-d4")));
-  EXPECT_TRUE(svg_has_text(fig->svg, "highest: node 2"));
+  EXPECT_TRUE(has(fig->svg, disc(3, 1, "kop-d")));
+  EXPECT_TRUE(has(fig->svg, disc(3, 0, "kop-d4")));
+  EXPECT_TRUE(svg_has_text(fig->svg, "highest: nodes 1 and 2"));
+  g.set_value("accessibility", *json_parse("[3, 7, 7.5]"));
+  const auto one = mfig_network_accessibility(g.ctx);
+  ASSERT_TRUE(one);
+  EXPECT_TRUE(has(one->svg, disc(3, 1, "kop-d4")));
+  EXPECT_TRUE(svg_has_text(one->svg, "highest: node 2"));
 
   SolvedContext s("orv_shimbel_index", {{"edges", path_edges(5)}});
   ASSERT_EQ(s.answer.outcome, Outcome::Solved);

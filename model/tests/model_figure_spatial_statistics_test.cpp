@@ -184,8 +184,8 @@ TEST(ModelFigureMoranScatter, LocalUnitsByQuadrant) {
   EXPECT_EQ(s.ctx.solves, 1u);
   EXPECT_EQ(svg_attr_numbers(f.svg, R"(<circle class="kop-d")", "cx").size(), 3u);   // high-high
   EXPECT_EQ(svg_attr_numbers(f.svg, R"(<circle class="kop-d3")", "cx").size(), 3u);  // low-low
-  EXPECT_EQ(count(f.svg, ">high-high (1)<"), 1u);
-  EXPECT_EQ(count(f.svg, ">low-low (3)<"), 1u);
+  EXPECT_EQ(count(f.svg, ">high-high Q1<"), 1u);
+  EXPECT_EQ(count(f.svg, ">low-low Q3<"), 1u);
   EXPECT_TRUE(svg_has_text(f.svg, "1: I = 0.818452"));
   EXPECT_TRUE(f.caption.find("returns: unit 1 I = 0.818452 (quadrant 1), unit 2 I = 0.595238 (quadrant 1)") !=
               std::string::npos)
@@ -198,9 +198,9 @@ TEST(ModelFigureMoranScatter, LocalUnitsByQuadrant) {
   const std::optional<Figure> odd = mfig_local_morans_i(s.ctx);
   ASSERT_TRUE(odd);
   EXPECT_EQ(svg_attr_numbers(odd->svg, R"(<circle class="kop-d4")", "cx").size(), 5u);
-  EXPECT_EQ(count(odd->svg, ">high-low (4)<"), 1u);
-  EXPECT_TRUE(svg_has_text(odd->svg, "low-high (2)"));
-  EXPECT_FALSE(svg_has_text(odd->svg, "high-high (1)"));
+  EXPECT_EQ(count(odd->svg, ">high-low Q4<"), 1u);
+  EXPECT_TRUE(svg_has_text(odd->svg, "low-high Q2"));
+  EXPECT_FALSE(svg_has_text(odd->svg, "high-high Q1"));
   s.set_value("Is", Json::array({Json(0.5)}));
   s.ctx.solves = 0;
   EXPECT_FALSE(mfig_local_morans_i(s.ctx));

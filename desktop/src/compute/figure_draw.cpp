@@ -34,6 +34,7 @@
 #include "platform/platform_thread.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 
@@ -312,6 +313,10 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     replace_all(out, "#7f7c8a", "#b9b6c4");
     replace_all(out, "#8a8794", "#a19eac");
     replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
+    // A value's plate is the card itself: opaque, so the lines under it stop at its edge.
+    const Colour card = app_palette(true)[PaletteColour::card];
+    replace_all(out, ".kop-vp{fill:#ffffff}",
+                fmt::format(".kop-vp{{fill:#{:02x}{:02x}{:02x}}}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff));
   }
   return out;
 }

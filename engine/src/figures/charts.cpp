@@ -460,6 +460,19 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
         place = inside->second;
       }
     }
+    if (label != mark_label) {
+      // A note that had to be cut goes whole to the row above the plot when that row holds it: from the
+      // plot's left edge leftwards, as far as the turned title's column when no tick is written there.
+      const std::vector<double> ticks = figkit_axis_ticks(*ya);
+      const bool tick_by_row = std::any_of(ticks.begin(), ticks.end(),
+                                           [&](double t) { return fig_axis_map(*ya, t) < k_plot_frame.top + 12; });
+      const double row_end = legend_left ? *legend_left - 8 : k_canvas_width - 4;
+      const double x = std::min(k_plot_frame.left, std::floor((row_end - mark_width(mark_label)) * 10) / 10);
+      if (x >= (tick_by_row ? k_plot_frame.left : k_y_title_column)) {
+        label = mark_label;
+        place = {x, k_plot_frame.top - 6, "start"};
+      }
+    }
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
     body += " text-anchor=\"";

@@ -247,6 +247,7 @@ std::vector<std::string> ringed_nodes(const FigPlanState& plan, const std::vecto
 struct NodePlaces {
   std::vector<Position> at;
   bool from_coordinates = false;
+  double parted = 0;  // the farthest a node was moved from its coordinates, in pixels
 };
 
 NodePlaces node_places(const FigPlanState& plan, const std::vector<std::string>& nodes) {
@@ -293,6 +294,39 @@ NodePlaces node_places(const FigPlanState& plan, const std::vector<std::string>&
                     fig_axis_map(fig_axis_up(r.y_low, r.y_high), row[1])};
   }
   return places;
+}
+
+// Discs at coordinates nearer than their reaches hide one another's numbers: each such pair is pushed
+// apart along the line between them until they clear by 2 pixels (coincident nodes along a turn of their
+// own), over a few rounds, each kept on the canvas. How far any node moved is kept for the caption.
+void part_close_discs(NodePlaces& places, const std::vector<double>& reach) {
+  const std::vector<Position> given = places.at;
+  std::vector<Position>& at = places.at;
+  for (int round = 0; round < 80; ++round) {
+    bool moved = false;
+    for (std::size_t i = 0; i < at.size(); ++i)
+      for (std::size_t j = i + 1; j < at.size(); ++j) {
+        double dx = at[j].x - at[i].x, dy = at[j].y - at[i].y;
+        const double d = std::hypot(dx, dy), need = reach[i] + reach[j] + 2;
+        if (d >= need - 0.05) continue;
+        if (d < 1e-6) {
+          const double turn = 2.399963 * static_cast<double>(j);  // the golden angle: no two alike
+          dx = std::cos(turn), dy = std::sin(turn);
+        } else {
+          dx /= d, dy /= d;
+        }
+        const double push = (need - d) / 2;
+        at[i] = {at[i].x - dx * push, at[i].y - dy * push};
+        at[j] = {at[j].x + dx * push, at[j].y + dy * push};
+        moved = true;
+      }
+    for (std::size_t k = 0; k < at.size(); ++k)
+      at[k] = {std::clamp(at[k].x, reach[k] + 2, k_canvas_width - reach[k] - 2),
+               std::clamp(at[k].y, 30 + reach[k], k_list_bottom - reach[k])};
+    if (!moved) break;
+  }
+  for (std::size_t k = 0; k < at.size(); ++k)
+    places.parted = std::max(places.parted, std::hypot(at[k].x - given[k].x, at[k].y - given[k].y));
 }
 
 // Where a node's value is written; an empty anchor when it is left off.
@@ -485,7 +519,11 @@ std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const Nod
                          : weights == EdgeWeights::left_off ? " (their weights left off: too many to read)"
                                                             : "") +
                         ", drawn " +
-                        (places.from_coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
+                        (places.from_coordinates ? "at the given coordinates" : "with the nodes on a circle") +
+                        (places.parted >= 0.5 ? " (nodes nearer than their discs moved apart, none by more than " +
+                                                    num_format_sig(std::round(places.parted), 4) + " pixels)"
+                                              : "") +
+                        ".";
   if (!marks.filled.empty()) caption += " Filled: nodes named by the answer (" + fig_join(marks.filled, ", ") + ").";
   if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
   if (marks.node_labels && values.left_off < n)
@@ -512,9 +550,15 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   const std::vector<std::string> nodes = node_names(edges);
   if (nodes.size() > k_nodes_max) return std::nullopt;
   const std::size_t n = nodes.size();
-  const NodePlaces places = node_places(plan, nodes);
+  NodePlaces places = node_places(plan, nodes);
   const AnswerMarks marks = answer_marks(plan, nodes);
   const std::vector<std::string> ringed = ringed_nodes(plan, nodes, read->source);
+  const double r = n <= k_large_discs_max ? k_large_disc_radius : k_small_disc_radius;
+  if (places.from_coordinates) {
+    std::vector<double> reach(n);
+    for (std::size_t k = 0; k < n; ++k) reach[k] = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
+    part_close_discs(places, reach);
+  }
 
   std::string body;
   figkit_top_note(body, plan.headline);
@@ -531,7 +575,6 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
   }
-  const double r = n <= k_large_discs_max ? k_large_disc_radius : k_small_disc_radius;
   // The discs (with their rings) and the node values are placed before the weights, each clear of the
   // others, so that no number lies on another or on a disc.
   std::vector<std::array<double, 4>> taken;

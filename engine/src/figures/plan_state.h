@@ -31,7 +31,7 @@ struct FigPlanState {
   std::string primary_name;
   std::vector<FigValue> values;
   std::vector<FigValueRef> references;  // 0 to 4 outputs to show first
-  std::string headline;                 // at most 64 characters; the plot note
+  std::string headline;                 // the plot note, cut to its room where it is drawn
   std::vector<FigInputInfo> input_infos;
   std::optional<std::string> text_value;
   std::span<const NamedInput> request_inputs;  // borrowed

@@ -41,7 +41,8 @@ bool numeric(const FigValue& v) { return fig_json_finite(v.value).has_value(); }
 // A number that measures something: what figures may draw as a height or follow along a curve.
 bool measured(const FigValue& v) { return !v.identifier && numeric(v); }
 
-std::size_t chars(std::string_view text) { return unicode::utf8_count(text); }
+// Whether a note fits the row above the plot whole.
+bool fits_above(std::string_view note) { return fig_text_width(note, k_mark_font) <= k_top_note_room; }
 
 std::string joined(std::string_view first, std::string_view second) {
   std::string out(first);
@@ -145,17 +146,17 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
   if (other_number) {
     // The number goes in front when the two do not fit, so that it survives the cut.
     const auto [first, o] = lines(*v0, *other_number);
-    h = chars(first) + chars(*o) < 61 ? joined(first, *o) : joined(*o, first);
+    h = fits_above(joined(first, *o)) ? joined(first, *o) : joined(*o, first);
   } else {
     for (const FigValue& v : values) {
       if (v.name == v0->name) continue;
       const auto [first, o] = lines(*v0, v);
       if (!o) continue;
-      if (chars(first) <= 34 && chars(first) + chars(*o) <= 55) h = joined(first, *o);
+      if (fits_above(joined(first, *o))) h = joined(first, *o);
       break;
     }
   }
-  return fig_cut_text(h, 64);
+  return h;  // cut to the room it is drawn in
 }
 
 std::optional<std::pair<double, double>> fig_angle_range(InputAngle angle) {

@@ -316,13 +316,22 @@ void figkit_frame_rect(std::string& body) {
 
 void figkit_top_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {k_plot_frame.left});
-  fig_xml_escape_to(body, figkit_cut_to_width(note, k_mark_font, k_canvas_width - 4 - k_plot_frame.left));
+  // Over the plot's left edge when it fits there, else moved left as far as the turned title's column:
+  // it is cut only when the whole row above the plot is too narrow.
+  const std::string shown = figkit_cut_to_width(note, k_mark_font, k_top_note_room);
+  const double x = std::clamp(k_canvas_width - 4 - fig_text_width(shown, k_mark_font), k_y_title_column, k_plot_frame.left);
+  fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {x});
+  fig_xml_escape_to(body, shown);
   body += "</text>";
 }
 
 void figkit_key_dot(std::string& body, double x, double y) {
   fig_fragment(body, "<circle class=\"kop-kd\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {x, y});
+}
+
+void figkit_value_plate(std::string& body, const std::array<double, 4>& box) {
+  fig_fragment(body, "<rect class=\"kop-vp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"2\"/>",
+               {box[0], box[1], box[2] - box[0], box[3] - box[1]});
 }
 
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2) {

@@ -116,6 +116,8 @@ inline constexpr double k_canvas_width = 520;
 inline constexpr double k_y_title_column = 24;
 // The room of the axis title below the plot beside a turned one.
 inline constexpr double k_x_title_room = k_canvas_width - 4 - k_y_title_column;
+// The room of the note above the plot: from the turned title's column to the canvas's right edge.
+inline constexpr double k_top_note_room = k_canvas_width - 4 - k_y_title_column;
 // The room of the turned axis title, along the canvas's side.
 inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
 
@@ -135,6 +137,9 @@ void figkit_clip_to_frame(std::string& body);
 void figkit_frame_rect(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
+// An opaque plate in the card's colour over the box (left, top, right, bottom), for a value written on
+// lines that would strike it through.
+void figkit_value_plate(std::string& body, const std::array<double, 4>& box);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
 // A dashed line from (x1, top) down to (x2, 170).
 void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84);

@@ -41,6 +41,9 @@ constexpr std::string_view k_style_sheet =
     ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
     ".kop-kd{fill:#8a8794}"
     ".kop-ka{fill:#8a879424}"
+    // The light card's white: a value written over lines keeps its plate opaque; the window gives the dark
+    // theme its own card colour.
+    ".kop-vp{fill:#ffffff}"
     // Black and white nodes of a binary map, black and white in either theme, ringed to show on both cards.
     ".kop-jb{fill:#26242e;stroke:#8a8794;stroke-width:1.5}"
     ".kop-jw{fill:#ffffff;stroke:#8a8794;stroke-width:1.5}"

@@ -60,6 +60,7 @@ inline constexpr std::string_view k_leader_class = "kop-ld";         // a label'
 inline constexpr std::string_view k_outline_class = "kop-k";         // plain outlines and edges
 inline constexpr std::string_view k_key_dot_class = "kop-kd";        // a key's grey dot
 inline constexpr std::string_view k_key_plate_class = "kop-ka";      // a legend's plate
+inline constexpr std::string_view k_value_plate_class = "kop-vp";    // an opaque plate in the card's colour
 inline constexpr std::string_view k_black_node_class = "kop-jb";     // a binary map's black node
 inline constexpr std::string_view k_white_node_class = "kop-jw";     // a binary map's white node
 inline constexpr std::string_view k_heat_positive_class = "kop-hp";  // a heat map's cell of a value >= 0
@@ -78,7 +79,7 @@ inline constexpr std::string_view k_cell_value_text = "kop-hv";  // a heat map's
 
 // --- Style sheet ---
 
-// The 33 rules of `kop-` classes every document carries; each colour class above has its own.
+// The 38 rules of `kop-` classes every document carries; each colour class above has its own.
 std::string_view fig_style_sheet();
 
 }  // namespace telvar

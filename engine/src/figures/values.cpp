@@ -204,12 +204,13 @@ std::string fig_shade_range_text(double low, double high) {
 std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
   // A person reads the line: a program identifier gives way to its meaning, short enough that the value
-  // after it stays in the note: 30 characters, or whole where the line keeps within the 46 a top note
-  // holds.
+  // after it stays in the note: 30 characters, or whole where the line keeps within the characters the
+  // row above a plot holds (its font is monospaced: a character's width measures them all).
+  const auto note_chars = static_cast<std::size_t>(k_top_note_room / fig_text_width("0", k_mark_font));
   const std::optional<std::string> value_text =
       fig_json_finite(v.value) ? explain_format_value(v.value) : v.value.is_array() ? std::nullopt : fig_value_short_text(v.value);
-  const std::size_t value_length = value_text ? utf8_count(*value_text) + utf8_count(suffix) + 3 : 46;
-  const std::size_t room = std::max<std::size_t>(30, value_length < 46 ? 46 - value_length : 0);
+  const std::size_t value_length = value_text ? utf8_count(*value_text) + utf8_count(suffix) + 3 : note_chars;
+  const std::size_t room = std::max<std::size_t>(30, value_length < note_chars ? note_chars - value_length : 0);
   std::string name = fig_reader_name(std::span(&v, 1), {v.name, std::nullopt}, room);
   if (whole_meaning && name != v.name) name = fig_cut_text(fig_capitalize(v.label), room);
   // The answer's own text of the number (an integer with every digit), so that the figure repeats it exactly.

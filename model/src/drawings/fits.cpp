@@ -79,6 +79,7 @@ void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
   const double px = mfig_px(frame, x);
   fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
                {px, k_plot_frame.top, px, k_plot_frame.bottom});
+  frame.strokes.push_back({px, k_plot_frame.top, px, k_plot_frame.bottom});
   if (label.empty()) return;
   // Near the top beside the line, on its right when the text fits there, else lower down or on its left
   // where it keeps off the drawn lines and texts.

@@ -20,9 +20,13 @@ void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, boo
   const double py = mfig_py(frame, y);
   fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{:.0},{} L{:.0},{}\"/>",
                {k_plot_frame.left, py, k_plot_frame.right, py});
+  // The line and its text kept for the labels placed after them (a reference line's label sat on it).
+  frame.strokes.push_back({k_plot_frame.left, py, k_plot_frame.right, py});
   if (label.empty()) return;
   const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
-  mfig_append_text(frame.overlay, k_legend_text, at_start ? 100 : 500, ly, at_start ? "start" : "end", label);
+  const MfigPlace place{at_start ? 100.0 : 500.0, ly, at_start ? "start" : "end"};
+  mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, place.anchor, label);
+  mfig_keep_text_box(frame, place, label, k_legend_font);
 }
 
 void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,

@@ -132,10 +132,20 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   std::vector<MfigBox> taken = layout.node_labels;
   taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
+  // A reader pairs a label with the disc nearest to it: no place lies nearer another disc than its own.
+  const auto box_gap = [](const MfigBox& b, const MfigPoint& q) {
+    return std::hypot(std::max({0.0, b.left - q.x, q.x - b.right}), std::max({0.0, b.top - q.y, q.y - b.bottom}));
+  };
+  const auto nearest_own = [&](const Placed& a) {
+    const double own = box_gap(a.box, p);
+    for (std::size_t k = 0; k < layout.positions.size(); ++k)
+      if (k != i && box_gap(a.box, layout.positions[k]) < own) return false;
+    return true;
+  };
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
-  // and above the key row.
+  // nearest its own disc, and above the key row.
   const auto free = [&](const Placed& a) {
-    return !overlaps_any(a.box, taken) && a.box.bottom <= layout.height - 28 && a.box.top >= 2 &&
+    return !overlaps_any(a.box, taken) && nearest_own(a) && a.box.bottom <= layout.height - 28 && a.box.top >= 2 &&
            std::none_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
              return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
            });
@@ -163,6 +173,9 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
   for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
   auto found = std::find_if(places.begin(), places.end(), free);
+  if (found == places.end())
+    found = std::find_if(places.begin(), places.end(),
+                         [&](const Placed& a) { return !overlaps_any(a.box, taken) && nearest_own(a); });
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
   if (found != places.end()) {

@@ -1,8 +1,10 @@
 #include "point_marks.h"
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 
 #include "base/num.h"
 #include "figures/document.h"
@@ -18,6 +20,16 @@ void mfig_ellipse(PlotFrame& frame, double cx, double cy, double rx, double ry, 
   // The pixel y axis runs down, so a counterclockwise angle turns the other way on screen (never "-0.00").
   num_format_fixed_to(frame.body, angle == 0 ? 0.0 : -angle, 2);
   fig_fragment(frame.body, " {} {})\"/>", {px, py});
+  // The outline kept as 48 chords, turned as the SVG turns it, so that the labels placed after keep off it.
+  const double turn = (angle == 0 ? 0.0 : -angle) * std::numbers::pi / 180;
+  const auto at = [&](int i) {
+    const double s = 2 * std::numbers::pi * i / 48, ex = rx * k * std::cos(s), ey = ry * k * std::sin(s);
+    return std::array<double, 2>{px + ex * std::cos(turn) - ey * std::sin(turn), py + ex * std::sin(turn) + ey * std::cos(turn)};
+  };
+  for (int i = 0; i < 48; ++i) {
+    const auto a = at(i), b = at(i + 1);
+    frame.strokes.push_back({a[0], a[1], b[0], b[1]});
+  }
   mfig_legend_add(frame, "standard deviational ellipse", 0);
 }
 

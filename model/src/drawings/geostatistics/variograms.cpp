@@ -48,8 +48,8 @@ void turned_text(std::string& out, std::string_view class_name, FigFont font, do
 // One bar per lag bin with its semivariance and its pair count, each text within its own bar's width so
 // that no text reads as a neighbour's. The semivariance is written as the answer writes it (six digits):
 // across the bar's top where it fits, else turned upwards above the bar where the frame has room, else
-// turned inside the bar below its count; the count inside the bar, without its word where narrow. A text
-// with no room is left to the caption.
+// turned inside the bar below its count; the count inside the bar, without its word where narrow, or over
+// a bar too low for it, above its value. A text with no room is left to the caption.
 std::optional<std::string> bars_panel(std::span<const double> edges, std::span<const double> gamma,
                                       std::span<const double> counts) {
   std::optional<PlotFrame> frame = mfig_linear_frame(edges, mfig_finite_with_extra(gamma, 0.0), true);
@@ -71,15 +71,27 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
 
     const std::string value = mfig_num6(gamma[j]);
     const double value_width = fig_text_width(value, k_value_font);
+    double free_above = high;  // the top of what is written over the bar
     if (value_width <= room) {
-      mfig_append_text(frame->overlay, k_value_text, middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
+      const double y = std::clamp(top - 8, 56.0, 274.0);
+      mfig_append_text(frame->overlay, k_value_text, middle, y, "middle", value);
+      free_above = std::min(free_above, y - k_value_font.size);
     } else if (room + 4 >= k_value_font.size + 2) {
-      if (high - k_plot_frame.top >= value_width + 8)
+      if (high - k_plot_frame.top >= value_width + 8) {
         turned_text(frame->overlay, k_value_text, k_value_font, middle, high - 4, value);
-      else if (low - 4 - value_width >= (count_fits ? count_foot : high) + 6)
+        free_above = high - 4 - value_width;
+      } else if (low - 4 - value_width >= (count_fits ? count_foot : high) + 6) {
         turned_text(frame->overlay, k_legend_text, k_value_font, middle, low - 4, value);
+      }
     }
-    if (!count_fits) continue;
+    if (!count_fits) {
+      // A bar too low for its count has it written over the bar, above its value, where the frame has room.
+      if (fig_text_width(count, count_font) <= room && free_above - 6 - count_font.size >= k_plot_frame.top + 2) {
+        bare_counts = bare_counts || !count.ends_with(" pairs");
+        mfig_append_text(frame->overlay, k_legend_text, middle, free_above - 6, "middle", count);
+      }
+      continue;
+    }
     bare_counts = bare_counts || !count.ends_with(" pairs");
     mfig_append_text(frame->overlay, k_legend_text, middle, count_foot, "middle", count);
   }

@@ -3,6 +3,7 @@
 // re-solved; the stated inputs and the returned outputs are read back.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -176,24 +177,32 @@ std::optional<Branch> accessibility(const FigureContext& ctx, std::size_t n, boo
     if (!indices) return std::nullopt;
     supply = *indices;
   }
-  const std::size_t best = *mfig_argmax(n, *values);
+  // Every node that shares the highest value is marked: one of two equal nodes marked alone reads as the
+  // only highest.
+  const double top = (*values)[*mfig_argmax(n, *values)];
+  std::vector<std::size_t> highest;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::fabs((*values)[i] - top) <= 1e-12 * std::fabs(top)) highest.push_back(i);
+  std::string best = std::to_string(highest.front());
+  for (std::size_t k = 1; k < highest.size(); ++k)
+    best += (k + 1 == highest.size() ? " and " : ", ") + std::to_string(highest[k]);
+  const std::string at = (highest.size() > 1 ? "nodes " : "node ") + best;
   Branch b;
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i)
-    b.nodes[i] = {i == best ? "kop-d" : "kop-d4", contains(supply, i),
+    b.nodes[i] = {contains(highest, i) ? "kop-d" : "kop-d4", contains(supply, i),
                   std::to_string(i) + ": " + mfig_num6((*values)[i])};
-  b.keys = {{"kop-d", "highest: node " + std::to_string(best)}};
+  b.keys = {{"kop-d", "highest: " + at}};
   const std::string listed = mfig_join_texts(mfig_node_value_texts(*values, 0));
   if (two_step) {
     b.title = "Two-step floating catchment accessibility";
     b.caption = "The stated network (edge lengths printed; a layout without meaning; supply nodes ringed) with each "
                 "node labelled by the accessibility (supply per person) the model returns: " + listed +
-                "; highest at node " + std::to_string(best) + ".";
+                "; highest at " + at + ".";
   } else {
     b.title = "Gravity accessibility of each node";
     b.caption = "The stated network (edge lengths printed; a layout without meaning) with each node labelled by the "
-                "gravity accessibility the model returns: " + listed + "; highest at node " + std::to_string(best) +
-                ".";
+                "gravity accessibility the model returns: " + listed + "; highest at " + at + ".";
   }
   return b;
 }

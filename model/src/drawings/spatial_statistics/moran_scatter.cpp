@@ -118,8 +118,9 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_zero_axes(*frame);
 
-  static constexpr std::string_view k_quadrant_labels[] = {"high-high (1)", "low-high (2)",
-                                                           "low-low (3)", "high-low (4)"};
+  // The quadrant named by its code Q1 to Q4: "(3)" after a class read as a count of its points.
+  static constexpr std::string_view k_quadrant_labels[] = {"high-high Q1", "low-high Q2",
+                                                           "low-low Q3", "high-low Q4"};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double q = (*quadrants)[i];
     const bool known = q >= 1 && q < 5;  // a whole quadrant 1 to 4 once the fraction is dropped
@@ -127,15 +128,18 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
     mfig_frame_dots(*frame, std::span(&points[i], 1), slot, known ? k_quadrant_labels[slot] : "");
   }
   mfig_reserve_legend(*frame);
+  // More units than the plot has room for a value beside each are numbered only; the caption gives each I.
+  const bool numbered_only = points.size() > 12;
   for (std::size_t i = 0; i < points.size(); ++i)
     mfig_text_at(*frame, points[i].x, points[i].y, 7, i % 2 == 0 ? -6 : 14, "start", k_legend_text,
-                 std::to_string(i + 1) + ": I = " + mfig_num6((*Is)[i]));
+                 numbered_only ? std::to_string(i + 1) : std::to_string(i + 1) + ": I = " + mfig_num6((*Is)[i]));
   const std::string body = mfig_frame_finish(std::move(*frame), "value − mean", "spatial lag − mean", "");
 
   const std::string caption =
       "Local Moran's I for y = " + mfig_number_list_text(in->y) +
       ": each unit in the Moran scatter (deviation from the mean against its row-standardised lag, lags from the "
-      "model's spatial-lag capability), coloured by the quadrant and labelled with the local I the model returns: " +
+      "model's spatial-lag capability), coloured by the quadrant and " +
+      (numbered_only ? "numbered by unit; the local I the model returns: " : "labelled with the local I the model returns: ") +
       fig_join(mfig_local_moran_texts(*Is, *quadrants, 0, in->y.size()), ", ") + ".";
   return figkit_model_figure(ctx, "scatter", "Local Moran's I by unit and quadrant", caption, body, 340);
 }

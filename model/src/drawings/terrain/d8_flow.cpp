@@ -179,6 +179,10 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
           break;
         }
       }
+      // On a plate in the card's colour: a stream line may still pass under it, and no line strikes the
+      // count through.
+      const double plate_left = at.anchor == "end" ? at.x - w : at.x;
+      figkit_value_plate(canvas.body, {plate_left - 2, at.y - 11, plate_left + w + 2, at.y + 3});
       figkit_text_in_bounds(canvas, at.x, at.y, at.anchor, k_value_text, count);
     }
   }
