@@ -486,6 +486,30 @@ TEST_F(AppState, AReadingOfTheOpenPageKeepsTheInputsItDoesNotName) {
   frames_until_idle();
 }
 
+// A question that asks for one output of a capability of several is answered with that output first,
+// where the card shows its value large; a page opened without a question keeps the outputs' order.
+TEST_F(AppState, TheAnswerLeadsWithTheOutputTheQuestionAsked) {
+  App& app = start();
+  const auto answer_with = [&](std::uint64_t job) {
+    ComputedMsg message = computed(job, 0);
+    for (const char* name : {"lat2", "lon2", "azimuth2"}) message.answer.values.push_back(ValueView{name, "", "1", "1", ""});
+    app.compute_job = job;
+    app_handle_message(app, std::move(message));
+    std::vector<std::string> names;
+    for (const ValueView& value : app.cap_page()->answer->values) names.push_back(value.name);
+    return names;
+  };
+  ReadAs read = reading_of({}, true);
+  read.asked = "azimuth2";
+  app.reading_job = 1;
+  app_handle_message(app, ReadMsg{"q", std::move(read), 1});
+  ASSERT_NE(app.cap_page(), nullptr);
+  EXPECT_EQ(answer_with(app.compute_job), (std::vector<std::string>{"azimuth2", "lat2", "lon2"}));
+  app_open_capability(app, k_model_id, k_destination, false);
+  EXPECT_EQ(answer_with(app.compute_job + 1), (std::vector<std::string>{"lat2", "lon2", "azimuth2"}));
+  frames_until_idle();
+}
+
 TEST_F(AppState, AnAlternativeOpenedFromAReadingGetsOnlyTheValuesItsInputsName) {
   App& app = start();
   app.reading = reading_of({{"no_such_input", "3", ""}}, true);

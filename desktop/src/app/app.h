@@ -155,6 +155,9 @@ struct CapPage {
   float answer_needed = 0;  // the answer card's height that showed all of it when last drawn
   float figures_needed = 0;  // the figures box's height that showed its one figure whole when last drawn
   BannerFold reading_fold;  // the reading's frame above the cards
+  // The output a question read on this page asked for: the answer card leads with it, not with the
+  // capability's first output.
+  std::optional<std::string> asked_output;
 };
 
 struct HomePage {};

@@ -75,6 +75,9 @@ void handle(App& app, ComputedMsg&& message) {
   if (message.job != app.compute_job || page == nullptr) return;
   page->computing = false;
   page->answer = std::move(message.answer);
+  if (page->asked_output && page->answer)
+    std::stable_partition(page->answer->values.begin(), page->answer->values.end(),
+                          [&](const ValueView& value) { return value.name == *page->asked_output; });
   page->figures.clear();
   page->figures.reserve(message.figures.size());
   for (std::size_t i = 0; i < message.figures.size(); ++i)
