@@ -1049,5 +1049,22 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
   expect_plans(cases);
 }
 
+// A choice is named by its own whole words, wherever it stands beside values: a digit inside its name
+// ("8" beside "GRS 80") is neither dropped as the choice's nor taken as the choice; "take" with a value
+// is no taking away of it.
+TEST(WordsSentences, ChoicesNamedByTheirWholeWords) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "GRS80 8", "message: Not understood: \"GRS80 8\"..."},
+      {"orv_sinusoidal_forward", "WGS 84 4", "message: Not understood: \"WGS 84 4\"..."},
+      {"orv_sinusoidal_forward", "lat 8 on GRS 80", "set lat 8; set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "lat 8 lon 0 GRS 80", "set lat 8; set lon 0; set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "use the GRS 80 ellipsoid at lat 8", "set ellipsoid GRS80; set lat 8"},
+      {"orv_sinusoidal_forward", "set lat 8 and use GRS 80", "set lat 8; set ellipsoid GRS80"},
+      {"orv_radii_of_curvature", "take latitude 0.8", "message: Not understood: \"take latitude 0.8\"..."},
+      {"orv_radii_of_curvature", "take 5 off the latitude", "set lat 40"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -197,6 +197,16 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
   return mentions;
 }
 
+// A one-letter choice is also named by its compass word: west and western are W. Any other word that
+// merely starts with the letter ("explanation", "next") names nothing.
+bool compass_names(const std::string& choice, std::string_view lower) {
+  static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
+                                                                "northern", "southern", "eastern", "western"};
+  if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) return false;
+  return intent_listed(lower, k_compass) &&
+         lower.front() == static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
+}
+
 // True when the words just before `at` say the choice there is the one left: "from", "not", "instead of".
 bool left_behind(const std::vector<IntentWord>& words, std::size_t at) {
   std::size_t end = at;
@@ -245,17 +255,25 @@ IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<
     }
   }
   if (!meant.empty()) return *meant.front()->choice;
-  // A one-letter choice is also named by its compass word: west and western are W. Any other word that
-  // merely starts with the letter ("explanation", "next") names nothing.
-  static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
-                                                                "northern", "southern", "eastern", "western"};
-  for (const std::string& choice : input.choices) {
-    if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) continue;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
+  for (const std::string& choice : input.choices)
     for (const IntentWord& w : words)
-      if (intent_listed(w.lower, k_compass) && w.lower.front() == letter) return choice;
-  }
+      if (compass_names(choice, w.lower)) return choice;
   return std::monostate{};
+}
+
+std::vector<bool> intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words) {
+  std::vector<bool> marks(words.size(), false);
+  if (input.type == "boolean") {
+    for (std::size_t i = 0; i < words.size(); ++i)
+      marks[i] = intent_listed(words[i].lower, {"yes", "true", "on", "no", "false", "off"});
+    return marks;
+  }
+  for (const ChoiceMention& m : choice_mentions(input, words))
+    for (std::size_t i = m.first; i <= m.last; ++i) marks[i] = true;
+  for (const std::string& choice : input.choices)
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (compass_names(choice, words[i].lower)) marks[i] = true;
+  return marks;
 }
 
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {
