@@ -1066,5 +1066,18 @@ TEST(WordsSentences, ChoicesNamedByTheirWholeWords) {
   expect_plans(cases);
 }
 
+// The choices a clause leaves behind ("rather than X or Y", "not X") are the comparison's other side,
+// never a value: on the kriging page "exponential" and "gaussian" also name the range.
+TEST(WordsSentences, TheOtherSideOfAComparisonIsNoValue) {
+  const PageCase cases[] = {
+      {"orv_ordinary_kriging", "the spherical one rather than the exponential one", "set model spherical"},
+      {"orv_ordinary_kriging", "use spherical rather than gaussian or exponential", "set model spherical"},
+      {"orv_ordinary_kriging", "spherical, not gaussian or exponential", "set model spherical"},
+      {"orv_ordinary_kriging", "spherical rather than gaussian with range 3", "set model spherical; set range 3"},
+      {"orv_kernel_density", "go with epanechnikov instead of the gaussian or uniform one", "set kernel epanechnikov"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

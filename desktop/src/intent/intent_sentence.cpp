@@ -578,6 +578,7 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
     for (std::size_t i = 0; i < clause.size(); ++i) {
       if (!words[i]) continue;
       marked[i] = true;
+
       for (std::size_t j : {i + 1, i - 1})
         if (j < clause.size() && !words[j] && std::find(keys.begin(), keys.end(), intent_word_key(clause[j].lower)) != keys.end() &&
             !written_number_at(clause, j))
@@ -626,6 +627,7 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
   const bool refused = std::holds_alternative<IntentMessage>(answer);
   if (refused) {
     while (!named.rest.empty() && intent_is_set_verb(named.rest.front().lower)) named.rest.erase(named.rest.begin());
+    std::erase_if(named.rest, [](const IntentWord& w) { return intent_listed(w.lower, intent_wishing_words()); });
     if (named.rest.empty()) {
       IntentActions chosen;
       for (auto& [at, set] : named.sets) chosen.actions.push_back(set);
@@ -637,10 +639,21 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
     return (w.lower != "one" && written_number_at({w}, 0).has_value()) || intent_point_word(w.typed);
   };
   const bool valued = std::any_of(named.rest.begin(), named.rest.end(), value_word);
-  if (!valued) return answer;
   const auto is_named = [&](const std::string& input) {
     return std::find(named.inputs.begin(), named.inputs.end(), input) != named.inputs.end();
   };
+  if (!valued) {
+    // With no value beside the choices, a number a reader set came from their words ("the spherical one
+    // rather than exponential" set the range the other choices' words name to 1): the choices alone.
+    const bool number_set = std::any_of(set_inputs.begin(), set_inputs.end(), [&](const std::string& input) {
+      const auto field = std::find_if(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) { return f.symbol == input; });
+      return !is_named(input) && field != screen.fields.end() && intent_is_scalar(*field);
+    });
+    if (!number_set) return answer;
+    IntentActions chosen;
+    for (auto& [at, set] : named.sets) chosen.actions.push_back(set);
+    return chosen;
+  }
   // A reader that set the named choices and values besides planned the whole clause.
   if (taken && std::all_of(named.inputs.begin(), named.inputs.end(), [&](const std::string& input) {
         return std::find(set_inputs.begin(), set_inputs.end(), input) != set_inputs.end();

@@ -48,7 +48,8 @@ using IntentChoiceRead = std::variant<std::monostate, std::string, IntentMessage
 IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words);
 // True at each word that names one of the input's choices by the choice's own words: a whole word or a
 // run of words that spells it ("GRS 80"), a typo of one, a compass word for a one-letter choice, a yes or
-// no word for a boolean; never a piece of a word or a digit inside a number ("8" beside "GRS80").
+// no word for a boolean, and the words that compare the meant choice with the others ("rather than
+// exponential or gaussian"); never a piece of a word or a digit inside a number ("8" beside "GRS80").
 std::vector<bool> intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words);
 // The value that intent_read_choice reads, or nothing (also when it would ask which).
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words);
