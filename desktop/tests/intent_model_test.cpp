@@ -1079,5 +1079,17 @@ TEST(WordsSentences, TheOtherSideOfAComparisonIsNoValue) {
   expect_plans(cases);
 }
 
+// A question about what the user gave answers from the inputs, never with an output of a like name; an
+// input it does not find is said so, with the inputs.
+TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
+  const PageCase cases[] = {
+      {"orv_transverse_mercator_forward", "what k0 did they put in", " | k0 (scale factor on the central meridian) is set to 0.9996012717."},
+      {"orv_two_step_floating_catchment", "which supply nodes are in the inputs", " | supply_nodes (nodes with a service site) is set to [1, 3]."},
+      {"orv_line_of_sight_profile", "how high is the observer in the inputs", " | observer_height (eye height above the ground) is set to 2 m."},
+      {"orv_transverse_mercator_forward", "what zone was entered", "message: No input of this page is called \"zone\"; its inputs are lat, lon, lat0, lon0, k0, ellipsoid, FE, FN"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop
