@@ -1091,5 +1091,20 @@ TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
   expect_plans(cases);
 }
 
+// An idiom of starting afresh resets the page; a picture asked for on the clipboard, which takes the
+// answer's text only, is refused whole with what the window can do.
+TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
+  const PageCase cases[] = {
+      {"orv_huff_model", "all over again from scratch", "reset"},
+      {"orv_huff_model", "we're back at square one", "reset"},
+      {"orv_huff_model", "start over from the very beginning", "reset"},
+      {"orv_huff_model", "go to the beginning of the explanation", "message: no capability matches..."},
+      {"orv_huff_model", "copy the plot", "message: the window copies only the answer's text..."},
+      {"orv_huff_model", "the third figure onto the clipboard please", "message: the window copies only the answer's text..."},
+      {"orv_huff_model", "put the answer on the clipboard", "copy answer"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop
