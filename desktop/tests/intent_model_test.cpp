@@ -1106,5 +1106,18 @@ TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
   expect_plans(cases);
 }
 
+// On the start page a capability described without a verb and without values opens its page when one
+// page fits the words, and lists the pages when several do; words no page holds are not opened.
+TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
+  const PageCase cases[] = {
+      {"", "the slippy map tile a point is in", "open orvalis/orv_web_map_tile"},
+      {"", "hot spot analysis Gi*", "open orvalis/orv_local_getis_ord_gi"},
+      {"", "the midpoint of a geodesic", "open orvalis/orv_geodesic_midpoint"},
+      {"", "UTM coordinates back to latitude and longitude", "search UTM coordinates back to latitude and longitude | Several capabilities fit..."},
+      {"", "tell me a joke about maps", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

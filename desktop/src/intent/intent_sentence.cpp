@@ -287,6 +287,30 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
+// Off a capability page, words that describe a capability without a verb and without values ("which
+// slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
+// the pages when several do; nothing when no page holds most of their words.
+std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
+  if (words.empty() || words.size() > 12 || intent_listed(words.front().lower, intent_known_verbs())) return std::nullopt;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (written_number_at(words, i) || intent_point_word(words[i].typed)) return std::nullopt;
+  const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
+  if (query.size() < 2) return std::nullopt;
+  std::vector<SearchHit> fit;
+  for (SearchHit& hit : search_capabilities(sentence, 8))
+    if (intent_hit_holds(hit, query)) fit.push_back(std::move(hit));
+  if (fit.empty()) return std::nullopt;
+  if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
+    return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
+  std::string titles;
+  for (std::size_t i = 0; i < fit.size() && i < 4; ++i) titles += (i ? "; " : "") + fit[i].title;
+  return IntentReading{{act::Search{std::string(sentence)}},
+                       fmt::format("Several capabilities fit \"{}\": {}. The search shows them; say \"choose 1\" (or "
+                                   "another number).",
+                                   unicode::echo_cut(sentence), titles),
+                       std::nullopt};
+}
+
 // The sentence no reader took whole: a question for the model, a question about the page it cannot
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
@@ -300,6 +324,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
+  if (std::optional<IntentReading> described = open_described(words, sentence)) return std::move(*described);
   if (question) {
     const Reading reading = search_read_question(sentence);
     if (const NotRead* missed = std::get_if<NotRead>(&reading))
