@@ -1119,5 +1119,17 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
   expect_plans(cases);
 }
 
+// A value after words that name an input by its meaning and a verb of being is a set; a word of height
+// after the value names the height among the inputs those words name.
+TEST(WordsSentences, AValueStatedOfAnInputByItsMeaning) {
+  const PageCase cases[] = {
+      {"orv_look_angles", "the target flies 11 km up", "set h 11 km"},
+      {"orv_look_angles", "the observer is 250 m high", "set h0 250 m"},
+      {"orv_line_of_sight_profile", "the observer is 6 ft tall", "set observer_height 6 ft"},
+      {"orv_look_angles", "the target is 11 km from here", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -551,6 +551,37 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         if (std::holds_alternative<IntentActions>(again)) return again;
       }
   }
+  // "the target sits 35786 km up", "the observer is 6 ft tall": words that name an input by its meaning,
+  // a verb of being and the value, a word of height after it naming the height: read as the name, then
+  // "height" where a word of height says so, then the value.
+  if (context.screen.view == "capability" && clause.size() >= 3) {
+    Words named;
+    std::optional<std::size_t> value_at;
+    bool height = false;
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+      if (const auto number = written_number_at(clause, i); number && !value_at) {
+        value_at = named.size();
+        for (std::size_t k = 0; k < number->used; ++k) named.push_back(clause[i + k]);
+        i += number->used - 1;
+      } else if (value_at && intent_listed(clause[i].lower, {"up", "high", "tall", "aloft", "overhead", "above", "altitude"})) {
+        height = true;
+      } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
+      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
+                                                               "will", "be", "was", "at", "the", "a", "an"})) {
+      } else {
+        if (value_at) return answer;
+        named.push_back(clause[i]);
+      }
+    }
+    if (value_at && *value_at > 0 && named.size() < clause.size()) {
+      if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
+      IntentAnswer again = first_answer(named, context);
+      if (const auto* sets = std::get_if<IntentActions>(&again);
+          sets && !sets->reply && !sets->actions.empty() &&
+          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+        return again;
+    }
+  }
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
   // names for its inputs; a refusal stands unless the mended clause plans.
   if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
