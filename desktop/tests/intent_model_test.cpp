@@ -1131,5 +1131,14 @@ TEST(WordsSentences, AValueStatedOfAnInputByItsMeaning) {
   expect_plans(cases);
 }
 
+// A clause not understood is quoted as the user typed it, not as the values were read into it.
+TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "set the scale to 1:25 000 and then compute", "compute ! Not understood: \"set the scale to 1:25 000\""},
+      {"orv_map_scale_ground_distance", "put scale 1:25 000 on the map and then compute", "compute ! Not understood: \"put scale 1:25 000 on the map\""},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -1144,6 +1144,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   for (Words& clause : intent_clauses(intent_prepare_words(words, screen), screen))
     if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty())
       clauses.push_back(fold_signed_numbers(std::move(kept)));
+  // The clauses as typed, before values were read into one word ("1:25 000" as the scale's 25000): a
+  // clause not understood is quoted as the user wrote it, when the cuts fall alike.
+  std::vector<std::string> typed_clauses;
+  for (Words& clause : intent_clauses(words, screen))
+    if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty()) typed_clauses.push_back(intent_join_typed(kept));
+  if (typed_clauses.size() != clauses.size()) typed_clauses.clear();
+  const auto as_typed = [&](std::size_t i) { return typed_clauses.empty() ? intent_join_typed(clauses[i]) : typed_clauses[i]; };
 
   // The symbol words of every clause, once; clause i sees those from clause i + 1 on.
   std::vector<std::string> symbols;
@@ -1166,7 +1173,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   std::size_t answers_computed = 0;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     if (listed) {
-      waiting += (waiting.empty() ? "" : " and ") + intent_join_typed(clauses[i]);
+      waiting += (waiting.empty() ? "" : " and ") + as_typed(i);
       continue;
     }
     ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
@@ -1179,7 +1186,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       return std::move(message->text);
     }
     if (std::holds_alternative<IntentNotMine>(answer)) {
-      unread.push_back(intent_join_typed(clauses[i]));
+      unread.push_back(as_typed(i));
       continue;
     }
     auto& taken = std::get<IntentActions>(answer);
