@@ -1057,5 +1057,96 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
   expect_plans(cases);
 }
 
+// A choice is named by its own whole words, wherever it stands beside values: a digit inside its name
+// ("8" beside "GRS 80") is neither dropped as the choice's nor taken as the choice; "take" with a value
+// is no taking away of it.
+TEST(WordsSentences, ChoicesNamedByTheirWholeWords) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "GRS80 8", "message: Not understood: \"GRS80 8\"..."},
+      {"orv_sinusoidal_forward", "WGS 84 4", "message: Not understood: \"WGS 84 4\"..."},
+      {"orv_sinusoidal_forward", "lat 8 on GRS 80", "set lat 8; set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "lat 8 lon 0 GRS 80", "set lat 8; set lon 0; set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "use the GRS 80 ellipsoid at lat 8", "set ellipsoid GRS80; set lat 8"},
+      {"orv_sinusoidal_forward", "set lat 8 and use GRS 80", "set lat 8; set ellipsoid GRS80"},
+      {"orv_radii_of_curvature", "take latitude 0.8", "message: Not understood: \"take latitude 0.8\"..."},
+      {"orv_radii_of_curvature", "take 5 off the latitude", "set lat 40"},
+  };
+  expect_plans(cases);
+}
+
+// The choices a clause leaves behind ("rather than X or Y", "not X") are the comparison's other side,
+// never a value: on the kriging page "exponential" and "gaussian" also name the range.
+TEST(WordsSentences, TheOtherSideOfAComparisonIsNoValue) {
+  const PageCase cases[] = {
+      {"orv_ordinary_kriging", "the spherical one rather than the exponential one", "set model spherical"},
+      {"orv_ordinary_kriging", "use spherical rather than gaussian or exponential", "set model spherical"},
+      {"orv_ordinary_kriging", "spherical, not gaussian or exponential", "set model spherical"},
+      {"orv_ordinary_kriging", "spherical rather than gaussian with range 3", "set model spherical; set range 3"},
+      {"orv_kernel_density", "go with epanechnikov instead of the gaussian or uniform one", "set kernel epanechnikov"},
+  };
+  expect_plans(cases);
+}
+
+// A question about what the user gave answers from the inputs, never with an output of a like name; an
+// input it does not find is said so, with the inputs.
+TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
+  const PageCase cases[] = {
+      {"orv_transverse_mercator_forward", "what k0 did they put in", " | k0 (scale factor on the central meridian) is set to 0.9996012717."},
+      {"orv_two_step_floating_catchment", "which supply nodes are in the inputs", " | supply_nodes (nodes with a service site) is set to [1, 3]."},
+      {"orv_line_of_sight_profile", "how high is the observer in the inputs", " | observer_height (eye height above the ground) is set to 2 m."},
+      {"orv_transverse_mercator_forward", "what zone was entered", "message: No input of this page is called \"zone\"; its inputs are lat, lon, lat0, lon0, k0, ellipsoid, FE, FN"},
+  };
+  expect_plans(cases);
+}
+
+// An idiom of starting afresh resets the page; a picture asked for on the clipboard, which takes the
+// answer's text only, is refused whole with what the window can do.
+TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
+  const PageCase cases[] = {
+      {"orv_huff_model", "all over again from scratch", "reset"},
+      {"orv_huff_model", "we're back at square one", "reset"},
+      {"orv_huff_model", "start over from the very beginning", "reset"},
+      {"orv_huff_model", "go to the beginning of the explanation", "message: no capability matches..."},
+      {"orv_huff_model", "copy the plot", "message: the window copies only the answer's text..."},
+      {"orv_huff_model", "the third figure onto the clipboard please", "message: the window copies only the answer's text..."},
+      {"orv_huff_model", "put the answer on the clipboard", "copy answer"},
+  };
+  expect_plans(cases);
+}
+
+// On the start page a capability described without a verb and without values opens its page when one
+// page fits the words, and lists the pages when several do; words no page holds are not opened.
+TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
+  const PageCase cases[] = {
+      {"", "the slippy map tile a point is in", "open orvalis/orv_web_map_tile"},
+      {"", "hot spot analysis Gi*", "open orvalis/orv_local_getis_ord_gi"},
+      {"", "the midpoint of a geodesic", "open orvalis/orv_geodesic_midpoint"},
+      {"", "UTM coordinates back to latitude and longitude", "search UTM coordinates back to latitude and longitude | Several capabilities fit..."},
+      {"", "tell me a joke about maps", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
+// A value after words that name an input by its meaning and a verb of being is a set; a word of height
+// after the value names the height among the inputs those words name.
+TEST(WordsSentences, AValueStatedOfAnInputByItsMeaning) {
+  const PageCase cases[] = {
+      {"orv_look_angles", "the target flies 11 km up", "set h 11 km"},
+      {"orv_look_angles", "the observer is 250 m high", "set h0 250 m"},
+      {"orv_line_of_sight_profile", "the observer is 6 ft tall", "set observer_height 6 ft"},
+      {"orv_look_angles", "the target is 11 km from here", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
+// A clause not understood is quoted as the user typed it, not as the values were read into it.
+TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "set the scale to 1:25 000 and then compute", "compute ! Not understood: \"set the scale to 1:25 000\""},
+      {"orv_map_scale_ground_distance", "put scale 1:25 000 on the map and then compute", "compute ! Not understood: \"put scale 1:25 000 on the map\""},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

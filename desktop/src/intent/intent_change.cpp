@@ -124,7 +124,9 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   const bool move = has_number && intent_has_any_word(words, k_move_words);
   const bool back = move && intent_has_any_word(words, k_back_directions);
   const bool add = intent_has_any_word(words, {"plus", "add"}) || (move && !back);
-  const bool subtract = intent_has_any_word(words, {"minus", "subtract", "take"}) || back;
+  // "take 5 off lat", "take away 5": "take" alone ("take latitude 0.8") uses the value, it takes nothing away.
+  const bool take_away = intent_has_word(words, "take") && intent_has_any_word(words, {"away", "off", "from"});
+  const bool subtract = intent_has_any_word(words, {"minus", "subtract"}) || take_away || back;
   const bool increase = intent_has_any_word(words, k_increase) && !move;
   const bool decrease = intent_has_any_word(words, k_decrease) && !move;
   if (increase && decrease) return IntentNotMine{};

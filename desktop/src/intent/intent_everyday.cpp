@@ -206,19 +206,6 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
   return nullptr;
 }
 
-// The one choice input whose choice the word names, with that choice; nothing when none or two do.
-std::optional<std::pair<const IntentField*, std::string>> sole_choice_named(const IntentScreen& screen,
-                                                                           const IntentWord& word) {
-  std::optional<std::pair<const IntentField*, std::string>> found;
-  for (const IntentField& f : screen.fields)
-    if (f.type == "choice")
-      if (auto v = intent_read_choice_value(f, {word})) {
-        if (found) return std::nullopt;
-        found.emplace(&f, std::move(*v));
-      }
-  return found;
-}
-
 }  // namespace
 
 IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
@@ -286,31 +273,6 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   }
   const std::size_t m = values.size();
   if (m == 0) return IntentNotMine{};
-  // "... 30 seconds north": a choice of the page at the end of the last run is set with the values.
-  // "lat 52 lon 0 GRS80" too, after names and values.
-  std::optional<Action> trailing_choice;
-  if (Words& last = runs.back(); last.size() >= 2 || (last.size() == 1 && !runs[0].empty())) {
-    if (auto choice = sole_choice_named(screen, last.back())) {
-      trailing_choice = intent_set_action(choice->first->symbol, choice->second, std::nullopt);
-      last.pop_back();
-      // "... on the sinusoidal": the words that lead to the choice go with it.
-      while (!last.empty() && intent_listed(last.back().lower, {"on", "the", "a", "in", "with", "using", "for"}))
-        last.pop_back();
-    }
-  }
-  // "epanechnikov kernel with bandwidth 3": a choice of the page first, with its input's name and the
-  // words that lead on to the values, is set with them, before them.
-  std::optional<Action> leading_choice;
-  if (Words& first = runs.front(); first.size() >= 2) {
-    if (auto choice = sole_choice_named(screen, first.front())) {
-      leading_choice = intent_set_action(choice->first->symbol, choice->second, std::nullopt);
-      first.erase(first.begin());
-      if (!first.empty() && intent_word_key(first.front().lower) == intent_word_key(choice->first->symbol))
-        first.erase(first.begin());
-      while (!first.empty() && intent_listed(first.front().lower, {"with", "and", "at", "on", "using", "for", "of"}))
-        first.erase(first.begin());
-    }
-  }
   const auto filled = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
       if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i]) &&
@@ -318,10 +280,10 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
         return false;
     return true;
   };
-  // Name then value, for two values or more or one and a choice (one alone is the set reader's); or value
+  // Name then value, for two values or more (one alone is the set reader's); or value
   // then name.
   const bool name_value =
-      (m >= 2 || trailing_choice || leading_choice) && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
+      m >= 2 && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
   const bool value_name =
       all_listed(runs[0], {"with", "using", "for", "have", "want", "take", "need"}) && filled(1, m + 1);
   if (!name_value && !value_name) return IntentNotMine{};
@@ -358,8 +320,6 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     if (std::holds_alternative<IntentMessage>(one)) return one;
     for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
   }
-  if (trailing_choice) actions.actions.push_back(std::move(*trailing_choice));
-  if (leading_choice) actions.actions.insert(actions.actions.begin(), std::move(*leading_choice));
   return actions;
 }
 
@@ -382,31 +342,26 @@ std::vector<std::string> page_keys(const IntentScreen& screen) {
 
 // True when the words name nothing but the choice: besides it, the input's own words, the words of the
 // page's name and of what it gives, and a wish ("I want the area on GRS80").
-bool clause_is_the_choice(const Words& words, const IntentField& input, std::string_view choice,
-                          const IntentScreen& screen) {
+bool clause_is_the_choice(const Words& words, const IntentField& input, const IntentScreen& screen) {
   std::vector<std::string> keys = intent_text_keys(input.meaning);
   keys.push_back(intent_word_key(input.symbol));
   for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
-  std::string squeezed_choice;
-  for (char c : intent_word(choice).lower)
-    if (c != ' ' && c != '-' && c != '_') squeezed_choice += c;
+  // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
+  const std::vector<bool> choice_words = intent_choice_words(input, words);
   // "it's a longitude", "it is the southern hemisphere": a statement of the choice, not a question of it.
   std::size_t from = 0;
   if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;
   else if (words.size() > 1 && intent_listed(words[0].lower, {"it", "this", "that"}) && words[1].lower == "is") from = 2;
-  return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(), [&](const IntentWord& w) {
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
-    if (intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"}) ||
+    if (choice_words[i] || intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"}) ||
         intent_listed(w.lower, intent_wishing_words()))
-      return true;
-    // A piece of the choice as written apart ("GRS 80") is the choice's; any other value would be dropped.
-    if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
-    if (written_number_at({w}, 0)) return false;
-    if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) return true;
-    // A compass word names a one-letter choice.
-    return choice.size() == 1 && intent_listed(w.lower, {"north", "south", "east", "west", "northern", "southern",
-                                                         "eastern", "western"});
-  });
+      continue;
+    if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())
+      return false;
+  }
+  return true;
 }
 
 // The input the words name, else the one their last word names ("the earth's curvature").
@@ -462,7 +417,7 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
         if (f.type != "choice") continue;
         const std::optional<std::string> dropped = intent_read_choice_value(f, left);
         const std::optional<std::string> taken = intent_read_choice_value(f, rest);
-        if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, *taken, screen)) return choice_set(f, *taken);
+        if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, screen)) return choice_set(f, *taken);
       }
     }
   }
@@ -597,7 +552,7 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
       value = std::move(*v);
     }
   }
-  if (set_verb || !chosen || !clause_is_the_choice(words, *chosen, value, screen)) return IntentNotMine{};
+  if (set_verb || !chosen || !clause_is_the_choice(words, *chosen, screen)) return IntentNotMine{};
   return choice_set(*chosen, value);
 }
 

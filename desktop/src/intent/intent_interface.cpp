@@ -127,9 +127,31 @@ constexpr std::array<std::string_view, 16> k_reset_other_words = {"to",  "the", 
                                                                   "input", "numbers", "settings", "everything", "page",
                                                                   "of"};
 
-bool reset_wording(const std::vector<IntentWord>& words) {
+// Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
+constexpr std::array<std::string_view, 8> k_fresh_idioms = {"square one", "scratch", "afresh",    "anew",
+                                                            "slate",      "fresh start", "from the top", "beginning"};
+// The words around such an idiom that say nothing else: "let's go back to the very beginning".
+constexpr std::array<std::string_view, 18> k_fresh_words = {"start", "begin", "over",  "wipe", "from",  "let's",
+                                                            "lets",  "we",    "we're", "i",    "want",  "very",
+                                                            "a",     "clean", "fresh", "whole", "right", "at"};
+
+bool reset_wording(const std::vector<IntentWord>& typed) {
   bool names_example = false;
   bool goes_back = false;
+  std::vector<IntentWord> words = typed;
+  for (std::string_view idiom : k_fresh_idioms)
+    if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
+      const auto length = static_cast<std::ptrdiff_t>(std::count(idiom.begin(), idiom.end(), ' ') + 1);
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(*at), words.begin() + static_cast<std::ptrdiff_t>(*at) + length);
+      names_example = true;
+      // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
+      goes_back = std::all_of(words.begin(), words.end(), [](const IntentWord& w) {
+        return intent_listed(w.lower, k_fresh_words) || intent_listed(w.lower, k_back_verbs) ||
+               intent_listed(w.lower, k_reset_other_words);
+      });
+      if (!goes_back) return false;
+      words.clear();
+    }
   for (const IntentWord& word : words) {
     const bool example = intent_listed(word.lower, k_example_words);
     const bool back = intent_listed(word.lower, k_back_verbs);

@@ -55,6 +55,10 @@ constexpr std::array<std::string_view, 16> k_wishing = {"i",    "we",   "i'd",  
 constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
                                                        "in place of", "over", "replace",   "without"};
 constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
+// A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
+// "what k0 did they put in", "what did I set the radius to".
+constexpr std::array<std::string_view, 13> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
+                                                      "gave",  "supplied", "put",     "set",   "start", "inputted"};
 
 // The verbs a clause may start with, for mending a typo in the first word: "full" is no typo of "fill".
 const std::vector<std::string_view>& known_verbs() {
@@ -87,6 +91,7 @@ std::span<const std::string_view> intent_enlarge_words() { return k_enlarge_word
 std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
 std::span<const std::string_view> intent_wishing_words() { return k_wishing; }
 std::span<const std::string_view> intent_taking_words() { return k_taking; }
+std::span<const std::string_view> intent_given_words() { return k_given; }
 std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }
 
 bool intent_is_set_verb(std::string_view lower) { return intent_listed(lower, k_set_verbs); }

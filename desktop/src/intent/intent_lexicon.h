@@ -44,6 +44,8 @@ std::span<const std::string_view> intent_leaving_phrases();
 std::span<const std::string_view> intent_wishing_words();
 // Words after which the choice meant stands when two are named: "to", "into", "with", "by".
 std::span<const std::string_view> intent_taking_words();
+// Words that make a question one about what the user gave: "input", "entered", "put", "set", ...
+std::span<const std::string_view> intent_given_words();
 
 bool intent_is_set_verb(std::string_view lower);
 bool intent_is_change_verb(std::string_view lower);

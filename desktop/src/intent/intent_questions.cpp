@@ -9,6 +9,7 @@
 #include "data/catalog.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
+#include "intent/intent_set.h"
 #include "ask/written_values.h"
 
 namespace telvar::desktop {
@@ -491,11 +492,30 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (const IntentField* const* input = std::get_if<const IntentField*>(&choice_found);
       input && ((*input)->type == "choice" || (*input)->type == "boolean"))
     return input_reply(**input);
-  // "what is the azimuth set to?", "what was the start latitude entered?": the input, not an answer
-  // value of a like name.
-  if (intent_has_any_word(words, {"set", "input", "entered", "start"})) {
-    const IntentInputFound found = intent_find_input(screen.fields, asked);
+  // "what is the azimuth set to?", "what are the supply nodes in the inputs", "what k0 did they put in":
+  // a question about what was given answers from the inputs, never with an answer value of a like name.
+  if (intent_has_any_word(words, intent_given_words())) {
+    IntentInputFound found = intent_find_input(screen.fields, asked);
+    std::vector<IntentWord> named;
+    for (const IntentWord& w : asked)
+      if (!intent_listed(w.lower, intent_given_words()) && !intent_listed(w.lower, k_ordinary_words) &&
+          !intent_listed(w.lower, {"in", "into", "to", "the", "a", "an", "of", "for", "as", "on", "page", "tall", "big", "high"}))
+        named.push_back(w);
+    if (!std::holds_alternative<const IntentField*>(found) && !named.empty()) found = intent_find_input(screen.fields, named);
+    // "how tall is the observer": the kind of quantity "how" asks tells the observer's inputs apart.
+    for (std::size_t i = 0; i < implied.size() && !named.empty() && !std::holds_alternative<const IntentField*>(found); ++i) {
+      if (implied[i].empty()) continue;
+      std::vector<IntentWord> with_kind = named;
+      with_kind.push_back(intent_word(implied[i]));
+      found = intent_find_input(screen.fields, with_kind);
+    }
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return input_reply(**input);
+    // "start" also names an input ("the start latitude") where no other word says the inputs are meant.
+    if (intent_has_any_word(words, {"inputs", "input", "entered", "enter", "typed", "type", "given", "gave", "supplied",
+                                    "inputted"}) &&
+        !named.empty())
+      return IntentMessage{fmt::format("No input of this page is called \"{}\"; its inputs are {}",
+                                       unicode::echo_cut(intent_join_typed(named)), intent_input_list(screen.fields))};
   }
   const bool where = intent_listed(words[0].lower, {"where", "where's", "wheres"});
   return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which"});

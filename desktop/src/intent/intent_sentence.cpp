@@ -287,6 +287,30 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
+// Off a capability page, words that describe a capability without a verb and without values ("which
+// slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
+// the pages when several do; nothing when no page holds most of their words.
+std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
+  if (words.empty() || words.size() > 12 || intent_listed(words.front().lower, intent_known_verbs())) return std::nullopt;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (written_number_at(words, i) || intent_point_word(words[i].typed)) return std::nullopt;
+  const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
+  if (query.size() < 2) return std::nullopt;
+  std::vector<SearchHit> fit;
+  for (SearchHit& hit : search_capabilities(sentence, 8))
+    if (intent_hit_holds(hit, query)) fit.push_back(std::move(hit));
+  if (fit.empty()) return std::nullopt;
+  if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
+    return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
+  std::string titles;
+  for (std::size_t i = 0; i < fit.size() && i < 4; ++i) titles += (i ? "; " : "") + fit[i].title;
+  return IntentReading{{act::Search{std::string(sentence)}},
+                       fmt::format("Several capabilities fit \"{}\": {}. The search shows them; say \"choose 1\" (or "
+                                   "another number).",
+                                   unicode::echo_cut(sentence), titles),
+                       std::nullopt};
+}
+
 // The sentence no reader took whole: a question for the model, a question about the page it cannot
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
@@ -300,6 +324,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
+  if (std::optional<IntentReading> described = open_described(words, sentence)) return std::move(*described);
   if (question) {
     const Reading reading = search_read_question(sentence);
     if (const NotRead* missed = std::get_if<NotRead>(&reading))
@@ -512,46 +537,6 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
-// A clause read as values only may also name a choice of the page ("mercator at 60 north 20 east"): the
-// choice is set beside the values, before them when it is written first; two choices of one input that
-// do not say which is meant ask back. The words of the values (numbers, units, hemispheres) name none.
-IntentAnswer with_choices_beside(const Words& clause, IntentAnswer answer, const IntentScreen& screen) {
-  auto* taken = std::get_if<IntentActions>(&answer);
-  if (!taken || taken->actions.empty() || taken->reply || screen.view != "capability") return answer;
-  std::vector<std::string> set;
-  for (const Action& action : taken->actions) {
-    const auto* one = std::get_if<act::Set>(&action);
-    if (!one) return answer;
-    set.push_back(one->input);
-  }
-  Words before, after;
-  bool valued = false;
-  for (std::size_t i = 0; i < clause.size(); ++i) {
-    if (const std::optional<WrittenNumber> number = written_number_at(clause, i)) {
-      i += number->used - 1;
-      valued = true;
-    } else if (!intent_is_hemisphere(clause[i].lower)) {
-      (valued ? after : before).push_back(clause[i]);
-    }
-  }
-  std::vector<Action> leading;
-  for (const IntentField& field : screen.fields) {
-    if (field.type != "choice" || std::find(set.begin(), set.end(), field.symbol) != set.end()) continue;
-    for (const Words* words : {&before, &after}) {
-      const IntentChoiceRead read = intent_read_choice(field, *words);
-      if (const auto* asked = std::get_if<IntentMessage>(&read)) return *asked;
-      if (const auto* value = std::get_if<std::string>(&read)) {
-        Action choice = intent_set_action(field.symbol, *value, std::nullopt);
-        words == &before ? leading.push_back(std::move(choice)) : taken->actions.push_back(std::move(choice));
-        set.push_back(field.symbol);
-        break;
-      }
-    }
-  }
-  taken->actions.insert(taken->actions.begin(), leading.begin(), leading.end());
-  return answer;
-}
-
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
@@ -566,6 +551,37 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         if (std::holds_alternative<IntentActions>(again)) return again;
       }
   }
+  // "the target sits 35786 km up", "the observer is 6 ft tall": words that name an input by its meaning,
+  // a verb of being and the value, a word of height after it naming the height: read as the name, then
+  // "height" where a word of height says so, then the value.
+  if (context.screen.view == "capability" && clause.size() >= 3) {
+    Words named;
+    std::optional<std::size_t> value_at;
+    bool height = false;
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+      if (const auto number = written_number_at(clause, i); number && !value_at) {
+        value_at = named.size();
+        for (std::size_t k = 0; k < number->used; ++k) named.push_back(clause[i + k]);
+        i += number->used - 1;
+      } else if (value_at && intent_listed(clause[i].lower, {"up", "high", "tall", "aloft", "overhead", "above", "altitude"})) {
+        height = true;
+      } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
+      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
+                                                               "will", "be", "was", "at", "the", "a", "an"})) {
+      } else {
+        if (value_at) return answer;
+        named.push_back(clause[i]);
+      }
+    }
+    if (value_at && *value_at > 0 && named.size() < clause.size()) {
+      if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
+      IntentAnswer again = first_answer(named, context);
+      if (const auto* sets = std::get_if<IntentActions>(&again);
+          sets && !sets->reply && !sets->actions.empty() &&
+          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+        return again;
+    }
+  }
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
   // names for its inputs; a refusal stands unless the mended clause plans.
   if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
@@ -575,58 +591,163 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   return answer;
 }
 
-// A clause read as choices only may also write a value ("epanechnikov with bandwidth 3"): the clause
-// without the choices' words is read for it and its sets follow the choices'; a value no reader places
-// asks back, never leaving the value unset under a plan reported done.
-IntentAnswer with_values_beside(const Words& clause, IntentAnswer answer, ClauseContext& context) {
-  auto* taken = std::get_if<IntentActions>(&answer);
-  if (!taken || taken->actions.empty() || taken->reply || context.screen.view != "capability") return answer;
-  std::vector<const IntentField*> chosen;
-  for (const Action& action : taken->actions) {
-    const auto* one = std::get_if<act::Set>(&action);
-    if (!one) return answer;
-    const auto field = std::find_if(context.screen.fields.begin(), context.screen.fields.end(),
-                                    [&](const IntentField& f) { return f.symbol == one->input; });
-    if (field == context.screen.fields.end() || (field->type != "choice" && field->type != "boolean")) return answer;
-    chosen.push_back(&*field);
-  }
-  // The words of the choices: their inputs' names and their values, also as written apart ("wgs 84").
-  const auto choice_word = [&](const IntentWord& word) {
-    return std::any_of(chosen.begin(), chosen.end(), [&](const IntentField* field) {
-      std::string taken_value;
-      for (const Action& action : taken->actions)
-        if (const auto* one = std::get_if<act::Set>(&action); one && one->input == field->symbol) taken_value = one->value;
-      return intent_read_choice_value(*field, {word}) || intent_word_key(word.lower) == intent_word_key(field->symbol) ||
-             unicode::lower(taken_value).find(word.lower) != std::string::npos;
-    });
-  };
+// Words that lead from a choice to the values beside it, or from the values to it: "GRS80 with lat 8",
+// "lat 52 on the GRS 80 ellipsoid".
+constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by"};
+
+// The choices a clause names by their own words, each with where it is first written, and the clause
+// without them: their words, their input's name written beside them, and the words that lead to them.
+struct ChoicesNamed {
+  std::vector<std::pair<std::size_t, Action>> sets;  // the first word of the choice, its set
+  std::vector<std::string> inputs;
   Words rest;
-  for (const IntentWord& word : clause)
-    if (!choice_word(word) && !(rest.empty() && intent_listed(word.lower, {"with", "and", "at", "on", "using", "for", "of"})))
-      rest.push_back(word);
-  // "the uniform one": a wish's "one" is no value.
-  const bool valued = std::any_of(rest.begin(), rest.end(), [&](const IntentWord& w) {
-    return w.lower != "one" && written_number_at({w}, 0).has_value();
+  std::optional<IntentMessage> asked;  // two choices of one input that do not say which is meant
+};
+
+ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
+  ChoicesNamed named;
+  std::vector<bool> marked(clause.size(), false);
+  // Where the page has a latitude or longitude, a hemisphere word signs its number, and names no choice.
+  const bool signs = std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
+    return intent_names_coordinate(f, true) || intent_names_coordinate(f, false);
   });
-  if (!valued) return answer;
-  IntentAnswer values = rest.size() < clause.size() ? first_answer(rest, context) : IntentAnswer{IntentNotMine{}};
+  for (const IntentField& field : screen.fields) {
+    if (field.type != "choice") continue;
+    std::vector<bool> words = intent_choice_words(field, clause);
+    if (signs)
+      for (std::size_t i = 0; i < clause.size(); ++i) words[i] = words[i] && !intent_is_hemisphere(clause[i].lower);
+    const auto first = std::find(words.begin(), words.end(), true);
+    if (first == words.end()) continue;
+    Words own;
+    for (std::size_t i = 0; i < clause.size(); ++i)
+      if (words[i]) own.push_back(clause[i]);
+    const IntentChoiceRead read = intent_read_choice(field, own.size() == clause.size() ? own : clause);
+    if (const auto* asked = std::get_if<IntentMessage>(&read)) {
+      named.asked = *asked;
+      return named;
+    }
+    const auto* value = std::get_if<std::string>(&read);
+    if (!value) continue;
+    // The input's own name written next to its choice: "the GRS 80 ellipsoid", "ellipsoid GRS80".
+    std::vector<std::string> keys = intent_text_keys(field.meaning);
+    keys.push_back(intent_word_key(field.symbol));
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+      if (!words[i]) continue;
+      marked[i] = true;
+
+      for (std::size_t j : {i + 1, i - 1})
+        if (j < clause.size() && !words[j] && std::find(keys.begin(), keys.end(), intent_word_key(clause[j].lower)) != keys.end() &&
+            !written_number_at(clause, j))
+          marked[j] = true;
+    }
+    named.sets.emplace_back(static_cast<std::size_t>(first - words.begin()), intent_set_action(field.symbol, *value, std::nullopt));
+    named.inputs.push_back(field.symbol);
+  }
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    if (marked[i]) {
+      while (!named.rest.empty() && intent_listed(named.rest.back().lower, k_beside_choice)) named.rest.pop_back();
+      continue;
+    }
+    const bool after_choice = i > 0 && marked[i - 1];
+    if ((after_choice || named.rest.empty()) && intent_listed(clause[i].lower, k_beside_choice)) {
+      marked[i] = after_choice;
+      continue;
+    }
+    named.rest.push_back(clause[i]);
+  }
+  return named;
+}
+
+// A clause may name choices of the page beside its values ("GRS80 with lat 8", "lat 52 lon 0 on GRS 80",
+// "mercator at 60 north 20 east"), whichever reader took it: the choices are set where they are written,
+// before or after the values, and the clause without them is read for the values alone. A choice is
+// named by its own words, never by a digit inside another number, and a value no reader places asks
+// back, never left unset under a plan done.
+IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, ClauseContext& context) {
+  const IntentScreen& screen = context.screen;
+  if (screen.view != "capability") return answer;
+  auto* taken = std::get_if<IntentActions>(&answer);
+  if (taken && (taken->actions.empty() || taken->reply)) return answer;
+  std::vector<std::string> set_inputs;
+  if (taken)
+    for (const Action& action : taken->actions) {
+      const auto* one = std::get_if<act::Set>(&action);
+      if (!one) return answer;
+      set_inputs.push_back(one->input);
+    }
+  ChoicesNamed named = choices_named(clause, screen);
+  if (named.asked) return taken ? IntentAnswer{*named.asked} : answer;
+  if (named.sets.empty()) return answer;
+  // "use GRS 80", "use the GRS 80 ellipsoid at lat 8": a reader that took the choice's number for a value
+  // of an input named by its letters refused what the choice's words plan.
+  const bool refused = std::holds_alternative<IntentMessage>(answer);
+  if (refused) {
+    while (!named.rest.empty() && intent_is_set_verb(named.rest.front().lower)) named.rest.erase(named.rest.begin());
+    std::erase_if(named.rest, [](const IntentWord& w) { return intent_listed(w.lower, intent_wishing_words()); });
+    if (named.rest.empty()) {
+      IntentActions chosen;
+      for (auto& [at, set] : named.sets) chosen.actions.push_back(set);
+      return chosen;
+    }
+  }
+  // "the uniform one": a wish's "one" is no value; a point ("60 north 20 east") is.
+  const auto value_word = [](const IntentWord& w) {
+    return (w.lower != "one" && written_number_at({w}, 0).has_value()) || intent_point_word(w.typed);
+  };
+  const bool valued = std::any_of(named.rest.begin(), named.rest.end(), value_word);
+  const auto is_named = [&](const std::string& input) {
+    return std::find(named.inputs.begin(), named.inputs.end(), input) != named.inputs.end();
+  };
+  if (!valued) {
+    // With no value beside the choices, a number a reader set came from their words ("the spherical one
+    // rather than exponential" set the range the other choices' words name to 1): the choices alone.
+    const bool number_set = std::any_of(set_inputs.begin(), set_inputs.end(), [&](const std::string& input) {
+      const auto field = std::find_if(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) { return f.symbol == input; });
+      return !is_named(input) && field != screen.fields.end() && intent_is_scalar(*field);
+    });
+    if (!number_set) return answer;
+    IntentActions chosen;
+    for (auto& [at, set] : named.sets) chosen.actions.push_back(set);
+    return chosen;
+  }
+  // A reader that set the named choices and values besides planned the whole clause.
+  if (taken && std::all_of(named.inputs.begin(), named.inputs.end(), [&](const std::string& input) {
+        return std::find(set_inputs.begin(), set_inputs.end(), input) != set_inputs.end();
+      }) && !std::all_of(set_inputs.begin(), set_inputs.end(), is_named))
+    return answer;
+  IntentAnswer values = first_answer(named.rest, context);
   auto* placed = std::get_if<IntentActions>(&values);
-  const bool only_sets = placed && !placed->reply && !placed->actions.empty() &&
-                         std::all_of(placed->actions.begin(), placed->actions.end(),
-                                     [](const Action& a) { return std::holds_alternative<act::Set>(a); });
-  if (!only_sets)
+  const bool only_values = placed && !placed->reply && !placed->actions.empty() &&
+                           std::all_of(placed->actions.begin(), placed->actions.end(), [&](const Action& a) {
+                             const auto* one = std::get_if<act::Set>(&a);
+                             return one && !is_named(one->input);
+                           });
+  // Values a reader placed from the whole clause stand when the clause without the choices reads no more.
+  if (!only_values && taken && std::none_of(set_inputs.begin(), set_inputs.end(), is_named)) {
+    values = answer;
+    placed = std::get_if<IntentActions>(&values);
+  } else if (!only_values) {
+    if (!taken || refused) return answer;
     return IntentMessage{fmt::format("\"{}\" sets {} and writes a value it does not place; say which input takes it "
                                      "(the inputs: {})",
-                                     unicode::echo_cut(intent_join_typed(clause)), chosen.front()->symbol,
-                                     intent_input_list(context.screen.fields))};
-  for (Action& action : placed->actions) taken->actions.push_back(std::move(action));
-  return answer;
+                                     unicode::echo_cut(intent_join_typed(clause)), named.inputs.front(),
+                                     intent_input_list(screen.fields))};
+  }
+  std::size_t first_value = clause.size();
+  for (std::size_t i = 0; i < clause.size() && first_value == clause.size(); ++i)
+    if (value_word(clause[i])) first_value = i;
+  IntentActions planned;
+  for (auto& [at, set] : named.sets)
+    if (at < first_value) planned.actions.push_back(set);
+  for (Action& action : placed->actions) planned.actions.push_back(std::move(action));
+  for (auto& [at, set] : named.sets)
+    if (at >= first_value) planned.actions.push_back(set);
+  return planned;
 }
 
 IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
   const Words clause = mend_leading_verb(typed);
-  IntentAnswer answer = with_values_beside(clause, read_clause_alone(clause, context), context);
-  return with_choices_beside(clause, std::move(answer), context.screen);
+  return choices_beside_values(clause, read_clause_alone(clause, context), context);
 }
 
 // The record of an empty page: only the theme, and the version on the home view, survive.
@@ -1023,6 +1144,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   for (Words& clause : intent_clauses(intent_prepare_words(words, screen), screen))
     if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty())
       clauses.push_back(fold_signed_numbers(std::move(kept)));
+  // The clauses as typed, before values were read into one word ("1:25 000" as the scale's 25000): a
+  // clause not understood is quoted as the user wrote it, when the cuts fall alike.
+  std::vector<std::string> typed_clauses;
+  for (Words& clause : intent_clauses(words, screen))
+    if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty()) typed_clauses.push_back(intent_join_typed(kept));
+  if (typed_clauses.size() != clauses.size()) typed_clauses.clear();
+  const auto as_typed = [&](std::size_t i) { return typed_clauses.empty() ? intent_join_typed(clauses[i]) : typed_clauses[i]; };
 
   // The symbol words of every clause, once; clause i sees those from clause i + 1 on.
   std::vector<std::string> symbols;
@@ -1045,7 +1173,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   std::size_t answers_computed = 0;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     if (listed) {
-      waiting += (waiting.empty() ? "" : " and ") + intent_join_typed(clauses[i]);
+      waiting += (waiting.empty() ? "" : " and ") + as_typed(i);
       continue;
     }
     ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
@@ -1058,7 +1186,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       return std::move(message->text);
     }
     if (std::holds_alternative<IntentNotMine>(answer)) {
-      unread.push_back(intent_join_typed(clauses[i]));
+      unread.push_back(as_typed(i));
       continue;
     }
     auto& taken = std::get<IntentActions>(answer);

@@ -1,6 +1,7 @@
 #include "intent/intent_set.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <array>
 #include <cctype>
 
@@ -197,6 +198,16 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
   return mentions;
 }
 
+// A one-letter choice is also named by its compass word: west and western are W. Any other word that
+// merely starts with the letter ("explanation", "next") names nothing.
+bool compass_names(const std::string& choice, std::string_view lower) {
+  static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
+                                                                "northern", "southern", "eastern", "western"};
+  if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) return false;
+  return intent_listed(lower, k_compass) &&
+         lower.front() == static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
+}
+
 // True when the words just before `at` say the choice there is the one left: "from", "not", "instead of".
 bool left_behind(const std::vector<IntentWord>& words, std::size_t at) {
   std::size_t end = at;
@@ -229,8 +240,23 @@ IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<
     if (std::none_of(meant.begin(), meant.end(), [&](const ChoiceMention* k) { return k->choice == m.choice; }))
       meant.push_back(&m);
   if (meant.size() > 1) {
-    // "from WGS84 to GRS80", "GRS80 instead of WGS84", "replace gaussian with uniform".
-    std::erase_if(meant, [&](const ChoiceMention* m) { return left_behind(words, m->first); });
+    // "from WGS84 to GRS80", "GRS80 instead of WGS84", "replace gaussian with uniform"; a list after the
+    // leaving words leaves each of its choices: "rather than exponential or gaussian".
+    std::vector<const std::string*> left;
+    const ChoiceMention* previous = nullptr;
+    for (const ChoiceMention& m : mentions) {
+      const auto between = [&](std::initializer_list<std::string_view> listed) {
+        return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(previous->last + 1),
+                           words.begin() + static_cast<std::ptrdiff_t>(m.first),
+                           [&](const IntentWord& w) { return intent_listed(w.lower, listed); });
+      };
+      const bool listed_after_left = previous && previous->last + 1 < m.first &&
+                                     std::find(left.begin(), left.end(), previous->choice) != left.end() &&
+                                     between({"or", "nor", "and", "the", "a", "an"}) && !between({"the", "a", "an"});
+      if (left_behind(words, m.first) || listed_after_left) left.push_back(m.choice);
+      previous = &m;
+    }
+    std::erase_if(meant, [&](const ChoiceMention* m) { return std::find(left.begin(), left.end(), m->choice) != left.end(); });
     if (meant.size() > 1) {
       std::vector<const ChoiceMention*> after_to;
       for (const ChoiceMention* m : meant)
@@ -245,17 +271,35 @@ IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<
     }
   }
   if (!meant.empty()) return *meant.front()->choice;
-  // A one-letter choice is also named by its compass word: west and western are W. Any other word that
-  // merely starts with the letter ("explanation", "next") names nothing.
-  static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
-                                                                "northern", "southern", "eastern", "western"};
-  for (const std::string& choice : input.choices) {
-    if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) continue;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
+  for (const std::string& choice : input.choices)
     for (const IntentWord& w : words)
-      if (intent_listed(w.lower, k_compass) && w.lower.front() == letter) return choice;
-  }
+      if (compass_names(choice, w.lower)) return choice;
   return std::monostate{};
+}
+
+std::vector<bool> intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words) {
+  std::vector<bool> marks(words.size(), false);
+  if (input.type == "boolean") {
+    for (std::size_t i = 0; i < words.size(); ++i)
+      marks[i] = intent_listed(words[i].lower, {"yes", "true", "on", "no", "false", "off"});
+    return marks;
+  }
+  // The other side of a comparison is the choice's too, never a value: "the spherical one rather than
+  // exponential or gaussian" (where "exponential" also names the range) writes no value.
+  static constexpr std::string_view k_comparing[] = {"rather", "than", "instead", "of", "not", "or", "nor", "the",
+                                                     "a",      "an",   "one",     "from", "over", ","};
+  const std::optional<std::string> meant = intent_read_choice_value(input, words);
+  for (const ChoiceMention& m : choice_mentions(input, words)) {
+    for (std::size_t i = m.first; i <= m.last; ++i) marks[i] = true;
+    if (m.last + 1 < words.size() && intent_listed(words[m.last + 1].lower, {"one", "ones"})) marks[m.last + 1] = true;
+    if (!meant || *meant == *m.choice) continue;
+    for (std::size_t j = m.first; j > 0 && !marks[j - 1] && intent_listed(words[j - 1].lower, k_comparing); --j)
+      marks[j - 1] = true;
+  }
+  for (const std::string& choice : input.choices)
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (compass_names(choice, words[i].lower)) marks[i] = true;
+  return marks;
 }
 
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {
