@@ -387,7 +387,7 @@ TEST(PyContains, ByContainerKind) {
       {S("abc"), S("b"), "True"},
       {S("abc"), S(""), "True"},
       {S("abc"), S("ac"), "False"},
-      {S("abc"), I(1), "Type(\"a str is required\")"},
+      {S("abc"), I(1), "Type(\"'in <string>' requires string as left operand, not int\")"},
       {L({I(1), I(2)}), F(1.0), "True"},
       {T({I(1), I(2)}), I(3), "False"},
       {Set({S("a")}), S("a"), "True"},
@@ -477,7 +477,7 @@ const EvalRow kCompareLines[] = {
     {"1.0 in [1, 2]", "True"},
     {"2 in {2: 'x'}", "True"},
     {"5 in 7", "TypeError: argument of type 'int' is not iterable"},
-    {"1 in 'abc'", "TypeError: a str is required"},  // the runtime's own wording
+    {"1 in 'abc'", "TypeError: 'in <string>' requires string as left operand, not int"},
     {"'\\u00e9' < '\\u20ac'", "True"},
     {"sorted([3, 1, 2])", "[1, 2, 3]"},
     {"sorted('bca')", "['a', 'b', 'c']"},

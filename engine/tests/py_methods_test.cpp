@@ -165,8 +165,11 @@ TEST(PyMethodsDict, TableOfCases) {
       {D({}), "setdefault", {S("k")}, "Type(\"setdefault() missing an argument\")", "{}"},
       {D({{S("k"), I(1)}}), "setdefault", {S("k")}, "1", "{'k': 1}"},
       {D({}), "setdefault", {S("k"), I(5)}, "5", "{'k': 5}"},
-      {D({}), "update", {I(5)}, "Unsupported(\"dict.update with a non-dict\")", "{}"},
-      {D({}), "update", {L({T({I(1), I(2)})})}, "Unsupported(\"dict.update with a non-dict\")", "{}"},
+      // Pairs as CPython takes them, those before a faulty element stored (python3's outcome and dict).
+      {D({}), "update", {I(5)}, "Type(\"'int' object is not iterable\")", "{}"},
+      {D({}), "update", {L({T({I(1), I(2)})})}, "None", "{1: 2}"},
+      {D({{I(1), S("a")}}), "update", {L({T({I(1), S("b")}), L({I(2), S("c")}), S("xy"), I(5)})},
+       "Type(\"cannot convert dictionary update sequence element #3 to a sequence\")", "{1: 'b', 2: 'c', 'x': 'y'}"},
       {D({{I(1), S("a")}, {I(2), S("b")}}), "update", {D({{F(1.0), S("c")}, {I(3), S("d")}})}, "None",
        "{1: 'c', 2: 'b', 3: 'd'}"},
       {ab(), "keys", {}, "['b', 'a']", nullptr},

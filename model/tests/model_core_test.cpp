@@ -418,7 +418,7 @@ TEST(ModelGeodesicDirect, PolygonAreaIntegrand) {
               const V h = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], e["f"], inv["k2"], pow(e["a"], 2), e, q0);
               return tuple_of(h(inv["s1"] + 0.3), orv_gauss_legendre_integrate(h, inv["s1"], inv["s1"] + inv["sig"]));
             }),
-            "(-5189003963116.082, -39853483892593.23)");
+            "(-5189003963116.082, -39853483892593.234)");
   // Along the equator the integrand is −(a²/2)·q0·(1 − f) for every σ.
   EXPECT_EQ(run([&] {
               const V q0 = orv_authalic_q(e, 10 * orv_deg());

@@ -440,6 +440,47 @@ PyResult py_enumerate(const PyValue& iterable, std::int64_t start) {
 
 // --- dict() ---
 
+namespace {
+
+// dict[k] = v of one element of an iterable of pairs, the `number`th, as dict() and dict.update read
+// it: a Tuple of two from its own items; another element as a sequence of two, named where it is no
+// sequence or not of two. `room`: `dict` is being built and has room for every element.
+std::optional<PyError> store_pair_element(const PyValue& dict, const PyValue& element, std::size_t number, bool room) {
+  if (element.is_tuple() && element.tuple_items().size() == 2) {
+    const std::span<const PyValue> kv = element.tuple_items();
+    if (std::optional<PyError> unhashable = py_unhashable(kv[0])) return unhashable;
+    if (room) {
+      py_dict_store_new(dict, kv[0], kv[1]);
+      return std::nullopt;
+    }
+    PyResult stored = py_setitem(dict, kv[0], kv[1]);
+    if (!stored) return std::move(stored).error();
+    return std::nullopt;
+  }
+  auto kv = py_iter(element);
+  if (!kv)
+    return py_type_error("cannot convert dictionary update sequence element #" + std::to_string(number) +
+                         " to a sequence");
+  if (kv->size() != 2)
+    return py_value_error("dictionary update sequence element #" + std::to_string(number) + " has length " +
+                          std::to_string(kv->size()) + "; 2 is required");
+  PyResult stored = py_setitem(dict, (*kv)[0], std::move((*kv)[1]));
+  if (!stored) return std::move(stored).error();
+  return std::nullopt;
+}
+
+}  // namespace
+
+PyResult py_dict_update_from_pairs(const PyValue& dict, const PyValue& source) {
+  // The elements copied first: storing into the dict may not meet a borrow of the source.
+  auto elements = py_iter(source);
+  if (!elements) return elements.error();
+  std::size_t number = 0;
+  for (const PyValue& element : *elements)
+    if (std::optional<PyError> failed = store_pair_element(dict, element, number++, false)) return *std::move(failed);
+  return py_none();
+}
+
 PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
   PyValue dict;
   if (source.is_dict()) {
@@ -450,50 +491,24 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
       pairs.assign(read.begin(), read.end());
     }
     dict = py_dict_new(std::move(pairs));
+  } else if (source.is_list() || source.is_tuple()) {
+    // Read in place under a read borrow: the new dict is the only thing written. A pair that is a
+    // Tuple is stored from its own items, without a copy of them, into a dict whose room was made
+    // for all by the store of a dict being built.
+    const auto elements = source.items_read();
+    if (!py_mem_fits(py_mem_items_bytes(elements.size()))) return py_memory_error();
+    dict = py_dict_new({});
+    const bool room = py_dict_expect(dict, elements.size());
+    std::size_t number = 0;
+    for (const PyValue& element : elements)
+      if (std::optional<PyError> failed = store_pair_element(dict, element, number++, room)) return *std::move(failed);
   } else {
-    // A pair that is a Tuple is stored from its own items, without a copy of them; into a dict whose
-    // room was made for all, by the store of a dict being built.
-    bool room = false;
-    std::size_t element_number = 0;
-    const auto store = [&dict, &room, &element_number](const PyValue& element) -> std::optional<PyError> {
-      const std::size_t number = element_number++;
-      if (element.is_tuple() && element.tuple_items().size() == 2) {
-        const std::span<const PyValue> kv = element.tuple_items();
-        if (std::optional<PyError> unhashable = py_unhashable(kv[0])) return unhashable;
-        if (room) {
-          py_dict_store_new(dict, kv[0], kv[1]);
-          return std::nullopt;
-        }
-        PyResult stored = py_setitem(dict, kv[0], kv[1]);
-        if (!stored) return std::move(stored).error();
-        return std::nullopt;
-      }
-      auto kv = py_iter(element);
-      if (!kv)
-        return py_type_error("cannot convert dictionary update sequence element #" + std::to_string(number) +
-                             " to a sequence");
-      if (kv->size() != 2)
-        return py_value_error("dictionary update sequence element #" + std::to_string(number) + " has length " +
-                              std::to_string(kv->size()) + "; 2 is required");
-      PyResult stored = py_setitem(dict, (*kv)[0], std::move((*kv)[1]));
-      if (!stored) return std::move(stored).error();
-      return std::nullopt;
-    };
-    if (source.is_list() || source.is_tuple()) {
-      // Read in place under a read borrow: the new dict is the only thing written.
-      const auto elements = source.items_read();
-      if (!py_mem_fits(py_mem_items_bytes(elements.size()))) return py_memory_error();
-      dict = py_dict_new({});
-      room = py_dict_expect(dict, elements.size());
-      for (const PyValue& element : elements)
-        if (std::optional<PyError> failed = store(element)) return *std::move(failed);
-    } else {
-      auto elements = py_iter(source);
-      if (!elements) return elements.error();
-      dict = py_dict_new({});
-      for (const PyValue& element : *elements)
-        if (std::optional<PyError> failed = store(element)) return *std::move(failed);
-    }
+    auto elements = py_iter(source);
+    if (!elements) return elements.error();
+    dict = py_dict_new({});
+    std::size_t number = 0;
+    for (const PyValue& element : *elements)
+      if (std::optional<PyError> failed = store_pair_element(dict, element, number++, false)) return *std::move(failed);
   }
   for (const PyPair& kw : kwargs) {
     PyResult stored = py_setitem(dict, kw.first, kw.second);

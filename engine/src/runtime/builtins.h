@@ -100,6 +100,9 @@ PyResult py_enumerate(const PyValue& iterable, std::int64_t start = 0);
 // dict(source, **kwargs): a new Dict filled from a Dict's entries or from an iterable of
 // two-item iterables, then from the keyword pairs, in order.
 PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs = {});
+// dict.update(source) of a source that is no Dict: each element a pair stored into `dict` in turn, as
+// dict() reads them; None, or the error of the first element that is no pair (those before it stored).
+PyResult py_dict_update_from_pairs(const PyValue& dict, const PyValue& source);
 // dict(zip(*iterables)): the same Dict, or the same error, as py_dict_ctor of py_zip's List; two
 // Lists or Tuples go straight into the dict, with no pair made between.
 PyResult py_dict_zip(std::span<const PyValue> iterables);

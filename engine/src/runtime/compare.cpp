@@ -751,7 +751,9 @@ bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b) {
 PyResult py_contains(const PyValue& container, const PyValue& item) {
   switch (container.kind()) {
     case PyKind::Str:
-      if (!item.is_str()) return py_type_error("a str is required");
+      if (!item.is_str())
+        return py_type_error(std::string("'in <string>' requires string as left operand, not ") +
+                             py_type_name(item.kind()));
       return py_bool(container.str_view().find(item.str_view()) != std::string_view::npos);
     case PyKind::Dict: {
       if (std::optional<PyError> unhashable = py_unhashable(item)) return *std::move(unhashable);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/iter.h"
 #include "runtime/key_index.h"
@@ -418,7 +419,7 @@ PyResult dict_setdefault(const PyValue& dict, std::span<const PyValue> args) {
 PyResult dict_update(const PyValue& dict, std::span<const PyValue> args) {
   PyResult other = py_method_arg(args, 0, "update");
   if (!other) return other;
-  if (!other->is_dict()) return py_unsupported("dict.update with a non-dict");
+  if (!other->is_dict()) return py_dict_update_from_pairs(dict, *other);
   // A copy of the entries first: the argument may be the receiver itself.
   std::vector<PyPair> entries = *other->dict_read();
   for (PyPair& entry : entries) {

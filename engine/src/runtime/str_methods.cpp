@@ -831,8 +831,11 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   std::size_t bytes = 0;
   std::size_t chars = 0;
   bool ascii = sep.ascii;
-  for (const PyValue& item : items) {
-    if (!item.is_str()) return py_type_error("a str is required");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const PyValue& item = items[i];
+    if (!item.is_str())
+      return py_type_error("sequence item " + std::to_string(i) + ": expected str instance, " +
+                           py_type_name(item.kind()) + " found");
     bytes += item.as_str().len;
     chars += item.as_str().char_count;
     ascii = ascii && item.as_str().is_ascii;
@@ -859,7 +862,10 @@ PyResult str_join(const Text& sep, std::span<const PyValue> args) {
     return join_items(sep, *items);
   }
   auto items = py_iter(iterable);
-  if (!items) return items.error();
+  if (!items) {
+    if (items.error().kind == PyErrorKind::Type) return py_type_error("can only join an iterable");
+    return items.error();
+  }
   return join_items(sep, *items);
 }
 

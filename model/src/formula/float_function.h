@@ -135,7 +135,8 @@ inline VFloat pow(VFloat base, int exponent) {
     return VFloat(r);
   // A zero to a positive power is C's pow too (a signed zero), as in the runtime: a line along the
   // equator or a meridian has such factors at every point.
-  if (base.value() == 0.0 && exponent > 0) return VFloat(std::pow(base.value(), static_cast<double>(exponent)));
+  // C gives ±0 to an odd power and +0 to an even one.
+  if (base.value() == 0.0 && exponent > 0) return VFloat(exponent % 2 == 1 ? base.value() : 0.0);
   detail::leave_float_path();
 }
 

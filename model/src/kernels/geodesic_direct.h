@@ -25,26 +25,34 @@ V orv_spherical_longitude(const V& sa0, const V& sigma);
 // the parallel whose authalic function is q0.
 V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
                              const V& q0);
-// Its body, for a caller's double path too (e2 and e those of E).
+// Its body, for a caller's double path too: what does not depend on σ worked out once, by make.
 struct PolygonAreaRate {
   V ca0;
   V sa0;
-  V f;
   V k2;
-  V a2;
+  V sa0_squared;       // sin²α0
+  V one_minus_f;       // 1 − f
+  V one_minus_f_squared;
+  V lon_factor;        // f sin α0 (2 − f), of the longitude's correction
+  V half_a2;           // a²/2
   V e2;
   V e;
+  V one_minus_e2;
   V q0;
+  // e2 and e those of the ellipsoid of flattening f.
+  static PolygonAreaRate make(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& e2, const V& e,
+                              const V& q0);
   template <class X>
   auto operator()(const X& sigma) const {
     const auto sin_sigma = sin(sigma);
     const auto sin_beta = ca0 * sin_sigma;
-    const auto cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
-    const auto phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
+    const auto ca0_cos_sigma = ca0 * cos(sigma);
+    const auto cos2_beta = sa0_squared + ca0_cos_sigma * ca0_cos_sigma;
+    // sin φ of tan φ = sin β / ((1 − f) cos β), without the angle.
+    const auto sin_phi = sin_beta / sqrt(sin_beta * sin_beta + one_minus_f_squared * cos2_beta);
     const auto domega = sa0 / cos2_beta;
-    const V fsa0 = f * sa0;
-    const auto dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin_sigma, 2)));
-    return (a2 / 2) * (orv_authalic_q_of(e2, e, phi) - q0) * dlam;
+    const auto dlam = domega - lon_factor / (1 + one_minus_f * sqrt(1 + k2 * (sin_sigma * sin_sigma)));
+    return half_a2 * (orv_authalic_q_of_sin(e2, e, one_minus_e2, sin_phi) - q0) * dlam;
   }
 };
 

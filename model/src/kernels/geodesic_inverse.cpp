@@ -24,6 +24,8 @@ constexpr double k_inverse_short_arc = 1e-3;
 // Below this ω (radians) the tolerance shrinks with ω, but not below this many of its last places.
 constexpr double k_inverse_small_omega = 1e-3;
 constexpr double k_inverse_omega_ulps = 4 * 2.220446049250313e-16;
+// Steps shrinking by at most this ratio are extrapolated to their limit; a larger ratio is no steady shrinking.
+constexpr double k_inverse_extrapolated_ratio = 0.25;
 }  // namespace
 
 void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
@@ -83,12 +85,14 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   };
 
   T omega = L;
+  T last_step(0.0);
+  bool extrapolate = false;
   bool converged = false;
   for (int i = 0; i < k_inverse_omega_passes; ++i) {
     evaluate(omega, false);
     const auto h = orv_geodesic_longitude_integrand(f, k2);
     const T I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
-    const T omega_next = L + (f * sa0) * I;
+    T omega_next = L + (f * sa0) * I;
     const double arc = to_f64(sigma);
     double tolerance =
         arc < k_inverse_short_arc ? k_inverse_omega_tolerance * (arc / k_inverse_short_arc) : k_inverse_omega_tolerance;
@@ -98,12 +102,23 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
     const double size = std::fabs(to_f64(omega_next));
     if (size < k_inverse_small_omega)
       tolerance = std::max(tolerance * (size / k_inverse_small_omega), k_inverse_omega_ulps * size);
-    const bool done = abs(omega_next - omega) <= V(tolerance);
-    omega = omega_next;
+    const T step = omega_next - omega;
+    const bool done = abs(step) <= V(tolerance);
     if (done) {
+      omega = omega_next;
       converged = true;
       break;
     }
+    // The steps shrink by a nearly constant ratio ρ (about f): the fixed point lies a further ρ/(1 − ρ)
+    // of the step on. The jump is taken from two plain passes, then two more plain passes measure ρ
+    // again; only a plain pass's step ends the iteration.
+    if (extrapolate) {
+      const T ratio = step / last_step;
+      if (abs(ratio) < V(k_inverse_extrapolated_ratio)) omega_next = omega_next + step * (ratio / (1 - ratio));
+    }
+    extrapolate = !extrapolate;
+    last_step = step;
+    omega = omega_next;
   }
   if (!converged) raise(py_value_error("the geodesic iteration did not converge (points nearly antipodal)"));
 

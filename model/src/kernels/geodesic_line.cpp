@@ -1,5 +1,7 @@
 #include "kernels/geodesic_line.h"
 
+#include <initializer_list>
+
 #include "formula/constants.h"
 #include "formula/float_function.h"
 
@@ -153,14 +155,31 @@ VFloat orv_normalize_azimuth(VFloat x) { return normalize_azimuth(x); }
 //   x = cos φ2 sin Δλ,  y = cos φ1 sin φ2 − sin φ1 cos φ2 cos Δλ,  z = sin φ1 sin φ2 + cos φ1 cos φ2 cos Δλ
 //   d = atan2(√(x² + y²), z)
 // Source: the spherical case of T. Vincenty's formulas, Survey Review 23(176), 88–93 (1975).
-V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
-  const V phi1 = radians(lat1);
-  const V phi2 = radians(lat2);
-  const V dlam = radians(lon2 - lon1);
-  const V x = cos(phi2) * sin(dlam);
-  const V y = cos(phi1) * sin(phi2) - (sin(phi1) * cos(phi2)) * cos(dlam);
-  const V z = sin(phi1) * sin(phi2) + (cos(phi1) * cos(phi2)) * cos(dlam);
+namespace {
+template <class T>
+T central_angle(const T& lat1, const T& lon1, const T& lat2, const T& lon2) {
+  const T phi1 = radians(lat1);
+  const T phi2 = radians(lat2);
+  const T dlam = radians(lon2 - lon1);
+  const T x = cos(phi2) * sin(dlam);
+  const T y = cos(phi1) * sin(phi2) - (sin(phi1) * cos(phi2)) * cos(dlam);
+  const T z = sin(phi1) * sin(phi2) + (cos(phi1) * cos(phi2)) * cos(dlam);
   return degrees(atan2(hypot(x, y), z));
+}
+}  // namespace
+
+// Four Floats take the same steps on doubles.
+V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
+  const auto on_value = [&] { return central_angle(lat1, lon1, lat2, lon2); };
+  for (const V* v : {&lat1, &lon1, &lat2, &lon2})
+    if (!v->py().is_float()) return on_value();
+  return with_float_path(
+      [&] {
+        return V(central_angle(VFloat(lat1.py().as_float()), VFloat(lon1.py().as_float()),
+                               VFloat(lat2.py().as_float()), VFloat(lon2.py().as_float()))
+                     .value());
+      },
+      on_value);
 }
 
 // --- Integrands ---

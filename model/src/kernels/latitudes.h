@@ -24,6 +24,11 @@ T orv_authalic_q_of(const V& e2, const V& e, const T& phi) {
   const T s = sin(phi);
   return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
 }
+// The same of s = sin φ, with 1 − e² given too.
+template <class T>
+T orv_authalic_q_of_sin(const V& e2, const V& e, const V& one_minus_e2, const T& s) {
+  return one_minus_e2 * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
+}
 // q(φ2) − q(φ1) between the latitudes lat1 and lat2 in degrees, in a form with no difference of two near
 // numbers, so that it keeps its digits for close latitudes and next to a pole.
 V orv_authalic_q_between(const V& E, const V& lat1, const V& lat2);

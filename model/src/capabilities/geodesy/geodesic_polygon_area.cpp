@@ -105,7 +105,7 @@ std::array<V, 2> edge_parts(const V& E, const std::optional<FloatEllipsoid>& flo
         if (!smooth_on_panels(p.sa0.value(), p.ca0.value(), p.sigma1.value(), p.sigma.value()))
           detail::leave_float_path();
         const detail::FloatFunctionOf<PolygonAreaRate> rate(
-            PolygonAreaRate{V(p.ca0.value()), V(p.sa0.value()), f, V(p.k2.value()), a2, E["e2"], E["e"], q_c});
+            PolygonAreaRate::make(V(p.ca0.value()), V(p.sa0.value()), f, V(p.k2.value()), a2, E["e2"], E["e"], q_c));
         const VFloat term = orv_gauss_legendre_integrate_width(rate, p.sigma1, p.sigma);
         return std::array<V, 2>{V(p.s.value()), V(term.value())};
       },
