@@ -387,8 +387,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   if (!ya) {
     if (mark) {
       const double px = fig_axis_map(xa, mark->x);
-      fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
-                   {px, k_plot_frame.top, px, k_plot_frame.bottom});
+      fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
+                   {px, k_plot_frame.top, px, k_plot_frame.bottom}, {k_outline_class});
     }
     return body;
   }
@@ -460,8 +460,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
         place = inside->second;
       }
     }
-    fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
-                 {px, py, place.x, place.y});
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
+                 {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
     body += " text-anchor=\"";
     body += place.anchor;
     body += "\">";

@@ -455,7 +455,8 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const Position p = places.at[k];
     if (contains(ringed, nodes[k]))
-      fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + k_ring_gap});
+      fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + k_ring_gap},
+                   {k_outline_class});
     body += "<circle class=\"";
     body += contains(marks.filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, r});
@@ -527,7 +528,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   std::vector<std::array<double, 4>> lines;
   for (const FigGraphEdge& e : edges) {
     const Position a = places.at[index_of(e.u)], b = places.at[index_of(e.v)];
-    fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
+    fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y},
+                 {k_outline_class});
     lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
   }

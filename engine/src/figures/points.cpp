@@ -223,12 +223,12 @@ FigSketch points_sketch(const FigPlanState& plan, const std::string& m_name, con
   }
   for (const FigSquareSet& s : squares)
     for (const FigPoint& p : s.points)
-      fig_fragment(body, "<rect class=\"kop-k\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>",
-                   {px(p.x) - 6, py(p.y) - 6});
+      fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>",
+                   {px(p.x) - 6, py(p.y) - 6}, {k_outline_class});
   for (const FigPlaneVector* s : stars) {
     const double x = px(s->x), y = py(s->y);
-    fig_fragment(body, "<path class=\"kop-m\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>",
-                 {x, y - 9, x + 8, y + 6, x - 8, y - 3, x + 8, y - 3, x - 8, y + 6});
+    fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>",
+                 {x, y - 9, x + 8, y + 6, x - 8, y - 3, x + 8, y - 3, x - 8, y + 6}, {k_marker_class});
   }
   body += "</g>";
   if (colouring && distinct.size() <= k_legend_labels_max) {

@@ -203,7 +203,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
   if (text.empty()) {
     // A ring alone: no place is sought, so no leader points from it to nothing.
-    fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+    fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
     frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});
     return;
   }
@@ -235,7 +235,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
   const MfigPlace place = found.value_or(places.front());
-  fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+  fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
   mfig_leader(frame, px, py, 6);
@@ -260,8 +260,8 @@ std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double
 void mfig_leader(PlotFrame& frame, double px, double py, double r) {
   const auto s = mfig_leader_to(px, py, r, frame.text_boxes.back());
   if (!s) return;
-  fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-               {(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
+  fig_fragment(frame.overlay, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+               {(*s)[0], (*s)[1], (*s)[2], (*s)[3]}, {k_leader_class});
   // Kept among the strokes, so that no later text sits on it.
   frame.strokes.push_back(*s);
 }
@@ -404,8 +404,8 @@ void legend(std::string& body, const PlotFrame& frame) {
   // The corner search only when no place was kept for the legend before the labels.
   const std::array<double, 2> at =
       frame.legend_at ? *frame.legend_at : legend_corner(frame, layout.box_w, layout.box_h);
-  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-               {at[0], at[1], layout.box_w, layout.box_h});
+  fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+               {at[0], at[1], layout.box_w, layout.box_h}, {k_key_plate_class});
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";

@@ -137,7 +137,8 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
                                            {p.x + 5 + w / 2, p.y + 15},   {p.x - 5 - w / 2, p.y + 15}};
     if (!room.write(canvas, sides, "middle", name)) unnamed.push_back(name);
   }
-  if (marked) fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {marked->x, marked->y});
+  if (marked)
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {marked->x, marked->y}, {k_marker_class});
 
   const std::string caption =
       "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +

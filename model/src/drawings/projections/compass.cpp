@@ -161,8 +161,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   canvas = std::move(std::get<2>(*best));
   const Pixel& p = stated;
   fig_fragment(canvas.body,
-               "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
-               {k_cx, k_cy, p.x, p.y, p.x, p.y});
+               "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
+               {k_cx, k_cy, p.x, p.y, p.x, p.y}, {k_line_colours.accent(0), k_marker_class});
   figkit_key_dot(canvas.body, k_cx, k_cy);
 
 

@@ -128,7 +128,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
     fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
                  {x, y, s});
     canvas.body += "<path class=\"kop-c\" d=\"" + sheared_ellipse(x, y, s, *k, *h, *theta, *lat, lon) + "\"/>";
-    fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y});
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y}, {k_marker_class});
   }
 
   const std::string name = blanks_for_underscores(projection);

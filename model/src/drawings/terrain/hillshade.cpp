@@ -119,7 +119,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     }
     room.write(canvas, places, "start", value);
   }
-  fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y});
+  fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y}, {k_marker_class});
   figkit_text_in_bounds(canvas, 16, 22, "start", k_value_text, headline);
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
