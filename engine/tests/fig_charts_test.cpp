@@ -160,30 +160,7 @@ TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
   fig_legend(body, entries);
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
-  // The last entry first, ending at the plot's right edge, then each earlier one to its left and clear of
-  // it, all on one row above the plot, each key just before its text.
-  const std::vector<test::SvgElement> keys = test::fig_elements(body, "rect");
-  const std::vector<test::SvgElement> labels = test::fig_elements(body, "text");
-  ASSERT_EQ(labels.size(), 4u);
-  const char* const shown[] = {"e", "d", "c", "bb"};
-  const char* const classes[] = {"kop-b2", "kop-b", "kop-b4", "kop-b2"};
-  const double end = labels[0].number("x") + fig_text_width("e", k_legend_font);
-  EXPECT_LE(end, k_plot_frame.right);
-  EXPECT_GE(end, k_plot_frame.right - 8);
-  for (std::size_t k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(labels[k].text, shown[k]);
-    EXPECT_EQ(keys[k].attribute("class"), classes[k]);
-    EXPECT_EQ(keys[k].number("y"), keys[0].number("y"));
-    EXPECT_EQ(labels[k].number("y"), labels[0].number("y"));
-    EXPECT_LT(labels[k].number("y"), k_plot_frame.top);
-    EXPECT_GT(labels[k].number("y"), keys[k].number("y"));
-    EXPECT_LE(keys[k].number("x") + keys[k].number("width"), labels[k].number("x"));
-    EXPECT_GE(keys[k].number("x") + keys[k].number("width"), labels[k].number("x") - 6);
-    if (k > 0) {
-      EXPECT_LT(labels[k].number("x") + fig_text_width(shown[k], k_legend_font), keys[k - 1].number("x"));
-    }
-  }
+  test::fig_expect_legend_row(body, {"e", "d", "c", "bb"}, {"kop-b2", "kop-b", "kop-b4", "kop-b2"});
 
   // Labels share one room (about 22 characters, measured: narrow letters keep more, wide ones fewer),
   // narrowed together until the row fits the canvas; cut at a word with one "…", a single word however
