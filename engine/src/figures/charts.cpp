@@ -513,75 +513,60 @@ std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) 
   return {std::string(name.substr(start, end - start)), figkit_cut_to_width(name.substr(rest), k_tick_font, room)};
 }
 
+namespace {
 
-std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
-                          std::span<const std::size_t> highlighted, std::string_view x_label,
-                          std::string_view y_label, std::string_view note) {
-  bool any = false;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const FigBarSeries& s : series)
-    for (const std::optional<double>& v : s.values) {
-      if (!v) continue;
-      any = true;
-      if (std::isnan(*v)) continue;
-      lo = std::min(lo, *v);
-      hi = std::max(hi, *v);
-    }
-  if (categories.empty() || !any) return {};
+// How the bars of a chart stand: their slots and widths, how their values are written, and the axis.
+struct BarLayout {
+  std::span<const FigBarSeries> series;
+  double lo = 0, hi = 0;  // the least and greatest value, NaN aside
+  std::size_t n = 0;      // categories
+  std::size_t s = 0;      // bars in a category's slot, at least 1
+  double slot = 0, w = 0, drawn = 0, pitch = 0;
+  bool stagger = false, values_shown = false;
+  unsigned value_digits = 4;
+  FigAxis axis;
 
-  const std::size_t n = categories.size();
-  const std::size_t s = std::max<std::size_t>(series.size(), 1);
-  const double slot = k_plot_frame.width() / static_cast<double>(n);
-  const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
-  const double drawn = std::max(w - 1, 1.0);
-  // The values are written over their bars when each fits the pitch of the bars beside it: with the
-  // answer's six digits where they fit, so that a bar repeats its value as the answer writes it. Where six
-  // digits are too wide for one pitch but fit two, they stagger, every other bar's a row further out, in
-  // two rows past the longest bars, when no value then touches another or a bar; else four digits.
-  const double pitch = s >= 2 ? w : slot;
-  const auto all_fit = [&](unsigned digits, double room) {
+  // Whether every value written with the digits fits the room.
+  bool all_fit(unsigned digits, double room) const {
     for (const FigBarSeries& one : series)
       for (const std::optional<double>& v : one.values)
         if (v && fig_text_width(fig_measure_text(*v, digits), k_bold_font) + 4 > room) return false;
     return true;
-  };
-  const bool six_fit = all_fit(6, pitch);
-  bool stagger = !six_fit && s * n >= 2 && s * n <= 16 && all_fit(6, 2 * pitch);
-  unsigned value_digits = six_fit || stagger ? 6 : 4;
-  bool values_shown = s * n <= 16 && (value_digits == 6 || all_fit(4, pitch));
+  }
 
   // The share of the plot's height a bar may take and leave its value room inside the frame: the value
   // sits 4 px past the bar's end, 14 px tall with its descenders, and 3 px off the frame; a staggered row
   // 14 px more.
-  const auto axis_for = [&](bool staggered) {
-    FigAxis axis = fig_axis_up(0, 1);
+  FigAxis axis_for(bool staggered) const {
+    FigAxis out = fig_axis_up(0, 1);
     const double reach = values_shown ? 1 - (21 + (staggered ? 14 : 0)) / k_plot_frame.height() : 1.0;
     if (lo > 0 && hi / lo > 10000) {
-      axis.logarithmic = true;
-      axis.low = lo / 1.3;
-      axis.high = fig_finite_clamp(hi <= lo ? 1.3 * 10 * lo : 1.3 * hi);
-      const double decades = std::log10(hi) - std::log10(axis.low);
-      axis.high = std::max(axis.high, fig_finite_clamp(axis.low * std::pow(10.0, decades / reach)));
+      out.logarithmic = true;
+      out.low = lo / 1.3;
+      out.high = fig_finite_clamp(hi <= lo ? 1.3 * 10 * lo : 1.3 * hi);
+      const double decades = std::log10(hi) - std::log10(out.low);
+      out.high = std::max(out.high, fig_finite_clamp(out.low * std::pow(10.0, decades / reach)));
     } else {
       double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
       fig_range_pad(a, b);
-      axis.low = a;
-      axis.high = b;
-      fig_range_widen(axis.low, axis.high, 0.06);
+      out.low = a;
+      out.high = b;
+      fig_range_widen(out.low, out.high, 0.06);
       // Room at one end shrinks the other's share a little: a few rounds settle both.
       for (int round = 0; round < 4 && values_shown; ++round) {
-        if (hi > 0) axis.high = std::max(axis.high, fig_beyond(axis.low, hi, 1 / reach));
-        if (lo < 0) axis.low = std::min(axis.low, fig_beyond(axis.high, lo, 1 / reach));
+        if (hi > 0) out.high = std::max(out.high, fig_beyond(out.low, hi, 1 / reach));
+        if (lo < 0) out.low = std::min(out.low, fig_beyond(out.high, lo, 1 / reach));
       }
     }
-    return axis;
-  };
-  FigAxis axis = axis_for(stagger);
-  const auto y_of = [&](double v) { return fig_axis_map(axis, v); };
-  const auto zero_y = [&] { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); };
+    return out;
+  }
+
+  double y_of(double v) const { return fig_axis_map(axis, v); }
+  double zero_y() const { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); }
+
   // The baseline of a value's text over (or under) its bar; staggered values stand in two rows past the
   // longest bar of their sign, of the chart or of their group of series, so that none sits on a bar.
-  const auto value_y = [&](double v, bool outer, std::size_t g) {
+  double value_y(double v, bool outer, std::size_t g) const {
     const bool up = axis.logarithmic || v >= 0;
     double reference = v;
     if (stagger) {
@@ -598,50 +583,137 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     if (outer) ty += up ? -14 : 14;
     // Inside the plot frame, off its edges: at the end of a bar that reaches one.
     return std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
-  };
-  // A staggered value wider than its bar stays inside the plot frame, off its edges.
-  const auto value_x = [&](double centre, double half) {
-    return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
-  };
-  // The left edge of series j's bar in group g.
-  const auto bar_x = [&](std::size_t g, std::size_t j) {
-    return (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
-           static_cast<double>(j) * w;
-  };
-  if (stagger) {
-    // Each value's box and each bar's: a staggered value may not touch either of another bar.
-    std::vector<std::array<double, 4>> texts, bars;
-    for (std::size_t g = 0; g < n; ++g)
-      for (std::size_t j = 0; j < s; ++j) {
-        const std::optional<double>& v = g < series[j].values.size() ? series[j].values[g] : std::nullopt;
-        if (!v || (axis.logarithmic && *v <= 0)) continue;
-        const double x = bar_x(g, j);
-        const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
-        const double c = value_x(x + w / 2, half);
-        const double ty = value_y(*v, (g * s + j) % 2 == 1, g);
-        // As tall as the capitals above the baseline and the descenders below it.
-        texts.push_back({c - half, ty - 0.76 * k_bold_font.size, c + half, ty + 0.24 * k_bold_font.size});
-        const double y = y_of(*v), y0 = zero_y();
-        bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
-      }
-    const std::size_t count = texts.size();
-    const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
-      return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-    };
-    for (std::size_t a = 0; a < count && stagger; ++a)
-      for (std::size_t b = 0; b < count && stagger; ++b)
-        if (b != a) stagger = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
-    if (!stagger) {
-      value_digits = 4;
-      values_shown = s * n <= 16 && all_fit(4, pitch);
-      axis = axis_for(false);
-    }
   }
 
-  std::string body;
-  figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
+  // A staggered value wider than its bar stays inside the plot frame, off its edges.
+  double value_x(double centre, double half) const {
+    return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
+  }
 
-  const double base = zero_y();
+  // The left edge of series j's bar in group g.
+  double bar_x(std::size_t g, std::size_t j) const {
+    return (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
+           static_cast<double>(j) * w;
+  }
+};
+
+// The bars' slots and widths, and their values written over them when each fits the pitch of the bars
+// beside it: with the answer's six digits where they fit, so that a bar repeats its value as the answer
+// writes it. Where six digits are too wide for one pitch but fit two, they stagger, every other bar's a row
+// further out, in two rows past the longest bars; else four digits. None when no bar has a value.
+std::optional<BarLayout> bar_layout(std::size_t categories, std::span<const FigBarSeries> series) {
+  BarLayout layout;
+  layout.series = series;
+  bool any = false;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const FigBarSeries& one : series)
+    for (const std::optional<double>& v : one.values) {
+      if (!v) continue;
+      any = true;
+      if (std::isnan(*v)) continue;
+      lo = std::min(lo, *v);
+      hi = std::max(hi, *v);
+    }
+  if (categories == 0 || !any) return std::nullopt;
+  layout.lo = lo;
+  layout.hi = hi;
+  layout.n = categories;
+  layout.s = std::max<std::size_t>(series.size(), 1);
+  const std::size_t n = layout.n, s = layout.s;
+  layout.slot = k_plot_frame.width() / static_cast<double>(n);
+  layout.w = std::min(0.78 * layout.slot / static_cast<double>(s), 60.0);
+  layout.drawn = std::max(layout.w - 1, 1.0);
+  layout.pitch = s >= 2 ? layout.w : layout.slot;
+  const bool six_fit = layout.all_fit(6, layout.pitch);
+  layout.stagger = !six_fit && s * n >= 2 && s * n <= 16 && layout.all_fit(6, 2 * layout.pitch);
+  layout.value_digits = six_fit || layout.stagger ? 6 : 4;
+  layout.values_shown = s * n <= 16 && (layout.value_digits == 6 || layout.all_fit(4, layout.pitch));
+  layout.axis = layout.axis_for(layout.stagger);
+  return layout;
+}
+
+// Staggered values are kept only when no value then touches another value or another bar; else the values
+// take four digits, in one row.
+void keep_staggered_values_apart(BarLayout& layout) {
+  if (!layout.stagger) return;
+  const std::size_t n = layout.n, s = layout.s;
+  const double w = layout.w;
+  std::vector<std::array<double, 4>> texts, bars;
+  for (std::size_t g = 0; g < n; ++g)
+    for (std::size_t j = 0; j < s; ++j) {
+      const std::optional<double>& v = g < layout.series[j].values.size() ? layout.series[j].values[g] : std::nullopt;
+      if (!v || (layout.axis.logarithmic && *v <= 0)) continue;
+      const double x = layout.bar_x(g, j);
+      const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
+      const double c = layout.value_x(x + w / 2, half);
+      const double ty = layout.value_y(*v, (g * s + j) % 2 == 1, g);
+      // As tall as the capitals above the baseline and the descenders below it.
+      texts.push_back({c - half, ty - 0.76 * k_bold_font.size, c + half, ty + 0.24 * k_bold_font.size});
+      const double y = layout.y_of(*v), y0 = layout.zero_y();
+      bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
+    }
+  const std::size_t count = texts.size();
+  const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  };
+  bool apart = true;
+  for (std::size_t a = 0; a < count && apart; ++a)
+    for (std::size_t b = 0; b < count && apart; ++b)
+      if (b != a) apart = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
+  if (apart) return;
+  layout.stagger = false;
+  layout.value_digits = 4;
+  layout.values_shown = s * n <= 16 && layout.all_fit(4, layout.pitch);
+  layout.axis = layout.axis_for(false);
+}
+
+// Group g's bars, each with its value when the values are shown, coloured by series or, for one series,
+// by whether the group is highlighted.
+void draw_bar_group(std::string& body, const BarLayout& layout, std::size_t g,
+                    std::span<const std::size_t> highlighted) {
+  const std::span<const FigBarSeries> series = layout.series;
+  const double base = layout.zero_y();
+  const bool by_series = series.size() >= 2 || highlighted.empty();
+  for (std::size_t j = 0; j < series.size(); ++j) {
+    const std::vector<std::optional<double>>& values = series[j].values;
+    if (g >= values.size() || !values[g] || (layout.axis.logarithmic && *values[g] <= 0)) continue;
+    const double v = *values[g];
+    const double x = layout.bar_x(g, j);
+    const double y = layout.y_of(v);
+    const double top = std::min(y, base);
+    const double height = std::max(std::fabs(y - base), 0.5);
+    std::string_view cls = k_bar_colours.series(j);
+    if (!by_series) {
+      const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
+      cls = marked ? k_bar_colours.series(0) : k_bar_colours.muted();
+    }
+    body += "<rect class=\"";
+    body += cls;
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, layout.drawn, height});
+    if (layout.values_shown) {
+      const double ty = layout.value_y(v, layout.stagger && (g * layout.s + j) % 2 == 1, g);
+      const std::string text = fig_measure_text(v, layout.value_digits);
+      const double tx = layout.value_x(x + layout.w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
+      fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty});
+      fig_xml_escape_to(body, text);
+      body += "</text>";
+    }
+  }
+}
+
+}  // namespace
+
+std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
+                          std::span<const std::size_t> highlighted, std::string_view x_label,
+                          std::string_view y_label, std::string_view note) {
+  std::optional<BarLayout> layout = bar_layout(categories.size(), series);
+  if (!layout) return {};
+  keep_staggered_values_apart(*layout);
+
+  std::string body;
+  figkit_axes(body, std::nullopt, layout->axis, x_label, y_label, note);
+
+  const std::size_t n = layout->n;
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
@@ -651,34 +723,9 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     names[g] = fig_bar_name_lines(categories[g], fig_bar_name_room(n));
     two_lines = two_lines || names[g].size() > 1;
   }
-  const bool by_series = series.size() >= 2 || highlighted.empty();
   for (std::size_t g = 0; g < n; ++g) {
-    const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
-    for (std::size_t j = 0; j < series.size(); ++j) {
-      const std::vector<std::optional<double>>& values = series[j].values;
-      if (g >= values.size() || !values[g] || (axis.logarithmic && *values[g] <= 0)) continue;
-      const double v = *values[g];
-      const double x = bar_x(g, j);
-      const double y = y_of(v);
-      const double top = std::min(y, base);
-      const double height = std::max(std::fabs(y - base), 0.5);
-      std::string_view cls = k_bar_colours.series(j);
-      if (!by_series) {
-        const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
-        cls = marked ? k_bar_colours.series(0) : k_bar_colours.muted();
-      }
-      body += "<rect class=\"";
-      body += cls;
-      fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
-      if (values_shown) {
-        const double ty = value_y(v, stagger && (g * s + j) % 2 == 1, g);
-        const std::string text = fig_measure_text(v, value_digits);
-        const double tx = value_x(x + w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
-        fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty});
-        fig_xml_escape_to(body, text);
-        body += "</text>";
-      }
-    }
+    draw_bar_group(body, *layout, g, highlighted);
+    const double c = (static_cast<double>(g) + 0.5) * layout->slot + k_plot_frame.left;
     for (std::size_t line = 0; line < names[g].size(); ++line) {
       fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
                    {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0});
