@@ -299,6 +299,11 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
+// Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
+bool all_whole(std::span<const double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
+}
+
 // A log axis only for values that really spread over decades: all positive, over more than three of
 // them, and a quarter of the samples or more below a hundredth of the largest, where a linear axis would
 // press them flat on its floor. A saw from near 0 to 60 spans decades only by its lowest tooth and stays
@@ -310,19 +315,10 @@ bool spread_over_decades(std::span<const double> ys, double low, double high) {
   return 4 * floor >= ys.size();
 }
 
-}  // namespace
-
-std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
-                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
-                           const std::optional<FigPoint>& mark, std::string_view mark_label,
-                           std::string_view headline, FigLineChartX x_kind) {
+// The x axis over the inputs' range: logarithmic when asked and the range is positive, padded apart when
+// its ends are equal; whole numbers only when every x of a discrete chart is whole.
+FigAxis line_x_axis(std::span<const FigLineSeries> series, double x_low, double x_high, FigLineChartX x_kind) {
   const bool discrete = x_kind.discrete;
-  std::vector<double> ys;
-  for (const FigLineSeries& s : series)
-    for (const std::optional<FigPoint>& p : s.points)
-      if (p) ys.push_back(p->y);
-  if (mark) ys.push_back(mark->y);
-
   FigAxis xa = fig_axis_across(x_low, x_high);
   if (x_kind.logarithmic && 0 < x_low && x_low < x_high) {
     xa.logarithmic = true;
@@ -335,48 +331,140 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     fig_range_pad(xa.low, xa.high);
     if (discrete || equal) fig_range_widen(xa.low, xa.high, 0.06);
   }
-
-  // Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
-  const auto all_whole = [](const auto& values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
-  };
+  // Counts and whole-number inputs tick at whole numbers only.
   std::vector<double> xs;
   for (const FigLineSeries& s : series)
     for (const std::optional<FigPoint>& p : s.points)
       if (p) xs.push_back(p->x);
   xa.whole = discrete && !xs.empty() && all_whole(xs);
-  const bool whole_y = !ys.empty() && all_whole(ys);
-  std::optional<FigAxis> ya;
-  if (!ys.empty()) {
-    double m = std::numeric_limits<double>::infinity(), big = -m;
-    for (const double v : ys) {
-      if (std::isnan(v)) continue;
-      m = std::min(m, v);
-      big = std::max(big, v);
-    }
-    if (spread_over_decades(ys, m, big)) {
-      ya = fig_axis_up(m / 1.3, big * 1.3, true);
-    } else {
-      double low = m, high = big;
-      if (ys.size() > 9) {
-        std::sort(ys.begin(), ys.end());
-        const std::size_t n = ys.size();
-        const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
-        if (q90 > q10 && big - m > 8 * (q90 - q10)) {
-          low = std::max(m, q10 - (q90 - q10));
-          high = std::min(big, q90 + (q90 - q10));
-          if (mark) {
-            low = std::min(low, mark->y);
-            high = std::max(high, mark->y);
-          }
+  return xa;
+}
+
+// The y axis over the points and the mark: logarithmic for values spread over decades, else linear over
+// the values, narrowed to the middle ones (and the mark) when a few lie far out; none without values.
+std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark) {
+  std::vector<double> ys;
+  for (const FigLineSeries& s : series)
+    for (const std::optional<FigPoint>& p : s.points)
+      if (p) ys.push_back(p->y);
+  if (mark) ys.push_back(mark->y);
+  if (ys.empty()) return std::nullopt;
+  const bool whole_y = all_whole(ys);
+  double m = std::numeric_limits<double>::infinity(), big = -m;
+  for (const double v : ys) {
+    if (std::isnan(v)) continue;
+    m = std::min(m, v);
+    big = std::max(big, v);
+  }
+  FigAxis ya;
+  if (spread_over_decades(ys, m, big)) {
+    ya = fig_axis_up(m / 1.3, big * 1.3, true);
+  } else {
+    double low = m, high = big;
+    if (ys.size() > 9) {
+      std::sort(ys.begin(), ys.end());
+      const std::size_t n = ys.size();
+      const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
+      if (q90 > q10 && big - m > 8 * (q90 - q10)) {
+        low = std::max(m, q10 - (q90 - q10));
+        high = std::min(big, q90 + (q90 - q10));
+        if (mark) {
+          low = std::min(low, mark->y);
+          high = std::max(high, mark->y);
         }
       }
-      fig_range_pad(low, high);
-      fig_range_widen(low, high, 0.06);
-      ya = fig_axis_up(low, high);
     }
-    ya->whole = whole_y;
+    fig_range_pad(low, high);
+    fig_range_widen(low, high, 0.06);
+    ya = fig_axis_up(low, high);
   }
+  ya.whole = whole_y;
+  return ya;
+}
+
+// Each series as its line (none over whole-number steps, which have no values between them) and, for a
+// discrete chart or one of at most 12 points, its first 64 dots.
+void draw_line_series(std::string& body, std::span<const FigLineSeries> series, const FigAxis& xa,
+                      const FigAxis& ya, bool discrete) {
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const FigLineSeries& s = series[i];
+    const std::string d = xa.whole ? std::string() : fig_path_data(s.points, xa, ya);
+    if (!d.empty()) {
+      body += "<path class=\"";
+      body += k_line_colours.series(i);
+      body += "\" d=\"";
+      body += d;
+      body += "\"/>";
+    }
+    const std::size_t present = static_cast<std::size_t>(
+        std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); }));
+    if (!discrete && present > 12) continue;
+    std::size_t dots = 0;
+    for (const std::optional<FigPoint>& p : s.points) {
+      if (!p) continue;
+      if (++dots > 64) break;
+      if (ya.logarithmic && p->y <= 0) continue;
+      body += "<circle class=\"";
+      body += k_dot_colours.series(i);
+      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(ya, p->y)});
+    }
+  }
+}
+
+// The mark's ring at (px, py) and its note where it is read best: in the plot by the mark, else above the
+// plot, sharing its row with the legend that begins at legend_left.
+void draw_mark(std::string& body, double px, double py, std::string_view mark_label, const Runs& runs,
+               const std::optional<Box>& key, std::optional<double> legend_left) {
+  // No place in the plot holds a note wider than the plot: it is cut to that first.
+  std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
+  NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
+  if (place.y < k_plot_frame.top) {
+    // Above the plot the note shares its row with the legend: it ends before the legend begins.
+    const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
+    if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
+    // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
+    // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
+    // note too and it keeps both values and the first word of the name (a note by its mark reads best);
+    // or when neither keeps the values and it is no shorter.
+    std::optional<std::pair<std::string, NotePlace>> inside;
+    double fits = 0, wide = k_plot_frame.width() - 4;
+    for (int step = 0; step < 10; ++step) {
+      const double room = (fits + wide) / 2;
+      std::string cut = cut_mark_note(mark_label, room);
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
+      if (at.y < k_plot_frame.top) {
+        wide = room;
+      } else {
+        fits = room;
+        inside.emplace(std::move(cut), at);
+      }
+    }
+    const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
+    if (inside && (mark_width(label) > row ||
+                   (label != mark_label && keeps_values(inside->first, mark_label) &&
+                    inside->first.starts_with(first_word)) ||
+                   (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
+      label = std::move(inside->first);
+      place = inside->second;
+    }
+  }
+  fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
+               {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
+  body += " text-anchor=\"";
+  body += place.anchor;
+  body += "\">";
+  fig_xml_escape_to(body, label);
+  body += "</text>";
+}
+
+}  // namespace
+
+std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
+                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
+                           const std::optional<FigPoint>& mark, std::string_view mark_label,
+                           std::string_view headline, FigLineChartX x_kind) {
+  const FigAxis xa = line_x_axis(series, x_low, x_high, x_kind);
+  const std::optional<FigAxis> ya = line_y_axis(series, mark);
 
   std::string body;
   const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};
@@ -393,30 +481,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     return body;
   }
   figkit_clip_to_frame(body);
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    const FigLineSeries& s = series[i];
-    // A whole-number input has no values between its steps: its points stand alone, not joined by slopes.
-    const std::string d = xa.whole ? std::string() : fig_path_data(s.points, xa, *ya);
-    if (!d.empty()) {
-      body += "<path class=\"";
-      body += k_line_colours.series(i);
-      body += "\" d=\"";
-      body += d;
-      body += "\"/>";
-    }
-    const std::size_t present = static_cast<std::size_t>(
-        std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); }));
-    if (!discrete && present > 12) continue;
-    std::size_t dots = 0;
-    for (const std::optional<FigPoint>& p : s.points) {
-      if (!p) continue;
-      if (++dots > 64) break;
-      if (ya->logarithmic && p->y <= 0) continue;
-      body += "<circle class=\"";
-      body += k_dot_colours.series(i);
-      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y)});
-    }
-  }
+  draw_line_series(body, series, xa, *ya, x_kind.discrete);
   body += "</g>";
   std::optional<double> legend_left;
   if (series.size() >= 2) {
@@ -425,49 +490,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       entries.push_back({series[i].name, std::string(k_bar_colours.series(i))});
     legend_left = fig_legend(body, entries);
   }
-  if (mark && (!ya->logarithmic || mark->y > 0)) {
-    // No place in the plot holds a note wider than the plot: it is cut to that first.
-    std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
-    const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
-    if (place.y < k_plot_frame.top) {
-      // Above the plot the note shares its row with the legend: it ends before the legend begins.
-      const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
-      if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
-      // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
-      // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
-      // note too and it keeps both values and the first word of the name (a note by its mark reads best);
-      // or when neither keeps the values and it is no shorter.
-      std::optional<std::pair<std::string, NotePlace>> inside;
-      double fits = 0, wide = k_plot_frame.width() - 4;
-      for (int step = 0; step < 10; ++step) {
-        const double room = (fits + wide) / 2;
-        std::string cut = cut_mark_note(mark_label, room);
-        const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
-        if (at.y < k_plot_frame.top) {
-          wide = room;
-        } else {
-          fits = room;
-          inside.emplace(std::move(cut), at);
-        }
-      }
-      const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
-      if (inside && (mark_width(label) > row ||
-                     (label != mark_label && keeps_values(inside->first, mark_label) &&
-                      inside->first.starts_with(first_word)) ||
-                     (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
-        label = std::move(inside->first);
-        place = inside->second;
-      }
-    }
-    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
-                 {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
-    body += " text-anchor=\"";
-    body += place.anchor;
-    body += "\">";
-    fig_xml_escape_to(body, label);
-    body += "</text>";
-  }
+  if (mark && (!ya->logarithmic || mark->y > 0))
+    draw_mark(body, fig_axis_map(xa, mark->x), fig_axis_map(*ya, mark->y), mark_label, runs, key, legend_left);
   return body;
 }
 
