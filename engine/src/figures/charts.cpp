@@ -86,8 +86,8 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
     x -= fig_text_width(labels[i], k_legend_font) + 22;
     body += "<rect class=\"";
     body += shown[i]->class_name;
-    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
-                 {x, x + 16});
+    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
+                 {x, x + 16}, {k_legend_text});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -252,8 +252,8 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     const double y = at->second + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";
     body += k_band_colours.series(r);
-    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{:.0}\" y=\"{}\">",
-                 {at->first, y - 9, at->first + 16, y});
+    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{:.0}\" y=\"{}\">",
+                 {at->first, y - 9, at->first + 16, y}, {k_legend_text});
     fig_xml_escape_to(body, rows[r]);
     body += "</text>";
   }
@@ -718,7 +718,7 @@ void draw_bar_group(std::string& body, const BarLayout& layout, std::size_t g,
       const double ty = layout.value_y(v, layout.stagger && (g * layout.s + j) % 2 == 1, g);
       const std::string text = fig_measure_text(v, layout.value_digits);
       const double tx = layout.value_x(x + layout.w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
-      fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty}, {k_bold_text});
       fig_xml_escape_to(body, text);
       body += "</text>";
     }
@@ -751,8 +751,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     draw_bar_group(body, *layout, g, highlighted);
     const double c = (static_cast<double>(g) + 0.5) * layout->slot + k_plot_frame.left;
     for (std::size_t line = 0; line < names[g].size(); ++line) {
-      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
-                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
+                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0}, {k_tick_text});
       fig_xml_escape_to(body, names[g][line]);
       body += "</text>";
     }

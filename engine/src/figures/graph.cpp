@@ -420,7 +420,7 @@ std::string list_values_under_ring(const FigNodeLabels& labels, const std::vecto
       ++values.left_off;
       continue;
     }
-    fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y}, {k_value_text});
     fig_xml_escape_to(body, entry);
     body += "</text>";
     taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
@@ -443,7 +443,8 @@ void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
     const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, taken);
     // A space's width between two numbers side by side, so that "44" and "2" never read as "442".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4},
+                 {k_legend_text});
     fig_xml_escape_to(body, weight);
     body += "</text>";
   }
@@ -460,12 +461,13 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
     body += "<circle class=\"";
     body += contains(marks.filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, r});
-    fig_fragment(body, "<text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5},
+                 {k_node_text});
     fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
     if (marks.node_labels && !values.places[k].anchor.empty()) {
       const Placed& at = values.places[k];
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y}, {k_value_text});
       body += at.anchor;
       body += "\">";
       fig_xml_escape_to(body, marks.node_labels->labels[k]);

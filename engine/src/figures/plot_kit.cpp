@@ -145,7 +145,7 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
     fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
                  {ticks[i].at, k_plot_frame.top, ticks[i].at, k_plot_frame.bottom}, {k_grid_class});
     if (i % every != 0) continue;
-    fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]}, {k_tick_text});
     fig_xml_escape_to(body, ticks[i].text);
     body += "</text>";
   }
@@ -255,7 +255,7 @@ void figkit_x_title(std::string& body, std::string_view title, bool beside_y_tit
   const double half = fig_text_width(text, k_title_font) / 2;
   const double x =
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
-  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x}, {k_title_text});
   fig_xml_escape_to(body, text);
   body += "</text>";
 }
@@ -292,8 +292,8 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
-    fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
-                 {k_plot_frame.centre_y()});
+    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
+                 {k_plot_frame.centre_y()}, {k_title_text});
     fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
@@ -316,7 +316,7 @@ void figkit_frame_rect(std::string& body) {
 
 void figkit_top_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {k_plot_frame.left});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"20\">", {k_plot_frame.left}, {k_mark_text});
   fig_xml_escape_to(body, figkit_cut_to_width(note, k_mark_font, k_canvas_width - 4 - k_plot_frame.left));
   body += "</text>";
 }
@@ -478,7 +478,8 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
       if (!v) {
         // A cell without an answer is grey in either theme, and the key says so: left blank it read as
         // fainter than faint on a light card and as stronger than strong on a dark one.
-        fig_fragment(body, "<rect class=\"kop-s4\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {left, top, w, h});
+        fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {left, top, w, h},
+                     {k_band_colours.muted()});
         blank = true;
         continue;
       }
@@ -495,7 +496,8 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" "
                "r=\"4\"/>",
                {mx, my, mx, my}, {k_outline_class, k_marker_class});
-  fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right},
+               {k_legend_text});
   fig_xml_escape_to(body, fig_shade_range_text(e, big) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;

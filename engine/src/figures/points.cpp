@@ -308,8 +308,9 @@ std::optional<FigSketch> vectors_sketch(const FigPlanState& plan, std::vector<Fi
     body += v.answer ? k_line_colours.accent(i) : k_line_colours.muted();
     fig_fragment(body, "\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/><circle class=\"", {ox, oy, px, py});
     body += v.answer ? k_dot_colours.accent(i) : k_dot_colours.muted();
-    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"4.5\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"",
-                 {px, py, start ? px + 7 : std::max(px - 7, width + k_label_margin), std::max(py - 7, 16.0)});
+    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"4.5\"/><text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"",
+                 {px, py, start ? px + 7 : std::max(px - 7, width + k_label_margin), std::max(py - 7, 16.0)},
+                 {k_bold_text});
     body += start ? "start\">" : "end\">";
     fig_xml_escape_to(body, label);
     body += "</text>";

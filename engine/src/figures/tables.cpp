@@ -206,20 +206,22 @@ std::string fig_truth_grid(std::span<const std::string> variables, std::span<con
     }
     return out;
   };
-  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"48\" text-anchor=\"middle\">", {xc});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"48\" text-anchor=\"middle\">", {xc}, {k_title_text});
   fig_xml_escape_to(body, joined(down, n));
-  fig_fragment(body, "</text><text class=\"kop-l\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 40, 68});
+  fig_fragment(body, "</text><text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 40, 68},
+               {k_title_text});
   fig_xml_escape_to(body, joined(0, down));
   body += "</text>";
   for (std::size_t i = 0; i < grid_cols; ++i) {
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
-                 {X0 + (static_cast<double>(i) + 0.5) * v, 68});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
+                 {X0 + (static_cast<double>(i) + 0.5) * v, 68}, {k_legend_text});
     body += binary_digits(gray(i), h);
     body += "</text>";
   }
   for (std::size_t q = 0; q < grid_rows; ++q) {
     const double y = 74 + static_cast<double>(q) * v;
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 6, y + v / 2 + 4});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 6, y + v / 2 + 4},
+                 {k_legend_text});
     body += binary_digits(gray(q), down);
     body += "</text>";
     for (std::size_t j = 0; j < grid_cols; ++j) {

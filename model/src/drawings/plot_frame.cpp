@@ -394,8 +394,8 @@ void legend(std::string& body, const PlotFrame& frame) {
       x -= fig_text_width(labels[i], k_legend_font) + 22;
       body += "<rect class=\"";
       body += k_bar_colours.series(entries[i].slot);
-      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
-                   {x, x + 16});
+      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
+                   {x, x + 16}, {k_legend_text});
       fig_xml_escape_to(body, labels[i]);
       body += "</text>";
     }
@@ -410,8 +410,8 @@ void legend(std::string& body, const PlotFrame& frame) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
     body += k_bar_colours.series(entries[i].slot);
-    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"{}\">",
-                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row});
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
+                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row}, {k_legend_text});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -444,8 +444,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     // Each name as wide as the room between its neighbours allows.
     const double pitch = std::fabs(mfig_px(frame, 2) - mfig_px(frame, 1));
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
-      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {mfig_px(frame, static_cast<double>(i + 1))});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
+                   {mfig_px(frame, static_cast<double>(i + 1))}, {k_tick_text});
       fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
@@ -456,7 +456,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
-    body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">", {},
+                 {k_title_text});
     fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
