@@ -64,6 +64,7 @@ TEST_F(TypesetExplanationPanel, WithoutACatalogEntryOrASolvedAnswerItShowsLess) 
   cap.conditions = {Json("a"), Json("b"), Json(std::string("c"))};
   cap.cond_math = {std::nullopt, Json::array({Json("s"), Json("x")})};
   page.cap_data = &cap;
+  app_read_page_texts(page);
   const ExplanationContent content = app_explanation_content(page);
   EXPECT_FALSE(content.formula);
   ASSERT_EQ(content.conditions.size(), 3u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figures/charts.h"
 #include "figures/document.h"
 #include "figures/style.h"
@@ -24,6 +25,13 @@ void expect_renders(const std::string& body) {
 }
 
 using Points = std::vector<std::optional<FigPoint>>;
+
+// The bars of a chart: its rects other than the plot's frame.
+std::vector<test::SvgElement> bars_of(std::string_view body) {
+  std::vector<test::SvgElement> bars = test::fig_elements(body, "rect");
+  std::erase_if(bars, [](const test::SvgElement& r) { return r.attribute("class") == "kop-f"; });
+  return bars;
+}
 
 TEST(FigLineChart, PathDataLiftsThePen) {
   const FigAxis x = fig_axis_across(0, 10), y = fig_axis_up(-5000, 5000);
@@ -156,11 +164,7 @@ TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
   fig_legend(body, entries);
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
-  // The last entry first, at 504 less its text's width in the legend font (8.0) and 22.
-  EXPECT_EQ(body.rfind("<rect class=\"kop-b2\" x=\"474.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                       "<text class=\"kop-lt\" x=\"490.0\" y=\"37\">e</text>",
-                       0),
-            0u);
+  test::fig_expect_legend_row(body, {"e", "d", "c", "bb"}, {"kop-b2", "kop-b", "kop-b4", "kop-b2"});
 
   // Labels share one room (about 22 characters, measured: narrow letters keep more, wide ones fewer),
   // narrowed together until the row fits the canvas; cut at a word with one "…", a single word however
@@ -261,10 +265,21 @@ TEST(FigLineChart, BandsLegendAndMark) {
       fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", {});
   EXPECT_EQ(count(body, "<rect class=\"kop-s\" x="), 2u + 1u);  // two bands of a and the key row
   EXPECT_EQ(count(body, "<rect class=\"kop-s2\" x="), 2u);
-  // The rising lines cross the lower left, so the key of the bands stands at the upper left.
-  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"53.0\" width=\"12\" height=\"10\"/>"
-                      "<text class=\"kop-lt\" x=\"120\" y=\"62.0\">a</text>"),
-            std::string::npos);
+  // The rising lines cross the lower left, so the key of the bands stands in the plot's upper left.
+  const std::vector<test::SvgElement> rects = test::fig_elements(body, "rect");
+  const auto key = std::find_if(rects.begin(), rects.end(), [](const test::SvgElement& r) {
+    return r.attribute("class") == "kop-s" && r.number("width") == 12;
+  });
+  ASSERT_NE(key, rects.end());
+  EXPECT_GE(key->number("x"), k_plot_frame.left);
+  EXPECT_LT(key->number("x"), k_plot_frame.centre_x());
+  EXPECT_GE(key->number("y"), k_plot_frame.top);
+  EXPECT_LT(key->number("y"), k_plot_frame.centre_y());
+  const std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const test::SvgElement& t) {
+    return t.text == "a" && t.number("x") >= key->number("x") + 12 && t.number("y") > key->number("y") &&
+           t.number("y") < key->number("y") + 14;
+  }));
   EXPECT_EQ(count(body, "<circle class=\"kop-d\""), 24u);  // series 0 and 4 share the colour
   EXPECT_EQ(body.find(">s0</text>"), std::string::npos);
   EXPECT_NE(body.find(">s4</text>"), std::string::npos);
@@ -305,8 +320,38 @@ TEST(FigBars, AxisScaleAndBars) {
   const std::vector<FigBarSeries> wide{{"", {1.0, 10.0, 100001.0}}};
   const std::string log_body = fig_bar_chart(cats, wide, {}, "", "y", "");
   EXPECT_NE(log_body.find(">1e+04</text>"), std::string::npos);
-  EXPECT_NE(log_body.find("<rect class=\"kop-b\" x=\"134.0\" y=\"2"), std::string::npos);
-  EXPECT_NE(log_body.find("\" width=\"59.0\" height=\""), std::string::npos);
+  // The bars in their categories' order on one baseline inside the plot, of one width, each under its
+  // value and over its category's name; on the log axis each tenfold value adds the same height.
+  const std::vector<test::SvgElement> bars = bars_of(log_body);
+  const std::vector<test::SvgElement> log_texts = test::fig_elements(log_body, "text");
+  ASSERT_EQ(bars.size(), 3u);
+  const char* const values[] = {"1", "10", "100,001"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const test::SvgElement& bar = bars[k];
+    const double left = bar.number("x"), width = bar.number("width"), top = bar.number("y");
+    EXPECT_GT(bar.number("height"), 0);
+    EXPECT_EQ(width, bars[0].number("width"));
+    EXPECT_EQ(top + bar.number("height"), bars[0].number("y") + bars[0].number("height"));
+    EXPECT_GE(left, k > 0 ? bars[k - 1].number("x") + width : k_plot_frame.left);
+    EXPECT_LE(left + width, k_plot_frame.right);
+    EXPECT_GE(top, k_plot_frame.top);
+    EXPECT_LE(top + bar.number("height"), k_plot_frame.bottom);
+    for (const std::string& above : {std::string(values[k]), cats[k]}) {
+      const auto text = std::find_if(log_texts.begin(), log_texts.end(), [&](const test::SvgElement& t) {
+        return t.text == above && t.attribute("class") == (above == values[k] ? "kop-bt" : "kop-t");
+      });
+      ASSERT_NE(text, log_texts.end()) << above;
+      EXPECT_NEAR(text->number("x"), left + width / 2, 1) << above;
+      if (above == values[k]) {
+        EXPECT_LT(text->number("y"), top);
+      } else {
+        EXPECT_GT(text->number("y"), k_plot_frame.bottom);
+      }
+    }
+  }
+  const double decade = bars[1].number("height") - bars[0].number("height");
+  EXPECT_NEAR(bars[2].number("height") - bars[0].number("height"), std::log10(100001.0) * decade, 0.3);
   expect_renders(log_body);
   const std::vector<FigBarSeries> narrow{{"", {1.0, 10000.0}}};
   EXPECT_EQ(fig_bar_chart(cats, narrow, {}, "", "", "").find(">1e+04</text><line"), std::string::npos);
@@ -321,12 +366,25 @@ TEST(FigBars, AxisScaleAndBars) {
   // above: the axis leaves room for both inside the plot frame (21 of its 234 px at each end).
   const std::vector<FigBarSeries> mixed{{"", {-2.0, 2.0}}};
   const std::string neg = fig_bar_chart(std::span(cats).first(2), mixed, {}, "", "", "");
-  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"168.0\" y=\"161.0\" width=\"59.0\" height=\"96.0\"/>"
-                     "<text class=\"kop-bt\" x=\"198.0\" y=\"270.0\" text-anchor=\"middle\">-2</text>"),
-            std::string::npos);
-  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"372.0\" y=\"65.0\" width=\"59.0\" height=\"96.0\"/>"
-                     "<text class=\"kop-bt\" x=\"402.0\" y=\"61.0\" text-anchor=\"middle\">2</text>"),
-            std::string::npos);
+  const std::vector<test::SvgElement> hanging = bars_of(neg), written = test::fig_elements(neg, "text");
+  ASSERT_EQ(hanging.size(), 2u);
+  const auto value_text = [&](std::string_view value) {
+    const auto found = std::find_if(written.begin(), written.end(), [&](const test::SvgElement& t) {
+      return t.text == value && t.attribute("class") == "kop-bt";  // not the axis's tick
+    });
+    EXPECT_NE(found, written.end()) << value;
+    return found == written.end() ? test::SvgElement{} : *found;
+  };
+  const test::SvgElement below = value_text("-2"), above = value_text("2");
+  const double baseline = hanging[1].number("y") + hanging[1].number("height");
+  EXPECT_EQ(hanging[0].number("y"), baseline);
+  EXPECT_EQ(hanging[0].number("height"), hanging[1].number("height"));
+  EXPECT_EQ(below.number("y"), baseline + hanging[0].number("height") + 13);
+  EXPECT_EQ(above.number("y"), hanging[1].number("y") - 4);
+  EXPECT_LE(below.number("y"), k_plot_frame.bottom);
+  EXPECT_GE(above.number("y") - 13, k_plot_frame.top);
+  EXPECT_NEAR(below.number("x"), hanging[0].number("x") + hanging[0].number("width") / 2, 1);
+  EXPECT_NEAR(above.number("x"), hanging[1].number("x") + hanging[1].number("width") / 2, 1);
   EXPECT_EQ(fig_bar_chart({}, mixed, {}, "", "", ""), "");
   EXPECT_EQ(fig_bar_chart(cats, std::vector<FigBarSeries>{{"", {std::nullopt}}}, {}, "", "", ""), "");
 }

@@ -36,8 +36,8 @@ TEST(FigNumberForms, FixedDecimalsAndSpecialTexts) {
   for (const Case& c : cases) EXPECT_EQ(num_format_fixed(c.x, c.decimals), c.text) << c.text;
 }
 
-// "{}" is a coordinate with one decimal and "{:.0}" a whole number (the frame's edges); any other brace
-// is text, and a number missing from the list is written as 0.
+// "{}" is a coordinate with one decimal and "{:.0}" a whole number (the frame's edges), "{c}" a class
+// name; any other brace is text, and a number missing from the list is written as 0.
 TEST(FigNumberForms, FragmentPlaceholders) {
   const auto fragment = [](std::string_view pattern, std::initializer_list<double> coords) {
     std::string out = "<";
@@ -49,6 +49,10 @@ TEST(FigNumberForms, FragmentPlaceholders) {
   EXPECT_EQ(fragment("{:.0}{}", {nan, 96}), "<NaN96.0");
   EXPECT_EQ(fragment("{:.1}{x}{", {5}), "<{:.1}{x}{");
   EXPECT_EQ(fragment("{}|{:.0}", {7}), "<7.0|0");
+  // "{c}" takes the next class name; a class missing from the list is written as nothing.
+  std::string out;
+  fig_fragment(out, "<g class=\"{c} {c}\" x=\"{}\"/>{c}", {1.5}, {k_grid_class, k_frame_class});
+  EXPECT_EQ(out, "<g class=\"kop-g kop-f\" x=\"1.5\"/>");
 }
 
 // The sheet goes into every figure as it stands: rules of one or more ".kop-…" selectors and

@@ -10,8 +10,11 @@
 
 #include "base/num.h"
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
+#include "figures/text_width.h"
 
 namespace telvar {
 namespace {
@@ -76,13 +79,46 @@ TEST(FigAxis, TitlesAreCutOnlyWhereTheyDoNotFit) {
 TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   std::string body;
   figkit_axes(body, fig_axis_across(0, 1), fig_axis_up(0, 10), "x & y", "", "");
-  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"177.6\" y1=\"44\" x2=\"177.6\" y2=\"278\"/>"
-                      "<text class=\"kop-t\" x=\"177.6\" y=\"298\" text-anchor=\"middle\">0.2</text>"),
-            std::string::npos);
-  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"96\" y1=\"278.0\" x2=\"504\" y2=\"278.0\"/>"
-                      "<text class=\"kop-t\" x=\"90\" y=\"283.0\" text-anchor=\"end\">0</text>"),
-            std::string::npos);
-  EXPECT_NE(body.find("<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"), std::string::npos);
+  // Each tick's grid line crosses the whole frame at the tick's place on its axis, and its number stands
+  // beside the frame there: under it, centred, for x; left of it, level with the line, for y.
+  const std::vector<test::SvgElement> grid = test::fig_elements(body, "line");
+  const std::vector<test::SvgElement> ticks = test::fig_elements(body, "text");
+  std::size_t across = 0, up = 0;
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    SCOPED_TRACE(k);
+    const test::SvgElement &line = grid[k], &tick = ticks[k];
+    EXPECT_EQ(line.attribute("class"), "kop-g");
+    EXPECT_EQ(tick.attribute("class"), "kop-t");
+    const double value = std::stod(tick.text);
+    if (line.number("x1") == line.number("x2")) {
+      ++across;
+      EXPECT_NEAR(line.number("x1"), k_plot_frame.left + value * k_plot_frame.width(), 0.06);
+      EXPECT_EQ(line.number("y1"), k_plot_frame.top);
+      EXPECT_EQ(line.number("y2"), k_plot_frame.bottom);
+      EXPECT_EQ(tick.number("x"), line.number("x1"));
+      EXPECT_EQ(tick.attribute("text-anchor"), "middle");
+      EXPECT_GT(tick.number("y") - k_tick_font.size, k_plot_frame.bottom);
+    } else {
+      ++up;
+      EXPECT_NEAR(line.number("y1"), k_plot_frame.bottom - value / 10 * k_plot_frame.height(), 0.06);
+      EXPECT_EQ(line.number("y2"), line.number("y1"));
+      EXPECT_EQ(line.number("x1"), k_plot_frame.left);
+      EXPECT_EQ(line.number("x2"), k_plot_frame.right);
+      EXPECT_LT(tick.number("x"), k_plot_frame.left);
+      EXPECT_EQ(tick.attribute("text-anchor"), "end");
+      EXPECT_GT(tick.number("y"), line.number("y1"));
+      EXPECT_LT(tick.number("y") - k_tick_font.size, line.number("y1"));
+    }
+  }
+  EXPECT_GE(across, 3u);
+  EXPECT_GE(up, 3u);
+  const std::vector<test::SvgElement> frame = test::fig_elements(body, "rect");
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].attribute("class"), "kop-f");
+  EXPECT_EQ(frame[0].number("x"), k_plot_frame.left);
+  EXPECT_EQ(frame[0].number("y"), k_plot_frame.top);
+  EXPECT_EQ(frame[0].number("width"), k_plot_frame.width());
+  EXPECT_EQ(frame[0].number("height"), k_plot_frame.height());
   EXPECT_NE(body.find(">x &amp; y</text>"), std::string::npos);
   EXPECT_EQ(body.find("rotate(-90)"), std::string::npos);
   EXPECT_EQ(body.find("kop-mt"), std::string::npos);
@@ -93,10 +129,18 @@ TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   EXPECT_EQ(bare.find("kop-g"), std::string::npos);
   // One word too long for the canvas beside the turned title (492 px) is cut inside it: 49 bold "x" and "…".
   EXPECT_NE(bare.find(">" + std::string(49, 'x') + "\u2026</text>"), std::string::npos) << bare;
-  EXPECT_NE(bare.find("<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" "
-                      "text-anchor=\"middle\">y</text>"),
+  // The turned y title left of the frame at its middle, the note over the frame at its left edge.
+  EXPECT_NE(bare.find("transform=\"translate(16," + num_format_fixed(k_plot_frame.centre_y(), 1) +
+                      ") rotate(-90)\" text-anchor=\"middle\">y</text>"),
             std::string::npos);
-  EXPECT_NE(bare.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>"), std::string::npos);
+  const std::vector<test::SvgElement> bare_texts = test::fig_elements(bare, "text");
+  const auto note = std::find_if(bare_texts.begin(), bare_texts.end(),
+                                 [](const test::SvgElement& t) { return t.text == "note"; });
+  ASSERT_NE(note, bare_texts.end());
+  EXPECT_EQ(note->attribute("class"), "kop-mt");
+  EXPECT_EQ(note->number("x"), k_plot_frame.left);
+  EXPECT_LT(note->number("y"), k_plot_frame.top);
+  EXPECT_GE(note->number("y"), k_mark_font.size);
 }
 
 TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
@@ -114,10 +158,31 @@ TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
   figkit_text_in_bounds(canvas, 2, 5, "end", "kop-vt", "ab<");
   figkit_text_in_bounds(canvas, 300, 400, "middle", "kop-mt", "mid");
   figkit_text_in_bounds(canvas, 300, 100, "middle", "kop-mt", "");
-  EXPECT_EQ(canvas.body,
-            "<text class=\"kop-lt\" x=\"433.3\" y=\"100.0\" text-anchor=\"start\">0123456789</text>"
-            "<text class=\"kop-vt\" x=\"27.5\" y=\"14.0\" text-anchor=\"end\">ab&lt;</text>"
-            "<text class=\"kop-mt\" x=\"300.0\" y=\"336.0\" text-anchor=\"middle\">mid</text>");
+  // Each text wholly on the canvas, 4 px from its sides: one that would run past a side is moved along to
+  // it, one above or below the canvas is brought just onto it; an empty text is not written.
+  const std::vector<test::SvgElement> texts = test::fig_elements(canvas.body, "text");
+  ASSERT_EQ(texts.size(), 3u);
+  const char* const written[] = {"0123456789", "ab&lt;", "mid"};
+  const char* const shown[] = {"0123456789", "ab<", "mid"};
+  const FigFont fonts[] = {k_legend_font, k_value_font, k_mark_font};
+  double lefts[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(texts[k].text, written[k]);
+    const double w = fig_text_width(shown[k], fonts[k]);
+    const std::string anchor = texts[k].attribute("text-anchor");
+    lefts[k] = texts[k].number("x") - (anchor == "end" ? w : anchor == "middle" ? w / 2 : 0);
+    EXPECT_GE(lefts[k], 4 - 0.06);
+    EXPECT_LE(lefts[k] + w, 520 - 4 + 0.06);
+    EXPECT_GE(texts[k].number("y"), fonts[k].size);
+    EXPECT_LE(texts[k].number("y"), 340 - 3);
+  }
+  EXPECT_NEAR(lefts[0] + fig_text_width(shown[0], fonts[0]), 520 - 4, 0.06);
+  EXPECT_NEAR(lefts[1], 4, 0.06);
+  EXPECT_EQ(texts[0].number("y"), 100);
+  EXPECT_LT(texts[1].number("y"), 5 + fonts[1].size);
+  EXPECT_EQ(texts[2].number("x"), 300);
+  EXPECT_GT(texts[2].number("y"), 340 - 6);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::string odd;
@@ -164,15 +229,30 @@ using Rows = std::vector<std::vector<std::optional<double>>>;
 TEST(FigHeatGrid, OpacitiesKeyMarkerAndDegenerateGrids) {
   const std::vector<double> xs{0, 1}, ys{10, 20};
   const std::string body = figkit_heat_grid(xs, ys, Rows{{0, std::nullopt}, {10, 5}}, 0.5, 15, "x", "y", "n");
-  EXPECT_NE(body.find("<rect class=\"kop-hp\" x=\"96.0\" y=\"161.0\" width=\"204.6\" height=\"117.6\" "
-                      "fill-opacity=\"0.08\"/>"),
-            std::string::npos);
+  // Four cells share the frame in quarters, x to the right and y up: the first value's cell (the
+  // faintest) at the lower left.
+  const std::vector<test::SvgElement> cells = test::fig_elements(body, "rect");
+  ASSERT_GE(cells.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const double x = cells[k].number("x"), y = cells[k].number("y");
+    EXPECT_NEAR(x, k < 2 ? k_plot_frame.left : k_plot_frame.centre_x(), 0.06);
+    EXPECT_NEAR(y, k % 2 == 0 ? k_plot_frame.centre_y() : k_plot_frame.top, 0.06);
+    EXPECT_NEAR(cells[k].number("width"), k_plot_frame.width() / 2, 1);
+    EXPECT_NEAR(cells[k].number("height"), k_plot_frame.height() / 2, 1);
+  }
+  EXPECT_EQ(cells[0].attribute("fill-opacity"), "0.08");
   EXPECT_NE(body.find("fill-opacity=\"0.90\""), std::string::npos);
   EXPECT_NE(body.find("fill-opacity=\"0.49\""), std::string::npos);
   // The cell without an answer is grey, and the key says so.
   EXPECT_NE(body.find(">faint 0 to strong 10; grey: no answer</text>"), std::string::npos);
   EXPECT_NE(body.find("<rect class=\"kop-s4\""), std::string::npos);
-  EXPECT_NE(body.find("<circle class=\"kop-k\" cx=\"300.0\" cy=\"161.0\" r=\"8\"/>"), std::string::npos);
+  // The marker at (0.5, 15), the middle of both grids, ringed at the frame's centre.
+  const std::vector<test::SvgElement> rings = test::fig_elements(body, "circle");
+  ASSERT_FALSE(rings.empty());
+  EXPECT_EQ(rings[0].attribute("class"), "kop-k");
+  EXPECT_EQ(rings[0].number("cx"), k_plot_frame.centre_x());
+  EXPECT_EQ(rings[0].number("cy"), k_plot_frame.centre_y());
   EXPECT_TRUE(fig_renders(fig_svg_document("kom-a-heat", "T", "C", body, 340)));
 
   // One value only: the middle opacity; equal grid ends are padded apart.

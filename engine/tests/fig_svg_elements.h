@@ -1,12 +1,18 @@
 // Support of the figure tests that check layout as properties: the elements of one tag in a figure's
-// body, each with its attributes and text, read in document order.
+// body, each with its attributes and text, read in document order; the legend row above a plot.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "figures/document.h"
+#include "figures/style.h"
+#include "figures/text_width.h"
 
 namespace telvar::test {
 
@@ -50,6 +56,37 @@ inline std::vector<SvgElement> fig_elements(std::string_view body, std::string_v
     out.push_back(std::move(element));
   }
   return out;
+}
+
+// The legend row over the plot: the entries from the last one, given as shown with their key classes; the
+// row ends at most 8 px inside the plot's right edge, each key stands just before its text and each entry
+// left of, and clear of, the one written before it, all on one line above the plot.
+inline void fig_expect_legend_row(std::string_view body, const std::vector<std::string>& shown,
+                                  const std::vector<std::string>& classes) {
+  std::vector<SvgElement> keys = fig_elements(body, "rect"), labels = fig_elements(body, "text");
+  std::erase_if(keys, [](const SvgElement& r) { return r.number("width") != 12 || r.number("y") >= k_plot_frame.top; });
+  std::erase_if(labels, [](const SvgElement& t) {
+    return t.attribute("class") != k_legend_text || t.number("y") >= k_plot_frame.top;
+  });
+  ASSERT_EQ(keys.size(), shown.size());
+  ASSERT_EQ(labels.size(), shown.size());
+  const double end = labels[0].number("x") + fig_text_width(shown[0], k_legend_font);
+  EXPECT_LE(end, k_plot_frame.right);
+  EXPECT_GE(end, k_plot_frame.right - 8);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(labels[k].text, fig_xml_escape(shown[k]));
+    EXPECT_EQ(keys[k].attribute("class"), classes[k]);
+    EXPECT_EQ(keys[k].number("y"), keys[0].number("y"));
+    EXPECT_EQ(labels[k].number("y"), labels[0].number("y"));
+    EXPECT_GT(labels[k].number("y"), keys[k].number("y"));
+    const double key_end = keys[k].number("x") + keys[k].number("width");
+    EXPECT_LE(key_end, labels[k].number("x"));
+    EXPECT_GE(key_end, labels[k].number("x") - 6);
+    if (k > 0) {
+      EXPECT_LT(labels[k].number("x") + fig_text_width(shown[k], k_legend_font), keys[k - 1].number("x"));
+    }
+  }
 }
 
 }  // namespace telvar::test

@@ -26,6 +26,46 @@ std::vector<std::string> numbered(std::size_t n) {
   return out;
 }
 
+// The box of a rect, and whether a text's anchor point or another box lies in it.
+struct Box {
+  double left, top, right, bottom;
+};
+Box box_of(const test::SvgElement& rect) {
+  const double x = rect.number("x"), y = rect.number("y");
+  return {x, y, x + rect.number("width"), y + rect.number("height")};
+}
+bool holds(const Box& b, double x, double y) { return b.left < x && x < b.right && b.top < y && y < b.bottom; }
+bool holds(const Box& outer, const Box& inner) {
+  return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+         inner.bottom <= outer.bottom;
+}
+
+// The cells of a grid of `columns` columns in row order: squares of one size on the canvas, each row's
+// cells left to right on one line and each row below the one before, clear of each other.
+void expect_square_cells(const std::vector<test::SvgElement>& cells, std::size_t columns) {
+  ASSERT_FALSE(cells.empty());
+  const double side = cells[0].number("width");
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    SCOPED_TRACE(k);
+    const test::SvgElement& cell = cells[k];
+    EXPECT_EQ(cell.number("width"), side);
+    EXPECT_EQ(cell.number("height"), side);
+    const double left = cell.number("x"), top = cell.number("y");
+    EXPECT_GE(left, 0);
+    EXPECT_GE(top, 28);  // below the headline
+    EXPECT_LE(left + side, 520);
+    EXPECT_LE(top + side, 340);
+    if (k % columns != 0) {
+      EXPECT_EQ(top, cells[k - 1].number("y"));
+      EXPECT_GE(left, cells[k - 1].number("x") + side);
+    }
+    if (k >= columns) {
+      EXPECT_EQ(left, cells[k - columns].number("x"));
+      EXPECT_GE(top, cells[k - columns].number("y") + side);
+    }
+  }
+}
+
 // The cells are squares of one size in the value's row and column, side by side without overlap inside
 // the canvas, each shaded by its value's share of the largest and signed by class, its value centred.
 TEST(FigHeatMap, CellsShadesAndTexts) {
@@ -42,27 +82,13 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
   const char* const texts[] = {"1", "-2", "0", "4", "0.5", "-4"};
   const double side = cells[0].number("width");
   EXPECT_GT(side, 20);
+  expect_square_cells(cells, 3);
   for (std::size_t k = 0; k < cells.size(); ++k) {
     SCOPED_TRACE(k);
     const test::SvgElement& cell = cells[k];
     EXPECT_EQ(cell.attribute("class"), classes[k]);
     EXPECT_EQ(cell.attribute("fill-opacity"), shades[k]);  // at most 0.72: the dark values keep 4.5 : 1 on it
-    EXPECT_EQ(cell.number("width"), side);
-    EXPECT_EQ(cell.number("height"), side);
     const double left = cell.number("x"), top = cell.number("y");
-    EXPECT_GE(left, 0);
-    EXPECT_GE(top, 28);  // below the note
-    EXPECT_LE(left + side, 520);
-    EXPECT_LE(top + side, 340);
-    // Row by row, left to right, each cell clear of the one before it in its row and of the row above.
-    if (k % 3 != 0) {
-      EXPECT_EQ(top, cells[k - 1].number("y"));
-      EXPECT_GE(left, cells[k - 1].number("x") + side);
-    }
-    if (k >= 3) {
-      EXPECT_EQ(left, cells[k - 3].number("x"));
-      EXPECT_GE(top, cells[k - 3].number("y") + side);
-    }
     // The cell's value written inside it, centred across it.
     const auto value = std::find_if(values.begin(), values.end(), [&](const test::SvgElement& text) {
       return text.text == texts[k] && text.attribute("class").find("kop-ht") != std::string::npos;
@@ -109,7 +135,10 @@ TEST(FigHeatMap, LargeTablesZerosAndMissingEntries) {
   const std::string big = fig_build_heatmap(table(20, 20, 1), numbered(20), numbered(20), "");
   EXPECT_EQ(count(big, "kop-ht"), 0u);
   EXPECT_EQ(count(big, "text-anchor=\"end\""), 10u);
-  EXPECT_NE(big.find("width=\"11.7\""), std::string::npos);  // cell 12.7, less the gap
+  const std::vector<test::SvgElement> big_cells = test::fig_elements(big, "rect");
+  ASSERT_EQ(big_cells.size(), 400u);
+  expect_square_cells(big_cells, 20);
+  EXPECT_GT(big_cells[0].number("width"), 10);
   EXPECT_EQ(count(fig_build_heatmap(table(12, 12, 1), {}, {}, ""), "kop-ht"), 144u);
   EXPECT_EQ(count(fig_build_heatmap(table(13, 12, 1), {}, {}, ""), "kop-ht"), 0u);
 
@@ -119,9 +148,15 @@ TEST(FigHeatMap, LargeTablesZerosAndMissingEntries) {
 
   const std::vector<std::vector<double>> gap{{std::numeric_limits<double>::quiet_NaN(), 2, -1}};
   const std::string holes = fig_build_heatmap(gap, {}, {}, "");
-  EXPECT_NE(holes.find("<rect class=\"kop-f\" x=\"202.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"
-                       "<rect class=\"kop-hp\""),
-            std::string::npos);
+  // The missing entry keeps its place as an empty frame as large as its neighbour's cell with the gap.
+  const std::vector<test::SvgElement> hole_cells = test::fig_elements(holes, "rect");
+  ASSERT_EQ(hole_cells.size(), 3u);
+  EXPECT_EQ(hole_cells[0].attribute("class"), "kop-f");
+  EXPECT_EQ(hole_cells[1].attribute("class"), "kop-hp");
+  EXPECT_EQ(hole_cells[0].number("y"), hole_cells[1].number("y"));
+  EXPECT_EQ(hole_cells[0].number("height"), hole_cells[0].number("width"));
+  EXPECT_EQ(box_of(hole_cells[0]).right, hole_cells[1].number("x"));
+  EXPECT_NEAR(hole_cells[0].number("width"), hole_cells[1].number("width") + 1, 0.11);
   EXPECT_NE(holes.find("fill-opacity=\"0.72\""), std::string::npos);
   EXPECT_NE(holes.find("fill-opacity=\"0.42\""), std::string::npos);
   EXPECT_EQ(holes.find("NaN"), std::string::npos);
@@ -149,22 +184,70 @@ TEST(FigHeatMap, ReadsMatricesFromJson) {
             (std::vector<std::vector<double>>{{1, 2}, {3, 4.5}}));
 }
 
+// The header names the columns left to right above a rule; each row's digits and value stand under their
+// names, rows top to bottom in the order of the assignments; a line parts the inputs from the values; each
+// value sits in a cell shaded by it, and the ring frames its whole row and no other.
 TEST(FigTruthTable, LayoutOfTheTableBody) {
   const std::vector<std::string> two{"a", "b"};
   const std::vector<FigBarSeries> column{{"a and b", {0.0, 0.0, 0.0, 1.0}}};
   const std::string body = fig_truth_table_body(two, column, true, 3, "");
-  EXPECT_EQ(body.rfind("<text class=\"kop-bt\" x=\"188.0\" y=\"141.3\" text-anchor=\"middle\" font-size=\"14\">a</text>",
-                       0),
-            0u);
-  EXPECT_NE(body.find(">a and b</text>"), std::string::npos);
-  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"296.0\" y1=\"124.0\" x2=\"296.0\" y2=\"244.0\"/>"
-                      "<line class=\"kop-g\" x1=\"152.0\" y1=\"148.0\" x2=\"368.0\" y2=\"148.0\"/>"),
-            std::string::npos);
-  EXPECT_EQ(count(body, "<rect class=\"kop-b4\""), 3u);
-  EXPECT_NE(body.find("<rect class=\"kop-b\" x=\"299.0\" y=\"221.0\" width=\"66.0\" height=\"22.0\"/>"),
-            std::string::npos);
-  EXPECT_NE(body.find("<rect class=\"kop-k\" x=\"150.0\" y=\"220.0\" width=\"220.0\" height=\"24.0\"/>"),
-            std::string::npos);
+  const std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
+  const std::vector<test::SvgElement> lines = test::fig_elements(body, "line");
+  const std::vector<test::SvgElement> rects = test::fig_elements(body, "rect");
+  ASSERT_EQ(texts.size(), 3u + 4 * 3);
+  const char* const titles[] = {"a", "b", "a and b"};
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(texts[c].text, titles[c]);
+    EXPECT_EQ(texts[c].attribute("class"), "kop-bt");
+    EXPECT_EQ(texts[c].number("y"), texts[0].number("y"));
+    if (c > 0) {
+      EXPECT_GT(texts[c].number("x"), texts[c - 1].number("x"));
+    }
+  }
+  const double head_y = texts[0].number("y");
+  const char* const rows[4][3] = {{"0", "0", "0"}, {"0", "1", "0"}, {"1", "0", "0"}, {"1", "1", "1"}};
+  for (std::size_t r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    const double y = texts[3 + 3 * r].number("y");
+    EXPECT_GT(y, r == 0 ? head_y : texts[3 * r].number("y"));
+    for (std::size_t c = 0; c < 3; ++c) {
+      const test::SvgElement& cell = texts[3 + 3 * r + c];
+      EXPECT_EQ(cell.text, rows[r][c]);
+      EXPECT_EQ(cell.number("x"), texts[c].number("x"));
+      EXPECT_EQ(cell.number("y"), y);
+    }
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const test::SvgElement& split = lines[0];
+  const test::SvgElement& rule = lines[1];
+  EXPECT_EQ(split.number("x1"), split.number("x2"));
+  EXPECT_GT(split.number("x1"), texts[1].number("x"));
+  EXPECT_LT(split.number("x1"), texts[2].number("x"));
+  EXPECT_LT(split.number("y1"), head_y - 14);  // above the header's letters
+  EXPECT_GT(split.number("y2"), texts.back().number("y"));
+  EXPECT_EQ(rule.number("y1"), rule.number("y2"));
+  EXPECT_GT(rule.number("y1"), head_y);
+  EXPECT_LT(rule.number("y1"), texts[3].number("y") - 14);  // above the first row's digits
+  EXPECT_LT(rule.number("x1"), texts[0].number("x"));
+  EXPECT_GT(rule.number("x2"), texts[2].number("x"));
+
+  ASSERT_EQ(rects.size(), 5u);
+  const char* const shades[] = {"kop-b4", "kop-b4", "kop-b4", "kop-b"};
+  for (std::size_t r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rects[r].attribute("class"), shades[r]);
+    const Box cell = box_of(rects[r]);
+    EXPECT_GT(cell.left, split.number("x1"));
+    const test::SvgElement& value = texts[3 + 3 * r + 2];
+    EXPECT_TRUE(holds(cell, value.number("x"), value.number("y") - 5));
+  }
+  EXPECT_EQ(rects[4].attribute("class"), "kop-k");
+  const Box ring = box_of(rects[4]);
+  EXPECT_TRUE(holds(ring, box_of(rects[3])));
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_TRUE(holds(ring, texts[3 + 3 * 3 + c].number("x"), texts[3 + 3 * 3 + c].number("y") - 5)) << c;
+    EXPECT_FALSE(holds(ring, texts[3 + 3 * 2 + c].number("x"), texts[3 + 3 * 2 + c].number("y") - 5)) << c;
+  }
   EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));
 
   const std::vector<std::string> four{"p", "q", "r", "s"};
@@ -193,36 +276,78 @@ TEST(FigTruthTable, LayoutOfTheTableBody) {
     EXPECT_LE(fig_text_width(c.shown, k_bold_font), 55) << c.shown;
   }
   const std::string wide = fig_truth_table_body(four, columns, false, 0, "");
-  EXPECT_EQ(wide.rfind("<text class=\"kop-bt\" x=\"67.5\"", 0), 0u);
+  // Eight columns share the canvas evenly about its middle, each name within its column.
+  const std::vector<test::SvgElement> heads = test::fig_elements(wide, "text");
+  ASSERT_GE(heads.size(), 8u);
+  const double step = heads[1].number("x") - heads[0].number("x");
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (k > 0) {
+      EXPECT_NEAR(heads[k].number("x") - heads[k - 1].number("x"), step, 0.11) << k;
+    }
+    EXPECT_LE(fig_text_width(heads[k].text, k_bold_font), step) << k;
+  }
+  EXPECT_NEAR((heads[0].number("x") + heads[7].number("x")) / 2, 260, 0.11);
+  EXPECT_GE(heads[0].number("x") - step / 2, 0);
+  EXPECT_LE(heads[7].number("x") + step / 2, 520);
 }
 
+// Five variables: the column names (c d e) in Gray-code order over the columns and the row names (a b)
+// beside the rows; each cell under its column's name and level with its row's; row 26 = 11010 in grid
+// row "11", column "010", shaded with its value inside, and the ring round it alone.
 TEST(FigTruthTable, KarnaughGrids) {
   const std::vector<std::string> five{"a", "b", "c", "d", "e"};
   std::vector<std::optional<double>> values(32);
   values[26] = 7;
   values[0] = 0;
   const std::string body = fig_truth_grid(five, values, true, 26, "");
-  EXPECT_EQ(body.rfind("<text class=\"kop-l\" x=\"310.0\" y=\"48\" text-anchor=\"middle\">c d e</text>"
-                       "<text class=\"kop-l\" x=\"80.0\" y=\"68.0\" text-anchor=\"end\">a b</text>",
-                       0),
-            0u);
-  for (const char* label : {">000<", ">001<", ">011<", ">010<", ">110<", ">111<", ">101<", ">100<", ">00<", ">01<",
-                            ">11<", ">10<"})
-    EXPECT_NE(body.find(label), std::string::npos) << label;
-  // Grid row 2 ("11"), column 3 ("010") holds row 26 = 11010.
-  EXPECT_NE(body.find("<rect class=\"kop-b\" x=\"262.5\" y=\"169.0\" width=\"45.5\" height=\"45.5\"/>"
-                      "<text class=\"kop-bt\" x=\"285.2\" y=\"197.7\" text-anchor=\"middle\" font-size=\"14\">7</text>"
-                      "<rect class=\"kop-k\" x=\"260.5\" y=\"167.0\" width=\"49.5\" height=\"49.5\"/>"),
-            std::string::npos);
-  EXPECT_EQ(count(body, "<rect class=\"kop-b4\""), 1u);
+  const std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
+  std::vector<test::SvgElement> cells, rings;
+  for (test::SvgElement& rect : test::fig_elements(body, "rect"))
+    (rect.attribute("class") == "kop-k" ? rings : cells).push_back(std::move(rect));
+  ASSERT_EQ(cells.size(), 32u);
+  expect_square_cells(cells, 8);
+  const auto text = [&](std::string_view written) {
+    const auto found = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.text == written; });
+    EXPECT_NE(found, texts.end()) << written;
+    return found == texts.end() ? test::SvgElement{} : *found;
+  };
+  const char* const column_names[] = {"000", "001", "011", "010", "110", "111", "101", "100"};
+  const char* const row_names[] = {"00", "01", "11", "10"};
+  for (std::size_t j = 0; j < 8; ++j) {
+    const test::SvgElement name = text(column_names[j]);
+    EXPECT_LT(name.number("y"), cells[j].number("y"));
+    EXPECT_NEAR(name.number("x"), cells[j].number("x") + cells[j].number("width") / 2, 2) << j;  // the gap, rounded
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    const test::SvgElement name = text(row_names[i]);
+    EXPECT_EQ(name.attribute("text-anchor"), "end");
+    EXPECT_LE(name.number("x"), cells[8 * i].number("x"));
+    EXPECT_TRUE(holds(box_of(cells[8 * i]), cells[8 * i].number("x") + 1, name.number("y") - 5)) << i;
+  }
+  const test::SvgElement across = text("c d e"), down = text("a b");
+  EXPECT_EQ(across.attribute("class"), "kop-l");
+  EXPECT_LT(across.number("y"), text("000").number("y"));
+  EXPECT_NEAR(across.number("x"), (cells[0].number("x") + box_of(cells[7]).right) / 2, 1);
+  EXPECT_EQ(down.attribute("class"), "kop-l");
+  EXPECT_LT(down.number("x"), text("00").number("x") - fig_text_width("00", k_legend_font));
+
+  const test::SvgElement& marked = cells[8 * 2 + 3];
+  EXPECT_EQ(marked.attribute("class"), "kop-b");
+  EXPECT_TRUE(holds(box_of(marked), text("7").number("x"), text("7").number("y") - 5));
+  EXPECT_EQ(cells[0].attribute("class"), "kop-b4");
   EXPECT_EQ(count(body, "<rect class=\"kop-f\""), 30u);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_TRUE(holds(box_of(rings[0]), box_of(marked)));
+  EXPECT_FALSE(holds(box_of(rings[0]), box_of(cells[8 * 2 + 2])));
   EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));
 
   const std::vector<std::string> six{"a", "b", "c", "d", "e", "f"};
   const std::vector<std::optional<double>> ones(10, 1.0);
   const std::string grid6 = fig_truth_grid(six, ones, false, 0, "h");
-  EXPECT_NE(grid6.find("<rect class=\"kop-b\" x=\"190.0\" y=\"74.0\" width=\"28.0\" height=\"28.0\"/>"),
-            std::string::npos);
+  const std::vector<test::SvgElement> cells6 = test::fig_elements(grid6, "rect");
+  ASSERT_EQ(cells6.size(), 64u);
+  expect_square_cells(cells6, 8);
+  EXPECT_EQ(count(grid6, "<rect class=\"kop-b\""), 10u);
   EXPECT_NE(grid6.find("font-size=\"12\""), std::string::npos);
   EXPECT_EQ(count(grid6, "<rect class=\"kop-f\""), 54u);
   EXPECT_EQ(grid6.find("kop-k"), std::string::npos);

@@ -2,12 +2,14 @@
 // legend's two layouts, the labelled marker's placement, and the finished body as a rendered document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figures/document.h"
 #include "drawings/plot_frame.h"
 
@@ -138,25 +140,41 @@ TEST(ModelFigureFrame, LegendRowOrBox) {
   PlotFrame row = mfig_frame_over(0, 1, 0, 1);
   for (const char* label : {"one", "two & <three>"}) mfig_legend_add(row, label, row.legend.size());
   const std::string row_body = mfig_frame_finish(std::move(row), "", "", "");
-  // Right-aligned at 504, the last entry first, each text's width in the legend font and 22 px:
-  // 504 - (98.5 + 22) = 383.5, then 383.5 - (24.2 + 22) = 337.3.
-  EXPECT_NE(row_body.find("<rect class=\"kop-b2\" x=\"383.5\" y=\"28\" width=\"12\" height=\"10\"/>"
-                          "<text class=\"kop-lt\" x=\"399.5\" y=\"37\">two &amp; &lt;three&gt;</text>"
-                          "<rect class=\"kop-b\" x=\"337.3\" y=\"28\""),
-            std::string::npos)
-      << row_body;
+  test::fig_expect_legend_row(row_body, {"two & <three>", "one"}, {"kop-b2", "kop-b"});
 
   PlotFrame boxed = mfig_frame_over(0, 1, 0, 1);
   for (int i = 0; i < 6; ++i) mfig_legend_add(boxed, std::string(19, 'a') + std::to_string(i), i);
   const std::string boxed_body = mfig_frame_finish(std::move(boxed), "", "", "");
-  // Five entries of 181.6 each pass 492: a box of 5 rows (16 * 5 + 6 high) as wide as a text (159.6) and
-  // 30 px, the sixth entry left out.
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100.0\" y=\"48.0\" width=\"189.6\" height=\"86.0\"/>"),
-            std::string::npos)
-      << boxed_body;
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106.0\" y=\"116.0\" width=\"12\" height=\"10\"/>"
-                            "<text class=\"kop-lt\" x=\"122.0\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
-            std::string::npos);
+  // Entries too wide for one row stand in a box inside the plot, one a row in their order, the box as
+  // wide as its widest text with its key and margins; five rows, the sixth entry left out.
+  const std::vector<test::SvgElement> rects = test::fig_elements(boxed_body, "rect");
+  const auto plate = std::find_if(rects.begin(), rects.end(),
+                                  [](const test::SvgElement& r) { return r.attribute("class") == "kop-ka"; });
+  ASSERT_NE(plate, rects.end());
+  const double left = plate->number("x"), top = plate->number("y");
+  const double right = left + plate->number("width"), bottom = top + plate->number("height");
+  EXPECT_GE(left, k_plot_frame.left);
+  EXPECT_GE(top, k_plot_frame.top);
+  EXPECT_LE(right, k_plot_frame.right);
+  EXPECT_LE(bottom, k_plot_frame.bottom);
+  std::vector<test::SvgElement> entries = test::fig_elements(boxed_body, "text");
+  std::erase_if(entries, [](const test::SvgElement& t) { return !t.text.starts_with("aaa"); });
+  ASSERT_EQ(entries.size(), 5u);
+  const double widest = fig_text_width(std::string(19, 'a') + "0", k_legend_font);
+  EXPECT_LE(plate->number("width"), widest + 30 + 0.1);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    SCOPED_TRACE(k);
+    const test::SvgElement& entry = entries[k];
+    EXPECT_EQ(entry.text, std::string(19, 'a') + std::to_string(k));
+    const double x = entry.number("x"), y = entry.number("y");
+    EXPECT_GE(x - 16, left);  // its key before it
+    EXPECT_LE(x + fig_text_width(entry.text, k_legend_font), right);
+    EXPECT_GE(y - k_legend_font.size, top);
+    EXPECT_LE(y, bottom);
+    if (k > 0) {
+      EXPECT_GE(y, entries[k - 1].number("y") + k_legend_font.size);
+    }
+  }
   EXPECT_EQ(boxed_body.find("aaaaaaaaaaaaaaaaaaa5"), std::string::npos);
 
   // A label is cut only where it would pass the widest box the plot holds (370 px of text), at a word;
@@ -226,21 +244,37 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
   // Cut to the canvas beside the turned title (492 px): the "  y < z" goes, and so does the long second
   // word, for no word is shown in part; the rest stays centred.
-  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
-                      "\u2026</text>"),
-            std::string::npos)
-      << body;
+  const std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
+  const auto x_title = std::find_if(texts.begin(), texts.end(), [](const test::SvgElement& t) {
+    return t.attribute("class") == "kop-l" && !t.attributes.contains("transform");
+  });
+  ASSERT_NE(x_title, texts.end());
+  EXPECT_EQ(x_title->text, std::string(20, 'x') + "\u2026");
+  EXPECT_EQ(x_title->attribute("text-anchor"), "middle");
+  EXPECT_NEAR(x_title->number("x"), k_plot_frame.centre_x(), 0.06);
+  EXPECT_GT(x_title->number("y") - k_title_font.size, k_plot_frame.bottom + k_tick_font.size);  // under the ticks
+  EXPECT_LE(x_title->number("y"), 340 - 4);
   // The turned title, one word: cut inside it as far as its 314 px allow.
   const std::string turned = std::string(30, 'y') + "\u2026";
   EXPECT_NE(body.find(">" + turned + "</text>"), std::string::npos);
   EXPECT_LE(fig_text_width(turned, k_title_font), k_y_title_room);
   EXPECT_GT(fig_text_width("y" + turned, k_title_font), k_y_title_room);
   // The note above the plot fits its 420 px whole.
-  EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(45, 'n') + "</text>"),
-            std::string::npos);
-  EXPECT_NE(body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-                      "<g clip-path=\"url(#CLIPID)\"><path class=\"kop-c\""),
-            std::string::npos);
+  const auto note = std::find_if(texts.begin(), texts.end(),
+                                 [](const test::SvgElement& t) { return t.attribute("class") == "kop-mt"; });
+  ASSERT_NE(note, texts.end());
+  EXPECT_EQ(note->text, std::string(45, 'n'));
+  EXPECT_EQ(note->number("x"), k_plot_frame.left);
+  EXPECT_LT(note->number("y"), k_plot_frame.top);
+  // The line is clipped to the plot frame.
+  const std::size_t clip = body.find("<clipPath id=\"CLIPID\">");
+  ASSERT_NE(clip, std::string::npos);
+  const test::SvgElement clip_rect = test::fig_elements(std::string_view(body).substr(clip), "rect").at(0);
+  EXPECT_EQ(clip_rect.number("x"), k_plot_frame.left);
+  EXPECT_EQ(clip_rect.number("y"), k_plot_frame.top);
+  EXPECT_EQ(clip_rect.number("width"), k_plot_frame.width());
+  EXPECT_EQ(clip_rect.number("height"), k_plot_frame.height());
+  EXPECT_NE(body.find("</clipPath><g clip-path=\"url(#CLIPID)\"><path class=\"kop-c\"", clip), std::string::npos);
   EXPECT_NE(body.find("text-anchor=\"middle\">1000</text>"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(rendered_document(body)));
   EXPECT_NE(mfig_frame_finish(mfig_frame_over(0, 1, 0, 1), x56, "", "").find(">" + x56 + "</text>"),
@@ -249,8 +283,15 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   PlotFrame categories = mfig_frame_over(0.5, 3.5, 0, 1);
   categories.categories = std::vector<std::string>{"a", "b<c", "d"};
   body = mfig_frame_finish(std::move(categories), "", "", "");
-  EXPECT_NE(body.find("<text class=\"kop-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">b&lt;c</text>"),
-            std::string::npos);
+  // Each category named under the frame at its place on the axis: the second of three in the middle.
+  const std::vector<test::SvgElement> names = test::fig_elements(body, "text");
+  const auto middle = std::find_if(names.begin(), names.end(),
+                                   [](const test::SvgElement& t) { return t.text == "b&lt;c"; });
+  ASSERT_NE(middle, names.end());
+  EXPECT_EQ(middle->attribute("class"), "kop-t");
+  EXPECT_EQ(middle->attribute("text-anchor"), "middle");
+  EXPECT_NEAR(middle->number("x"), k_plot_frame.centre_x(), 0.06);
+  EXPECT_GT(middle->number("y") - k_tick_font.size, k_plot_frame.bottom);
   EXPECT_EQ(test::fig_count(body, "<line class=\"kop-g\" x1=\"96\""), 6u);  // y grid lines only
   EXPECT_TRUE(test::fig_renders(rendered_document(body)));
 }

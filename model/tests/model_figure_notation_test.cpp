@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/notation/notation_figures.h"
@@ -97,10 +98,16 @@ TEST(ModelFigureTiles, HeatCellOpacityIsHeldToZeroToOne) {
     EXPECT_NE(frame.body.find("kop-hp"), std::string::npos);
   }
   PlotFrame frame = mfig_frame_over(0, 10, 0, 10);
-  mfig_heat_cells(frame, 2, 2, 1, 1, 0.5, true);  // corners in either order, width 40.8 + 0.4
-  EXPECT_NE(frame.body.find("<rect class=\"kop-hn\" x=\"136.8\" y=\"231.2\" width=\"41.2\" height=\"23.8\""),
-            std::string::npos)
-      << frame.body;
+  // Corners in either order: the cell spans them on the frame, with 0.4 px more each way to close the seam
+  // with its neighbours.
+  mfig_heat_cells(frame, 2, 2, 1, 1, 0.5, true);
+  const std::vector<test::SvgElement> cell = test::fig_elements(frame.body, "rect");
+  ASSERT_EQ(cell.size(), 1u);
+  EXPECT_EQ(cell[0].attribute("class"), "kop-hn");
+  EXPECT_NEAR(cell[0].number("x"), mfig_px(frame, 1), 0.06);
+  EXPECT_NEAR(cell[0].number("y"), mfig_py(frame, 2), 0.06);
+  EXPECT_NEAR(cell[0].number("width"), mfig_px(frame, 2) - mfig_px(frame, 1) + 0.4, 0.06);
+  EXPECT_NEAR(cell[0].number("height"), mfig_py(frame, 1) - mfig_py(frame, 2) + 0.4, 0.06);
   mfig_heat_cells(frame, 1, 1, 2, std::numeric_limits<double>::quiet_NaN(), 0.5, false);
   mfig_heat_cells(frame, 1, 1, 2, 2, std::numeric_limits<double>::infinity(), false);
   EXPECT_EQ(test::fig_count(frame.body, "<rect"), 1u);

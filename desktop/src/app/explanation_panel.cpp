@@ -1,6 +1,7 @@
 #include "app/explanation_panel.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "app/line_breaks.h"
 #include "data/catalog.h"
@@ -19,22 +20,13 @@ ExplanationContent app_explanation_content(const CapPage& page) {
   const CapData* cap = page.cap_data;
   if (cap == nullptr) return content;
   content.formula = !cap->eq.empty() || cap->math.has_value();
-  // A page made without opening it (no texts read yet) reads them here.
-  CapPage read;
-  const bool opened = page.conditions_read.size() == cap->conditions.size() &&
-                      (cap->purpose.empty() || !page.purpose_read.empty());
-  if (!opened) {
-    read.spec = page.spec;
-    read.cap_data = cap;
-    app_read_page_texts(read);
-  }
-  const CapPage& texts = opened ? page : read;
-  content.purpose = texts.purpose_read;
+  assert(page.conditions_read.size() == cap->conditions.size() && "the page's texts are read where it opens");
+  content.purpose = page.purpose_read;
   content.conditions.reserve(cap->conditions.size());
   for (std::size_t i = 0; i < cap->conditions.size(); ++i) {
     const Json* math = i < cap->cond_math.size() && cap->cond_math[i] ? &*cap->cond_math[i] : nullptr;
     if (math != nullptr && math_validate_tree(*math)) math = nullptr;
-    content.conditions.push_back({&cap->conditions[i], math, texts.conditions_read[i]});
+    content.conditions.push_back({&cap->conditions[i], math, page.conditions_read[i]});
   }
   return content;
 }

@@ -380,7 +380,8 @@ std::string_view first_class(std::string_view head) {
 
 std::vector<TickText> tick_texts(std::string_view svg) {
   std::vector<TickText> ticks;
-  constexpr std::string_view open = "<text class=\"kop-t\"", close = "</text>";
+  const std::string open = "<text class=\"" + std::string(k_tick_text) + "\"";
+  constexpr std::string_view close = "</text>";
   for (std::size_t at = svg.find(open); at != std::string_view::npos; at = svg.find(open, at + 1)) {
     const std::size_t stop = svg.find(close, at);
     const std::size_t head_end = svg.find('>', at);
@@ -455,7 +456,8 @@ std::vector<std::optional<double>> clear_of_title_sizes(std::string_view svg, st
   // The turned titles' right edges: the baseline runs up at x, the descent reaches right of it.
   constexpr double k_descent = 0.24, k_gap = 4;
   std::vector<double> title_edges;
-  constexpr std::string_view title_open = "<text class=\"kop-l\"", turned = "translate(";
+  const std::string title_open = "<text class=\"" + std::string(k_title_text) + "\"";
+  constexpr std::string_view turned = "translate(";
   for (std::size_t at = svg.find(title_open); at != std::string_view::npos; at = svg.find(title_open, at + 1)) {
     const std::string_view head = svg.substr(at, svg.find('>', at) - at);
     const std::size_t translate = head.find(turned);

@@ -86,8 +86,8 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
     x -= fig_text_width(labels[i], k_legend_font) + 22;
     body += "<rect class=\"";
     body += shown[i]->class_name;
-    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
-                 {x, x + 16});
+    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
+                 {x, x + 16}, {k_legend_text});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -252,8 +252,8 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     const double y = at->second + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";
     body += k_band_colours.series(r);
-    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{:.0}\" y=\"{}\">",
-                 {at->first, y - 9, at->first + 16, y});
+    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{:.0}\" y=\"{}\">",
+                 {at->first, y - 9, at->first + 16, y}, {k_legend_text});
     fig_xml_escape_to(body, rows[r]);
     body += "</text>";
   }
@@ -299,6 +299,11 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
+// Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
+bool all_whole(std::span<const double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
+}
+
 // A log axis only for values that really spread over decades: all positive, over more than three of
 // them, and a quarter of the samples or more below a hundredth of the largest, where a linear axis would
 // press them flat on its floor. A saw from near 0 to 60 spans decades only by its lowest tooth and stays
@@ -310,19 +315,10 @@ bool spread_over_decades(std::span<const double> ys, double low, double high) {
   return 4 * floor >= ys.size();
 }
 
-}  // namespace
-
-std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
-                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
-                           const std::optional<FigPoint>& mark, std::string_view mark_label,
-                           std::string_view headline, FigLineChartX x_kind) {
+// The x axis over the inputs' range: logarithmic when asked and the range is positive, padded apart when
+// its ends are equal; whole numbers only when every x of a discrete chart is whole.
+FigAxis line_x_axis(std::span<const FigLineSeries> series, double x_low, double x_high, FigLineChartX x_kind) {
   const bool discrete = x_kind.discrete;
-  std::vector<double> ys;
-  for (const FigLineSeries& s : series)
-    for (const std::optional<FigPoint>& p : s.points)
-      if (p) ys.push_back(p->y);
-  if (mark) ys.push_back(mark->y);
-
   FigAxis xa = fig_axis_across(x_low, x_high);
   if (x_kind.logarithmic && 0 < x_low && x_low < x_high) {
     xa.logarithmic = true;
@@ -335,68 +331,64 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     fig_range_pad(xa.low, xa.high);
     if (discrete || equal) fig_range_widen(xa.low, xa.high, 0.06);
   }
-
-  // Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
-  const auto all_whole = [](const auto& values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
-  };
+  // Counts and whole-number inputs tick at whole numbers only.
   std::vector<double> xs;
   for (const FigLineSeries& s : series)
     for (const std::optional<FigPoint>& p : s.points)
       if (p) xs.push_back(p->x);
   xa.whole = discrete && !xs.empty() && all_whole(xs);
-  const bool whole_y = !ys.empty() && all_whole(ys);
-  std::optional<FigAxis> ya;
-  if (!ys.empty()) {
-    double m = std::numeric_limits<double>::infinity(), big = -m;
-    for (const double v : ys) {
-      if (std::isnan(v)) continue;
-      m = std::min(m, v);
-      big = std::max(big, v);
-    }
-    if (spread_over_decades(ys, m, big)) {
-      ya = fig_axis_up(m / 1.3, big * 1.3, true);
-    } else {
-      double low = m, high = big;
-      if (ys.size() > 9) {
-        std::sort(ys.begin(), ys.end());
-        const std::size_t n = ys.size();
-        const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
-        if (q90 > q10 && big - m > 8 * (q90 - q10)) {
-          low = std::max(m, q10 - (q90 - q10));
-          high = std::min(big, q90 + (q90 - q10));
-          if (mark) {
-            low = std::min(low, mark->y);
-            high = std::max(high, mark->y);
-          }
+  return xa;
+}
+
+// The y axis over the points and the mark: logarithmic for values spread over decades, else linear over
+// the values, narrowed to the middle ones (and the mark) when a few lie far out; none without values.
+std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark) {
+  std::vector<double> ys;
+  for (const FigLineSeries& s : series)
+    for (const std::optional<FigPoint>& p : s.points)
+      if (p) ys.push_back(p->y);
+  if (mark) ys.push_back(mark->y);
+  if (ys.empty()) return std::nullopt;
+  const bool whole_y = all_whole(ys);
+  double m = std::numeric_limits<double>::infinity(), big = -m;
+  for (const double v : ys) {
+    if (std::isnan(v)) continue;
+    m = std::min(m, v);
+    big = std::max(big, v);
+  }
+  FigAxis ya;
+  if (spread_over_decades(ys, m, big)) {
+    ya = fig_axis_up(m / 1.3, big * 1.3, true);
+  } else {
+    double low = m, high = big;
+    if (ys.size() > 9) {
+      std::sort(ys.begin(), ys.end());
+      const std::size_t n = ys.size();
+      const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
+      if (q90 > q10 && big - m > 8 * (q90 - q10)) {
+        low = std::max(m, q10 - (q90 - q10));
+        high = std::min(big, q90 + (q90 - q10));
+        if (mark) {
+          low = std::min(low, mark->y);
+          high = std::max(high, mark->y);
         }
       }
-      fig_range_pad(low, high);
-      fig_range_widen(low, high, 0.06);
-      ya = fig_axis_up(low, high);
     }
-    ya->whole = whole_y;
+    fig_range_pad(low, high);
+    fig_range_widen(low, high, 0.06);
+    ya = fig_axis_up(low, high);
   }
+  ya.whole = whole_y;
+  return ya;
+}
 
-  std::string body;
-  const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};
-  std::optional<Box> key;
-  if (!bands.empty()) key = draw_bands(body, bands, xa, runs);
-  figkit_axes(body, xa, ya, x_label, y_label, headline);
-
-  if (!ya) {
-    if (mark) {
-      const double px = fig_axis_map(xa, mark->x);
-      fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
-                   {px, k_plot_frame.top, px, k_plot_frame.bottom});
-    }
-    return body;
-  }
-  figkit_clip_to_frame(body);
+// Each series as its line (none over whole-number steps, which have no values between them) and, for a
+// discrete chart or one of at most 12 points, its first 64 dots.
+void draw_line_series(std::string& body, std::span<const FigLineSeries> series, const FigAxis& xa,
+                      const FigAxis& ya, bool discrete) {
   for (std::size_t i = 0; i < series.size(); ++i) {
     const FigLineSeries& s = series[i];
-    // A whole-number input has no values between its steps: its points stand alone, not joined by slopes.
-    const std::string d = xa.whole ? std::string() : fig_path_data(s.points, xa, *ya);
+    const std::string d = xa.whole ? std::string() : fig_path_data(s.points, xa, ya);
     if (!d.empty()) {
       body += "<path class=\"";
       body += k_line_colours.series(i);
@@ -411,12 +403,98 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     for (const std::optional<FigPoint>& p : s.points) {
       if (!p) continue;
       if (++dots > 64) break;
-      if (ya->logarithmic && p->y <= 0) continue;
+      if (ya.logarithmic && p->y <= 0) continue;
       body += "<circle class=\"";
       body += k_dot_colours.series(i);
-      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y)});
+      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(ya, p->y)});
     }
   }
+}
+
+// The mark's ring at (px, py) and its note where it is read best: in the plot by the mark, else above the
+// plot, sharing its row with the legend that begins at legend_left.
+void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::string_view mark_label,
+               const Runs& runs, const std::optional<Box>& key, std::optional<double> legend_left) {
+  // No place in the plot holds a note wider than the plot: it is cut to that first.
+  std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
+  NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
+  if (place.y < k_plot_frame.top) {
+    // Above the plot the note shares its row with the legend: it ends before the legend begins.
+    const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
+    if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
+    // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
+    // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
+    // note too and it keeps both values and the first word of the name (a note by its mark reads best);
+    // or when neither keeps the values and it is no shorter.
+    std::optional<std::pair<std::string, NotePlace>> inside;
+    double fits = 0, wide = k_plot_frame.width() - 4;
+    for (int step = 0; step < 10; ++step) {
+      const double room = (fits + wide) / 2;
+      std::string cut = cut_mark_note(mark_label, room);
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
+      if (at.y < k_plot_frame.top) {
+        wide = room;
+      } else {
+        fits = room;
+        inside.emplace(std::move(cut), at);
+      }
+    }
+    const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
+    if (inside && (mark_width(label) > row ||
+                   (label != mark_label && keeps_values(inside->first, mark_label) &&
+                    inside->first.starts_with(first_word)) ||
+                   (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
+      label = std::move(inside->first);
+      place = inside->second;
+    }
+  }
+  if (label != mark_label) {
+    // A note that had to be cut goes whole to the row above the plot when that row holds it: from the
+    // plot's left edge leftwards, as far as the turned title's column when no tick is written there.
+    const std::vector<double> ticks = figkit_axis_ticks(ya);
+    const bool tick_by_row = std::any_of(ticks.begin(), ticks.end(),
+                                         [&](double t) { return fig_axis_map(ya, t) < k_plot_frame.top + 12; });
+    const double row_end = legend_left ? *legend_left - 8 : k_canvas_width - 4;
+    const double x = std::min(k_plot_frame.left, std::floor((row_end - mark_width(mark_label)) * 10) / 10);
+    if (x >= (tick_by_row ? k_plot_frame.left : k_y_title_column)) {
+      label = mark_label;
+      place = {x, k_plot_frame.top - 6, "start"};
+    }
+  }
+  fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
+               {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
+  body += " text-anchor=\"";
+  body += place.anchor;
+  body += "\">";
+  fig_xml_escape_to(body, label);
+  body += "</text>";
+}
+
+}  // namespace
+
+std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
+                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
+                           const std::optional<FigPoint>& mark, std::string_view mark_label,
+                           std::string_view headline, FigLineChartX x_kind) {
+  const FigAxis xa = line_x_axis(series, x_low, x_high, x_kind);
+  const std::optional<FigAxis> ya = line_y_axis(series, mark);
+
+  std::string body;
+  const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};
+  std::optional<Box> key;
+  if (!bands.empty()) key = draw_bands(body, bands, xa, runs);
+  figkit_axes(body, xa, ya, x_label, y_label, headline);
+
+  if (!ya) {
+    if (mark) {
+      const double px = fig_axis_map(xa, mark->x);
+      fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
+                   {px, k_plot_frame.top, px, k_plot_frame.bottom}, {k_outline_class});
+    }
+    return body;
+  }
+  figkit_clip_to_frame(body);
+  draw_line_series(body, series, xa, *ya, x_kind.discrete);
   body += "</g>";
   std::optional<double> legend_left;
   if (series.size() >= 2) {
@@ -425,62 +503,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       entries.push_back({series[i].name, std::string(k_bar_colours.series(i))});
     legend_left = fig_legend(body, entries);
   }
-  if (mark && (!ya->logarithmic || mark->y > 0)) {
-    // No place in the plot holds a note wider than the plot: it is cut to that first.
-    std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
-    const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
-    if (place.y < k_plot_frame.top) {
-      // Above the plot the note shares its row with the legend: it ends before the legend begins.
-      const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
-      if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
-      // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
-      // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
-      // note too and it keeps both values and the first word of the name (a note by its mark reads best);
-      // or when neither keeps the values and it is no shorter.
-      std::optional<std::pair<std::string, NotePlace>> inside;
-      double fits = 0, wide = k_plot_frame.width() - 4;
-      for (int step = 0; step < 10; ++step) {
-        const double room = (fits + wide) / 2;
-        std::string cut = cut_mark_note(mark_label, room);
-        const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
-        if (at.y < k_plot_frame.top) {
-          wide = room;
-        } else {
-          fits = room;
-          inside.emplace(std::move(cut), at);
-        }
-      }
-      const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
-      if (inside && (mark_width(label) > row ||
-                     (label != mark_label && keeps_values(inside->first, mark_label) &&
-                      inside->first.starts_with(first_word)) ||
-                     (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
-        label = std::move(inside->first);
-        place = inside->second;
-      }
-    }
-    if (label != mark_label) {
-      // A note that had to be cut goes whole to the row above the plot when that row holds it: from the
-      // plot's left edge leftwards, as far as the turned title's column when no tick is written there.
-      const std::vector<double> ticks = figkit_axis_ticks(*ya);
-      const bool tick_by_row = std::any_of(ticks.begin(), ticks.end(),
-                                           [&](double t) { return fig_axis_map(*ya, t) < k_plot_frame.top + 12; });
-      const double row_end = legend_left ? *legend_left - 8 : k_canvas_width - 4;
-      const double x = std::min(k_plot_frame.left, std::floor((row_end - mark_width(mark_label)) * 10) / 10);
-      if (x >= (tick_by_row ? k_plot_frame.left : k_y_title_column)) {
-        label = mark_label;
-        place = {x, k_plot_frame.top - 6, "start"};
-      }
-    }
-    fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
-                 {px, py, place.x, place.y});
-    body += " text-anchor=\"";
-    body += place.anchor;
-    body += "\">";
-    fig_xml_escape_to(body, label);
-    body += "</text>";
-  }
+  if (mark && (!ya->logarithmic || mark->y > 0))
+    draw_mark(body, *ya, fig_axis_map(xa, mark->x), fig_axis_map(*ya, mark->y), mark_label, runs, key, legend_left);
   return body;
 }
 
@@ -526,75 +550,60 @@ std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) 
   return {std::string(name.substr(start, end - start)), figkit_cut_to_width(name.substr(rest), k_tick_font, room)};
 }
 
+namespace {
 
-std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
-                          std::span<const std::size_t> highlighted, std::string_view x_label,
-                          std::string_view y_label, std::string_view note) {
-  bool any = false;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const FigBarSeries& s : series)
-    for (const std::optional<double>& v : s.values) {
-      if (!v) continue;
-      any = true;
-      if (std::isnan(*v)) continue;
-      lo = std::min(lo, *v);
-      hi = std::max(hi, *v);
-    }
-  if (categories.empty() || !any) return {};
+// How the bars of a chart stand: their slots and widths, how their values are written, and the axis.
+struct BarLayout {
+  std::span<const FigBarSeries> series;
+  double lo = 0, hi = 0;  // the least and greatest value, NaN aside
+  std::size_t n = 0;      // categories
+  std::size_t s = 0;      // bars in a category's slot, at least 1
+  double slot = 0, w = 0, drawn = 0, pitch = 0;
+  bool stagger = false, values_shown = false;
+  unsigned value_digits = 4;
+  FigAxis axis;
 
-  const std::size_t n = categories.size();
-  const std::size_t s = std::max<std::size_t>(series.size(), 1);
-  const double slot = k_plot_frame.width() / static_cast<double>(n);
-  const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
-  const double drawn = std::max(w - 1, 1.0);
-  // The values are written over their bars when each fits the pitch of the bars beside it: with the
-  // answer's six digits where they fit, so that a bar repeats its value as the answer writes it. Where six
-  // digits are too wide for one pitch but fit two, they stagger, every other bar's a row further out, in
-  // two rows past the longest bars, when no value then touches another or a bar; else four digits.
-  const double pitch = s >= 2 ? w : slot;
-  const auto all_fit = [&](unsigned digits, double room) {
+  // Whether every value written with the digits fits the room.
+  bool all_fit(unsigned digits, double room) const {
     for (const FigBarSeries& one : series)
       for (const std::optional<double>& v : one.values)
         if (v && fig_text_width(fig_measure_text(*v, digits), k_bold_font) + 4 > room) return false;
     return true;
-  };
-  const bool six_fit = all_fit(6, pitch);
-  bool stagger = !six_fit && s * n >= 2 && s * n <= 16 && all_fit(6, 2 * pitch);
-  unsigned value_digits = six_fit || stagger ? 6 : 4;
-  bool values_shown = s * n <= 16 && (value_digits == 6 || all_fit(4, pitch));
+  }
 
   // The share of the plot's height a bar may take and leave its value room inside the frame: the value
   // sits 4 px past the bar's end, 14 px tall with its descenders, and 3 px off the frame; a staggered row
   // 14 px more.
-  const auto axis_for = [&](bool staggered) {
-    FigAxis axis = fig_axis_up(0, 1);
+  FigAxis axis_for(bool staggered) const {
+    FigAxis out = fig_axis_up(0, 1);
     const double reach = values_shown ? 1 - (21 + (staggered ? 14 : 0)) / k_plot_frame.height() : 1.0;
     if (lo > 0 && hi / lo > 10000) {
-      axis.logarithmic = true;
-      axis.low = lo / 1.3;
-      axis.high = fig_finite_clamp(hi <= lo ? 1.3 * 10 * lo : 1.3 * hi);
-      const double decades = std::log10(hi) - std::log10(axis.low);
-      axis.high = std::max(axis.high, fig_finite_clamp(axis.low * std::pow(10.0, decades / reach)));
+      out.logarithmic = true;
+      out.low = lo / 1.3;
+      out.high = fig_finite_clamp(hi <= lo ? 1.3 * 10 * lo : 1.3 * hi);
+      const double decades = std::log10(hi) - std::log10(out.low);
+      out.high = std::max(out.high, fig_finite_clamp(out.low * std::pow(10.0, decades / reach)));
     } else {
       double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
       fig_range_pad(a, b);
-      axis.low = a;
-      axis.high = b;
-      fig_range_widen(axis.low, axis.high, 0.06);
+      out.low = a;
+      out.high = b;
+      fig_range_widen(out.low, out.high, 0.06);
       // Room at one end shrinks the other's share a little: a few rounds settle both.
       for (int round = 0; round < 4 && values_shown; ++round) {
-        if (hi > 0) axis.high = std::max(axis.high, fig_beyond(axis.low, hi, 1 / reach));
-        if (lo < 0) axis.low = std::min(axis.low, fig_beyond(axis.high, lo, 1 / reach));
+        if (hi > 0) out.high = std::max(out.high, fig_beyond(out.low, hi, 1 / reach));
+        if (lo < 0) out.low = std::min(out.low, fig_beyond(out.high, lo, 1 / reach));
       }
     }
-    return axis;
-  };
-  FigAxis axis = axis_for(stagger);
-  const auto y_of = [&](double v) { return fig_axis_map(axis, v); };
-  const auto zero_y = [&] { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); };
+    return out;
+  }
+
+  double y_of(double v) const { return fig_axis_map(axis, v); }
+  double zero_y() const { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); }
+
   // The baseline of a value's text over (or under) its bar; staggered values stand in two rows past the
   // longest bar of their sign, of the chart or of their group of series, so that none sits on a bar.
-  const auto value_y = [&](double v, bool outer, std::size_t g) {
+  double value_y(double v, bool outer, std::size_t g) const {
     const bool up = axis.logarithmic || v >= 0;
     double reference = v;
     if (stagger) {
@@ -611,50 +620,137 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     if (outer) ty += up ? -14 : 14;
     // Inside the plot frame, off its edges: at the end of a bar that reaches one.
     return std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
-  };
-  // A staggered value wider than its bar stays inside the plot frame, off its edges.
-  const auto value_x = [&](double centre, double half) {
-    return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
-  };
-  // The left edge of series j's bar in group g.
-  const auto bar_x = [&](std::size_t g, std::size_t j) {
-    return (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
-           static_cast<double>(j) * w;
-  };
-  if (stagger) {
-    // Each value's box and each bar's: a staggered value may not touch either of another bar.
-    std::vector<std::array<double, 4>> texts, bars;
-    for (std::size_t g = 0; g < n; ++g)
-      for (std::size_t j = 0; j < s; ++j) {
-        const std::optional<double>& v = g < series[j].values.size() ? series[j].values[g] : std::nullopt;
-        if (!v || (axis.logarithmic && *v <= 0)) continue;
-        const double x = bar_x(g, j);
-        const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
-        const double c = value_x(x + w / 2, half);
-        const double ty = value_y(*v, (g * s + j) % 2 == 1, g);
-        // As tall as the capitals above the baseline and the descenders below it.
-        texts.push_back({c - half, ty - 0.76 * k_bold_font.size, c + half, ty + 0.24 * k_bold_font.size});
-        const double y = y_of(*v), y0 = zero_y();
-        bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
-      }
-    const std::size_t count = texts.size();
-    const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
-      return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-    };
-    for (std::size_t a = 0; a < count && stagger; ++a)
-      for (std::size_t b = 0; b < count && stagger; ++b)
-        if (b != a) stagger = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
-    if (!stagger) {
-      value_digits = 4;
-      values_shown = s * n <= 16 && all_fit(4, pitch);
-      axis = axis_for(false);
-    }
   }
 
-  std::string body;
-  figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
+  // A staggered value wider than its bar stays inside the plot frame, off its edges.
+  double value_x(double centre, double half) const {
+    return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
+  }
 
-  const double base = zero_y();
+  // The left edge of series j's bar in group g.
+  double bar_x(std::size_t g, std::size_t j) const {
+    return (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
+           static_cast<double>(j) * w;
+  }
+};
+
+// The bars' slots and widths, and their values written over them when each fits the pitch of the bars
+// beside it: with the answer's six digits where they fit, so that a bar repeats its value as the answer
+// writes it. Where six digits are too wide for one pitch but fit two, they stagger, every other bar's a row
+// further out, in two rows past the longest bars; else four digits. None when no bar has a value.
+std::optional<BarLayout> bar_layout(std::size_t categories, std::span<const FigBarSeries> series) {
+  BarLayout layout;
+  layout.series = series;
+  bool any = false;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const FigBarSeries& one : series)
+    for (const std::optional<double>& v : one.values) {
+      if (!v) continue;
+      any = true;
+      if (std::isnan(*v)) continue;
+      lo = std::min(lo, *v);
+      hi = std::max(hi, *v);
+    }
+  if (categories == 0 || !any) return std::nullopt;
+  layout.lo = lo;
+  layout.hi = hi;
+  layout.n = categories;
+  layout.s = std::max<std::size_t>(series.size(), 1);
+  const std::size_t n = layout.n, s = layout.s;
+  layout.slot = k_plot_frame.width() / static_cast<double>(n);
+  layout.w = std::min(0.78 * layout.slot / static_cast<double>(s), 60.0);
+  layout.drawn = std::max(layout.w - 1, 1.0);
+  layout.pitch = s >= 2 ? layout.w : layout.slot;
+  const bool six_fit = layout.all_fit(6, layout.pitch);
+  layout.stagger = !six_fit && s * n >= 2 && s * n <= 16 && layout.all_fit(6, 2 * layout.pitch);
+  layout.value_digits = six_fit || layout.stagger ? 6 : 4;
+  layout.values_shown = s * n <= 16 && (layout.value_digits == 6 || layout.all_fit(4, layout.pitch));
+  layout.axis = layout.axis_for(layout.stagger);
+  return layout;
+}
+
+// Staggered values are kept only when no value then touches another value or another bar; else the values
+// take four digits, in one row.
+void keep_staggered_values_apart(BarLayout& layout) {
+  if (!layout.stagger) return;
+  const std::size_t n = layout.n, s = layout.s;
+  const double w = layout.w;
+  std::vector<std::array<double, 4>> texts, bars;
+  for (std::size_t g = 0; g < n; ++g)
+    for (std::size_t j = 0; j < s; ++j) {
+      const std::optional<double>& v = g < layout.series[j].values.size() ? layout.series[j].values[g] : std::nullopt;
+      if (!v || (layout.axis.logarithmic && *v <= 0)) continue;
+      const double x = layout.bar_x(g, j);
+      const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
+      const double c = layout.value_x(x + w / 2, half);
+      const double ty = layout.value_y(*v, (g * s + j) % 2 == 1, g);
+      // As tall as the capitals above the baseline and the descenders below it.
+      texts.push_back({c - half, ty - 0.76 * k_bold_font.size, c + half, ty + 0.24 * k_bold_font.size});
+      const double y = layout.y_of(*v), y0 = layout.zero_y();
+      bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
+    }
+  const std::size_t count = texts.size();
+  const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  };
+  bool apart = true;
+  for (std::size_t a = 0; a < count && apart; ++a)
+    for (std::size_t b = 0; b < count && apart; ++b)
+      if (b != a) apart = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
+  if (apart) return;
+  layout.stagger = false;
+  layout.value_digits = 4;
+  layout.values_shown = s * n <= 16 && layout.all_fit(4, layout.pitch);
+  layout.axis = layout.axis_for(false);
+}
+
+// Group g's bars, each with its value when the values are shown, coloured by series or, for one series,
+// by whether the group is highlighted.
+void draw_bar_group(std::string& body, const BarLayout& layout, std::size_t g,
+                    std::span<const std::size_t> highlighted) {
+  const std::span<const FigBarSeries> series = layout.series;
+  const double base = layout.zero_y();
+  const bool by_series = series.size() >= 2 || highlighted.empty();
+  for (std::size_t j = 0; j < series.size(); ++j) {
+    const std::vector<std::optional<double>>& values = series[j].values;
+    if (g >= values.size() || !values[g] || (layout.axis.logarithmic && *values[g] <= 0)) continue;
+    const double v = *values[g];
+    const double x = layout.bar_x(g, j);
+    const double y = layout.y_of(v);
+    const double top = std::min(y, base);
+    const double height = std::max(std::fabs(y - base), 0.5);
+    std::string_view cls = k_bar_colours.series(j);
+    if (!by_series) {
+      const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
+      cls = marked ? k_bar_colours.series(0) : k_bar_colours.muted();
+    }
+    body += "<rect class=\"";
+    body += cls;
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, layout.drawn, height});
+    if (layout.values_shown) {
+      const double ty = layout.value_y(v, layout.stagger && (g * layout.s + j) % 2 == 1, g);
+      const std::string text = fig_measure_text(v, layout.value_digits);
+      const double tx = layout.value_x(x + layout.w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty}, {k_bold_text});
+      fig_xml_escape_to(body, text);
+      body += "</text>";
+    }
+  }
+}
+
+}  // namespace
+
+std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
+                          std::span<const std::size_t> highlighted, std::string_view x_label,
+                          std::string_view y_label, std::string_view note) {
+  std::optional<BarLayout> layout = bar_layout(categories.size(), series);
+  if (!layout) return {};
+  keep_staggered_values_apart(*layout);
+
+  std::string body;
+  figkit_axes(body, std::nullopt, layout->axis, x_label, y_label, note);
+
+  const std::size_t n = layout->n;
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
@@ -664,37 +760,12 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     names[g] = fig_bar_name_lines(categories[g], fig_bar_name_room(n));
     two_lines = two_lines || names[g].size() > 1;
   }
-  const bool by_series = series.size() >= 2 || highlighted.empty();
   for (std::size_t g = 0; g < n; ++g) {
-    const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
-    for (std::size_t j = 0; j < series.size(); ++j) {
-      const std::vector<std::optional<double>>& values = series[j].values;
-      if (g >= values.size() || !values[g] || (axis.logarithmic && *values[g] <= 0)) continue;
-      const double v = *values[g];
-      const double x = bar_x(g, j);
-      const double y = y_of(v);
-      const double top = std::min(y, base);
-      const double height = std::max(std::fabs(y - base), 0.5);
-      std::string_view cls = k_bar_colours.series(j);
-      if (!by_series) {
-        const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
-        cls = marked ? k_bar_colours.series(0) : k_bar_colours.muted();
-      }
-      body += "<rect class=\"";
-      body += cls;
-      fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
-      if (values_shown) {
-        const double ty = value_y(v, stagger && (g * s + j) % 2 == 1, g);
-        const std::string text = fig_measure_text(v, value_digits);
-        const double tx = value_x(x + w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
-        fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty});
-        fig_xml_escape_to(body, text);
-        body += "</text>";
-      }
-    }
+    draw_bar_group(body, *layout, g, highlighted);
+    const double c = (static_cast<double>(g) + 0.5) * layout->slot + k_plot_frame.left;
     for (std::size_t line = 0; line < names[g].size(); ++line) {
-      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
-                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
+                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0}, {k_tick_text});
       fig_xml_escape_to(body, names[g][line]);
       body += "</text>";
     }

@@ -498,6 +498,107 @@ void merge_equal_series(std::vector<FigLineSeries>& series) {
   }
 }
 
+// The shades the samples with answers take, each once, in the order first met.
+std::vector<std::string> distinct_shades(const std::vector<FigCurveSample>& records) {
+  std::vector<std::string> shades;
+  for (const FigCurveSample& r : records)
+    if (r.has_data() && r.shade && std::find(shades.begin(), shades.end(), *r.shade) == shades.end())
+      shades.push_back(*r.shade);
+  return shades;
+}
+
+// Whether the samples' values are one value, or none, up to rounding: a flat curve shows nothing.
+bool values_flat(const std::vector<FigCurveSample>& records) {
+  bool flat = true;
+  double lo = 0.0, hi = 0.0;
+  for (const FigCurveSample& r : records) {
+    if (!r.has_data()) continue;
+    for (const std::optional<double>& v : r.values) {
+      if (!v) continue;
+      if (flat) {
+        lo = hi = *v;
+        flat = false;
+      }
+      lo = std::min(lo, *v);
+      hi = std::max(hi, *v);
+    }
+  }
+  return flat || std::max(std::fabs(lo), std::fabs(hi)) * 1e-12 >= hi - lo;
+}
+
+// One line a watched output with two or more values among the drawn samples, broken where a sample says
+// so or has no value; lines that repeat another are merged into it.
+std::vector<FigLineSeries> watched_series(const FigPlanState& plan, const SweepInput& sweep,
+                                          std::span<const FigCurveSample* const> drawn) {
+  std::vector<FigLineSeries> series;
+  for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
+    FigLineSeries line;
+    line.name = fig_reader_name(plan.values, sweep.watched[k], 28);
+    std::size_t present = 0;
+    for (const FigCurveSample* r : drawn) {
+      if (r->break_before && !line.points.empty()) line.points.push_back(std::nullopt);
+      if (r->values[k]) {
+        line.points.push_back(FigPoint{r->x, *r->values[k]});
+        ++present;
+      } else {
+        line.points.push_back(std::nullopt);
+      }
+    }
+    if (present >= 2) series.push_back(std::move(line));
+  }
+  merge_equal_series(series);
+  return series;
+}
+
+// The least and greatest input of the samples with answers, and their count.
+struct AnsweredSpan {
+  double low = 0.0, high = 0.0;
+  std::size_t count = 0;
+};
+AnsweredSpan answered_span(const std::vector<FigCurveSample>& records) {
+  AnsweredSpan span;
+  for (const FigCurveSample& r : records) {
+    if (!r.has_data()) continue;
+    span.low = span.count == 0 ? r.x : std::min(span.low, r.x);
+    span.high = span.count == 0 ? r.x : std::max(span.high, r.x);
+    ++span.count;
+  }
+  return span;
+}
+
+// The caption's sentences on the values left out of the drawn range: those without an answer and those
+// that would take too long to compute.
+std::string left_out_note(std::span<const FigCurveSample* const> drawn, std::span<const double> too_long,
+                          double span_low, double span_high) {
+  std::string note;
+  const std::size_t missing = static_cast<std::size_t>(
+      std::count_if(drawn.begin(), drawn.end(), [](const FigCurveSample* r) { return !r->has_data(); }));
+  if (missing > 0)
+    note += " Values in this range where the inputs admit no answer (" + std::to_string(missing) + " of " +
+            std::to_string(drawn.size()) + ") are left out.";
+  const std::size_t slow = static_cast<std::size_t>(
+      std::count_if(too_long.begin(), too_long.end(), [&](double v) { return v >= span_low && v <= span_high; }));
+  if (slow > 0)
+    note += " " + std::to_string(slow) + (slow == 1 ? " value" : " values") +
+            " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
+  return note;
+}
+
+// What the figure shows as the input varies: the first watched output's label, or the text output's for
+// a flat curve shaded by it.
+std::string curve_subject(const FigPlanState& plan, const SweepInput& sweep, bool flat) {
+  if (!sweep.watched.empty() && !flat) return fig_value_label(plan.values, sweep.watched.front());
+  if (sweep.text_output) return fig_value_label_or_name(plan.values, *sweep.text_output);
+  return {};
+}
+
+// The watched output as the sentence names it: its meaning's head for a program identifier.
+std::string watched_sentence_name(const FigPlanState& plan, const SweepInput& sweep) {
+  if (sweep.watched.empty()) return {};
+  std::string name = fig_reader_name(plan.values, sweep.watched.front(), 200);
+  return name != fig_entry_label(sweep.watched.front()) ? fig_label_mid_sentence(name) : name;
+}
+
 }  // namespace
 
 std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
@@ -533,64 +634,19 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
 
   if (ex.with_data() < (discrete ? 2u : 3u)) return std::nullopt;
 
-  std::vector<std::string> shades;
-  for (const FigCurveSample& r : records)
-    if (r.has_data() && r.shade && std::find(shades.begin(), shades.end(), *r.shade) == shades.end())
-      shades.push_back(*r.shade);
+  const std::vector<std::string> shades = distinct_shades(records);
   const bool shading = shades.size() >= 2 && shades.size() <= k_shades_max;
-
-  bool flat = true;
-  {
-    double lo = 0.0, hi = 0.0;
-    for (const FigCurveSample& r : records) {
-      if (!r.has_data()) continue;
-      for (const std::optional<double>& v : r.values) {
-        if (!v) continue;
-        if (flat) {
-          lo = hi = *v;
-          flat = false;
-        }
-        lo = std::min(lo, *v);
-        hi = std::max(hi, *v);
-      }
-    }
-    if (!flat) flat = std::max(std::fabs(lo), std::fabs(hi)) * 1e-12 >= hi - lo;
-  }
+  const bool flat = values_flat(records);
   if (flat && !shading) return std::nullopt;
 
-  double data_low = 0.0, data_high = 0.0;
-  std::size_t data_count = 0;
-  for (const FigCurveSample& r : records) {
-    if (!r.has_data()) continue;
-    data_low = data_count == 0 ? r.x : std::min(data_low, r.x);
-    data_high = data_count == 0 ? r.x : std::max(data_high, r.x);
-    ++data_count;
-  }
+  const auto [data_low, data_high, data_count] = answered_span(records);
   const double span_low = std::min(data_low, x);
   const double span_high = std::max(data_high, x);
   std::vector<const FigCurveSample*> drawn;
   for (const FigCurveSample& r : records)
     if (r.x >= span_low && r.x <= span_high) drawn.push_back(&r);
 
-  std::vector<FigLineSeries> series;
-  if (!flat) {
-    for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
-      FigLineSeries line;
-      line.name = fig_reader_name(plan.values, sweep.watched[k], 28);
-      std::size_t present = 0;
-      for (const FigCurveSample* r : drawn) {
-        if (r->break_before && !line.points.empty()) line.points.push_back(std::nullopt);
-        if (r->values[k]) {
-          line.points.push_back(FigPoint{r->x, *r->values[k]});
-          ++present;
-        } else {
-          line.points.push_back(std::nullopt);
-        }
-      }
-      if (present >= 2) series.push_back(std::move(line));
-    }
-    merge_equal_series(series);
-  }
+  const std::vector<FigLineSeries> series = flat ? std::vector<FigLineSeries>{} : watched_series(plan, sweep, drawn);
 
   std::vector<FigBandEntry> bands;
   if (shading)
@@ -617,36 +673,18 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   sketch.body = fig_line_chart(series, bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
                                mark_label, plan.headline, {.discrete = discrete, .logarithmic = log_axis});
 
-  std::string subject;
-  if (!sweep.watched.empty() && !flat)
-    subject = fig_value_label(plan.values, sweep.watched.front());
-  else if (sweep.text_output)
-    subject = fig_value_label_or_name(plan.values, *sweep.text_output);
+  const std::string subject = curve_subject(plan, sweep, flat);
   sketch.title = fig_capitalize(fig_title_part(fig_label_before_paren(subject))) + " as " +
                  fig_label_mid_sentence(fig_title_part(sweep.label)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
-  // The watched output as the sentence names it: its meaning's head for a program identifier.
-  std::string watched_name;
-  if (!sweep.watched.empty()) {
-    watched_name = fig_reader_name(plan.values, sweep.watched.front(), 200);
-    if (watched_name != fig_entry_label(sweep.watched.front())) watched_name = fig_label_mid_sentence(watched_name);
-  }
+  const std::string watched_name = watched_sentence_name(plan, sweep);
   const auto input_text = [digits](double v) { return fig_measure_text(v, digits); };
   std::string& caption = sketch.caption;
   caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
             " to " + input_text(data_high) + units +
             ", every other input as you entered it (" + std::to_string(data_count) + " solutions).";
-  const std::size_t missing = static_cast<std::size_t>(
-      std::count_if(drawn.begin(), drawn.end(), [](const FigCurveSample* r) { return !r->has_data(); }));
-  if (missing > 0)
-    caption += " Values in this range where the inputs admit no answer (" + std::to_string(missing) + " of " +
-               std::to_string(drawn.size()) + ") are left out.";
-  const std::size_t slow = static_cast<std::size_t>(std::count_if(
-      ex.too_long.begin(), ex.too_long.end(), [&](double v) { return v >= span_low && v <= span_high; }));
-  if (slow > 0)
-    caption += " " + std::to_string(slow) + (slow == 1 ? " value" : " values") +
-               " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
+  caption += left_out_note(drawn, ex.too_long, span_low, span_high);
   if (narrow)
     caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";

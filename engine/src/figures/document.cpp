@@ -88,12 +88,20 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
   return out;
 }
 
-void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords) {
-  constexpr std::string_view coordinate = "{}", whole = "{:.0}";
+void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords,
+                  std::initializer_list<std::string_view> classes) {
+  constexpr std::string_view coordinate = "{}", whole = "{:.0}", class_name = "{c}";
   const double* next = coords.begin();
+  const std::string_view* next_class = classes.begin();
   std::size_t pos = 0;
   for (std::size_t hit; (hit = pattern.find('{', pos)) != std::string_view::npos;) {
     const std::string_view rest = pattern.substr(hit);
+    if (rest.starts_with(class_name)) {
+      out.append(pattern, pos, hit - pos);
+      if (next_class != classes.end()) out += *next_class++;
+      pos = hit + class_name.size();
+      continue;
+    }
     const int decimals = rest.starts_with(coordinate) ? 1 : rest.starts_with(whole) ? 0 : -1;
     if (decimals < 0) {  // a brace of the text itself
       out.append(pattern, pos, hit + 1 - pos);

@@ -52,9 +52,11 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
                              std::string_view body, double height);
 
 // Appends the pattern with each "{}" replaced by the next number written with one decimal, the form of
-// every coordinate, and each "{:.0}" by the next written whole, the form of the plot frame's edges
-// ("NaN" or "inf" when not finite).
-void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords);
+// every coordinate, each "{:.0}" by the next written whole, the form of the plot frame's edges ("NaN" or
+// "inf" when not finite), and each "{c}" by the next class name, so that a mark's class is written by
+// its name in style.h. A number missing from the list is written as 0, a class as nothing.
+void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords,
+                  std::initializer_list<std::string_view> classes = {});
 
 // The capability key with every "_" made "-", as ids and slugs carry it.
 std::string fig_hyphen_key(std::string_view key);

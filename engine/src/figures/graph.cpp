@@ -454,7 +454,7 @@ std::string list_values_under_ring(const FigNodeLabels& labels, const std::vecto
       ++values.left_off;
       continue;
     }
-    fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y}, {k_value_text});
     fig_xml_escape_to(body, entry);
     body += "</text>";
     taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
@@ -477,7 +477,8 @@ void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
     const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, taken);
     // A space's width between two numbers side by side, so that "44" and "2" never read as "442".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4},
+                 {k_legend_text});
     fig_xml_escape_to(body, weight);
     body += "</text>";
   }
@@ -489,16 +490,18 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const Position p = places.at[k];
     if (contains(ringed, nodes[k]))
-      fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + k_ring_gap});
+      fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + k_ring_gap},
+                   {k_outline_class});
     body += "<circle class=\"";
     body += contains(marks.filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, r});
-    fig_fragment(body, "<text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5},
+                 {k_node_text});
     fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
     if (marks.node_labels && !values.places[k].anchor.empty()) {
       const Placed& at = values.places[k];
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y}, {k_value_text});
       body += at.anchor;
       body += "\">";
       fig_xml_escape_to(body, marks.node_labels->labels[k]);
@@ -571,7 +574,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   std::vector<std::array<double, 4>> lines;
   for (const FigGraphEdge& e : edges) {
     const Position a = places.at[index_of(e.u)], b = places.at[index_of(e.v)];
-    fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
+    fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y},
+                 {k_outline_class});
     lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
   }

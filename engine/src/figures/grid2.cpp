@@ -105,9 +105,9 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   figkit_axes(body, x, y, fig_axis_label(a), fig_axis_label(b), plan.headline);
   const double px = fig_axis_map(x, a.value), py = fig_axis_map(y, b.value);
   fig_fragment(body,
-               "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/>"
-               "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"4\"/>",
-               {px, py, px, py});
+               "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"8\"/>"
+               "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"4\"/>",
+               {px, py, px, py}, {k_outline_class, k_marker_class});
   std::vector<FigLegendEntry> legend;
   for (std::size_t k = 0; k < categories.size(); ++k)
     legend.push_back({categories[k], std::string(k_bar_colours.series(k))});

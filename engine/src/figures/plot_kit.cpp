@@ -142,10 +142,10 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
   std::size_t every = 1;
   while (every < ticks.size() && crowded(every)) ++every;
   for (std::size_t i = 0; i < ticks.size(); ++i) {
-    fig_fragment(body, "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
-                 {ticks[i].at, k_plot_frame.top, ticks[i].at, k_plot_frame.bottom});
+    fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
+                 {ticks[i].at, k_plot_frame.top, ticks[i].at, k_plot_frame.bottom}, {k_grid_class});
     if (i % every != 0) continue;
-    fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]}, {k_tick_text});
     fig_xml_escape_to(body, ticks[i].text);
     body += "</text>";
   }
@@ -159,9 +159,9 @@ void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titl
   const double size = titled && widest > k_room ? std::max(k_least, k_tick_font.size * k_room / widest) : 0;
   for (const FigTick& t : ticks) {
     fig_fragment(body,
-                 "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
-                 "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\"",
-                 {k_plot_frame.left, t.at, k_plot_frame.right, t.at, t.at + 5});
+                 "<line class=\"{c}\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
+                 "<text class=\"{c}\" x=\"90\" y=\"{}\" text-anchor=\"end\"",
+                 {k_plot_frame.left, t.at, k_plot_frame.right, t.at, t.at + 5}, {k_grid_class, k_tick_text});
     if (size > 0) fig_fragment(body, " style=\"font-size:{}px\"", {std::floor(size * 10) / 10});
     body += '>';
     fig_xml_escape_to(body, t.text);
@@ -255,7 +255,7 @@ void figkit_x_title(std::string& body, std::string_view title, bool beside_y_tit
   const double half = fig_text_width(text, k_title_font) / 2;
   const double x =
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
-  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x}, {k_title_text});
   fig_xml_escape_to(body, text);
   body += "</text>";
 }
@@ -292,8 +292,8 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
-    fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
-                 {k_plot_frame.centre_y()});
+    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
+                 {k_plot_frame.centre_y()}, {k_title_text});
     fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
@@ -309,7 +309,7 @@ void figkit_clip_to_frame(std::string& body) {
 }
 
 void figkit_frame_rect(std::string& body) {
-  body += "<rect class=\"kop-f\"";
+  fig_fragment(body, "<rect class=\"{c}\"", {}, {k_frame_class});
   frame_rectangle(body);
   body += "/>";
 }
@@ -320,22 +320,22 @@ void figkit_top_note(std::string& body, std::string_view note) {
   // it is cut only when the whole row above the plot is too narrow.
   const std::string shown = figkit_cut_to_width(note, k_mark_font, k_top_note_room);
   const double x = std::clamp(k_canvas_width - 4 - fig_text_width(shown, k_mark_font), k_y_title_column, k_plot_frame.left);
-  fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {x});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"20\">", {x}, {k_mark_text});
   fig_xml_escape_to(body, shown);
   body += "</text>";
 }
 
 void figkit_key_dot(std::string& body, double x, double y) {
-  fig_fragment(body, "<circle class=\"kop-kd\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {x, y});
+  fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {x, y}, {k_key_dot_class});
 }
 
 void figkit_value_plate(std::string& body, const std::array<double, 4>& box) {
-  fig_fragment(body, "<rect class=\"kop-vp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"2\"/>",
-               {box[0], box[1], box[2] - box[0], box[3] - box[1]});
+  fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"2\"/>",
+               {box[0], box[1], box[2] - box[0], box[3] - box[1]}, {k_value_plate_class});
 }
 
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2) {
-  fig_fragment(body, "<path class=\"kop-k\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2});
+  fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2}, {k_outline_class});
 }
 
 void figkit_dashed_link(std::string& body, double x1, double x2, double top) {
@@ -487,13 +487,14 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
       if (!v) {
         // A cell without an answer is grey in either theme, and the key says so: left blank it read as
         // fainter than faint on a light card and as stronger than strong on a dark one.
-        fig_fragment(body, "<rect class=\"kop-s4\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {left, top, w, h});
+        fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {left, top, w, h},
+                     {k_band_colours.muted()});
         blank = true;
         continue;
       }
       const double o = big > e ? fig_fraction_of(*v, e, big) * 0.82 + 0.08 : 0.5;
-      fig_fragment(body, "<rect class=\"kop-hp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
-                   {left, top, w, h});
+      fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                   {left, top, w, h}, {k_heat_positive_class});
       num_format_fixed_to(body, o, 2);
       body += "\"/>";
     }
@@ -501,10 +502,11 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
   figkit_axes(body, xa, ya, x_label, y_label, note);
   const double mx = fig_axis_map(xa, marker_x), my = fig_axis_map(ya, marker_y);
   fig_fragment(body,
-               "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" "
+               "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" "
                "r=\"4\"/>",
-               {mx, my, mx, my});
-  fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
+               {mx, my, mx, my}, {k_outline_class, k_marker_class});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right},
+               {k_legend_text});
   fig_xml_escape_to(body, fig_shade_range_text(e, big) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;

@@ -223,12 +223,12 @@ FigSketch points_sketch(const FigPlanState& plan, const std::string& m_name, con
   }
   for (const FigSquareSet& s : squares)
     for (const FigPoint& p : s.points)
-      fig_fragment(body, "<rect class=\"kop-k\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>",
-                   {px(p.x) - 6, py(p.y) - 6});
+      fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>",
+                   {px(p.x) - 6, py(p.y) - 6}, {k_outline_class});
   for (const FigPlaneVector* s : stars) {
     const double x = px(s->x), y = py(s->y);
-    fig_fragment(body, "<path class=\"kop-m\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>",
-                 {x, y - 9, x + 8, y + 6, x - 8, y - 3, x + 8, y - 3, x - 8, y + 6});
+    fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>",
+                 {x, y - 9, x + 8, y + 6, x - 8, y - 3, x + 8, y - 3, x - 8, y + 6}, {k_marker_class});
   }
   body += "</g>";
   if (colouring && distinct.size() <= k_legend_labels_max) {
@@ -308,8 +308,9 @@ std::optional<FigSketch> vectors_sketch(const FigPlanState& plan, std::vector<Fi
     body += v.answer ? k_line_colours.accent(i) : k_line_colours.muted();
     fig_fragment(body, "\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/><circle class=\"", {ox, oy, px, py});
     body += v.answer ? k_dot_colours.accent(i) : k_dot_colours.muted();
-    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"4.5\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"",
-                 {px, py, start ? px + 7 : std::max(px - 7, width + k_label_margin), std::max(py - 7, 16.0)});
+    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"4.5\"/><text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"",
+                 {px, py, start ? px + 7 : std::max(px - 7, width + k_label_margin), std::max(py - 7, 16.0)},
+                 {k_bold_text});
     body += start ? "start\">" : "end\">";
     fig_xml_escape_to(body, label);
     body += "</text>";

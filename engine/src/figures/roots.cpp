@@ -98,8 +98,8 @@ std::string fig_build_roots(std::span<const FigRootTrace> traces, std::span<cons
   body += "</g>";
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double px = fig_axis_map(x, points[i].re), py = fig_axis_map(y, points[i].im);
-    fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\">",
-                 {px, py, px + 9, py - 8 + 16 * static_cast<double>(i)});
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
+                 {px, py, px + 9, py - 8 + 16 * static_cast<double>(i)}, {k_marker_class, k_mark_text});
     fig_xml_escape_to(body, points[i].name + " = " + fig_complex_text(points[i].re, points[i].im));
     body += "</text>";
   }

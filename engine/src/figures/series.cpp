@@ -92,7 +92,8 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
     for (std::size_t i = 0; i < std::min(points.size(), k_dots_max); ++i) {
       const double px = fig_axis_map(xa, points[i]->x), py = fig_axis_map(ya, points[i]->y);
       if (points.size() <= k_stems_max)
-        fig_fragment(body, "<line class=\"kop-g\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {px, y0, px, py});
+        fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {px, y0, px, py},
+                     {k_grid_class});
       body += "<circle class=\"";
       body += k_dot_colours.accent(s);
       fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3.5\"/>", {px, py});

@@ -96,4 +96,11 @@ static_assert(draws_in(k_tick_text, k_tick_font) && draws_in(k_title_text, k_tit
 
 std::string_view fig_style_sheet() { return k_style_sheet; }
 
+std::string fig_on_shade(std::string_view text_class) {
+  std::string classes(text_class);
+  classes += ' ';
+  classes += k_cell_value_text;
+  return classes;
+}
+
 }  // namespace telvar

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace telvar {
@@ -75,7 +76,11 @@ inline constexpr std::string_view k_node_text = "kop-nt";        // numbers insi
 inline constexpr std::string_view k_legend_text = "kop-lt";      // legends and plain labels
 inline constexpr std::string_view k_value_text = "kop-vt";       // values written beside their marks
 inline constexpr std::string_view k_cell_text = "kop-ht";        // a heat map's values
-inline constexpr std::string_view k_cell_value_text = "kop-hv";  // a heat map's value on a strong shade
+inline constexpr std::string_view k_cell_value_text = "kop-hv";  // a text on a strong shade, after its class
+
+// The text class followed by k_cell_value_text ("kop-lt kop-hv"): its font, in a grey dark enough to read
+// on the strongest shade of a cell or a surface.
+std::string fig_on_shade(std::string_view text_class);
 
 // --- Style sheet ---
 

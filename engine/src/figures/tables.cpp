@@ -37,10 +37,12 @@ std::optional<std::vector<std::vector<double>>> fig_value_as_matrix(const Json& 
 
 namespace {
 
-// A text element with a font size: the pattern's "{}" take the coordinates, then the size and the text.
-void sized_text(std::string& body, std::string_view head, double x, double y, double font, std::string_view text) {
-  fig_fragment(body, head, {x, y});
-  body += " font-size=\"";
+// A text of the class at (x, y) with its anchor and a font size of its own.
+void sized_text(std::string& body, std::string_view class_name, std::string_view anchor, double x, double y,
+                double font, std::string_view text) {
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"", {x, y}, {class_name});
+  body += anchor;
+  body += "\" font-size=\"";
   num_format_fixed_to(body, font, 0);
   body += "\">";
   fig_xml_escape_to(body, text);
@@ -71,17 +73,18 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
       const double v = rows[r][c];
       const double x = x0 + static_cast<double>(c) * cell, y = 52 + static_cast<double>(r) * cell;
       if (!std::isfinite(v)) {
-        fig_fragment(body, "<rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, cell, cell});
+        fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, cell, cell},
+                     {k_frame_class});
         continue;
       }
-      body += v < 0 ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
-      fig_fragment(body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, cell - 1, cell - 1});
+      fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                   {x, y, cell - 1, cell - 1}, {v < 0 ? k_heat_negative_class : k_heat_positive_class});
       // At most 0.72: the value's dark text (light in the dark theme) keeps 4.5 : 1 on the strongest cell.
       num_format_fixed_to(body, m > 0 ? 0.12 + 0.6 * std::fabs(v) / m : 0.12, 2);
       body += "\"/>";
       if (texts)
-        sized_text(body, "<text class=\"kop-ht kop-hv\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", x + cell / 2,
-                   y + cell / 2 + 0.35 * fs, fs, num_format_sig(v, 3));
+        sized_text(body, fig_on_shade(k_cell_text), "middle", x + cell / 2, y + cell / 2 + 0.35 * fs, fs,
+                   num_format_sig(v, 3));
     }
   }
   // Every rs-th row and cs-th column named: at most 16, and a name's height (its width for a column) and a
@@ -95,8 +98,7 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
   // A row's name runs left from the table to the canvas's edge. It is measured in its class's font: the
   // style sheet's size wins over the font-size attribute.
   for (std::size_t i = 0; i < row_labels.size(); i += rs)
-    sized_text(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\"", x0 - 5,
-               52 + (static_cast<double>(i) + 0.5) * cell + 4, ls,
+    sized_text(body, k_legend_text, "end", x0 - 5, 52 + (static_cast<double>(i) + 0.5) * cell + 4, ls,
                figkit_cut_to_width(row_labels[i], k_legend_font, x0 - 5 - 4));
   // The characters that the cells of a name give room for at about 7.5 pixels each, the widest name kept
   // a space from the next.
@@ -108,8 +110,7 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
     widest = std::max(widest, fig_text_width(fig_cut_text_head(column_labels[j], room), k_legend_font));
   const std::size_t cs = step_for(nc, widest + 5);
   for (std::size_t j = 0; j < column_labels.size(); j += cs)
-    sized_text(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"",
-               x0 + (static_cast<double>(j) + 0.5) * cell, 52 + R * cell + 15, ls,
+    sized_text(body, k_legend_text, "middle", x0 + (static_cast<double>(j) + 0.5) * cell, 52 + R * cell + 15, ls,
                fig_cut_text_head(column_labels[j], room));
   return body;
 }
@@ -123,12 +124,12 @@ void value_cell(std::string& body, double x, double y, double w, double h, doubl
   body += "<rect class=\"";
   body += value != 0 ? k_bar_colours.series(0) : k_bar_colours.muted();
   fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h});
-  sized_text(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", tx, ty, font,
-             num_format_sig(value, 4));
+  sized_text(body, k_bold_text, "middle", tx, ty, font, num_format_sig(value, 4));
 }
 
 void ring_frame(std::string& body, double x, double y, double w, double h) {
-  fig_fragment(body, "<rect class=\"kop-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h});
+  fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h},
+               {k_outline_class});
 }
 
 std::string binary_digits(std::size_t value, std::size_t digits) {
@@ -160,26 +161,26 @@ std::string fig_truth_table_body(std::span<const std::string> variables, std::sp
   // class's font, as above).
   for (std::size_t j = 0; j < n + columns.size(); ++j) {
     const std::string& name = j < n ? variables[j] : columns[j - n].name;
-    sized_text(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"",
-               x0 + (static_cast<double>(j) + 0.5) * C, y0 + d, f, figkit_cut_to_width(name, k_bold_font, C));
+    sized_text(body, k_bold_text, "middle", x0 + (static_cast<double>(j) + 0.5) * C, y0 + d, f,
+               figkit_cut_to_width(name, k_bold_font, C));
   }
   const double split = x0 + static_cast<double>(n) * C;
   fig_fragment(body,
-               "<line class=\"kop-g\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>"
-               "<line class=\"kop-g\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-               {split, y0, split, y0 + v * (R + 1), x0, y0 + v, x0 + C * width, y0 + v});
+               "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>"
+               "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+               {split, y0, split, y0 + v * (R + 1), x0, y0 + v, x0 + C * width, y0 + v}, {k_grid_class, k_grid_class});
   for (std::size_t r = 0; r < rows; ++r) {
     const double t = y0 + (static_cast<double>(r) + 1) * v;
     for (std::size_t i = 0; i < n; ++i)
-      sized_text(body, "<text class=\"kop-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"",
-                 x0 + (static_cast<double>(i) + 0.5) * C, t + d, f, ((r >> (n - 1 - i)) & 1) ? "1" : "0");
+      sized_text(body, k_tick_text, "middle", x0 + (static_cast<double>(i) + 0.5) * C, t + d, f,
+                 ((r >> (n - 1 - i)) & 1) ? "1" : "0");
     for (std::size_t s = 0; s < columns.size(); ++s) {
       const double X = x0 + static_cast<double>(n + s) * C;
       const std::vector<std::optional<double>>& values = columns[s].values;
       if (values.size() >= rows && values[r])
         value_cell(body, X + 3, t + 1, C - 6, v - 2, X + C / 2, t + d, f, *values[r]);
       else
-        sized_text(body, "<text class=\"kop-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", X + C / 2, t + d, f, "-");
+        sized_text(body, k_tick_text, "middle", X + C / 2, t + d, f, "-");
     }
     if (ring && r == ring_row) ring_frame(body, x0 - 2, t, C * width + 4, v);
   }
@@ -205,20 +206,22 @@ std::string fig_truth_grid(std::span<const std::string> variables, std::span<con
     }
     return out;
   };
-  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"48\" text-anchor=\"middle\">", {xc});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"48\" text-anchor=\"middle\">", {xc}, {k_title_text});
   fig_xml_escape_to(body, joined(down, n));
-  fig_fragment(body, "</text><text class=\"kop-l\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 40, 68});
+  fig_fragment(body, "</text><text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 40, 68},
+               {k_title_text});
   fig_xml_escape_to(body, joined(0, down));
   body += "</text>";
   for (std::size_t i = 0; i < grid_cols; ++i) {
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
-                 {X0 + (static_cast<double>(i) + 0.5) * v, 68});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
+                 {X0 + (static_cast<double>(i) + 0.5) * v, 68}, {k_legend_text});
     body += binary_digits(gray(i), h);
     body += "</text>";
   }
   for (std::size_t q = 0; q < grid_rows; ++q) {
     const double y = 74 + static_cast<double>(q) * v;
-    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 6, y + v / 2 + 4});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 6, y + v / 2 + 4},
+                 {k_legend_text});
     body += binary_digits(gray(q), down);
     body += "</text>";
     for (std::size_t j = 0; j < grid_cols; ++j) {
@@ -227,7 +230,8 @@ std::string fig_truth_grid(std::span<const std::string> variables, std::span<con
       if (t < values.size() && values[t])
         value_cell(body, x, y, v - 2, v - 2, x + v / 2 - 1, y + v / 2 + 0.35 * f, f, *values[t]);
       else
-        fig_fragment(body, "<rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, v - 2, v - 2});
+        fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, v - 2, v - 2},
+                     {k_frame_class});
       if (ring && t == ring_row) ring_frame(body, x - 2, y - 2, v + 2, v + 2);
     }
   }

@@ -77,8 +77,8 @@ std::vector<MfigPoint> mfig_variogram_points(std::span<const double> hs, std::st
 void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
   if (!std::isfinite(x) || x < frame.x.low || x > frame.x.high) return;
   const double px = mfig_px(frame, x);
-  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
-               {px, k_plot_frame.top, px, k_plot_frame.bottom});
+  fig_fragment(frame.body, "<path class=\"{c}\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
+               {px, k_plot_frame.top, px, k_plot_frame.bottom}, {k_line_colours.muted()});
   frame.strokes.push_back({px, k_plot_frame.top, px, k_plot_frame.bottom});
   if (label.empty()) return;
   // Near the top beside the line, on its right when the text fits there, else lower down or on its left

@@ -18,8 +18,8 @@ namespace telvar::model {
 void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start) {
   if (!std::isfinite(y) || y < frame.y.low || y > frame.y.high) return;
   const double py = mfig_py(frame, y);
-  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{:.0},{} L{:.0},{}\"/>",
-               {k_plot_frame.left, py, k_plot_frame.right, py});
+  fig_fragment(frame.body, "<path class=\"{c}\" stroke-dasharray=\"5 4\" d=\"M{:.0},{} L{:.0},{}\"/>",
+               {k_plot_frame.left, py, k_plot_frame.right, py}, {k_line_colours.muted()});
   // The line and its text kept for the labels placed after them (a reference line's label sat on it).
   frame.strokes.push_back({k_plot_frame.left, py, k_plot_frame.right, py});
   if (label.empty()) return;
@@ -205,8 +205,8 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
     mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
     mfig_keep_text_box(frame, place, text, font);
     if (leader) {
-      fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      fig_fragment(frame.overlay, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]}, {k_leader_class});
       frame.strokes.push_back(*leader);
       frame.leaders.push_back(*leader);
     }

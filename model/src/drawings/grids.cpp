@@ -59,7 +59,7 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, double cel
   const auto* const free = std::find_if(std::begin(moves), std::end(moves),
                                         [&](const std::array<double, 2>& m) { return !struck(cx + m[0], cy + m[1]); });
   const std::array<double, 2> move = free == std::end(moves) ? moves[0] : *free;
-  figkit_text_in_bounds(canvas, cx + move[0], cy + move[1], "middle", "kop-bt kop-hv", text);
+  figkit_text_in_bounds(canvas, cx + move[0], cy + move[1], "middle", fig_on_shade(k_bold_text), text);
 }
 
 }  // namespace
@@ -91,11 +91,11 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       const double v = grid[i][j];
       const double x = x0 + static_cast<double>(j) * cell_width, y = y0 + static_cast<double>(i) * cell;
       const double opacity = e > 0 ? std::fabs(v) * 0.55 / e + 0.06 : 0.06;
-      canvas.body += v < 0 ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
-      fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, w, h});
+      fig_fragment(canvas.body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                   {x, y, w, h}, {v < 0 ? k_heat_negative_class : k_heat_positive_class});
       num_format_fixed_to(canvas.body, opacity, 2);
-      fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                   {x, y, w, h});
+      fig_fragment(canvas.body, "\"/><rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h},
+                   {k_frame_class});
       // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
       // room for its one line of 13 px text).
       if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
@@ -103,9 +103,9 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
         std::string t = fig_answer_number_text(v);
         return fig_class_text_width(t, k_bold_text) > w - 8 ? mfig_num4(v) : t;
       }();
-      // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
+      // fig_on_shade darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
-        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", text);
+        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", fig_on_shade(k_legend_text), text);
       else
         middle_value(canvas, x, y, cell, cell_width, text, keep_off);
     }
@@ -176,9 +176,9 @@ void mfig_heat_cells(PlotFrame& frame, double x0, double y0, double x1, double y
   if (frame.x.logarithmic && (x0 <= 0 || x1 <= 0)) return;
   const double px0 = mfig_px(frame, x0), px1 = mfig_px(frame, x1);
   const double py0 = mfig_py(frame, y0), py1 = mfig_py(frame, y1);
-  frame.body += negative ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
-  fig_fragment(frame.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"",
-               {std::min(px0, px1), std::min(py0, py1), std::fabs(px1 - px0) + 0.4, std::fabs(py1 - py0) + 0.4});
+  fig_fragment(frame.body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"",
+               {std::min(px0, px1), std::min(py0, py1), std::fabs(px1 - px0) + 0.4, std::fabs(py1 - py0) + 0.4},
+               {negative ? k_heat_negative_class : k_heat_positive_class});
   frame.body += " fill-opacity=\"";
   num_format_fixed_to(frame.body, std::clamp(opacity, 0.0, 1.0), 2);
   frame.body += "\"/>";
@@ -354,7 +354,7 @@ std::pair<double, double> mfig_grid_shading(PlotFrame& frame, std::span<const do
     for (std::size_t j = 0; j < grid[i].size() && j < y_centres.size(); ++j) {
       if (!grid[i][j]) continue;
       const double v = *grid[i][j];
-      // At most 0.66, as the matrix cells: the texts over the surface (kop-hv) keep 4.5 : 1 on the strongest.
+      // At most 0.66, as the matrix cells: the texts over the surface (fig_on_shade) keep 4.5 : 1 on the strongest.
       const double opacity = hi > lo ? fig_fraction_of(v, lo, hi) * 0.6 + 0.06 : 0.36;
       mfig_heat_cells(frame, x_centres[i] - hx, y_centres[j] - hy, x_centres[i] + hx, y_centres[j] + hy, opacity,
                       false);
@@ -372,9 +372,10 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
   // The answer's value first, by its marker, with the answer's digits (a density of 1e-13 is no 0); the
   // samples' values then keep off it and its leader.
-  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
+  if (panel.value)
+    mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), fig_on_shade(k_mark_text));
   for (std::size_t i = 0; i < labelled; ++i)
-    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
+    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", fig_on_shade(k_legend_text),
                  "z = " + explain_given_number_text(panel.zs[i], 6));
   const std::string note = std::string(panel.name) + ": " + fig_shade_range_text(lo, hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);

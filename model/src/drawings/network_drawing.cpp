@@ -97,7 +97,8 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
 void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
                               std::string_view label) {
   const MfigPoint p = layout.positions[i];
-  if (ring) fig_fragment(layout.body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"15\"/>", {p.x, p.y});
+  if (ring)
+    fig_fragment(layout.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"15\"/>", {p.x, p.y}, {k_outline_class});
   layout.body += "<circle class=\"";
   layout.body += class_name;
   fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"10\"/>", {p.x, p.y});
@@ -207,8 +208,8 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
   const double reach = std::hypot(nx - p.x, ny - p.y);
   if (reach - 10 > 12)  // the text's own height: the usual gap outwards is 12
-    fig_fragment(layout.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny});
+    fig_fragment(layout.body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                 {p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny}, {k_leader_class});
 }
 
 void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {

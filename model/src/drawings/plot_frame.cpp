@@ -203,7 +203,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
   if (text.empty()) {
     // A ring alone: no place is sought, so no leader points from it to nothing.
-    fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+    fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
     frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});
     return;
   }
@@ -235,7 +235,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
   const MfigPlace place = found.value_or(places.front());
-  fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+  fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
   mfig_leader(frame, px, py, 6);
@@ -260,8 +260,8 @@ std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double
 void mfig_leader(PlotFrame& frame, double px, double py, double r) {
   const auto s = mfig_leader_to(px, py, r, frame.text_boxes.back());
   if (!s) return;
-  fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-               {(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
+  fig_fragment(frame.overlay, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+               {(*s)[0], (*s)[1], (*s)[2], (*s)[3]}, {k_leader_class});
   // Kept among the strokes, so that no later text sits on it.
   frame.strokes.push_back(*s);
 }
@@ -394,8 +394,8 @@ void legend(std::string& body, const PlotFrame& frame) {
       x -= fig_text_width(labels[i], k_legend_font) + 22;
       body += "<rect class=\"";
       body += k_bar_colours.series(entries[i].slot);
-      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
-                   {x, x + 16});
+      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
+                   {x, x + 16}, {k_legend_text});
       fig_xml_escape_to(body, labels[i]);
       body += "</text>";
     }
@@ -404,14 +404,14 @@ void legend(std::string& body, const PlotFrame& frame) {
   // The corner search only when no place was kept for the legend before the labels.
   const std::array<double, 2> at =
       frame.legend_at ? *frame.legend_at : legend_corner(frame, layout.box_w, layout.box_h);
-  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-               {at[0], at[1], layout.box_w, layout.box_h});
+  fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+               {at[0], at[1], layout.box_w, layout.box_h}, {k_key_plate_class});
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
     body += k_bar_colours.series(entries[i].slot);
-    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"{}\">",
-                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row});
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
+                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row}, {k_legend_text});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -444,8 +444,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     // Each name as wide as the room between its neighbours allows.
     const double pitch = std::fabs(mfig_px(frame, 2) - mfig_px(frame, 1));
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
-      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {mfig_px(frame, static_cast<double>(i + 1))});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
+                   {mfig_px(frame, static_cast<double>(i + 1))}, {k_tick_text});
       fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
@@ -456,7 +456,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
-    body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">", {},
+                 {k_title_text});
     fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }

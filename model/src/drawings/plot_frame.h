@@ -128,7 +128,7 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
                       std::string_view text);
 // A ring and its text beside the point: right of it when it fits, else left, else centred; above the
 // point (below it near the top), or on the other side and height when that keeps it off the drawn lines.
-// A label over a shaded surface takes "kop-mt kop-hv", the text colour that holds on its cells.
+// A label over a shaded surface takes fig_on_shade(k_mark_text), the text colour that holds on its cells.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
                       std::string_view class_name = k_mark_text);
 // Keeps the place of a marker (the ring of mfig_frame_label) at the data point, for the labels placed before

@@ -15,8 +15,8 @@ void mfig_ellipse(PlotFrame& frame, double cx, double cy, double rx, double ry, 
   if (!mfig_drawable(frame, cx, cy) || !std::isfinite(angle) || !(rx > 0) || !(ry > 0)) return;
   const double k = (frame.x.to - frame.x.from) / (frame.x.high - frame.x.low);
   const double px = mfig_px(frame, cx), py = mfig_py(frame, cy);
-  fig_fragment(frame.body, "<ellipse class=\"kop-c\" cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\" transform=\"rotate(",
-               {px, py, rx * k, ry * k});
+  fig_fragment(frame.body, "<ellipse class=\"{c}\" cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\" transform=\"rotate(",
+               {px, py, rx * k, ry * k}, {k_line_colours.accent(0)});
   // The pixel y axis runs down, so a counterclockwise angle turns the other way on screen (never "-0.00").
   num_format_fixed_to(frame.body, angle == 0 ? 0.0 : -angle, 2);
   fig_fragment(frame.body, " {} {})\"/>", {px, py});

@@ -98,8 +98,8 @@ std::optional<double> MfigPolarRoom::write_near(FigCanvas& canvas, double px, do
     figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, text);
     boxes.push_back(b);
     if (leader) {
-      fig_fragment(canvas.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      fig_fragment(canvas.body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]}, {k_leader_class});
       segments.push_back(*leader);
     }
     return cost;

@@ -75,8 +75,8 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
   const double ring_elevations[] = {60, 30, 0};
   for (const double e : ring_elevations) {
     const double r = (90 - e) * k_horizon_radius / 90;
-    fig_fragment(body, "<circle class=\"kop-c4\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
-                 {k_centre_x, k_centre_y, r});
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
+                 {k_centre_x, k_centre_y, r}, {k_line_colours.muted()});
     room.rings.push_back(r);
   }
   const char* const directions[] = {"N", "30°", "60°", "E", "120°", "150°", "S", "210°", "240°", "W", "300°", "330°"};
@@ -98,7 +98,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
     std::string d;
     for (const MfigPoint& p : track) fig_fragment(d, d.empty() ? "M{},{} " : "L{},{} ", {p.x, p.y});
     d.pop_back();
-    body += "<path class=\"kop-c3\" d=\"" + d + "\"/>";
+    body += "<path class=\"" + std::string(k_line_colours.accent(2)) + "\" d=\"" + d + "\"/>";
     for (std::size_t i = 1; i < track.size(); ++i) room.segments.push_back({track[i - 1].x, track[i - 1].y, track[i].x, track[i].y});
   }
   std::optional<MfigPoint> marked;
@@ -123,7 +123,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
   for (std::size_t k = 0; k < visible.size(); ++k) {
     const SkySample& s = visible[k];
     const MfigPoint p = track[k];
-    fig_fragment(body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"2.6\"/>", {p.x, p.y});
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"2.6\"/>", {p.x, p.y}, {k_dot_colours.accent(2)});
     // Every fourth step either side is named by its longitude, below, above or beside its dot where the
     // name keeps off the track, the rings and the other texts; else it is left out.
     const long step = std::lround((s.lon - lon) / k_step_deg);
@@ -137,7 +137,8 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
                                            {p.x + 5 + w / 2, p.y + 15},   {p.x - 5 - w / 2, p.y + 15}};
     if (!room.write(canvas, sides, "middle", name)) unnamed.push_back(name);
   }
-  if (marked) fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {marked->x, marked->y});
+  if (marked)
+    fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {marked->x, marked->y}, {k_marker_class});
 
   const std::string caption =
       "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +

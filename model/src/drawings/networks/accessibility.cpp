@@ -10,6 +10,7 @@
 
 #include "drawings/frame_marks.h"
 #include "drawings/network_drawing.h"
+#include "figures/style.h"
 #include "network_figures.h"
 #include "solve/figure_context.h"
 
@@ -17,10 +18,15 @@ namespace telvar::model {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> k_slot_classes{"kop-d", "kop-d2", "kop-d3", "kop-d4"};
+constexpr std::array<std::string_view, 4> k_slot_classes = k_dot_colours.classes;
+
+// A node's class: the answer's own nodes, a second role (an origin, a source), and the others.
+const std::string k_answer_node{k_dot_colours.accent(0)};
+const std::string k_second_node{k_dot_colours.accent(1)};
+const std::string k_other_node{k_dot_colours.muted()};
 
 struct NodeMark {
-  std::string class_name = "kop-d4";
+  std::string class_name = k_other_node;
   bool ring = false;
   std::string label;
 };
@@ -61,9 +67,11 @@ std::optional<Branch> p_median(const FigureContext& ctx, std::size_t n) {
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i) {
     const bool chosen = contains(*facilities, i);
-    b.nodes[i] = {chosen ? "kop-d" : "kop-d4", chosen, std::to_string(i) + ": demand " + mfig_num4((*demand)[i])};
+    b.nodes[i] = {chosen ? k_answer_node : k_other_node, chosen,
+                  std::to_string(i) + ": demand " + mfig_num4((*demand)[i])};
   }
-  b.keys = {{"kop-d", "chosen facilities (" + std::to_string(facilities->size()) + ")"}, {"kop-d4", "demand nodes"}};
+  b.keys = {{k_answer_node, "chosen facilities (" + std::to_string(facilities->size()) + ")"},
+            {k_other_node, "demand nodes"}};
   b.title = "p-median facility locations";
   b.caption = "The p-median solution (p = " + mfig_num6(*p) +
               ") on the stated network (edge lengths printed; a layout without meaning; demand at each node): the "
@@ -89,15 +97,15 @@ std::optional<Branch> huff(const FigureContext& ctx, std::size_t n) {
   if (!alpha || !beta) return std::nullopt;
   Branch b;
   b.nodes = plain_nodes(n);
-  b.nodes[origin] = {"kop-d2", false, std::to_string(origin) + ": origin"};
+  b.nodes[origin] = {k_second_node, false, std::to_string(origin) + ": origin"};
   for (std::size_t j = 0; j < k; ++j) {
     const std::size_t s = (*stores)[j];
     if (b.nodes[s].ring) continue;  // a store listed twice keeps its first position's label
-    b.nodes[s] = {"kop-d", true,
+    b.nodes[s] = {k_answer_node, true,
                   std::to_string(s) + ": P = " + mfig_num6((*probabilities)[j]) + " (A " +
                       mfig_measure4((*attractiveness)[j]) + ", d " + mfig_measure4((*distances)[j]) + ")"};
   }
-  b.keys = {{"kop-d", "stores"}, {"kop-d2", "shopper's origin"}};
+  b.keys = {{k_answer_node, "stores"}, {k_second_node, "shopper's origin"}};
   b.title = "Huff store-choice probabilities";
   b.caption = "Huff model on the stated network (edge lengths printed; a layout without meaning): a shopper at node " +
               std::to_string(origin) + " chooses among stores " + mfig_number_list_text(*store_values) +
@@ -122,9 +130,9 @@ std::optional<Branch> service_area(const FigureContext& ctx, std::size_t n) {
   Branch b;
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i)
-    b.nodes[i].class_name = i == source ? "kop-d2" : contains(*reachable, i) ? "kop-d" : "kop-d4";
+    b.nodes[i].class_name = i == source ? k_second_node : contains(*reachable, i) ? k_answer_node : k_other_node;
   if (source < n) b.nodes[source].ring = true;
-  b.keys = {{"kop-d2", "source"}, {"kop-d", "within " + mfig_num4(*cutoff)}, {"kop-d4", "beyond"}};
+  b.keys = {{k_second_node, "source"}, {k_answer_node, "within " + mfig_num4(*cutoff)}, {k_other_node, "beyond"}};
   b.title = "Service area within a network cutoff";
   b.caption = "Service area from node " + std::to_string(source) + " with cutoff " + mfig_num6(*cutoff) +
               " on the stated network (edge lengths printed; a layout without meaning): the nodes the model returns "
@@ -190,9 +198,9 @@ std::optional<Branch> accessibility(const FigureContext& ctx, std::size_t n, boo
   Branch b;
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i)
-    b.nodes[i] = {contains(highest, i) ? "kop-d" : "kop-d4", contains(supply, i),
+    b.nodes[i] = {contains(highest, i) ? k_answer_node : k_other_node, contains(supply, i),
                   std::to_string(i) + ": " + mfig_num6((*values)[i])};
-  b.keys = {{"kop-d", "highest: " + at}};
+  b.keys = {{k_answer_node, "highest: " + at}};
   const std::string listed = mfig_join_texts(mfig_node_value_texts(*values, 0));
   if (two_step) {
     b.title = "Two-step floating catchment accessibility";
@@ -217,8 +225,9 @@ std::optional<Branch> shimbel(const FigureContext& ctx, std::size_t n) {
   Branch b;
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i)
-    b.nodes[i] = {i == most ? "kop-d" : "kop-d4", false, std::to_string(i) + ": Σd = " + mfig_num4((*values)[i])};
-  b.keys = {{"kop-d", "most accessible: node " + std::to_string(most)}};
+    b.nodes[i] = {i == most ? k_answer_node : k_other_node, false,
+                  std::to_string(i) + ": Σd = " + mfig_num4((*values)[i])};
+  b.keys = {{k_answer_node, "most accessible: node " + std::to_string(most)}};
   b.title = "Shimbel accessibility of each node";
   b.caption = "The Shimbel index of each node of the stated network (edge lengths printed; a layout without meaning): "
               "the sum of shortest-path distances to all other nodes, as returned: " +
@@ -249,7 +258,8 @@ std::optional<Figure> mfig_network_accessibility(FigureContext& ctx) {
   if (!b) return std::nullopt;
 
   NetworkLayout layout = mfig_ring_layout(n, 520, 430, {260, 222}, 140);
-  for (const MfigEdge& e : *edges) mfig_network_edge(layout, e.a, e.b, "kop-c4", e.length ? mfig_num4(*e.length) : "");
+  for (const MfigEdge& e : *edges)
+    mfig_network_edge(layout, e.a, e.b, k_line_colours.muted(), e.length ? mfig_num4(*e.length) : "");
   mfig_network_edge_labels(layout);
   for (std::size_t i = 0; i < n; ++i)
     mfig_network_node_marked(layout, i, b->nodes[i].class_name, b->nodes[i].ring, b->nodes[i].label);

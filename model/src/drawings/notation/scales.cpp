@@ -44,7 +44,7 @@ void nested_scale(FigCanvas& canvas, double y, double label_y, std::string_view 
 }
 
 void scale_marker(FigCanvas& canvas, double x, double y) {
-  fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{:.0}\" r=\"6\"/>", {x, y});
+  fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{:.0}\" r=\"6\"/>", {x, y}, {k_marker_class});
 }
 
 // --- Field ---

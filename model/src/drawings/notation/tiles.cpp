@@ -151,7 +151,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   // would stand on the shaded tiles, the strongest under it.
   if (mfig_drawable(*frame, *lon, *lat)) {
     const double px = mfig_px(*frame, *lon), py = mfig_py(*frame, *lat);
-    fig_fragment(frame->overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+    fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
     frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
   }
   std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, TileTally>> by_size(tally.begin(), tally.end());
@@ -183,7 +183,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
     }
     for (std::size_t i = 0; i < 2; ++i) {
       const MfigPlace place{middle, *first_baseline + static_cast<double>(i) * pitch, "middle"};
-      mfig_append_text(frame->overlay, "kop-lt kop-hv", place.x, place.y, place.anchor, lines[i]);
+      mfig_append_text(frame->overlay, fig_on_shade(k_legend_text), place.x, place.y, place.anchor, lines[i]);
       mfig_keep_text_box(*frame, place, lines[i], label_font);
       // Air round the name, so that the names of neighbouring tiles never run together.
       const auto [left, up, right, down] = frame->text_boxes.back();

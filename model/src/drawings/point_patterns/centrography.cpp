@@ -97,15 +97,15 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
     const double x = points->x[i], y = points->y[i], r = radius((*w)[i]);
     if (!mfig_drawable(*frame, x, y)) continue;
     // Each dot is written just before its text, that a reader pairs them.
-    fig_fragment(frame->overlay, "<circle class=\"kop-b3\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
-                 {mfig_px(*frame, x), mfig_py(*frame, y), r});
+    fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
+                 {mfig_px(*frame, x), mfig_py(*frame, y), r}, {k_bar_colours.accent(2)});
     mfig_text_near(*frame, x, y, r, k_legend_text, "w = " + mfig_num4((*w)[i]));
   }
   // Over the weights' dots, as the centre's marker is.
   if (unweighted) {
     if (mfig_drawable(*frame, unweighted->x, unweighted->y))
-      fig_fragment(frame->overlay, "<circle class=\"kop-d4\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
-                   {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)});
+      fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
+                   {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)}, {k_dot_colours.muted()});
     mfig_legend_add(*frame, "unweighted centre", 3);
   }
   mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));

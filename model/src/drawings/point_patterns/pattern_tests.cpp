@@ -139,7 +139,7 @@ std::optional<Figure> mfig_quadrat_test(FigureContext& ctx) {
       const double k = (*counts)[r * *nx + c];
       const double xc = *xmin + static_cast<double>(c) * cw, yr = *ymin + static_cast<double>(r) * ch;
       mfig_heat_cells(*frame, xc, yr, xc + cw, yr + ch, 0.4 * k / cmax + 0.08, false);
-      mfig_text_at(*frame, xc + cw / 2, yr + ch / 2, 0, 5, "middle", "kop-bt kop-hv", mfig_num6(k));
+      mfig_text_at(*frame, xc + cw / 2, yr + ch / 2, 0, 5, "middle", fig_on_shade(k_bold_text), mfig_num6(k));
     }
   for (std::size_t c = 0; c <= *nx; ++c) {
     const double x = *xmin + static_cast<double>(c) * cw;

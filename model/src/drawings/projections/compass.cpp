@@ -89,8 +89,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   MfigPolarRoom room{k_cx, k_cy, k_width, k_height, {}, {}, {}};
   for (double m = rings.step; m <= rings.outer + 1e-9; m += rings.step) {
     const double r = m * k_outer_px / rings.outer;
-    fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
-                 {k_cx, k_cy, r});
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
+                 {k_cx, k_cy, r}, {k_line_colours.muted()});
     room.rings.push_back(r);
   }
   const Pixel stated = at(*distance, *azimuth, rings.outer);
@@ -100,7 +100,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   for (const CompassTarget& t : targets) {
     const Pixel p = at(t.distance, t.azimuth, rings.outer);
     points.push_back(p);
-    fig_fragment(canvas.body, "<path class=\"kop-c3\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y});
+    fig_fragment(canvas.body, "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y},
+                 {k_line_colours.accent(2)});
     room.segments.push_back({k_cx, k_cy, p.x, p.y});
     room.boxes.push_back({p.x - 3.2, p.y - 3.2, p.x + 3.2, p.y + 3.2});
   }
@@ -151,7 +152,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
     double reach = 0;
     for (const std::size_t k : o) {
       // Each dot is written just before its name, that a reader pairs them.
-      fig_fragment(c.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {points[k].x, points[k].y});
+      fig_fragment(c.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {points[k].x, points[k].y},
+                   {k_dot_colours.accent(2)});
       if (const auto cost = r.write_near(c, points[k].x, points[k].y, 3.2, targets[k].label, r.rings.back()))
         ++named, reach += *cost;
     }
@@ -161,8 +163,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   canvas = std::move(std::get<2>(*best));
   const Pixel& p = stated;
   fig_fragment(canvas.body,
-               "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
-               {k_cx, k_cy, p.x, p.y, p.x, p.y});
+               "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
+               {k_cx, k_cy, p.x, p.y, p.x, p.y}, {k_line_colours.accent(0), k_marker_class});
   figkit_key_dot(canvas.body, k_cx, k_cy);
 
 

@@ -116,19 +116,20 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
     figkit_text_in_bounds(canvas, 150, y + 5, "end", k_legend_text, blanks_for_underscores(choices[i]));
     for (std::size_t c = 0; c < 4; ++c) {
       const double x = column_x(c);
-      fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
-                   {x, y, s});
+      fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
+                   {x, y, s}, {k_line_colours.muted()});
       const Entry& e = rows[i][c];
       if (!e.valid) continue;
-      fig_fragment(canvas.body, "<ellipse class=\"kop-c3\" cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\"/>",
-                   {x, y, e.k * s, e.h * s});
+      fig_fragment(canvas.body, "<ellipse class=\"{c}\" cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\"/>",
+                   {x, y, e.k * s, e.h * s}, {k_line_colours.accent(2)});
     }
     if (ringed != i) continue;
     const double x = k_stated_column_x;
-    fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
-                 {x, y, s});
-    canvas.body += "<path class=\"kop-c\" d=\"" + sheared_ellipse(x, y, s, *k, *h, *theta, *lat, lon) + "\"/>";
-    fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y});
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
+                 {x, y, s}, {k_line_colours.muted()});
+    canvas.body += "<path class=\"" + std::string(k_line_colours.accent(0)) + "\" d=\"" +
+                   sheared_ellipse(x, y, s, *k, *h, *theta, *lat, lon) + "\"/>";
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y}, {k_marker_class});
   }
 
   const std::string name = blanks_for_underscores(projection);

@@ -65,8 +65,8 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx) {
   std::vector<std::string> unlabelled;
   for (std::size_t i = 0; i < n; ++i) {
     if (!mfig_drawable(*frame, points->x[i], points->y[i])) continue;
-    fig_fragment(frame->overlay, "<circle class=\"kop-d\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
-                 {mfig_px(*frame, points->x[i]), mfig_py(*frame, points->y[i])});
+    fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
+                 {mfig_px(*frame, points->x[i]), mfig_py(*frame, points->y[i])}, {k_dot_colours.accent(0)});
     const std::string label = std::to_string(i + 1) + ": " + mfig_num6((*neighbours)[i]);
     if (!mfig_text_near(*frame, points->x[i], points->y[i], 3.2, k_legend_text, label)) unlabelled.push_back(label);
   }

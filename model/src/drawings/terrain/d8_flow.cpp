@@ -100,7 +100,8 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
         mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], MfigArrowRole::answer);
       } else {
         ++outlets;
-        fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {cx, cy + 0.25 * c});
+        fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {cx, cy + 0.25 * c},
+                     {k_marker_class});
       }
     }
   }
@@ -142,8 +143,8 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
 
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t k = 0; k < cols; ++k)
-      fig_fragment(canvas.body, "<rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                   {corner_x(k), corner_y(r), c - 1, c - 1});
+      fig_fragment(canvas.body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                   {corner_x(k), corner_y(r), c - 1, c - 1}, {k_frame_class});
   std::vector<std::pair<std::array<double, 4>, double>> streams;  // each line and half its width
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t k = 0; k < cols; ++k) {
@@ -156,8 +157,8 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
       const std::array<double, 4> line{corner_x(k) + c / 2, corner_y(r) + c / 2,
                                        corner_x(static_cast<std::size_t>(nk)) + c / 2,
                                        corner_y(static_cast<std::size_t>(nr)) + c / 2};
-      fig_fragment(canvas.body, "<path class=\"kop-c3\" style=\"stroke-width:{}\" d=\"M{},{} L{},{}\"/>",
-                   {w, line[0], line[1], line[2], line[3]});
+      fig_fragment(canvas.body, "<path class=\"{c}\" style=\"stroke-width:{}\" d=\"M{},{} L{},{}\"/>",
+                   {w, line[0], line[1], line[2], line[3]}, {k_line_colours.accent(2)});
       streams.emplace_back(line, w / 2);
     }
   }

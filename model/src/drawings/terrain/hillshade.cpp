@@ -64,8 +64,8 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
   constexpr int k_levels[] = {64, 128, 192, 255};
   for (const int v : k_levels) {
     const double r = v * 170.0 / 255;
-    fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"250\" cy=\"236\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
-                 {r});
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"250\" cy=\"236\" r=\"{}\" stroke-dasharray=\"4 4\"/>", {r},
+                 {k_line_colours.muted()});
     room.rings.push_back(r);
   }
   static constexpr std::string_view k_compass[] = {"N", "30°",  "60°",  "E", "120°", "150°",
@@ -92,9 +92,10 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
       }
     }
     d.pop_back();
-    canvas.body += j == 0 ? "<path class=\"kop-c\" d=\"" : "<path class=\"kop-c3\" d=\"";
+    fig_fragment(canvas.body, "<path class=\"{c}\" d=\"", {}, {k_line_colours.accent(j == 0 ? 0 : 2)});
     canvas.body += d + "\"/>";
-    canvas.body += j == 0 ? "<rect class=\"kop-b\" x=\"330\" y=\"12\"" : "<rect class=\"kop-b3\" x=\"330\" y=\"30\"";
+    fig_fragment(canvas.body, "<rect class=\"{c}\" x=\"330\" y=\"{:.0}\"", {j == 0 ? 12.0 : 30.0},
+                 {k_bar_colours.accent(j == 0 ? 0 : 2)});
     canvas.body += " width=\"12\" height=\"10\"/>";
     const std::string key = "sun " + mfig_fmt_num(drawn[j].altitude) + " high";
     const double y = 18 * static_cast<double>(j) + 21;
@@ -119,7 +120,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     }
     room.write(canvas, places, "start", value);
   }
-  fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y});
+  fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y}, {k_marker_class});
   figkit_text_in_bounds(canvas, 16, 22, "start", k_value_text, headline);
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");

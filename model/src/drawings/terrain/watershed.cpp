@@ -109,12 +109,11 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
       for (std::size_t q = 0; q < cols; ++q) {
         const double x = px + static_cast<double>(q) * c, y = 40 + static_cast<double>(r) * c;
         const bool inside = o.mask[r][q] != 0;  // NaN counts as inside
-        canvas.body += inside ? "<rect class=\"kop-hp\"" : "<rect class=\"kop-hn\"";
-        fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
-                     {x, y, c - 1, c - 1});
+        fig_fragment(canvas.body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                     {x, y, c - 1, c - 1}, {inside ? k_heat_positive_class : k_heat_negative_class});
         canvas.body += inside ? "0.45" : "0.05";
-        fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                     {x, y, c - 1, c - 1});
+        fig_fragment(canvas.body, "\"/><rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                     {x, y, c - 1, c - 1}, {k_frame_class});
         if (const std::optional<D8Step> s = mfig_d8_step((*direction)[r][q])) {
           const double cx = x + c / 2, cy = y + c / 2;
           mfig_pixel_arrow(canvas.body, cx - 0.25 * s->dx * c, cy - 0.25 * s->dy * c, cx + 0.3 * s->dx * c,
@@ -122,8 +121,9 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
         }
       }
     }
-    fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
-                 {px + (static_cast<double>(o.column) + 0.5) * c, 40 + (static_cast<double>(o.row) + 0.5) * c});
+    fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
+                 {px + (static_cast<double>(o.column) + 0.5) * c, 40 + (static_cast<double>(o.row) + 0.5) * c},
+                 {k_marker_class});
     const double mid = px + grid_w / 2, bottom = static_cast<double>(rows) * c;
     figkit_write_centred_lines(canvas, mid, bottom + 60, k_bold_text, places[k]);
     figkit_write_centred_lines(canvas, mid, bottom + size_top, k_value_text, sizes[k]);
