@@ -962,12 +962,26 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
 
 }  // namespace
 
-Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+namespace {
+
+Result<Json, std::string> stop_sink(Recording& recording, std::optional<std::string> unfinished) {
   if (std::holds_alternative<sink::Ffmpeg>(recording.sink)) return stop_video(recording, std::move(unfinished));
   if (std::holds_alternative<sink::Frames>(recording.sink)) return stop_frames(recording, std::move(unfinished));
   if (auto composed = compose_owed_frames(recording, owed_frames(recording), unfinished); !composed)
     return composed.error();
   return frames_report(recording);
+}
+
+}  // namespace
+
+Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+  const std::optional<std::string> spoiled = recording.spoiled;
+  // What the video lacks is the reason it is kept aside, whatever else ended the run.
+  if (spoiled) unfinished = spoiled;
+  auto report = stop_sink(recording, std::move(unfinished));
+  if (!spoiled || !report) return report;
+  const Json* kept = report->find("kept");
+  return kept != nullptr && kept->is_string() ? kept->as_string() : *spoiled;
 }
 
 }  // namespace telvar::desktop

@@ -177,6 +177,9 @@ struct Recording {
   std::uint32_t width = 0;  // the frame size: the first picture's, for the whole video
   std::uint32_t height = 0;
   bool dark = false;
+  // Why the video lacks a stretch the run showed (a window picture without a figure the system refused
+  // memory for was left out): such a video never takes its name, and its stop fails with this reason.
+  std::optional<std::string> spoiled;
 };
 
 struct RecordStartSettings {
@@ -271,7 +274,8 @@ Result<std::monostate, std::string> record_write_frame(Recording& recording, std
                                                        std::string key);
 // Finishes the video and gives the record stop report; the recording is released either way. With
 // `unfinished` (why the run did not finish) the video never takes its name: it is kept under its work
-// name with its side files, and the report says so.
+// name with its side files, and the report says so. A spoiled recording is kept so too, and its stop
+// fails, saying why and where the video is kept.
 Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished = std::nullopt);
 
 }  // namespace telvar::desktop
