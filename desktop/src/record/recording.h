@@ -119,6 +119,9 @@ struct Ffmpeg {
   std::string file;     // the video's name once it is finished
   RecordWorkFiles work;  // ffmpeg writes the video into `work.partial` until then
   std::string program;  // the ffmpeg that writes it
+  // Why ffmpeg took no more frames (it ran past the frame deadline and was ended, or went away): every
+  // later frame fails with it, and the video it cannot finish gets no sound made for it.
+  std::optional<std::string> broken;
 };
 struct PendingFrame {
   std::uint64_t hash = 0;
