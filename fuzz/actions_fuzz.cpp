@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     case 2: {
-      // The sentence reader takes UTF-8 only: the control input and the command line see to it.
-      if (!unicode::utf8_valid(input)) return 0;
+      // The sentence reader takes UTF-8 without U+0000 only: the control input, the step readers and the
+      // command line see to it.
+      if (!unicode::utf8_valid(input) || input.find('\0') != std::string_view::npos) return 0;
       const Json& snapshot = snapshots()[(choice >> 2) % snapshots().size()];
       auto reading = intent_read_sentence(input, snapshot);
       if (!reading) return 0;

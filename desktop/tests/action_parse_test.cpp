@@ -396,6 +396,35 @@ TEST(AutomationJson, HoldWaitAndTheFieldsTextLeavesOut) {
 
 // The documentation names every verb that the text parser knows, in backticks on its "### " headings,
 // and no verb that the parser does not know.
+// A NUL ends the text for every reader after the parser, which would take what stands before it: it is
+// refused wherever it stands, in a line or in any member of a JSON step, naming what comes before it. A
+// NUL in the file a step names is left to the file's own rule, which names the file.
+TEST(ReliabilityActionNul, ANulIsRefusedWhereverItStands) {
+  using namespace std::string_literals;
+  const std::string holds = " holds U+0000 (NUL) after ";
+  const std::string never = ", which no value or name can hold";
+  const Case lines[] = {
+      {"set lat 5\0"s, "! the action" + holds + "\"set lat 5\"" + never},
+      {"set la\0t 5"s, "! the action" + holds + "\"set la\"" + never},
+      {"\0home"s, "! the action begins with U+0000 (NUL)" + never},
+      {"do set lat to 5\0"s, "! the action" + holds + "\"do set lat to 5\"" + never},
+      {"caption \"hi\0\" 2s"s, "! the action" + holds + "\"caption \"hi\"" + never},
+      {"screenshot a\0.png"s, "screenshot a\0.png"s},
+      {"record start v\0.mp4"s, "record start v\0.mp4"s},
+  };
+  for (const Case& c : lines) EXPECT_EQ(parsed(c.in), c.out);
+  const Case steps[] = {
+      {R"("set lat 5\u0000")", "! the action" + holds + "\"set lat 5\"" + never},
+      {R"({"action": "set", "input": "lat", "value": "5\u0000"})", "! \"value\"" + holds + "\"5\"" + never},
+      {R"({"action": "set", "input": "\u0000lat", "value": "5"})", "! \"input\" begins with U+0000 (NUL)" + never},
+      {R"({"action": "narrate", "text": "hello\u0000 there"})", "! \"text\"" + holds + "\"hello\"" + never},
+      {R"({"action": "screenshot", "file": "a.png", "region": "answer\u0000"})",
+       "! \"region\"" + holds + "\"answer\"" + never},
+      {R"({"action": "state", "file": "s\u0000.json"})", "state s\0.json"s},
+  };
+  for (const Case& c : steps) EXPECT_EQ(parsed_json(c.in), c.out) << c.in;
+}
+
 TEST(AutomationDocs, NamesEveryVerb) {
   std::ifstream file(std::string(telvar::test::k_source_dir) + "/docs/DESKTOP_AUTOMATION.md");
   ASSERT_TRUE(file) << "docs/DESKTOP_AUTOMATION.md is missing";

@@ -436,6 +436,7 @@ TEST_F(AutomationRunner, ASentenceReadInPartFailsWithItsPlan) {
 // --- Allocations the system refuses ---
 
 using HostileRefusedMemory = AutomationRunner;
+using ReliabilityRecordedFigures = AutomationRunner;
 
 // A refused allocation costs the step, never the program: a script ends failed as after any failed
 // step; a control run goes on with its next line.
@@ -462,38 +463,78 @@ TEST_F(HostileRefusedMemory, AStepWhoseMemoryIsRefusedFails) {
   EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"home","ok":true,)")) << lines[1];
 }
 
-// A figure whose drawing the system refused memory for says so on its place, and a picture that holds
-// it is not saved: the step fails naming the figure and why, and the file at the name stays as it was.
-// A part of the window without it is saved.
-TEST_F(HostileRefusedMemory, APictureLackingAFigureForMemoryIsNotSaved) {
-  testing::write_file(folder_ / "a.png", "an older picture");
-  start_control("open orvalis/orv_morans_i\nscreenshot a.png\nscreenshot b.png 0,0,4,4\n");
-  bool refused = false;
-  // Once the page's figures are drawn, the first one's drawing comes back refused, as the worker sends it.
-  const auto refuse_first = [&] {
-    CapPage* page = app_->cap_page();
-    if (refused || page == nullptr || page->computing || page->figures.empty()) return;
+// A hook run after each frame: once the open page's figures are drawn, every drawing of the first one
+// comes back refused, as the worker sends it, while `refusing` says the memory is not there.
+std::function<void()> refuse_first_figure(App& app, const std::function<bool()>& refusing) {
+  return [&app, refusing] {
+    CapPage* page = app.cap_page();
+    if (!refusing() || page == nullptr || page->computing || page->figures.empty()) return;
     if (std::any_of(page->figures.begin(), page->figures.end(), [](const FigureView& v) { return v.panel_slot.pending.has_value(); }))
       return;
     FigureSlot& slot = page->figures[0].panel_slot;
+    if (slot.not_drawn) return;
     slot.texture.reset();
-    app_handle_message(*app_, FigurePixelsMsg{std::nullopt, app_->compute_job, 0, slot.width, false, slot.dark,
-                                              FigureNotDrawn{"the system refused the memory to draw it", true}});
-    refused = true;
+    app_handle_message(app, FigurePixelsMsg{std::nullopt, app.compute_job, 0, slot.width, false, slot.dark,
+                                            FigureNotDrawn{"the system refused the memory to draw it", true}});
   };
-  const auto lines = run_to_the_end(refuse_first);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_TRUE(refused);
+}
+
+// A figure whose drawing the system refused memory for says so on its place, and a picture that holds
+// it is not saved: the step fails naming the figure and why, and the file at the name stays as it was.
+// A part of the window without it is saved. The refusal is not the figure's for good: once memory is
+// back, the next step draws it again and its picture is saved.
+TEST_F(HostileRefusedMemory, APictureLackingAFigureForMemoryIsNotSaved) {
+  testing::write_file(folder_ / "a.png", "an older picture");
+  start_control("open orvalis/orv_morans_i\nscreenshot a.png\nscreenshot b.png 0,0,4,4\nscreenshot c.png\n");
+  std::vector<ElementRects::FigureLost> lost;
+  const auto refuse = refuse_first_figure(*app_, [&] { return runner().step_count < 4; });
+  const auto lines = run_to_the_end([&] {
+    refuse();
+    if (!app_->last_rects.figures_lost.empty()) lost = app_->last_rects.figures_lost;
+  });
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"screenshot a.png","ok":false,"error":"could not save )" +
                                    (folder_ / "a.png").string() +
                                    R"x(: figure 1 could not be drawn: the system refused the memory to draw it (MemoryError)")x"))
       << lines[1];
   EXPECT_EQ(testing::read_file(folder_ / "a.png"), "an older picture");
   EXPECT_TRUE(lines[2].starts_with(R"({"step":3,"action":"screenshot b.png 0,0,4,4","ok":true,)")) << lines[2];
-  const auto& lost = app_->last_rects.figures_lost;
   ASSERT_EQ(lost.size(), 1u);
   EXPECT_EQ(lost[0].number, 1u);
   EXPECT_EQ(lost[0].rect, app_->last_rects.rectangles.at("figure:1"));
+  EXPECT_TRUE(lines[3].starts_with(R"({"step":4,"action":"screenshot c.png","ok":true,)")) << lines[3];
+  EXPECT_TRUE(app_->last_rects.figures_lost.empty());
+  EXPECT_TRUE(app_->cap_page()->figures[0].panel_slot.texture.has_value());
+}
+
+// A window picture without a figure the system refused memory for never goes into a video: the step
+// fails, the steps after it still run, and the stop fails saying why and where the video is kept, while
+// the older frames folder of the name stays as it was. No recording starts on such a picture.
+TEST_F(ReliabilityRecordedFigures, AFrameLackingAFigureKeepsTheVideoAside) {
+  fs::create_directories(folder_ / "v_frames");
+  testing::write_file(folder_ / "v_frames" / "f000001.png", "an older frame");
+  start_control("record start v.mp4\nopen orvalis/orv_morans_i\nhome\nrecord stop\nopen orvalis/orv_morans_i\n"
+                "record start w.mp4\n");
+  runner().record.frames = true;
+  const auto lines = run_to_the_end(refuse_first_figure(*app_, [] { return true; }));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"record start v.mp4","ok":true,)")) << lines[0];
+  const std::string lacks = "figure 1 could not be drawn: the system refused the memory to draw it (MemoryError)";
+  EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"open orvalis/orv_morans_i","ok":false,"error":")" + lacks +
+                                   R"(: the video is not given its name")"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].starts_with(R"({"step":3,"action":"home","ok":true,)")) << lines[2];
+  const Json stop = *json_parse(lines[3]);
+  EXPECT_FALSE(stop.find("ok")->as_bool()) << lines[3];
+  const std::string error(stop.string_or("error"));
+  EXPECT_TRUE(error.starts_with("the video lacks step 2: " + lacks + ": its frames and side files are in ")) << error;
+  EXPECT_NE(error.find("v_frames and the files beside"), std::string::npos) << error;
+  EXPECT_EQ(testing::read_file(folder_ / "v_frames" / "f000001.png"), "an older frame");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "v_frames"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(lines[5].starts_with(R"({"step":6,"action":"record start w.mp4","ok":false,"error":"the recording )"
+                                   R"(does not start: )" + lacks + R"(")"))
+      << lines[5];
+  EXPECT_FALSE(fs::exists(folder_ / "w_frames"));
 }
 
 // A driver that opens a window of its own and throws inside it, as a frame's drawing might.

@@ -194,6 +194,11 @@ TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
        "--do is given twice: give it once (one sentence can ask for several things: \"set lat 78 and lon 8.99\")"},
       {{"--open", "orvalis", "--screenshot", "a.png", "--theme", "dark", "--screenshot", "b.png"},
        "--screenshot is given twice: give it once"},
+      // Nor is the second value of any other option taken, once it reads.
+      {{"--open", "orvalis", "--size", "800x600", "--size", "900x700"}, "--size is given twice: give it once"},
+      {{"--theme", "dark", "--theme", "light"}, "--theme is given twice: give it once"},
+      {{"--open", "orvalis", "--open", "orvalis/orv_morans_i"}, "--open is given twice: give it once"},
+      {{"--script", "s.json", "--out", "a", "--out", "b"}, "--out is given twice: give it once"},
       // Every occurrence is checked, and the first fault is the one named.
       {{"--size", "800x600", "--size", "banana"}, "--size banana: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
       {{"--theme", "dark", "--frobnicate", "--theme", "purple"}, "unknown option --frobnicate (see telvar --help)"},
@@ -221,7 +226,8 @@ TEST(CommandLineFaults, EveryWorkingValueReads) {
       {"--open", "orvalis/orv-geodesic-destination"},
       {"--open", " ORVALIS / ORV_GEODESIC_DESTINATION "},
       {"--screenshot", "Shot.PNG"},
-      {"--size", "640x480", "--size", "7680X4320", "--scale", "4", "--theme", "dark"},
+      {"--size", "640x480", "--scale", "4", "--theme", "dark"},
+      {"--size", "7680X4320"},
       {"--renderer", " Vulkan "},
       {"--renderer", "opengl"},
       {"--ask", "-5 degrees"},  // a value may start with "-" when it is no option

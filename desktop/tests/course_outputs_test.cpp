@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,33 @@ TEST(HostileCourseSummary, NeverReplacesAFileItDidNotWrite) {
       EXPECT_EQ(summary->string_or("course"), "Tour") << c.what;
       EXPECT_EQ(json_write(*summary->find("total_seconds")), "0.0") << c.what;
     }
+  }
+}
+
+// What stands at course.json and is no file the summary may replace is named as what it is (a pipe that
+// is the run's own output, a folder, a FIFO, a link), and the summary goes beside it, leaving it alone.
+TEST(ReliabilityCourseSummary, WhatStandsAtTheNameIsNamed) {
+  const std::pair<std::function<void(const fs::path&)>, std::string> cases[] = {
+      {[](const fs::path& at) { fs::create_symlink("/dev/stdout", at); }, "is this program's standard output"},
+      {[](const fs::path& at) { fs::create_directory(at); }, "is a folder"},
+      {[](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "is not a regular file"},
+      {[](const fs::path& at) { fs::create_symlink("notes.txt", at); }, "is a symbolic link"},
+  };
+  for (const auto& [make, said] : cases) {
+    const fs::path folder = testing::make_temp_folder("telvar-course-summary-");
+    fs::create_directories(folder / "out");
+    testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": []})");
+    testing::write_file(folder / "out" / "notes.txt", "my notes");
+    make(folder / "out" / "course.json");
+    const auto run = testing::run_in(folder, testing::telvar_program().string(),
+                                     {"--course", "tour.json", "--out", "out"}, {{"DISPLAY", ""}});
+    EXPECT_EQ(run.status, 0) << said << ": " << run.err;
+    EXPECT_EQ(run.err, fmt::format("{} {}: the summary goes into {}\n", (folder / "out" / "course.json").string(), said,
+                                   (folder / "out" / "course-summary.json").string()));
+    EXPECT_EQ(testing::read_file(folder / "out" / "notes.txt"), "my notes");
+    auto summary = json_parse(testing::read_file(folder / "out" / "course-summary.json"));
+    ASSERT_TRUE(summary) << said;
+    EXPECT_EQ(summary->string_or("course"), "Tour");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <set>
@@ -10,6 +12,9 @@
 #include <fmt/format.h>
 
 #include "desktop_test_support.h"
+#include "said_by_child.h"
+#include "test_timing.h"
+#include "window/platform_crash.h"
 #include "window/data_folder.h"
 #include "platform/platform_thread.h"
 #include "window/renderer.h"
@@ -109,6 +114,23 @@ TEST_F(LogTest, PanicOnWorkerThreadsIsReported) {
   for (const fs::path& report : reports)
     EXPECT_NE(log.find("; report " + report.string() + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" UTC panic in thread control-input: worker failed: 42 ("), std::string::npos) << log;
+}
+
+// What a crashed program reads (the renderer file) may be a pipe that nobody writes: it reads as nothing
+// and is never waited on. A regular file is read. Run in a child that a hang would leave silent.
+TEST(ReliabilityCrashFiles, APipeIsNeverWaitedOn) {
+  const fs::path folder = testing::make_temp_folder("telvar-crash-read-");
+  const fs::path pipe = folder / "renderer.txt", file = folder / "plain.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testing::write_file(file, "avoid=vulkan\n");
+  const std::string said = test::said_by_child([&] {
+    ::alarm(static_cast<unsigned>(test::k_hang_seconds));
+    char out[64];
+    const std::size_t from_pipe = safe_read_file(pipe.c_str(), out, sizeof out);
+    const std::size_t from_file = safe_read_file(file.c_str(), out, sizeof out);
+    return fmt::format("{} {} {}", from_pipe, from_file, out);
+  });
+  EXPECT_EQ(said, "0 13 avoid=vulkan\n");
 }
 
 TEST(ModuleOfAddress, NamesTheProgramAndItsOffset) {

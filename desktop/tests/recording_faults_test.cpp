@@ -469,19 +469,34 @@ TEST(HostileRecordStop, FailuresNameTheirCause) {
   fs::remove_all(folder);
 }
 
+// An ffmpeg at TELVAR_FFMPEG that notes each start in started.txt and reads nothing, and the settings of
+// a recording of v.mp4 beside it whose frames it must take within a second.
+struct StalledEncoder {
+  static fs::path made(const fs::path& fake) {
+    testing::write_file(fake, "#!/bin/sh\necho \"$@\" >> '" + (fake.parent_path() / "started.txt").string() +
+                                  "'\nexec sleep 120\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    return fake;
+  }
+  StalledEncoder() { settings.frame_write_seconds = 1; }
+  // A frame of a megabyte fills the pipe at once.
+  Result<Recording, std::string> start() const {
+    platform::ignore_write_signals();
+    return record_start(settings, false, RecordPicture{std::vector<std::uint8_t>(640 * 400 * 4, 90), 640, 400});
+  }
+  fs::path folder = testing::make_temp_folder("telvar-record-stall-");
+  fs::path fake = made(folder / "ffmpeg");
+  testing::EnvPatch use_fake{"TELVAR_FFMPEG", fake.string()};
+  RecordStartSettings settings{(folder / "v.mp4").string(), 30};
+};
+
 // An ffmpeg that stops reading its input: the frame it does not take fails at the frame deadline, naming
 // ffmpeg and the deadline, and the stop after it does not wait on the ended encoder either.
 TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
-  platform::ignore_write_signals();
-  const fs::path folder = testing::make_temp_folder("telvar-record-stall-");
-  const fs::path fake = folder / "ffmpeg";
-  testing::write_file(fake, "#!/bin/sh\nexec sleep 120\n");
-  fs::permissions(fake, fs::perms::owner_all);
-  testing::EnvPatch use_fake("TELVAR_FFMPEG", fake.string());
-  RecordStartSettings settings{(folder / "v.mp4").string(), 30};
-  settings.frame_write_seconds = 1;
-  // A frame of a megabyte fills the pipe at once.
-  auto recording = record_start(settings, false, RecordPicture{std::vector<std::uint8_t>(640 * 400 * 4, 90), 640, 400});
+  const StalledEncoder stalled;
+  const fs::path& fake = stalled.fake;
+  const RecordStartSettings& settings = stalled.settings;
+  auto recording = stalled.start();
   ASSERT_TRUE(recording) << recording.error();
 
   const auto began = std::chrono::steady_clock::now();
@@ -496,6 +511,28 @@ TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
   EXPECT_EQ(stopped.error(), "ffmpeg could not write " + settings.file + " (exit status 137)");
   EXPECT_LT(seconds_since(), test::k_hang_seconds);
   EXPECT_FALSE(fs::exists(settings.file));
+}
+
+// An encoder that stopped taking frames finishes no video: the stop fails with why, as every frame after
+// it does, and starts no ffmpeg to make the narration's sound (each pass would wait out its own deadline).
+TEST(ReliabilityRecordStall, AStalledEncoderGetsNoSoundMade) {
+  const StalledEncoder encoder;
+  auto recording = encoder.start();
+  ASSERT_TRUE(recording) << recording.error();
+  // A spoken clip whose end the stop still owes frames for.
+  recording->narration_clips.push_back(NarrationClip{0, std::vector<std::int16_t>(22050, 1000), 22050});
+  recording->narration_until = 60;
+  const std::string stalled =
+      "ffmpeg stopped taking frames: " + encoder.fake.string() + " ran past its deadline of 1 s and was ended";
+  auto held = record_hold(*recording, 2.0f);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error(), stalled);
+  auto stopped = record_stop(std::move(*recording));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), stalled);
+  const std::string starts = testing::read_file(encoder.folder / "started.txt");
+  EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
+  EXPECT_EQ(names_in(encoder.folder), "ffmpeg started.txt");
 }
 
 // A recorded run stopped by SIGTERM, SIGINT or SIGHUP (a closed terminal) ends as its end would: the video is finished under its name

@@ -347,6 +347,26 @@ TEST(HostileWrite, TheProgramsOwnOutputIsNeverAFileToWrite) {
   EXPECT_EQ(pf::standard_stream_of(log), std::nullopt);
 }
 
+// A pipe reached through the links of /proc (/dev/stdout, /dev/fd/N), whose last link names no path
+// ("pipe:[N]"), is named as what it is, never as a missing file.
+TEST(ReliabilityWrite, APipeBehindLinksIsNamedAsWhatItIs) {
+  Scratch scratch;
+  fs::create_symlink("/dev/stdout", scratch.path() / "out.png");
+  const std::string said = said_by_child([&] {
+    int to_stdout[2], other[2];
+    if (::pipe(to_stdout) != 0 || ::pipe(other) != 0 || ::dup2(to_stdout[1], STDOUT_FILENO) < 0) ::_exit(3);
+    std::string lines;
+    for (const fs::path& name : {fs::path("/dev/stdout"), scratch.path() / "out.png",
+                                 fs::path("/dev/fd/" + std::to_string(other[1]))}) {
+      auto written = pf::write_file_replacing(name, "{}");
+      lines += (written ? std::string("written") : written.error().message) + "\n";
+    }
+    return lines;
+  });
+  EXPECT_EQ(said, "it is this program's standard output\nit is this program's standard output\nnot a regular file\n");
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "out.png"));
+}
+
 // --- Deadlines ---
 
 class HostileChild : public ::testing::Test {

@@ -394,6 +394,9 @@ Result<ScriptStep, std::string> action_parse_json(const Json& value) {
                                       known_keys(found == std::end(k_verbs) ? k_text_keys : found->keys)))
     return std::move(*fault);
   if (found != std::end(k_verbs)) action = found->read(value, verb);
+  for (const auto& [key, member] : value.pairs())
+    if (member.is_string())
+      if (auto fault = action_nul_fault(member.as_string(), action, key)) return std::move(*fault);
   if (!action) return std::move(action).error();
 
   ScriptStep step{std::move(*action), std::nullopt, settle};

@@ -3,6 +3,7 @@
 // Splitting          action_read_quoted, action_read_seconds, action_parse_duration, action_read_text
 // Words              action_read_show, action_read_tab, action_read_theme, action_read_scroll_region
 // Values             action_read_scroll_amount, action_read_wait, action_read_fps, action_parse_window_size
+// U+0000             action_nul_fault
 // JSON               action_json_text
 #include "action/action_readers.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "app/closest_names.h"
 #include "base/unicode.h"
@@ -321,6 +324,32 @@ Result<WindowSize, std::string> action_parse_window_size(std::string_view text) 
     return fmt::format("{}: the window is between {}x{} and {}x{}", shown(size), k_window_least_width,
                        k_window_least_height, k_window_most_width, k_window_most_height);
   return WindowSize{*width, *height};
+}
+
+// --- U+0000 ---
+
+std::optional<std::string> action_nul_fault(std::string_view text, const Result<Action, std::string>& action,
+                                            std::string_view key) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return std::nullopt;
+  if (action) {
+    const std::string* file = std::visit(
+        [](const auto& kind) -> const std::string* {
+          using Kind = std::decay_t<decltype(kind)>;
+          if constexpr (std::is_same_v<Kind, act::Screenshot> || std::is_same_v<Kind, act::RecordStart>)
+            return &kind.file;
+          else if constexpr (std::is_same_v<Kind, act::State>)
+            return kind.file ? &*kind.file : nullptr;
+          else
+            return nullptr;
+        },
+        *action);
+    if (file != nullptr && file->find('\0') != std::string::npos) return std::nullopt;
+  }
+  const std::string before = unicode::echo_cut(text.substr(0, nul));
+  const std::string where = key.empty() ? std::string("the action") : fmt::format("\"{}\"", unicode::echo_cut(key));
+  if (before.empty()) return fmt::format("{} begins with U+0000 (NUL), which no value or name can hold", where);
+  return fmt::format("{} holds U+0000 (NUL) after \"{}\", which no value or name can hold", where, before);
 }
 
 // --- JSON ---

@@ -117,6 +117,15 @@ inline constexpr float k_window_most_width = 7680, k_window_most_height = 4320;
 // WIDTHxHEIGHT in points, within the bounds above.
 Result<WindowSize, std::string> action_parse_window_size(std::string_view text);
 
+// --- U+0000 ---
+
+// A NUL is never part of a value or a name: every reader after this one would end the text there and take
+// what stands before it. Why `text` (the action, or the member `key` of a JSON step when not empty) holds
+// one, naming what stands before it; nothing when it holds none, or when the NUL stands in the file that
+// `action` names, which the file's own rule refuses by name.
+std::optional<std::string> action_nul_fault(std::string_view text, const Result<Action, std::string>& action,
+                                            std::string_view key = {});
+
 // --- JSON ---
 
 // The first of the keys that holds a text, a number (as written) or a boolean ("true", "false"); null,

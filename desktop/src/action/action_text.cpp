@@ -378,7 +378,9 @@ std::vector<std::string_view> action_text_verbs() {
 
 // --- Lines ---
 
-Result<Action, std::string> action_parse_text(std::string_view line) {
+namespace {
+
+Result<Action, std::string> parse_text(std::string_view line) {
   const std::string_view whole = unicode::trim_white_space(line);
   const QuotedWord split = action_read_quoted(whole);
   if (split.word.empty()) return std::string("empty action");
@@ -388,6 +390,14 @@ Result<Action, std::string> action_parse_text(std::string_view line) {
   const auto* found = std::find_if(std::begin(k_verbs), std::end(k_verbs), [&](const Verb& v) { return v.word == verb; });
   if (found == std::end(k_verbs)) return unknown(read);
   return found->read(read);
+}
+
+}  // namespace
+
+Result<Action, std::string> action_parse_text(std::string_view line) {
+  Result<Action, std::string> action = parse_text(line);
+  if (auto fault = action_nul_fault(line, action)) return std::move(*fault);
+  return action;
 }
 
 Result<ActionChoice, std::string> action_read_choice(std::string_view text) {

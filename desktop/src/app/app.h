@@ -270,6 +270,12 @@ void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float no
                               bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
                               const WorkerSender& tx, const RedrawHandle& redraw, float least_text = 0);
 
+// The figures of the open page whose last drawing the system refused memory for are drawn again when
+// next shown: memory refused once may be there the next time, so the refusal is not kept as the figure's
+// lasting fault. Called where something new is asked of the window (a user's action, a step of a run),
+// never every frame.
+void app_retry_refused_figures(App& app);
+
 UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap);
 
 // --- Opening, computing and reading ---

@@ -435,6 +435,7 @@ void app_update(App& app) {
   about_overlay(app, palette, screen);
 
   std::vector<Action> queued = std::exchange(app.actions, {});
+  if (!queued.empty()) app_retry_refused_figures(app);
   for (const Action& action : queued) {
     Result<Json, std::string> applied = action_apply_ui(app, action);
     if (!applied) log_line(fmt::format("{}: {}", action_to_text(action), applied.error()));

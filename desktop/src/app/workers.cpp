@@ -1,7 +1,7 @@
 // --- Index ---
 // Starting            app_spawn_worker
 // Thread bodies       search_read_worker, compute_worker, compute_figure_worker, app_warm_up
-// Figure drawings     app_start_figure_drawing, app_texture_from_pixels
+// Figure drawings     app_start_figure_drawing, app_retry_refused_figures, app_texture_from_pixels
 //
 // Workers are detached and never joined. Each owns copies of its inputs; what they share (the model
 // record, the ask index, the catalog, the figure fonts, the log) lives until the process ends, and the
@@ -128,7 +128,7 @@ void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float no
                               bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
                               const WorkerSender& tx, const RedrawHandle& redraw, float least_text) {
   // A drawing that failed at this width and theme counts as done too: no texture must not mean a new
-  // drawing every frame.
+  // drawing every frame (one refused memory is asked again by app_retry_refused_figures).
   if (slot.width == wanted && slot.dark == dark) return;
   if (slot.pending) return;
   slot.wanted_width = wanted;
@@ -138,6 +138,14 @@ void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float no
     compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, shown, std::move(tx),
                           std::move(redraw), least_text);
   });
+}
+
+void app_retry_refused_figures(App& app) {
+  CapPage* page = app.cap_page();
+  if (page == nullptr) return;
+  for (FigureView& view : page->figures)
+    for (FigureSlot* slot : {&view.panel_slot, &view.window_slot})
+      if (slot->not_drawn && slot->not_drawn->memory_refused) slot->width = 0;  // no width is drawn at 0
 }
 
 UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap) {

@@ -341,8 +341,14 @@ struct UsePicture {
   const App& app;
   const WindowPicture& picture;
 
+  // The figures the whole picture lacks for want of memory, as figures_lost_in says them.
+  std::optional<std::string> figures_lost() const {
+    return figures_lost_in(app.last_rects.figures_lost, std::nullopt, 1.0f);
+  }
+
   StepResult operator()(const runner::StartRecording& start) const {
     if (!picture_has_pixels(picture)) return no_pixels(picture);
+    if (auto lost = figures_lost()) return failed(fmt::format("the recording does not start: {}", *lost));
     RecordStartSettings settings{start.file, start.fps, start.hold, start.show_pointer, start.frames_mode};
     auto recording = record_start(settings, app.dark, record_picture_of(picture));
     if (!recording) return failed(recording.error());
@@ -357,6 +363,13 @@ struct UsePicture {
   StepResult operator()(const runner::StepFrames& frames) const {
     if (!picture_has_pixels(picture)) return no_pixels(picture);
     if (runner.recording) {
+      // A frame without a figure the window was to show is never put into the video, and a video that
+      // lacks the step's frames is not the run's: it never takes its name.
+      if (auto lost = figures_lost()) {
+        if (!runner.recording->spoiled)
+          runner.recording->spoiled = fmt::format("the video lacks step {}: {}", runner.step_count, *lost);
+        return failed(fmt::format("{}: the video is not given its name", *lost));
+      }
       record_set_picture(*runner.recording, record_picture_of(picture));
       action_note_page_heading(*runner.recording, app);
       runner.recording->dark = app.dark;
@@ -729,6 +742,8 @@ struct Visit {
   void operator()(runner::Idle&&) const {
     const std::optional<ScriptStep> step = next_step();
     if (!step) return;
+    // Each step gives a figure refused memory a new try: its picture is taken once that has ended.
+    app_retry_refused_figures(app);
     ++runner.step_count;
     runner.last_action_text = action_to_text(step->action);
     std::visit(CarryOut{runner, app, *step}, step->action);

@@ -321,8 +321,13 @@ std::optional<std::string> app_command_line_fault(const Args& args) {
       return fmt::format("{} is given twice: give it once{}", arg,
                          arg == "--do" ? " (one sentence can ask for several things: \"set lat 78 and lon 8.99\")" : "");
     const std::string& value = args[++i];
-    if (option->fault == nullptr) continue;
-    if (auto why = option->fault(value)) return fmt::format("{} {}: {}", arg, shown(value), *why);
+    if (option->fault != nullptr)
+      if (auto why = option->fault(value)) return fmt::format("{} {}: {}", arg, shown(value), *why);
+    // Every other option but --only (one lesson each) takes one value: a second one, once it reads, would
+    // be dropped for the first.
+    const auto here = args.begin() + static_cast<std::ptrdiff_t>(i) - 1;
+    if (arg != "--only" && std::find(args.begin(), here, arg) != here)
+      return fmt::format("{} is given twice: give it once", arg);
   }
   return std::nullopt;
 }

@@ -497,11 +497,15 @@ struct WriteToSink {
   std::uint64_t hash;
 
   Done operator()(sink::Ffmpeg& pipe) const {
+    if (pipe.broken) return *pipe.broken;
     if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
     auto written = pipe.child->write_stdin(
         std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
         platform::deadline_in(pipe.frame_write_seconds));
-    if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
+    if (!written) {
+      pipe.broken = fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
+      return *pipe.broken;
+    }
     return std::monostate{};
   }
   Done operator()(sink::Frames& frames) const {
@@ -799,7 +803,9 @@ Result<Json, std::string> stop_video(Recording& recording, std::optional<std::st
   SoundResult sound = std::optional<NarrationSound>();
   const std::uint64_t more = owed_frames(recording), owed_until = recording.frames + more;
   platform::Thread sound_maker;  // joined before `sound` and `work` go, on every way out
-  if (!recording.narration_clips.empty()) {
+  // An encoder that took no more frames finishes no video: the sound's passes of ffmpeg, each with its own
+  // deadline, would only hold up the stop's failure.
+  if (!recording.narration_clips.empty() && !pipe.broken) {
     auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, &work, owed_until] {
       sound = narration_sound(recording, owed_until, work);
     });
@@ -962,12 +968,26 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
 
 }  // namespace
 
-Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+namespace {
+
+Result<Json, std::string> stop_sink(Recording& recording, std::optional<std::string> unfinished) {
   if (std::holds_alternative<sink::Ffmpeg>(recording.sink)) return stop_video(recording, std::move(unfinished));
   if (std::holds_alternative<sink::Frames>(recording.sink)) return stop_frames(recording, std::move(unfinished));
   if (auto composed = compose_owed_frames(recording, owed_frames(recording), unfinished); !composed)
     return composed.error();
   return frames_report(recording);
+}
+
+}  // namespace
+
+Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
+  const std::optional<std::string> spoiled = recording.spoiled;
+  // What the video lacks is the reason it is kept aside, whatever else ended the run.
+  if (spoiled) unfinished = spoiled;
+  auto report = stop_sink(recording, std::move(unfinished));
+  if (!spoiled || !report) return report;
+  const Json* kept = report->find("kept");
+  return kept != nullptr && kept->is_string() ? kept->as_string() : *spoiled;
 }
 
 }  // namespace telvar::desktop

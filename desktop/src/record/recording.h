@@ -119,6 +119,9 @@ struct Ffmpeg {
   std::string file;     // the video's name once it is finished
   RecordWorkFiles work;  // ffmpeg writes the video into `work.partial` until then
   std::string program;  // the ffmpeg that writes it
+  // Why ffmpeg took no more frames (it ran past the frame deadline and was ended, or went away): every
+  // later frame fails with it, and the video it cannot finish gets no sound made for it.
+  std::optional<std::string> broken;
 };
 struct PendingFrame {
   std::uint64_t hash = 0;
@@ -177,6 +180,9 @@ struct Recording {
   std::uint32_t width = 0;  // the frame size: the first picture's, for the whole video
   std::uint32_t height = 0;
   bool dark = false;
+  // Why the video lacks a stretch the run showed (a window picture without a figure the system refused
+  // memory for was left out): such a video never takes its name, and its stop fails with this reason.
+  std::optional<std::string> spoiled;
 };
 
 struct RecordStartSettings {
@@ -271,7 +277,8 @@ Result<std::monostate, std::string> record_write_frame(Recording& recording, std
                                                        std::string key);
 // Finishes the video and gives the record stop report; the recording is released either way. With
 // `unfinished` (why the run did not finish) the video never takes its name: it is kept under its work
-// name with its side files, and the report says so.
+// name with its side files, and the report says so. A spoiled recording is kept so too, and its stop
+// fails, saying why and where the video is kept.
 Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished = std::nullopt);
 
 }  // namespace telvar::desktop

@@ -93,7 +93,14 @@ bool safe_write_all(int fd, const char* text, std::size_t length) {
 
 std::size_t safe_read_file(const char* path, char* out, std::size_t size) {
   if (size == 0) return 0;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe at the name is never waited on (a crashed program would hang there for
+  // a writer); anything but a regular file reads as nothing.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
   std::size_t length = 0;
   if (fd >= 0) {
     while (length + 1 < size) {

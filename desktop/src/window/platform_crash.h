@@ -67,7 +67,7 @@ int safe_create_numbered(const char* stem, char* path_out, std::size_t path_size
 bool safe_write_all(int fd, const char* text, std::size_t length);
 
 // Reads up to `size` - 1 bytes of the file at `path` into `out` (NUL-terminated); gives the length read,
-// 0 when it cannot be read. Async-signal-safe.
+// 0 when it cannot be read or is no regular file (a pipe is never waited on). Async-signal-safe.
 std::size_t safe_read_file(const char* path, char* out, std::size_t size);
 
 }  // namespace telvar::desktop

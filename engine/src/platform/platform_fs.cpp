@@ -206,14 +206,16 @@ fs::path link_end(const fs::path& file) {
 
 Result<StagedFile> write_file_staged(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
-  const fs::path file = link_end(given);
+  // What is there is asked of the system, which follows every link as a write would: a link of /proc
+  // (/dev/stdout, /dev/fd/N) reads as "pipe:[N]", a name that leads nowhere, though the pipe is there.
   struct stat old {};
-  const bool exists = ::stat(file.c_str(), &old) == 0;
+  const bool exists = ::stat(given.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return failed(errno);
   if (exists)
     if (auto stream = standard_stream_of_stat(old)) return own_stream_refusal(*stream);
   if (exists && S_ISDIR(old.st_mode)) return failed(EISDIR);
   if (exists && !S_ISREG(old.st_mode)) return detail::os_error("not a regular file");
-  if (!exists && errno != ENOENT) return failed(errno);
+  const fs::path file = link_end(given);
 
   // A short name of its own, so that a name near the system's limit still has room beside it.
   static std::atomic<std::uint64_t> serial{0};
