@@ -134,6 +134,15 @@ class WordChecks {
     return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
 
+  // A unit read with the number before it ("1200 NM") is the value's, not a subject of the question.
+  bool unit_after_number(std::size_t t) const {
+    return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
+  }
+
+  bool asks_where() const {
+    return std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
+  }
+
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
 
   bool is_text_input(std::string_view symbol) const {
@@ -187,8 +196,7 @@ class WordChecks {
       return;
     }
     // "where am I after 800 km?": a place asked of a capability whose result is a point.
-    const bool where = std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
-    if (!reading_.target && where && !capability_.primary.empty() && primary_is_latitude()) {
+    if (!reading_.target && asks_where() && !capability_.primary.empty() && primary_is_latitude()) {
       reading_.target = capability_.primary;
       place_asked_ = true;
       return;
@@ -221,8 +229,10 @@ class WordChecks {
   std::optional<std::string> unknown_word(std::size_t entry) const {
     const float distinctive = ask_distinctive_weight(index_);
     const auto known = [&](const std::string& w) { return ask_capability_has_word(index_.entries, entry, w); };
-    for (const AskToken& token : tokens_) {
-      if (!is_capitals_word(token) || !has_letter(token.text)) continue;
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      // A unit read with its number ("1200 NM") is a value's, not a subject.
+      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
       if (index_.vocabulary.contains(w) && !known(w)) return w;
     }
@@ -253,7 +263,7 @@ class WordChecks {
           (!compass || before == "due" || before == "bearing" || before == "heading" || before == "towards"))
         continue;
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
-      if (unit_word(token) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
+      if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
@@ -262,6 +272,9 @@ class WordChecks {
           if (!known(p) && !is_output_symbol(p)) return p;
           continue;
         }
+        // "keep a bearing" says the destination as "destination" does.
+        const std::optional<std::string_view> asks = ask_word_asks(p);
+        if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
         if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p)) return p;
       }
@@ -380,7 +393,9 @@ class WordChecks {
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
     // "convert X to Y" asks for Y.
     if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}};
-    if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
+    // "... where do I arrive?" asks the place a capability whose result is a point gives.
+    if (phrase_.head.empty() && !(asks_where() && primary_is_latitude()))
+      doubt("the question does not say which quantity it asks for");
     for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
     for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
     if (!reading_.target) return;
@@ -431,6 +446,26 @@ class WordChecks {
     }
   }
 
+  // "the y of Santiago at 33.45 S 70.67 W": a capitalised name whose coordinates follow it names the
+  // place they are of, not a result.
+  bool names_a_given_place(std::string_view qualifier) const {
+    for (std::size_t t = 1; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      if (token.kind != AskTokenKind::Word || ask_without_apostrophes(token.lower) != qualifier) continue;
+      std::size_t pos = 0;
+      if (!unicode::is_upper(unicode::utf8_next(token.text, pos))) continue;
+      std::size_t k = t + 1;
+      // Past the rest of the name ("New York") and the words between a name and its coordinates.
+      while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
+             (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" ||
+              (tokens_[k].kind == AskTokenKind::Word && !tokens_[k].text.empty() &&
+               unicode::is_upper(unicode::utf8_next(tokens_[k].text, pos = 0)))))
+        ++k;
+      if (k < tokens_.size() && is_value_token(k)) return true;
+    }
+    return false;
+  }
+
   void check_qualifier() {
     if (phrase_.qualifier.empty()) return;
     AskWordSet words;
@@ -449,7 +484,7 @@ class WordChecks {
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
-            !written_unit_word(qualifier)) {
+            !written_unit_word(qualifier) && !names_a_given_place(qualifier)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }
