@@ -124,6 +124,13 @@ class WordChecks {
     });
   }
 
+  bool placed_number(const AskToken& token) const {
+    return token.kind == AskTokenKind::Number &&
+           std::any_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+             return input.value.is_float() && input.value.as_float() == token.value;
+           });
+  }
+
   bool primary_is_latitude() const {
     return std::any_of(capability_.outputs.begin(), capability_.outputs.end(), [&](const OutputSpec& output) {
       return output.symbol == capability_.primary && unicode::lower(output.meaning).starts_with("latitude");
@@ -234,7 +241,8 @@ class WordChecks {
       // A unit read with its number ("1200 NM") is a value's, not a subject.
       if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
-      if (index_.vocabulary.contains(w) && !known(w)) return w;
+      // "on WGS84": the choice the reading placed is a value given.
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return w;
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
@@ -248,7 +256,11 @@ class WordChecks {
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
                               tokens_[i + 1].kind == AskTokenKind::Word;
-      if (is_operator_sign(token) && !word_slash) return token.text;
+      // "29.5/45.5": a slash between two numbers the reading placed writes a pair of them.
+      const bool pair_slash = token.text == "/" && i > 0 && i + 1 < end && !token.blank_before &&
+                              !tokens_[i + 1].blank_before && placed_number(tokens_[i - 1]) &&
+                              placed_number(tokens_[i + 1]);
+      if (is_operator_sign(token) && !word_slash && !pair_slash) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
       // "45 degrees south" writes a latitude: its compass word belongs to the value.
       const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
@@ -269,7 +281,7 @@ class WordChecks {
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
         if (capitals || is_operation_word(p)) {
-          if (!known(p) && !is_output_symbol(p)) return p;
+          if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return p;
           continue;
         }
         // "keep a bearing" says the destination as "destination" does.
