@@ -146,6 +146,22 @@ class WordChecks {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
   }
 
+  bool holds_a_bearing() const {
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      if (tokens_[t].lower != "bearing") continue;
+      for (std::size_t k = t >= 3 ? t - 3 : 0; k < t; ++k)
+        if (tokens_[k].lower == "keep" || tokens_[k].lower == "keeping" || tokens_[k].lower == "constant" ||
+            tokens_[k].lower == "steady" || tokens_[k].lower == "hold" || tokens_[k].lower == "holding")
+          return true;
+    }
+    return false;
+  }
+
+  static bool has_input(const Capability& capability, std::string_view symbol) {
+    return std::any_of(capability.inputs.begin(), capability.inputs.end(),
+                       [&](const InputSpec& input) { return input.symbol == symbol; });
+  }
+
   bool asks_where() const {
     return std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
   }
@@ -385,6 +401,8 @@ class WordChecks {
       bool other_said = false;
       for (const AskWordPiece& piece : their_pieces)
         other_said = other_said || (!own_words.contains(piece.word) && !both_give(piece.word) && piece_said(piece));
+      // "keep a bearing of 45°", "on a constant bearing": the line of one bearing, whose input that is.
+      other_said = other_said || (holds_a_bearing() && has_input(*other, "bearing") && !has_input(capability_, "bearing"));
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
         if ((plain_length || !other_said) &&
             std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) != k_plain_line_words.end())
