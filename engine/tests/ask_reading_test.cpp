@@ -125,7 +125,6 @@ TEST(AskReading, ValuesAfterSymbols) {
        "r_route | distance='3 m' ellipsoid='GRS80' | needs lat1 | target - | unread 1 | own 0.0\n"
        "lat1 needs a unit of its kind\n"
        "the question does not name a result this capability gives\n"
-       "the question asks about 'grs80', which this capability does not mention\n"
        "the asked 'lat1' is not a word of this capability"},
       {"r_route", "method = great circle",
        "r_route | method='great circle' | needs lat1 distance ellipsoid | target - | unread 0 | own 0.0\n"

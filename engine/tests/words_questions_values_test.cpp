@@ -44,6 +44,9 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"1:50 000", {K::Scale}, 50000, 0},
       {"1 : 25,000", {K::Scale}, 25000, 0},
       {"RF 1/10000", {K::Scale}, 10000, 0},
+      {"one to 250 000", {K::Scale}, 250000, 0},
+      {"1 in fifty thousand", {K::Scale}, 50000, 0},
+      {"Bern (46.948, 7.4474, 540 m)", {K::Point}, 46.948, 7.4474},
       {"one degree of longitude", {K::LongitudeSpan}, 1, 0},
       {"2.5 degrees of longitude at 30 S", {K::LongitudeSpan, K::Latitude}, 2.5, 0},
       {"from the equator to 45N", {K::Latitude, K::Latitude}, 0, 0},
@@ -59,6 +62,13 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"51.5 -0.12 50.1", {}, 0, 0},
       {"how far north is it", {}, 0, 0},
       {"at 52 10.5", {}, 0, 0},
+      // Odds and ranges in words are no fraction of a map; a third number without its length and bracket
+      // keeps a list.
+      {"one in five", {}, 0, 0},
+      {"from 1 to 5000", {}, 0, 0},
+      {"1 to 500 m", {}, 0, 0},
+      {"(46.9, 7.4, 540)", {}, 0, 0},
+      {"46.9, 7.4, 540 m", {}, 0, 0},
   };
   for (const MeantCase& c : cases) {
     const std::vector<WrittenValue> read = values_of(c.text);

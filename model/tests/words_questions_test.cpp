@@ -199,6 +199,20 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_geodesic_polygon_area", "area", 8264791583.389, 1, "", "pyproj Geod WGS84 polygon_area_perimeter"},
       {"distance along the 40th parallel south from 5 E to 10 E", "orv_parallel_arc", "distance", 426969.285, 0.01,
        "", "pyproj Geod WGS84, N cos(phi) x 5 degrees"},
+      {"origin Lyon (45.764, 4.8357, 170 m): what is the ENU east of Grenoble (45.1885, 5.7245, 212 m)?",
+       "orv_geodetic_to_enu", "e", 69848.4200, 1e-3, "", "CartConvert -l 45.764 4.8357 170"},
+      {"Look angles from Bern (46.948, 7.4474, 540 m) to Lucerne (47.05, 8.31, 435 m): what azimuth?",
+       "orv_look_angles", "azimuth", 79.878725899, 1e-7, "", "CartConvert -l 46.948 7.4474 540, atan2(e, n)"},
+      {"On a map of one in fifty thousand, what ground distance is 8 cm?", "orv_map_scale_ground_distance",
+       "ground_distance", 4000, 1e-9, "", "exact arithmetic"},
+      {"ground distance for 2 cm on a map at one to 250 000?", "orv_map_scale_ground_distance", "ground_distance",
+       5000, 1e-9, "", "exact arithmetic"},
+      {"Sailing from 20 N 150 W, keep a bearing of 60\xC2\xB0 for 300 nautical miles: what latitude do I reach?",
+       "orv_rhumb_line_destination", "lat2", 22.509020849, 1e-8, "", "RhumbSolve 20 -150 60 555600"},
+      {"Albers equal-area with parallels 29.5/45.5, origin 23 N 96 W, WGS84: easting of Denver at 39.74 N 104.99 W",
+       "orv_albers_equal_area_forward", "x", -762375.2148, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5"},
+      {"the y of Santiago at 33.45 S 70.67 W in web mercator", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
+       "", "pyproj EPSG:4326 to EPSG:3857"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

@@ -13,12 +13,13 @@ const std::array<std::string_view, 14> k_ask_question_words = {"how",      "what
                                                              "state",    "obtain",   "compute",   "express",  "predict",
                                                              "estimate", "evaluate", "calculate", "determine"};
 
-const std::array<std::string_view, 50> k_ask_lead_words = {
+const std::array<std::string_view, 51> k_ask_lead_words = {
     "verify",   "check",  "show", "prove", "decide", "test",  "confirm", "is",    "are",     "does",
     "do",       "can",    "will", "would", "should", "could", "if",      "given", "suppose", "assume",
     "consider", "let",    "use",  "using", "with",   "for",   "in",      "a",     "an",      "there",
     "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
-    "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three"};
+    "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three",
+    "keep"};
 
 const std::array<std::string_view, 31> k_ask_head_fillers = {
     "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",   "am", "my",
@@ -144,15 +145,16 @@ void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol) {
 namespace {
 
 // Words people use for what a capability names otherwise, in their normalised forms, with the word of
-// the capability's own that they ask for: a journey from a place asks where it ends, a satellite seen
-// from the ground asks the look angles, the nodes a place can reach ask the nodes a service area reached.
+// the capability's own that they ask for: a journey from a place, or keeping a bearing, asks where it
+// ends, a satellite seen from the ground asks the look angles, the nodes a place can reach ask the nodes a
+// service area reached.
 struct AskAskedWords {
-  std::array<std::string_view, 14> words;
+  std::array<std::string_view, 16> words;
   std::string_view asks;
 };
 constexpr std::array<AskAskedWords, 3> k_ask_asked_words = {{
     {{"go", "travel", "heading", "sail", "fly", "walk", "drive", "leave", "leaving", "starting", "steer", "journey",
-      "voyage", "travelling"},
+      "voyage", "travelling", "keep", "arrive"},
      "destination"},
     {{"satellite", "geostationary", "dish", "antenna", "horizon", "sky"}, "look"},
     {{"reach", "reachable"}, "reached"},

@@ -20,7 +20,7 @@ namespace telvar {
 struct InputSpec;
 
 extern const std::array<std::string_view, 14> k_ask_question_words;
-extern const std::array<std::string_view, 50> k_ask_lead_words;
+extern const std::array<std::string_view, 51> k_ask_lead_words;
 extern const std::array<std::string_view, 31> k_ask_head_fillers;
 extern const std::array<std::string_view, 55> k_ask_connectives;
 extern const std::array<std::string_view, 5> k_ask_link_words;

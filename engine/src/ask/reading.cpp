@@ -1712,6 +1712,19 @@ class ProcedureReader {
     if (datum != nullptr && reading_.unread == 0) ask_input_map_insert(placed_, datum->symbol, InputValue::text("WGS84"));
   }
 
+  // "easting of Denver": a word a result is named by, written before "of" or "for", asks that result and
+  // says nothing of an input ("false easting") with the same word.
+  bool names_asked_result(const std::string& word) const {
+    const bool of_result = std::any_of(own_.results.begin(), own_.results.end(),
+                                       [&](const AskWordSet& result) { return result.contains(word); });
+    if (!of_result) return false;
+    for (std::size_t t = 0; t + 1 < tokens_.size(); ++t)
+      if (!used_[t] && tokens_[t].kind == AskTokenKind::Word && ask_normalize_word(tokens_[t].lower) == word &&
+          (tokens_[t + 1].lower == "of" || tokens_[t + 1].lower == "for") && (t == 0 || tokens_[t - 1].lower != "false"))
+        return true;
+    return false;
+  }
+
   void collect() {
     default_datum();
     const float distinctive = ask_distinctive_weight(index_);
@@ -1731,7 +1744,9 @@ class ProcedureReader {
       }
       if (input.type == "choice") continue;
       for (const std::string& word : own_.input_meanings[position(input)]) {
-        if (ask_is_collection_word(word) || !words_.set.contains(word) || !unread_words.contains(word)) continue;
+        if (ask_is_collection_word(word) || !words_.set.contains(word) || !unread_words.contains(word) ||
+            names_asked_result(word))
+          continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
         doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
@@ -1812,12 +1827,12 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       out.asked_named = true;
     }
   }
-  // "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W?": with no asking word, the one to three
+  // "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W": with no asking word, the one to three
   // words after the last colon, before "of" or "for", name what is asked.
   const bool asking_word = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) {
     return t.kind == AskTokenKind::Word && ask_is_question_word(t.lower);
   });
-  if (!out.asked_named && !asking_word && !tokens.empty() && tokens.back().text == "?") {
+  if (!out.asked_named && !asking_word && !tokens.empty()) {
     std::size_t colon = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].text == ":") colon = i;

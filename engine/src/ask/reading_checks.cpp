@@ -124,6 +124,13 @@ class WordChecks {
     });
   }
 
+  bool placed_number(const AskToken& token) const {
+    return token.kind == AskTokenKind::Number &&
+           std::any_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+             return input.value.is_float() && input.value.as_float() == token.value;
+           });
+  }
+
   bool primary_is_latitude() const {
     return std::any_of(capability_.outputs.begin(), capability_.outputs.end(), [&](const OutputSpec& output) {
       return output.symbol == capability_.primary && unicode::lower(output.meaning).starts_with("latitude");
@@ -132,6 +139,31 @@ class WordChecks {
 
   bool is_value_token(std::size_t t) const {
     return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
+  }
+
+  // A unit read with the number before it ("1200 NM") is the value's, not a subject of the question.
+  bool unit_after_number(std::size_t t) const {
+    return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
+  }
+
+  bool holds_a_bearing() const {
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      if (tokens_[t].lower != "bearing") continue;
+      for (std::size_t k = t >= 3 ? t - 3 : 0; k < t; ++k)
+        if (tokens_[k].lower == "keep" || tokens_[k].lower == "keeping" || tokens_[k].lower == "constant" ||
+            tokens_[k].lower == "steady" || tokens_[k].lower == "hold" || tokens_[k].lower == "holding")
+          return true;
+    }
+    return false;
+  }
+
+  static bool has_input(const Capability& capability, std::string_view symbol) {
+    return std::any_of(capability.inputs.begin(), capability.inputs.end(),
+                       [&](const InputSpec& input) { return input.symbol == symbol; });
+  }
+
+  bool asks_where() const {
+    return std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
   }
 
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
@@ -187,8 +219,7 @@ class WordChecks {
       return;
     }
     // "where am I after 800 km?": a place asked of a capability whose result is a point.
-    const bool where = std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
-    if (!reading_.target && where && !capability_.primary.empty() && primary_is_latitude()) {
+    if (!reading_.target && asks_where() && !capability_.primary.empty() && primary_is_latitude()) {
       reading_.target = capability_.primary;
       place_asked_ = true;
       return;
@@ -221,10 +252,13 @@ class WordChecks {
   std::optional<std::string> unknown_word(std::size_t entry) const {
     const float distinctive = ask_distinctive_weight(index_);
     const auto known = [&](const std::string& w) { return ask_capability_has_word(index_.entries, entry, w); };
-    for (const AskToken& token : tokens_) {
-      if (!is_capitals_word(token) || !has_letter(token.text)) continue;
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      // A unit read with its number ("1200 NM") is a value's, not a subject.
+      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
-      if (index_.vocabulary.contains(w) && !known(w)) return w;
+      // "on WGS84": the choice the reading placed is a value given.
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return w;
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
@@ -238,7 +272,11 @@ class WordChecks {
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
                               tokens_[i + 1].kind == AskTokenKind::Word;
-      if (is_operator_sign(token) && !word_slash) return token.text;
+      // "29.5/45.5": a slash between two numbers the reading placed writes a pair of them.
+      const bool pair_slash = token.text == "/" && i > 0 && i + 1 < end && !token.blank_before &&
+                              !tokens_[i + 1].blank_before && placed_number(tokens_[i - 1]) &&
+                              placed_number(tokens_[i + 1]);
+      if (is_operator_sign(token) && !word_slash && !pair_slash) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
       // "45 degrees south" writes a latitude: its compass word belongs to the value.
       const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
@@ -253,15 +291,18 @@ class WordChecks {
           (!compass || before == "due" || before == "bearing" || before == "heading" || before == "towards"))
         continue;
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
-      if (unit_word(token) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
+      if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
         if (capitals || is_operation_word(p)) {
-          if (!known(p) && !is_output_symbol(p)) return p;
+          if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return p;
           continue;
         }
+        // "keep a bearing" says the destination as "destination" does.
+        const std::optional<std::string_view> asks = ask_word_asks(p);
+        if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
         if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p)) return p;
       }
@@ -360,6 +401,8 @@ class WordChecks {
       bool other_said = false;
       for (const AskWordPiece& piece : their_pieces)
         other_said = other_said || (!own_words.contains(piece.word) && !both_give(piece.word) && piece_said(piece));
+      // "keep a bearing of 45°", "on a constant bearing": the line of one bearing, whose input that is.
+      other_said = other_said || (holds_a_bearing() && has_input(*other, "bearing") && !has_input(capability_, "bearing"));
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
         if ((plain_length || !other_said) &&
             std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) != k_plain_line_words.end())
@@ -380,7 +423,9 @@ class WordChecks {
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
     // "convert X to Y" asks for Y.
     if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}};
-    if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
+    // "... where do I arrive?" asks the place a capability whose result is a point gives.
+    if (phrase_.head.empty() && !(asks_where() && primary_is_latitude()))
+      doubt("the question does not say which quantity it asks for");
     for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
     for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
     if (!reading_.target) return;
@@ -431,6 +476,26 @@ class WordChecks {
     }
   }
 
+  // "the y of Santiago at 33.45 S 70.67 W": a capitalised name whose coordinates follow it names the
+  // place they are of, not a result.
+  bool names_a_given_place(std::string_view qualifier) const {
+    for (std::size_t t = 1; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      if (token.kind != AskTokenKind::Word || ask_without_apostrophes(token.lower) != qualifier) continue;
+      std::size_t pos = 0;
+      if (!unicode::is_upper(unicode::utf8_next(token.text, pos))) continue;
+      std::size_t k = t + 1;
+      // Past the rest of the name ("New York") and the words between a name and its coordinates.
+      while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
+             (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" ||
+              (tokens_[k].kind == AskTokenKind::Word && !tokens_[k].text.empty() &&
+               unicode::is_upper(unicode::utf8_next(tokens_[k].text, pos = 0)))))
+        ++k;
+      if (k < tokens_.size() && is_value_token(k)) return true;
+    }
+    return false;
+  }
+
   void check_qualifier() {
     if (phrase_.qualifier.empty()) return;
     AskWordSet words;
@@ -449,7 +514,7 @@ class WordChecks {
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
-            !written_unit_word(qualifier)) {
+            !written_unit_word(qualifier) && !names_a_given_place(qualifier)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }

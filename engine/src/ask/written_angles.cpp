@@ -197,6 +197,17 @@ std::size_t label_words_at(const WrittenWords& words, std::size_t start) {
   return k - start;
 }
 
+// "(46.95, 7.45, 540 m)": a third number in the brackets of a point, with a length unit and the
+// closing bracket after it, is that point's height, not a third item of a list.
+bool height_closes(const WrittenWords& words, std::size_t start, std::size_t third) {
+  if (start == 0 || words[start - 1].lower != "(") return false;
+  const std::optional<WrittenUnit> unit = written_unit_at(words, third + 1);
+  if (!unit) return false;
+  const std::optional<Unit> length = written_engine_unit(unit->text);
+  const std::size_t close = third + 1 + unit->used;
+  return length && written_is_length_unit(*length) && close < words.size() && words[close].lower == ")";
+}
+
 std::optional<WrittenPair> bare_pair_at(const WrittenWords& words, std::size_t start) {
   // "(51.5, -0.12)" as one word, as the sentence reader joins a point.
   if (start < words.size()) {
@@ -237,7 +248,9 @@ std::optional<WrittenPair> bare_pair_at(const WrittenWords& words, std::size_t s
     const std::string& w = words[after].lower;
     if (w == "\u00B0" || w == "%" || w == "deg" || w == "degrees") return std::nullopt;
     if (spaced && written_is_numeral(w)) return std::nullopt;
-    if (w == "," && after + 1 < words.size() && written_is_numeral(words[after + 1].lower)) return std::nullopt;
+    if (w == "," && after + 1 < words.size() && written_is_numeral(words[after + 1].lower) &&
+        !height_closes(words, start, after + 1))
+      return std::nullopt;
   }
   const auto a = written_number_at({written_word(first)}, 0);
   const auto b = written_number_at({words[next]}, 0);
@@ -358,7 +371,41 @@ std::optional<WrittenPair> written_pair_at(const WrittenWords& words, std::size_
   return std::nullopt;
 }
 
+namespace {
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "one to 250 000", "1 in fifty thousand": the fraction said in words. Its denominator is at least a
+// hundred and has no unit, as "one in five" is odds and "1 to 500 m" a range, never a map's fraction.
+std::optional<WrittenScale> worded_scale_at(const WrittenWords& words, std::size_t start) {
+  if (start + 2 >= words.size() || (words[start].lower != "one" && words[start].lower != "1")) return std::nullopt;
+  if (words[start + 1].lower != "to" && words[start + 1].lower != "in") return std::nullopt;
+  if (start > 0 && (words[start - 1].lower == "from" || words[start - 1].lower == "between")) return std::nullopt;
+  const std::size_t at = start + 2;
+  std::optional<WrittenNumber> d;
+  if (all_digits(words[at].lower)) {
+    // Digit groups written apart ("250 000").
+    std::string digits = words[at].lower;
+    std::size_t used = 1;
+    while (digits.size() <= 6 && at + used < words.size() && words[at + used].lower.size() == 3 &&
+           all_digits(words[at + used].lower))
+      digits += words[at + used++].lower;
+    d = written_number_at({written_word(digits)}, 0);
+    if (d) d->used = used;
+    if (written_unit_at(words, at + used)) return std::nullopt;
+  } else {
+    d = written_number_at(words, at);
+  }
+  if (!d || d->unit || !(d->value >= 100) || !std::isfinite(d->value)) return std::nullopt;
+  return WrittenScale{d->value, 2 + d->used};
+}
+
+}  // namespace
+
 std::optional<WrittenScale> written_scale_at(const WrittenWords& words, std::size_t start) {
+  if (std::optional<WrittenScale> worded = worded_scale_at(words, start)) return worded;
   std::size_t at = start;
   if (at < words.size() && words[at].lower == "rf") ++at;
   const std::vector<Piece> p = pieces_of(words, at, 6);

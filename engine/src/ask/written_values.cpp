@@ -56,6 +56,9 @@ std::optional<AskUnitReading> ask_read_unit_after(const std::vector<AskToken>& t
     if (Result<Unit> unit = units_parse(joined)) best = AskUnitReading{joined, i, *unit};
   }
   if (best) return best;
+  // A question's capital "NM" is the nautical mile of a voyage or a flight; "nm" stays the nanometre.
+  if (number_index + 1 < tokens.size() && tokens[number_index + 1].text == "NM")
+    if (const std::optional<Unit> unit = written_engine_unit("nmi")) return AskUnitReading{"nmi", 1, *unit};
   // A unit written out or one the engine has no symbol for ("nautical miles", "inches").
   WrittenWords words;
   for (std::size_t i = number_index + 1; i < tokens.size() && i <= number_index + 2; ++i)
