@@ -73,6 +73,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // against the one that places them all.
       {"how far is it from Cape Town 33.9249 S 18.4241 E to Johannesburg 26.2041 S 28.0473 E?",
        "orv_geodesic_midpoint", "distance", 1261119.442, 0.01, "", "GeodSolve -i"},
+      // A point in brackets after its label is named by the words before the label ("centred on"), never
+      // by the label's own words.
+      {"azimuthal equidistant map centred on Paris (48.8566 N, 2.3522 E), WGS84: what is the y of Berlin at "
+       "52.52 N 13.405 E?",
+       "orv_azimuthal_equidistant_forward", "y", 463039.677, 0.01, "", "pyproj +proj=aeqd +ellps=WGS84"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
       // A code after the verb the capability is named by, the equator as a latitude, a compass word as a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -571,6 +572,16 @@ class ProcedureReader {
     std::vector<std::string> before;
     for (std::size_t p = first_token_[value.begin]; p > 0 && before.size() < 3;) {
       const AskToken& token = tokens_[--p];
+      // A point in brackets after its label ("centred on Greenwich (51.48 N, 0 E)"): the words before the
+      // label name it; the label's own words name a place, never an input ("Land's End" is no end point).
+      if (before.empty() && token.kind == AskTokenKind::Sign && token.lower == "(" && p + 1 == first_token_[value.begin]) {
+        while (p > 0 && (tokens_[p - 1].kind == AskTokenKind::Word || tokens_[p - 1].lower == "'") &&
+               !tokens_[p - 1].text.empty() &&
+               (std::isupper(static_cast<unsigned char>(tokens_[p - 1].text[0])) || tokens_[p - 1].lower == "'" ||
+                tokens_[p - 1].lower == "s"))
+          --p;
+        continue;
+      }
       if (token.kind != AskTokenKind::Word) break;
       if (ask_is_stop_word(token.lower)) continue;
       std::string word = ask_normalize_word(token.lower);
