@@ -1135,6 +1135,9 @@ TEST(WordsSentences, AValueStatedOfAnInputByItsMeaning) {
       {"orv_look_angles", "the observer is 250 m high", "set h0 250 m"},
       {"orv_line_of_sight_profile", "the observer is 6 ft tall", "set observer_height 6 ft"},
       {"orv_look_angles", "the target is 11 km from here", "message: Not understood..."},
+      // Names and values in a row, a name misspelt: not this form, read on with the typo mended.
+      {"orv_utm_zone", "lattitude 61.2 longitude 4.9", "set lat 61.2; set lon 4.9"},
+      {"orv_rhumb_line_destination", "azimuth 210 distnace 40 km", "set bearing 210; set distance 40 km"},
   };
   expect_plans(cases);
 }

@@ -558,7 +558,8 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
     Words named;
     std::optional<std::size_t> value_at;
     bool height = false;
-    for (std::size_t i = 0; i < clause.size(); ++i) {
+    bool one_value = true;  // a word after the value that is no height word: not this form
+    for (std::size_t i = 0; i < clause.size() && one_value; ++i) {
       if (const auto number = written_number_at(clause, i); number && !value_at) {
         value_at = named.size();
         for (std::size_t k = 0; k < number->used; ++k) named.push_back(clause[i + k]);
@@ -568,12 +569,13 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
       } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
                                                                "will", "be", "was", "at", "the", "a", "an"})) {
+      } else if (value_at) {
+        one_value = false;  // read on below, typos mended ("lattitude 78.2 longitude 15.6")
       } else {
-        if (value_at) return answer;
         named.push_back(clause[i]);
       }
     }
-    if (value_at && *value_at > 0 && named.size() < clause.size()) {
+    if (one_value && value_at && *value_at > 0 && named.size() < clause.size()) {
       if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
       IntentAnswer again = first_answer(named, context);
       if (const auto* sets = std::get_if<IntentActions>(&again);
