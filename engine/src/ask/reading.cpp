@@ -155,9 +155,7 @@ class ProcedureReader {
       if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
       const InputSpec* input = written_symbol(name);
       if (input == nullptr || placed(input->symbol)) continue;
-      const std::size_t doubts = reading_.doubts.size();
-      std::optional<InputValue> value = written_value(*input, i + 1);
-      reading_.doubts.resize(doubts);
+      std::optional<InputValue> value = tried_value(*input, i + 1);
       if (!value) continue;
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
@@ -179,6 +177,15 @@ class ProcedureReader {
       }
     }
     return folded_count == 1 ? folded : nullptr;
+  }
+
+  // written_value for a reader that only tries a number on an input: a value that does not fit leaves it
+  // to the readers after, and casts no doubt.
+  std::optional<InputValue> tried_value(const InputSpec& input, std::size_t at) {
+    const std::size_t doubts = reading_.doubts.size();
+    std::optional<InputValue> value = written_value(input, at);
+    reading_.doubts.resize(doubts);
+    return value;
   }
 
   std::optional<InputValue> written_value(const InputSpec& input, std::size_t at) {
@@ -1126,9 +1133,7 @@ class ProcedureReader {
           } else {
             continue;
           }
-          const std::size_t doubts = reading_.doubts.size();
-          std::optional<InputValue> value = written_value(input, p);
-          reading_.doubts.resize(doubts);
+          std::optional<InputValue> value = tried_value(input, p);
           if (!value) continue;
           put(input, std::move(*value));
           for (std::size_t k = first; k < last; ++k) used_[k] = true;
@@ -1193,9 +1198,7 @@ class ProcedureReader {
       const std::string_view two = p >= 2 ? std::string_view(tokens_[p - 2].lower) : std::string_view();
       const bool bounded = before == "within" || (before == "to" && two == "up") || (before == "most" && two == "at");
       if (!bounded) continue;
-      const std::size_t doubts = reading_.doubts.size();
-      std::optional<InputValue> value = written_value(*bound, p);
-      reading_.doubts.resize(doubts);
+      std::optional<InputValue> value = tried_value(*bound, p);
       if (!value) continue;
       put(*bound, std::move(*value));
       used_[p] = true;
