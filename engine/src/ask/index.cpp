@@ -173,6 +173,7 @@ AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& c
   for (const InputSpec& input : capability.inputs) {
     out.inputs.push_back(ask_input_words(input));
     out.input_meanings.push_back(ask_content_words(input.meaning));
+    out.input_names.push_back(ask_input_names(input));
   }
   for (const OutputSpec& output : capability.outputs) {
     out.outputs.push_back(ask_output_words(output));

@@ -50,6 +50,7 @@ struct AskNameWords {
 struct AskProcedureWords {
   std::vector<AskWordSet> inputs;                        // ask_input_words, per input
   std::vector<std::vector<std::string>> input_meanings;  // content words of each input's meaning
+  std::vector<std::vector<std::vector<std::string>>> input_names;  // ask_input_names, per input
   std::vector<AskOutputWords> outputs;                   // ask_output_words, per output
   std::vector<AskWordSet> results;  // content words of each output's meaning and its symbol's pieces
   std::vector<std::string> look_alikes;   // ask_same_input_capabilities

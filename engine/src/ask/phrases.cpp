@@ -134,6 +134,20 @@ AskWordSet ask_input_words(const InputSpec& input) {
   return set;
 }
 
+std::vector<std::vector<std::string>> ask_input_names(const InputSpec& input) {
+  std::vector<std::vector<std::string>> names(2);
+  for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
+    if (token.kind != AskTokenKind::Word) break;
+    names[0].push_back(ask_normalize_word(token.lower));
+  }
+  for (const std::string& piece : ask_words_of_text(input.symbol)) names[1].push_back(ask_normalize_word(piece));
+  std::erase_if(names, [](const std::vector<std::string>& name) {
+    return std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
+           ask_is_stop_word(name.back()) || ask_is_stop_word(name.front());
+  });
+  return names;
+}
+
 void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol) {
   const std::string lowered = unicode::lower(symbol);
   std::size_t at = 0;

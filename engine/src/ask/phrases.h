@@ -50,6 +50,10 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
 // The head words of the asked phrase; empty when the question does not ask for a quantity in words.
 std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens);
 AskWordSet ask_input_words(const InputSpec& input);
+// The whole names an input is written by ("false northing", "focal length"), normalised word by word:
+// its meaning before any parenthesis or comma, and its symbol's pieces, each of two content words or more
+// and neither opening nor ending with a stop word.
+std::vector<std::vector<std::string>> ask_input_names(const InputSpec& input);
 // The symbol lower-cased and cut at "_", each non-empty piece normalised into the set.
 void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol);
 std::vector<std::string> ask_words_of_text(std::string_view text);

@@ -1083,23 +1083,6 @@ class ProcedureReader {
     }
   }
 
-  // "false northing -100 km", "focal length 24 mm", "a 4.4 µm pixel pitch": a number right after or
-  // (with its unit) right before the whole name of an input goes on that input when it fits it. The name
-  // is the meaning before any parenthesis or comma, or the symbol's pieces, of two words or more.
-  static std::vector<std::vector<std::string>> input_names(const InputSpec& input) {
-    std::vector<std::vector<std::string>> names(2);
-    for (const AskToken& token : ask_tokenize(unicode::lower(input.meaning))) {
-      if (token.kind != AskTokenKind::Word) break;
-      names[0].push_back(ask_normalize_word(token.lower));
-    }
-    for (const std::string& piece : ask_words_of_text(input.symbol)) names[1].push_back(ask_normalize_word(piece));
-    std::erase_if(names, [](const std::vector<std::string>& name) {
-      return std::count_if(name.begin(), name.end(), [](const std::string& w) { return !ask_is_stop_word(w); }) < 2 ||
-             ask_is_stop_word(name.back()) || ask_is_stop_word(name.front());
-    });
-    return names;
-  }
-
   // The name's words as the unused words from `from` on.
   bool name_at(const std::vector<std::string>& name, std::size_t from) const {
     if (from + name.size() > tokens_.size()) return false;
@@ -1110,11 +1093,13 @@ class ProcedureReader {
     return true;
   }
 
+  // "false northing -100 km", "focal length 24 mm", "a 4.4 µm pixel pitch": a number right after or
+  // (with its unit) right before the whole name of an input goes on that input when it fits it.
   void place_numbers_after_meanings() {
     const std::size_t n = tokens_.size();
     for (const InputSpec& input : capability_.inputs) {
       if (placed(input.symbol) || !is_number_type(input.type)) continue;
-      for (const std::vector<std::string>& name : input_names(input)) {
+      for (const std::vector<std::string>& name : own_.input_names[position(input)]) {
         for (std::size_t p = 0; p < n && !placed(input.symbol); ++p) {
           if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
           std::size_t at = p;
