@@ -64,9 +64,7 @@ AskOutputWords ask_output_words(const OutputSpec& output) {
   ask_word_set_insert(out.named, lowered_symbol);
   const std::vector<AskToken> tokens = ask_tokenize(output.meaning);
   for (const AskToken& token : tokens) {
-    if (token.kind != AskTokenKind::Word || unicode::utf8_count(token.text) != 1) continue;
-    std::size_t pos = 0;
-    if (unicode::is_upper(unicode::utf8_next(token.text, pos))) out.labels.push_back("label " + token.text);
+    if (unicode::utf8_count(token.text) == 1 && ask_is_capitalised(token)) out.labels.push_back("label " + token.text);
   }
   out.heads = ask_phrase_words(tokens, 0, tokens.size()).head;
   if (!out.heads.empty()) out.last_head = ask_normalize_word(out.heads.back());

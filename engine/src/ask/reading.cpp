@@ -513,11 +513,7 @@ class ProcedureReader {
   // "Prague (50.0755 N, 14.4378 E)", "Paris (48.8566, 2.3522)": the place named before a point in
   // parentheses that opens at token `open`.
   void note_place_name(std::size_t open) {
-    const auto capitalised = [](const AskToken& token) {
-      std::size_t pos = 0;
-      return token.kind == AskTokenKind::Word && !token.text.empty() && unicode::is_upper(unicode::utf8_next(token.text, pos));
-    };
-    for (std::size_t k = 0, at = open; k < 3 && at > 0 && capitalised(tokens_[at - 1]); ++k)
+    for (std::size_t k = 0, at = open; k < 3 && at > 0 && ask_is_capitalised(tokens_[at - 1]); ++k)
       reading_.value_tokens.push_back(--at);
   }
   bool taken(const WrittenValue& value) const {

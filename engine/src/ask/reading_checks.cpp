@@ -481,15 +481,11 @@ class WordChecks {
   bool names_a_given_place(std::string_view qualifier) const {
     for (std::size_t t = 1; t < tokens_.size(); ++t) {
       const AskToken& token = tokens_[t];
-      if (token.kind != AskTokenKind::Word || ask_without_apostrophes(token.lower) != qualifier) continue;
-      std::size_t pos = 0;
-      if (!unicode::is_upper(unicode::utf8_next(token.text, pos))) continue;
+      if (!ask_is_capitalised(token) || ask_without_apostrophes(token.lower) != qualifier) continue;
       std::size_t k = t + 1;
       // Past the rest of the name ("New York") and the words between a name and its coordinates.
       while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
-             (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" ||
-              (tokens_[k].kind == AskTokenKind::Word && !tokens_[k].text.empty() &&
-               unicode::is_upper(unicode::utf8_next(tokens_[k].text, pos = 0)))))
+             (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" || ask_is_capitalised(tokens_[k])))
         ++k;
       if (k < tokens_.size() && is_value_token(k)) return true;
     }
