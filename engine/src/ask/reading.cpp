@@ -57,6 +57,12 @@ bool is_grid_coordinate(const InputSpec& input) {
   return frame && (last == "x" || last == "y" || last == "z");
 }
 
+// The denominator of a map's scale (1:25000), whose value a written fraction or two lengths give.
+bool is_scale_denominator(const InputSpec& input) {
+  const std::string meaning = unicode::lower(input.meaning);
+  return meaning.find("scale") != std::string::npos && meaning.find("denominator") != std::string::npos;
+}
+
 bool is_sign(const AskToken& token, std::string_view text) {
   return token.kind == AskTokenKind::Sign && token.text == text;
 }
@@ -811,10 +817,7 @@ class ProcedureReader {
     // A scale "1:25000" on the input of a scale's denominator.
     const std::vector<const WrittenValue*> scales = of_kind(WrittenValueKind::Scale);
     for (const InputSpec* input : others) {
-      const std::string meaning = unicode::lower(input->meaning);
-      if (scales.size() != 1 || meaning.find("scale") == std::string::npos ||
-          meaning.find("denominator") == std::string::npos)
-        continue;
+      if (scales.size() != 1 || !is_scale_denominator(*input)) continue;
       put(*input, InputValue::real(scales[0]->first));
       take(*scales[0]);
       break;
@@ -1006,11 +1009,8 @@ class ProcedureReader {
   // not the two lengths themselves.
   void place_scale_of_two_lengths() {
     const InputSpec* scale = nullptr;
-    for (const InputSpec& input : capability_.inputs) {
-      if (!free_plain_number(input)) continue;
-      const std::string meaning = unicode::lower(input.meaning);
-      if (meaning.find("scale") != std::string::npos && meaning.find("denominator") != std::string::npos) scale = &input;
-    }
+    for (const InputSpec& input : capability_.inputs)
+      if (free_plain_number(input) && is_scale_denominator(input)) scale = &input;
     if (scale == nullptr) return;
     const std::size_t n = tokens_.size();
     const auto length_at = [&](std::size_t p) -> std::optional<AskUnitReading> {
