@@ -615,12 +615,11 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
   });
   for (const IntentField& field : screen.fields) {
     if (field.type != "choice") continue;
-    std::vector<bool> words = intent_choice_words(field, clause);
+    auto [read, words] = intent_choice_words(field, clause);
     if (signs)
       for (std::size_t i = 0; i < clause.size(); ++i) words[i] = words[i] && !intent_is_hemisphere(clause[i].lower);
     const auto first = std::find(words.begin(), words.end(), true);
     if (first == words.end()) continue;
-    const IntentChoiceRead read = intent_read_choice(field, clause);
     if (const auto* asked = std::get_if<IntentMessage>(&read)) {
       named.asked = *asked;
       return named;
