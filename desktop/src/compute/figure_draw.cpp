@@ -315,8 +315,9 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
     // A value's plate is the card itself: opaque, so the lines under it stop at its edge.
     const Colour card = app_palette(true)[PaletteColour::card];
-    replace_all(out, ".kop-vp{fill:#ffffff}",
-                fmt::format(".kop-vp{{fill:#{:02x}{:02x}{:02x}}}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff));
+    replace_all(out, fmt::format(".{}{{fill:#ffffff}}", k_value_plate_class),
+                fmt::format(".{}{{fill:#{:02x}{:02x}{:02x}}}", k_value_plate_class, card & 0xff, card >> 8 & 0xff,
+                            card >> 16 & 0xff));
   }
   return out;
 }

@@ -347,7 +347,7 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   keys.push_back(intent_word_key(input.symbol));
   for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
   // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
-  const std::vector<bool> choice_words = intent_choice_words(input, words);
+  const std::vector<bool> choice_words = intent_choice_words(input, words).words;
   // "it's a longitude", "it is the southern hemisphere": a statement of the choice, not a question of it.
   std::size_t from = 0;
   if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;

@@ -89,6 +89,10 @@ std::vector<std::string> title_query(const Words& words) {
 Found by_title(const Words& words, const IntentScreen& screen) {
   const std::vector<std::string> query = title_query(words);
   if (query.empty()) return std::monostate{};
+  // The user's words that name something in a title, as typed: "tiles" in "the tiles picture".
+  std::vector<std::string_view> naming;
+  for (const IntentWord& word : words)
+    if (!title_query({word}).empty()) naming.push_back(word.lower);
   struct Candidate {
     std::uint64_t number;
     std::size_t as_written;  // the user's words found in the title exactly as typed
@@ -103,9 +107,8 @@ Found by_title(const Words& words, const IntentScreen& screen) {
     // Keys match "tiles" to "Tile row" as well as to "Web-map tiles": the title holding the word as
     // written is the one meant, before the shorter title.
     const Words title = intent_sentence_words(unicode::lower(screen.figure_titles[i]));
-    std::size_t as_written = 0;
-    for (const IntentWord& word : words)
-      if (!title_query({word}).empty() && intent_has_word(title, word.lower)) ++as_written;
+    const auto as_written = static_cast<std::size_t>(
+        std::count_if(naming.begin(), naming.end(), [&](std::string_view word) { return intent_has_word(title, word); }));
     candidates.push_back({i + 1, as_written, keys.size()});
   }
   if (candidates.empty()) return std::monostate{};

@@ -135,23 +135,19 @@ constexpr std::array<std::string_view, 18> k_fresh_words = {"start", "begin", "o
                                                             "lets",  "we",    "we're", "i",    "want",  "very",
                                                             "a",     "clean", "fresh", "whole", "right", "at"};
 
-bool reset_wording(const std::vector<IntentWord>& typed) {
-  bool names_example = false;
-  bool goes_back = false;
-  std::vector<IntentWord> words = typed;
+bool reset_wording(const std::vector<IntentWord>& words) {
   for (std::string_view idiom : k_fresh_idioms)
     if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
-      const auto length = static_cast<std::ptrdiff_t>(std::count(idiom.begin(), idiom.end(), ' ') + 1);
-      words.erase(words.begin() + static_cast<std::ptrdiff_t>(*at), words.begin() + static_cast<std::ptrdiff_t>(*at) + length);
-      names_example = true;
+      const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
       // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
-      goes_back = std::all_of(words.begin(), words.end(), [](const IntentWord& w) {
-        return intent_listed(w.lower, k_fresh_words) || intent_listed(w.lower, k_back_verbs) ||
-               intent_listed(w.lower, k_reset_other_words);
-      });
-      if (!goes_back) return false;
-      words.clear();
+      for (std::size_t i = 0; i < words.size(); ++i)
+        if ((i < *at || i >= *at + length) && !intent_listed(words[i].lower, k_fresh_words) &&
+            !intent_listed(words[i].lower, k_back_verbs) && !intent_listed(words[i].lower, k_reset_other_words))
+          return false;
+      return true;
     }
+  bool names_example = false;
+  bool goes_back = false;
   for (const IntentWord& word : words) {
     const bool example = intent_listed(word.lower, k_example_words);
     const bool back = intent_listed(word.lower, k_back_verbs);

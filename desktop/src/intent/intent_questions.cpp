@@ -510,10 +510,12 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
       found = intent_find_input(screen.fields, with_kind);
     }
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return input_reply(**input);
-    // "start" also names an input ("the start latitude") where no other word says the inputs are meant.
-    if (intent_has_any_word(words, {"inputs", "input", "entered", "enter", "typed", "type", "given", "gave", "supplied",
-                                    "inputted"}) &&
-        !named.empty())
+    // "put", "set" and "start" also say what a page does or holds ("the start latitude"): only the other
+    // words of giving say for certain that an input is meant.
+    const bool inputs_meant = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+      return intent_listed(w.lower, intent_given_words()) && !intent_listed(w.lower, {"put", "set", "start"});
+    });
+    if (inputs_meant && !named.empty())
       return IntentMessage{fmt::format("No input of this page is called \"{}\"; its inputs are {}",
                                        unicode::echo_cut(intent_join_typed(named)), intent_input_list(screen.fields))};
   }

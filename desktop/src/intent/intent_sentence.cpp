@@ -615,15 +615,11 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
   });
   for (const IntentField& field : screen.fields) {
     if (field.type != "choice") continue;
-    std::vector<bool> words = intent_choice_words(field, clause);
+    auto [read, words] = intent_choice_words(field, clause);
     if (signs)
       for (std::size_t i = 0; i < clause.size(); ++i) words[i] = words[i] && !intent_is_hemisphere(clause[i].lower);
     const auto first = std::find(words.begin(), words.end(), true);
     if (first == words.end()) continue;
-    Words own;
-    for (std::size_t i = 0; i < clause.size(); ++i)
-      if (words[i]) own.push_back(clause[i]);
-    const IntentChoiceRead read = intent_read_choice(field, own.size() == clause.size() ? own : clause);
     if (const auto* asked = std::get_if<IntentMessage>(&read)) {
       named.asked = *asked;
       return named;
@@ -636,7 +632,6 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
     for (std::size_t i = 0; i < clause.size(); ++i) {
       if (!words[i]) continue;
       marked[i] = true;
-
       for (std::size_t j : {i + 1, i - 1})
         if (j < clause.size() && !words[j] && std::find(keys.begin(), keys.end(), intent_word_key(clause[j].lower)) != keys.end() &&
             !written_number_at(clause, j))

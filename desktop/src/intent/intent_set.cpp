@@ -225,16 +225,9 @@ bool taken_after(const std::vector<IntentWord>& words, std::size_t at) {
   return end > 0 && intent_listed(words[end - 1].lower, intent_taking_words());
 }
 
-}  // namespace
-
-IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words) {
-  if (input.type == "boolean") {
-    if (intent_has_any_word(words, {"yes", "true", "on"})) return std::string("true");
-    if (intent_has_any_word(words, {"no", "false", "off"})) return std::string("false");
-    return std::monostate{};
-  }
-  if (input.choices.empty()) return std::monostate{};
-  const std::vector<ChoiceMention> mentions = choice_mentions(input, words);
+// The choice the mentions name, as intent_read_choice reads it.
+IntentChoiceRead read_mentioned(const IntentField& input, const std::vector<IntentWord>& words,
+                                const std::vector<ChoiceMention>& mentions) {
   std::vector<const ChoiceMention*> meant;
   for (const ChoiceMention& m : mentions)
     if (std::none_of(meant.begin(), meant.end(), [&](const ChoiceMention* k) { return k->choice == m.choice; }))
@@ -277,19 +270,34 @@ IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<
   return std::monostate{};
 }
 
-std::vector<bool> intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words) {
-  std::vector<bool> marks(words.size(), false);
+}  // namespace
+
+IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words) {
   if (input.type == "boolean") {
+    if (intent_has_any_word(words, {"yes", "true", "on"})) return std::string("true");
+    if (intent_has_any_word(words, {"no", "false", "off"})) return std::string("false");
+    return std::monostate{};
+  }
+  if (input.choices.empty()) return std::monostate{};
+  return read_mentioned(input, words, choice_mentions(input, words));
+}
+
+IntentChoiceWords intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words) {
+  if (input.type == "boolean") {
+    IntentChoiceWords found{intent_read_choice(input, words), std::vector<bool>(words.size(), false)};
     for (std::size_t i = 0; i < words.size(); ++i)
-      marks[i] = intent_listed(words[i].lower, {"yes", "true", "on", "no", "false", "off"});
-    return marks;
+      found.words[i] = intent_listed(words[i].lower, {"yes", "true", "on", "no", "false", "off"});
+    return found;
   }
   // The other side of a comparison is the choice's too, never a value: "the spherical one rather than
   // exponential or gaussian" (where "exponential" also names the range) writes no value.
   static constexpr std::string_view k_comparing[] = {"rather", "than", "instead", "of", "not", "or", "nor", "the",
                                                      "a",      "an",   "one",     "from", "over", ","};
-  const std::optional<std::string> meant = intent_read_choice_value(input, words);
-  for (const ChoiceMention& m : choice_mentions(input, words)) {
+  const std::vector<ChoiceMention> mentions = choice_mentions(input, words);
+  IntentChoiceWords found{read_mentioned(input, words, mentions), std::vector<bool>(words.size(), false)};
+  std::vector<bool>& marks = found.words;
+  const std::string* meant = std::get_if<std::string>(&found.read);
+  for (const ChoiceMention& m : mentions) {
     for (std::size_t i = m.first; i <= m.last; ++i) marks[i] = true;
     if (m.last + 1 < words.size() && intent_listed(words[m.last + 1].lower, {"one", "ones"})) marks[m.last + 1] = true;
     if (!meant || *meant == *m.choice) continue;
@@ -299,7 +307,7 @@ std::vector<bool> intent_choice_words(const IntentField& input, const std::vecto
   for (const std::string& choice : input.choices)
     for (std::size_t i = 0; i < words.size(); ++i)
       if (compass_names(choice, words[i].lower)) marks[i] = true;
-  return marks;
+  return found;
 }
 
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {

@@ -46,11 +46,16 @@ bool intent_in_plain_degrees(const IntentField& input);
 // "rather than"; the message asks which when the words do not tell.
 using IntentChoiceRead = std::variant<std::monostate, std::string, IntentMessage>;
 IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words);
-// True at each word that names one of the input's choices by the choice's own words: a whole word or a
-// run of words that spells it ("GRS 80"), a typo of one, a compass word for a one-letter choice, a yes or
-// no word for a boolean, and the words that compare the meant choice with the others ("rather than
-// exponential or gaussian"); never a piece of a word or a digit inside a number ("8" beside "GRS80").
-std::vector<bool> intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words);
+// The choice the words name, as intent_read_choice reads it, and, true at each word, the words that name
+// one of the input's choices by the choice's own words: a whole word or a run of words that spells it
+// ("GRS 80"), a typo of one, a compass word for a one-letter choice, a yes or no word for a boolean, and
+// the words that compare the meant choice with the others ("rather than exponential or gaussian"); never
+// a piece of a word or a digit inside a number ("8" beside "GRS80"). One reading of the words gives both.
+struct IntentChoiceWords {
+  IntentChoiceRead read;
+  std::vector<bool> words;
+};
+IntentChoiceWords intent_choice_words(const IntentField& input, const std::vector<IntentWord>& words);
 // The value that intent_read_choice reads, or nothing (also when it would ask which).
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words);
 // The one choice input that the words from `start` name ("use the hann window"), when a set verb leads.

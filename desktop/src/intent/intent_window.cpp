@@ -244,7 +244,7 @@ IntentAnswer intent_read_copy(const Words& words, IntentScreen& screen) {
   // The clipboard takes the answer's text only: a picture asked for there is refused whole, with what
   // the window can do instead, never done as text and reported done.
   if (intent_has_any_word(words, intent_figure_nouns()) ||
-      intent_has_any_word(words, {"png", "bitmap", "screenshot", "snapshot", "graphic", "figure", "plot"}))
+      intent_has_any_word(words, {"png", "bitmap", "screenshot", "snapshot", "graphic"}))
     return IntentMessage{"the window copies only the answer's text (\"copy the answer\"); it puts no picture on the "
                          "clipboard. It can save a picture as a PNG file instead: \"take a screenshot of figure 1\""};
   if (screen.view == "capability") return intent_one_action(act::CopyAnswer{});
