@@ -557,11 +557,10 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   const AnswerMarks marks = answer_marks(plan, nodes);
   const std::vector<std::string> ringed = ringed_nodes(plan, nodes, read->source);
   const double r = n <= k_large_discs_max ? k_large_disc_radius : k_small_disc_radius;
-  if (places.from_coordinates) {
-    std::vector<double> reach(n);
-    for (std::size_t k = 0; k < n; ++k) reach[k] = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
-    part_close_discs(places, reach);
-  }
+  // How far each node's mark reaches from its centre: its disc, or the ring round it.
+  std::vector<double> reach(n);
+  for (std::size_t k = 0; k < n; ++k) reach[k] = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
+  if (places.from_coordinates) part_close_discs(places, reach);
 
   std::string body;
   figkit_top_note(body, plan.headline);
@@ -582,10 +581,9 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   // The discs (with their rings) and the node values are placed before the weights, each clear of the
   // others, so that no number lies on another or on a disc.
   std::vector<std::array<double, 4>> taken;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double reach = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
-    taken.push_back({places.at[k].x - reach, places.at[k].y - reach, places.at[k].x + reach, places.at[k].y + reach});
-  }
+  for (std::size_t k = 0; k < n; ++k)
+    taken.push_back(
+        {places.at[k].x - reach[k], places.at[k].y - reach[k], places.at[k].x + reach[k], places.at[k].y + reach[k]});
   ValuePlaces values =
       marks.node_labels ? place_node_values(*marks.node_labels, places, r, lines, taken) : ValuePlaces{};
   const std::string list_body = marks.node_labels ? list_values_under_ring(*marks.node_labels, nodes, values, taken) : "";
