@@ -402,12 +402,9 @@ ValuePlaces place_node_values(const FigNodeLabels& labels, const NodePlaces& nod
     // A value nearer another node's disc than its own would be read as that node's.
     const auto owned = [&](const Side& s) {
       const auto b = box_of(s);
-      const auto reach = [&](const Position& q) {
-        return std::hypot(std::max({b[0] - q.x, 0.0, q.x - b[2]}), std::max({b[1] - q.y, 0.0, q.y - b[3]}));
-      };
-      const double own = reach(p);
+      const double own = fig_box_gap(b, p.x, p.y);
       for (std::size_t j = 0; j < n; ++j)
-        if (j != k && reach(at[j]) < own + 4) return false;
+        if (j != k && fig_box_gap(b, at[j].x, at[j].y) < own + 4) return false;
       return true;
     };
     auto side = std::find_if(sides.begin(), sides.end(),
