@@ -10,7 +10,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,9 +17,11 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "fig_svg_elements.h"
 #include "figure_context_support.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "drawings/polar_room.h"
 #include "runner/model_data.h"
@@ -1925,12 +1926,11 @@ TEST(TruthFiguresPlates, StreamCountsReadAsTheAnswerOverTheirLines) {
     ASSERT_TRUE(f) << dem;
     // The cells are the frame rectangles in row order; each holds one count.
     std::vector<Box> cells;
-    for (std::size_t at = f->svg.find("<rect class=\"kop-f\""); at != std::string::npos;
-         at = f->svg.find("<rect class=\"kop-f\"", at + 1)) {
-      const std::string_view tag = std::string_view(f->svg).substr(at, f->svg.find('>', at) - at);
-      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y");
-      cells.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
-    }
+    for (const test::SvgElement& rect : test::fig_elements(f->svg, "rect"))
+      if (rect.attribute("class") == k_frame_class) {
+        const double x = rect.number("x"), y = rect.number("y");
+        cells.push_back({x, y, x + rect.number("width"), y + rect.number("height")});
+      }
     ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows * cols));
     std::size_t k = 0;
     for (const Json& row : counts->items())
@@ -1945,6 +1945,15 @@ TEST(TruthFiguresPlates, StreamCountsReadAsTheAnswerOverTheirLines) {
         EXPECT_TRUE(unstruck(f->drawing, written->box)) << rows << "x" << cols << ": " << want << " struck through";
       }
   }
+}
+
+// The discs of a network's nodes, in the order drawn: its circles of the dot colours.
+std::vector<test::SvgElement> node_discs(std::string_view svg) {
+  std::vector<test::SvgElement> discs = test::fig_elements(svg, "circle");
+  std::erase_if(discs, [](const test::SvgElement& c) {
+    return std::ranges::find(k_dot_colours.classes, c.attribute("class")) == k_dot_colours.classes.end();
+  });
+  return discs;
 }
 
 // A network drawn at its coordinates with nodes nearer than their discs (two nearly on one place, a
@@ -1964,15 +1973,14 @@ TEST(TruthFiguresPlates, NodeDiscsAtCoordinatesStandApart) {
     return f.svg.find("class=\"kop-nt\"") != std::string::npos;
   });
   ASSERT_NE(graph, figures.end());
-  std::vector<std::array<double, 3>> discs;  // x, y, r
-  const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="([0-9.]+)"/>)re");
-  for (std::sregex_iterator m(graph->svg.begin(), graph->svg.end(), disc), end; m != end; ++m)
-    discs.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3])});
+  const std::vector<test::SvgElement> discs = node_discs(graph->svg);
   ASSERT_EQ(discs.size(), 15u);
   for (std::size_t i = 0; i < discs.size(); ++i)
-    for (std::size_t j = i + 1; j < discs.size(); ++j)
-      EXPECT_GE(std::hypot(discs[i][0] - discs[j][0], discs[i][1] - discs[j][1]), discs[i][2] + discs[j][2])
+    for (std::size_t j = i + 1; j < discs.size(); ++j) {
+      const test::SvgElement &a = discs[i], &b = discs[j];
+      EXPECT_GE(std::hypot(a.number("cx") - b.number("cx"), a.number("cy") - b.number("cy")), a.number("r") + b.number("r"))
           << "nodes " << i << " and " << j << " overlap";
+    }
   EXPECT_NE(graph->caption.find("moved apart, none by more than"), std::string::npos) << graph->caption;
 }
 
@@ -1992,10 +2000,8 @@ TEST(TruthFiguresPlates, NodeLabelsNearestTheirOwnDiscs) {
       return f.svg.find(": demand ") != std::string::npos;
     });
     ASSERT_NE(ring, figures.end());
-    std::vector<std::array<double, 2>> discs;  // node k's centre, in the order drawn
-    const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-0-9.]+)" cy="([-0-9.]+)" r="10"/>)re");
-    for (std::sregex_iterator m(ring->svg.begin(), ring->svg.end(), disc), end; m != end; ++m)
-      discs.push_back({std::stod((*m)[1]), std::stod((*m)[2])});
+    std::vector<test::SvgElement> discs = node_discs(ring->svg);  // node k's disc, in the order drawn
+    std::erase_if(discs, [](const test::SvgElement& c) { return c.number("r") != 10; });
     ASSERT_EQ(discs.size(), static_cast<std::size_t>(n));
     std::size_t labels = 0;
     for (const PlacedText& t : ring->drawing.texts) {
@@ -2003,7 +2009,10 @@ TEST(TruthFiguresPlates, NodeLabelsNearestTheirOwnDiscs) {
       if (colon == std::string::npos) continue;
       ++labels;
       const std::size_t own = std::stoul(t.text.substr(0, colon));
-      const auto gap_to = [&](const std::array<double, 2>& c) { return gap(t.box, {c[0], c[1], c[0], c[1]}); };
+      const auto gap_to = [&](const test::SvgElement& c) {
+        const double x = c.number("cx"), y = c.number("cy");
+        return gap(t.box, {x, y, x, y});
+      };
       for (std::size_t k = 0; k < discs.size(); ++k)
         EXPECT_TRUE(k == own || gap_to(discs[k]) >= gap_to(discs[own]))
             << n << " nodes: \"" << t.text << "\" lies nearer node " << k;

@@ -16,6 +16,7 @@
 #include <limits>
 #include <numeric>
 #include <span>
+#include <utility>
 
 #include "base/num.h"
 #include "base/unicode.h"
@@ -550,20 +551,17 @@ std::vector<FigLineSeries> watched_series(const FigPlanState& plan, const SweepI
   return series;
 }
 
-// The least and greatest input of the samples with answers, and their count.
-struct AnsweredSpan {
+// The least and greatest input of the samples with answers.
+std::pair<double, double> answered_span(const std::vector<FigCurveSample>& records) {
   double low = 0.0, high = 0.0;
-  std::size_t count = 0;
-};
-AnsweredSpan answered_span(const std::vector<FigCurveSample>& records) {
-  AnsweredSpan span;
+  bool any = false;
   for (const FigCurveSample& r : records) {
     if (!r.has_data()) continue;
-    span.low = span.count == 0 ? r.x : std::min(span.low, r.x);
-    span.high = span.count == 0 ? r.x : std::max(span.high, r.x);
-    ++span.count;
+    low = any ? std::min(low, r.x) : r.x;
+    high = any ? std::max(high, r.x) : r.x;
+    any = true;
   }
-  return span;
+  return {low, high};
 }
 
 // The caption's sentences on the values left out of the drawn range: those without an answer and those
@@ -632,14 +630,15 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   }
   const std::vector<FigCurveSample>& records = ex.records;
 
-  if (ex.with_data() < (discrete ? 2u : 3u)) return std::nullopt;
+  const std::size_t data_count = ex.with_data();
+  if (data_count < (discrete ? 2u : 3u)) return std::nullopt;
 
   const std::vector<std::string> shades = distinct_shades(records);
   const bool shading = shades.size() >= 2 && shades.size() <= k_shades_max;
   const bool flat = values_flat(records);
   if (flat && !shading) return std::nullopt;
 
-  const auto [data_low, data_high, data_count] = answered_span(records);
+  const auto [data_low, data_high] = answered_span(records);
   const double span_low = std::min(data_low, x);
   const double span_high = std::max(data_high, x);
   std::vector<const FigCurveSample*> drawn;

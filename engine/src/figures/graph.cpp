@@ -402,12 +402,9 @@ ValuePlaces place_node_values(const FigNodeLabels& labels, const NodePlaces& nod
     // A value nearer another node's disc than its own would be read as that node's.
     const auto owned = [&](const Side& s) {
       const auto b = box_of(s);
-      const auto reach = [&](const Position& q) {
-        return std::hypot(std::max({b[0] - q.x, 0.0, q.x - b[2]}), std::max({b[1] - q.y, 0.0, q.y - b[3]}));
-      };
-      const double own = reach(p);
+      const double own = fig_box_gap(b, p.x, p.y);
       for (std::size_t j = 0; j < n; ++j)
-        if (j != k && reach(at[j]) < own + 4) return false;
+        if (j != k && fig_box_gap(b, at[j].x, at[j].y) < own + 4) return false;
       return true;
     };
     auto side = std::find_if(sides.begin(), sides.end(),
@@ -557,11 +554,10 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   const AnswerMarks marks = answer_marks(plan, nodes);
   const std::vector<std::string> ringed = ringed_nodes(plan, nodes, read->source);
   const double r = n <= k_large_discs_max ? k_large_disc_radius : k_small_disc_radius;
-  if (places.from_coordinates) {
-    std::vector<double> reach(n);
-    for (std::size_t k = 0; k < n; ++k) reach[k] = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
-    part_close_discs(places, reach);
-  }
+  // How far each node's mark reaches from its centre: its disc, or the ring round it.
+  std::vector<double> reach(n);
+  for (std::size_t k = 0; k < n; ++k) reach[k] = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
+  if (places.from_coordinates) part_close_discs(places, reach);
 
   std::string body;
   figkit_top_note(body, plan.headline);
@@ -582,10 +578,9 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   // The discs (with their rings) and the node values are placed before the weights, each clear of the
   // others, so that no number lies on another or on a disc.
   std::vector<std::array<double, 4>> taken;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double reach = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
-    taken.push_back({places.at[k].x - reach, places.at[k].y - reach, places.at[k].x + reach, places.at[k].y + reach});
-  }
+  for (std::size_t k = 0; k < n; ++k)
+    taken.push_back(
+        {places.at[k].x - reach[k], places.at[k].y - reach[k], places.at[k].x + reach[k], places.at[k].y + reach[k]});
   ValuePlaces values =
       marks.node_labels ? place_node_values(*marks.node_labels, places, r, lines, taken) : ValuePlaces{};
   const std::string list_body = marks.node_labels ? list_values_under_ring(*marks.node_labels, nodes, values, taken) : "";

@@ -193,6 +193,10 @@ bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top
   return fig_segment_clip(s, left, top, right, bottom).has_value();
 }
 
+double fig_box_gap(const std::array<double, 4>& box, double x, double y) {
+  return std::hypot(std::max({box[0] - x, 0.0, x - box[2]}), std::max({box[1] - y, 0.0, y - box[3]}));
+}
+
 std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment, double hw, double hh,
                                             std::span<const std::array<double, 4>> lines,
                                             std::span<const std::array<double, 4>> taken) {

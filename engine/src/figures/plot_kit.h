@@ -93,6 +93,9 @@ std::optional<std::pair<double, double>> fig_segment_clip(const std::array<doubl
                                                           double right, double bottom);
 // Whether the segment (x1, y1, x2, y2) passes through the box.
 bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom);
+// How far the point lies from the box (left, top, right, bottom): 0 inside it. A label nearer another
+// mark than its own reads as that mark's.
+double fig_box_gap(const std::array<double, 4>& box, double x, double y);
 
 // The centre of a text box (half width hw, half height hh) beside a segment, just clear of it: moved out
 // along the segment's normal from its middle, on the upper side first, then the lower, then from 0.38,

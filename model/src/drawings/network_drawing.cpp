@@ -1,6 +1,7 @@
 #include "network_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -134,13 +135,11 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
   // A reader pairs a label with the disc nearest to it: no place lies nearer another disc than its own.
-  const auto box_gap = [](const MfigBox& b, const MfigPoint& q) {
-    return std::hypot(std::max({0.0, b.left - q.x, q.x - b.right}), std::max({0.0, b.top - q.y, q.y - b.bottom}));
-  };
   const auto nearest_own = [&](const Placed& a) {
-    const double own = box_gap(a.box, p);
+    const std::array<double, 4> box{a.box.left, a.box.top, a.box.right, a.box.bottom};
+    const double own = fig_box_gap(box, p.x, p.y);
     for (std::size_t k = 0; k < layout.positions.size(); ++k)
-      if (k != i && box_gap(a.box, layout.positions[k]) < own) return false;
+      if (k != i && fig_box_gap(box, layout.positions[k].x, layout.positions[k].y) < own) return false;
     return true;
   };
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),

@@ -2,6 +2,7 @@
 // variogram model drawn from its returned parameters once they reproduce on a refit.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const double high = std::min(top, ground), low = std::max(top, ground);
     std::string count = mfig_num6(counts[j]) + " pairs";
     if (fig_text_width(count, count_font) > room) count = mfig_num6(counts[j]);
-    const bool count_fits = fig_text_width(count, count_font) <= room && low - high >= count_font.size + 8;
+    const double count_width = fig_text_width(count, count_font);
+    const bool count_fits = count_width <= room && low - high >= count_font.size + 8;
     const double count_foot = high + count_font.size + 4;
 
     const std::string value = mfig_num6(gamma[j]);
@@ -84,16 +86,16 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
         turned_text(frame->overlay, k_legend_text, k_value_font, middle, low - 4, value);
       }
     }
-    if (!count_fits) {
-      // A bar too low for its count has it written over the bar, above its value, where the frame has room.
-      if (fig_text_width(count, count_font) <= room && free_above - 6 - count_font.size >= k_plot_frame.top + 2) {
-        bare_counts = bare_counts || !count.ends_with(" pairs");
-        mfig_append_text(frame->overlay, k_legend_text, middle, free_above - 6, "middle", count);
-      }
-      continue;
-    }
+    // The count inside the bar; a bar too low for it has it written over the bar, above its value, where
+    // the frame has room.
+    std::optional<double> count_y;
+    if (count_fits)
+      count_y = count_foot;
+    else if (count_width <= room && free_above - 6 - count_font.size >= k_plot_frame.top + 2)
+      count_y = free_above - 6;
+    if (!count_y) continue;
     bare_counts = bare_counts || !count.ends_with(" pairs");
-    mfig_append_text(frame->overlay, k_legend_text, middle, count_foot, "middle", count);
+    mfig_append_text(frame->overlay, k_legend_text, middle, *count_y, "middle", count);
   }
   return mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)",
                            bare_counts ? "in each bar: its pairs" : "");
