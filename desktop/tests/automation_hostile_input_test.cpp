@@ -373,15 +373,16 @@ TEST_F(HostileProgram, NamesWithANulOrOfTheOwnOutputAreRefused) {
   EXPECT_EQ(testing::read_file(folder_ / "keep2"), "the user's second file");
 }
 
-// Bad bytes in --do, --screenshot and --record still give report lines that read as JSON.
+// Bad bytes in a --do sentence are refused before anything runs (status 2, no report line); in a
+// --screenshot name they still give report lines that read as JSON, and the file its bytes name.
 TEST_F(HostileProgram, ReportLinesOfBadBytesReadAsJson) {
   const auto sentence = run({"--do", "open the \xff page", "--plan", "--out", "o"});
-  std::vector<Json> lines = report_lines(sentence.out);
-  ASSERT_FALSE(lines.empty()) << sentence.err;
-  EXPECT_EQ(lines[0].string_or("action"), "plan open the \ufffd page");
+  EXPECT_EQ(sentence.status, 2) << sentence.err;
+  EXPECT_TRUE(report_lines(sentence.out).empty()) << sentence.out;
+  EXPECT_NE(sentence.err.find("the text is not UTF-8"), std::string::npos) << sentence.err;
 
   const auto shot = run({"--do", "go home", "--screenshot", "\xc3.png", "--out", "o"});
-  lines = report_lines(shot.out);
+  std::vector<Json> lines = report_lines(shot.out);
   ASSERT_GE(lines.size(), 3u) << shot.out;
   EXPECT_EQ(lines[lines.size() - 2].string_or("action"), "screenshot \ufffd.png") << shot.out;
   EXPECT_EQ(lines[lines.size() - 2].string_or("file"), "o/\ufffd.png");

@@ -182,6 +182,10 @@ TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
       {{"--renderer", "d3d12"}, "--renderer d3d12: not a renderer of this system (vulkan, gl, glow)"},
 #endif
       {{"--fps", "121"}, "--fps 121: not a frame rate from 1 to 120"},
+      // A sentence or a question is UTF-8 text, as a control line is: bad bytes are not read as noise.
+      {{"--do", "set lat \xff 5"},
+       "--do set lat \xff 5: the text is not UTF-8: 'utf-8' codec can't decode byte 0xff in position 8: invalid start byte"},
+      {{"--ask", "\xc3"}, "--ask \xc3: the text is not UTF-8: 'utf-8' codec can't decode byte 0xc3 in position 0: unexpected end of data"},
       {{"--frobnicate"}, "unknown option --frobnicate (see telvar --help)"},
       {{"--scale=2"}, "unknown option --scale=2 (see telvar --help)"},
       {{"-"}, "unknown option - (see telvar --help)"},

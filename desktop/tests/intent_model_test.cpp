@@ -752,7 +752,7 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
   expect_plans(cases);
 }
 
-// Files and drawings the window does not make are refused with what it can do instead; a picture is
+// Files, drawings and data the window does not take are refused with what it can do instead; a picture is
 // still taken.
 TEST(WordsSentences, RequestsTheWindowCannotDo) {
   const PageCase cases[] = {
@@ -765,6 +765,10 @@ TEST(WordsSentences, RequestsTheWindowCannotDo) {
       {"orv_polygon_compactness", "copy the answer", "copy answer"},
       {"orv_geodesic_destination", "save a screenshot as start.png", "screenshot start.png"},
       {"orv_hillshade", "open the slope and aspect", "open orvalis/orv_slope_aspect_horn"},
+      // An output named by its symbol is computed; with words its meaning does not hold, it is not.
+      {"orv_vegetation_indices", "compute NDVI for a whole satellite scene", "message: Not understood..."},
+      {"orv_vegetation_indices", "calculate NDVI please", " | (NIR - R)/(NIR + R) NDVI is 0.698113."},
+      {"orv_vegetation_indices", "work out the EVI", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) EVI is 0.567485."},
   };
   expect_plans(cases);
 }

@@ -68,13 +68,6 @@ constexpr const char* k_no_closing_quote = "the text has no closing quote";
 std::optional<float> action_read_float32(std::string_view text) { return read_float<float>(text); }
 std::optional<double> action_read_float64(std::string_view text) { return read_float<double>(text); }
 
-std::string action_text_from_bytes(std::string_view bytes) {
-  if (unicode::utf8_valid(bytes)) return std::string(bytes);
-  std::string text;
-  for (std::size_t pos = 0; pos < bytes.size();) unicode::utf8_append(text, unicode::utf8_next(bytes, pos));
-  return text;
-}
-
 // --- Splitting ---
 
 std::optional<std::size_t> action_quote_end(std::string_view text) {

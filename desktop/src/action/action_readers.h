@@ -22,9 +22,6 @@ std::optional<std::uint64_t> action_read_whole(std::string_view text);
 std::optional<float> action_read_float32(std::string_view text);
 std::optional<double> action_read_float64(std::string_view text);
 
-// Text from outside (a command-line argument) as UTF-8: each ill-formed part becomes U+FFFD.
-std::string action_text_from_bytes(std::string_view bytes);
-
 // --- Splitting ---
 
 // Inside double quotes a double quote is written twice ("say ""hi""" is say "hi"); nothing else is

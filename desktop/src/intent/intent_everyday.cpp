@@ -580,7 +580,15 @@ bool names_an_output(const IntentScreen& screen, const Words& words) {
   const CapData* entry = intent_catalog_entry(parts->first, parts->second);
   if (!entry) return false;
   const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(words)));
-  return !keys.empty() && intent_find_output(entry->outputs, keys, words);
+  const Output* output = keys.empty() ? nullptr : intent_find_output(entry->outputs, keys, words);
+  if (!output) return false;
+  // An output named by its symbol carries no words the output's meaning does not hold: "compute NDVI
+  // for a whole satellite scene" asks for what the page cannot take, not for the page's NDVI.
+  const std::vector<std::string> meaning = intent_text_keys(output->meaning);
+  const std::string symbol = intent_word_key(output->symbol);
+  return std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return key == symbol || std::find(meaning.begin(), meaning.end(), key) != meaning.end();
+  });
 }
 
 }  // namespace

@@ -210,6 +210,13 @@ std::optional<std::string> open_fault(std::string_view value) {
   return std::nullopt;
 }
 
+// A sentence or a question is read as UTF-8, as a control line is: bytes that are not would be read as
+// noise and the rest done ("set lat \xff 5" set lat 5).
+std::optional<std::string> text_fault(std::string_view value) {
+  if (auto decoded = unicode::utf8_decode(value); !decoded) return fmt::format("the text is not UTF-8: {}", decoded.error().message);
+  return std::nullopt;
+}
+
 std::optional<std::string> picture_fault(std::string_view value) {
   if (action_picture_name_fault(value)) return std::string("a picture is written as PNG, so its name ends in .png");
   return std::nullopt;
@@ -244,9 +251,9 @@ constexpr ValueOption k_value_options[] = {
     {"--out", "a folder", nullptr},
     {"--script", "a script file", nullptr},
     {"--record", "a video file", nullptr},
-    {"--do", "a sentence", nullptr},
+    {"--do", "a sentence", text_fault},
     {"--screenshot", "a picture file", picture_fault},
-    {"--ask", "a question", nullptr},
+    {"--ask", "a question", text_fault},
     {"--open", "a model or a model/capability", open_fault},
     {"--enlarge", "a figure number", enlarge_fault},
     {"--size", "a size WxH", size_fault},
@@ -547,8 +554,7 @@ LaunchPlan app_plan_launch(const Args& args) {
     options.automation = AutomationStart{std::nullopt, window.out_folder, true};
   } else if (sentence) {
     Script script;
-    // The sentence reader reads UTF-8: bytes that are not become U+FFFD, as in the report.
-    script.steps.push_back(ScriptStep{act::Intent{action_text_from_bytes(*sentence), !plan_only}, std::nullopt});
+    script.steps.push_back(ScriptStep{act::Intent{*sentence, !plan_only}, std::nullopt});
     if (!plan_only) {
       if (screenshot) script.steps.push_back(ScriptStep{act::Screenshot{*screenshot}, std::nullopt});
       if (record_file) script.record = app_record_settings(args, *record_file);
