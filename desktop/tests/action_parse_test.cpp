@@ -394,8 +394,6 @@ TEST(AutomationJson, HoldWaitAndTheFieldsTextLeavesOut) {
   EXPECT_EQ(std::get<std::uint64_t>(std::get<act::Figure>(step(R"({"action": "figure", "title": "3"})").action).choice), 3u);
 }
 
-// The documentation names every verb that the text parser knows, in backticks on its "### " headings,
-// and no verb that the parser does not know.
 // A NUL ends the text for every reader after the parser, which would take what stands before it: it is
 // refused wherever it stands, in a line or in any member of a JSON step, naming what comes before it. A
 // NUL in the file a step names is left to the file's own rule, which names the file.
@@ -425,6 +423,8 @@ TEST(ReliabilityActionNul, ANulIsRefusedWhereverItStands) {
   for (const Case& c : steps) EXPECT_EQ(parsed_json(c.in), c.out) << c.in;
 }
 
+// The documentation names every verb that the text parser knows, in backticks on its "### " headings,
+// and no verb that the parser does not know.
 TEST(AutomationDocs, NamesEveryVerb) {
   std::ifstream file(std::string(telvar::test::k_source_dir) + "/docs/DESKTOP_AUTOMATION.md");
   ASSERT_TRUE(file) << "docs/DESKTOP_AUTOMATION.md is missing";

@@ -131,14 +131,15 @@ std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path&
   // Empty when the summary may go into `file`, else why not.
   const auto taken = [&](const fs::path& file) -> std::string {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) return {};
+    const fs::file_status own = fs::symlink_status(file, error);
+    if (!fs::exists(own)) return {};
     if (fs::equivalent(file, course_path, error)) return "is the course file itself";
     // What a link leads to is named as what it is: the summary is never written there.
     if (auto stream = platform::standard_stream_of(file)) return "is this program's " + *stream;
     const fs::file_status status = fs::status(file, error);
     if (fs::is_directory(status)) return "is a folder";
     if (fs::exists(status) && !fs::is_regular_file(status)) return "is not a regular file";
-    if (fs::is_symlink(fs::symlink_status(file, error))) return "is a symbolic link";
+    if (fs::is_symlink(own)) return "is a symbolic link";
     if (holds_summary_of(file, course)) return {};
     return "is not a summary of this course";
   };

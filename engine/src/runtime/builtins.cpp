@@ -503,12 +503,8 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
     for (const PyValue& element : elements)
       if (std::optional<PyError> failed = store_pair_element(dict, element, number++, room)) return *std::move(failed);
   } else {
-    auto elements = py_iter(source);
-    if (!elements) return elements.error();
     dict = py_dict_new({});
-    std::size_t number = 0;
-    for (const PyValue& element : *elements)
-      if (std::optional<PyError> failed = store_pair_element(dict, element, number++, false)) return *std::move(failed);
+    if (PyResult filled = py_dict_update_from_pairs(dict, source); !filled) return filled;
   }
   for (const PyPair& kw : kwargs) {
     PyResult stored = py_setitem(dict, kw.first, kw.second);

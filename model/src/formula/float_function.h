@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "formula/v.h"
@@ -306,6 +307,13 @@ inline VFloat FloatFunction::operator()(VFloat x) const {
   if (!float_function_double_at(*this, x.value(), value)) [[unlikely]]
     detail::leave_float_path();
   return VFloat(value);
+}
+
+// Whether every one of `values` is a Float, so that a caller may take its double path.
+inline bool all_floats(std::initializer_list<const V*> values) {
+  for (const V* v : values)
+    if (!v->py().is_float()) return false;
+  return true;
 }
 
 // A caller's double path: `on_double()` gives its value, or, where a step leaves the double path, the

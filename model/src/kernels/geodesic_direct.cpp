@@ -144,12 +144,6 @@ T spherical_longitude(const T& sa0, const T& sin_sigma, const T& cos_sigma, cons
   return copysign(1.0, sa0) * omega;
 }
 
-bool all_floats(std::initializer_list<const V*> values) {
-  for (const V* v : values)
-    if (!v->py().is_float()) return false;
-  return true;
-}
-
 }  // namespace
 
 // With E's entries and the inputs all Floats, the steps run on doubles first; the same steps on V give

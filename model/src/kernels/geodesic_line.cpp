@@ -1,7 +1,5 @@
 #include "kernels/geodesic_line.h"
 
-#include <initializer_list>
-
 #include "formula/constants.h"
 #include "formula/float_function.h"
 
@@ -171,8 +169,7 @@ T central_angle(const T& lat1, const T& lon1, const T& lat2, const T& lon2) {
 // Four Floats take the same steps on doubles.
 V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
   const auto on_value = [&] { return central_angle(lat1, lon1, lat2, lon2); };
-  for (const V* v : {&lat1, &lon1, &lat2, &lon2})
-    if (!v->py().is_float()) return on_value();
+  if (!all_floats({&lat1, &lon1, &lat2, &lon2})) return on_value();
   return with_float_path(
       [&] {
         return V(central_angle(VFloat(lat1.py().as_float()), VFloat(lon1.py().as_float()),

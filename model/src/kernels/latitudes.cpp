@@ -57,7 +57,10 @@ V orv_isometric_latitude_between(const V& E, const V& lat1, const V& lat2) {
 
 // The authalic function of the equal-area projections; the authalic latitude is asin(q/q_p).
 // Source: J. P. Snyder, Map Projections: A Working Manual, USGS PP 1395 (1987), eq. (3-12).
-V orv_authalic_q(const V& E, const V& phi) { return orv_authalic_q_of(E["e2"], E["e"], phi); }
+V orv_authalic_q(const V& E, const V& phi) {
+  const V e2 = E["e2"];
+  return orv_authalic_q_of_sin(e2, E["e"], 1 - e2, sin(phi));
+}
 
 // With s = sin φ, the two parts of q differ by
 //   s2/(1 − e²s2²) − s1/(1 − e²s1²) = (s2 − s1)(1 + e²s1s2)/((1 − e²s1²)(1 − e²s2²)),

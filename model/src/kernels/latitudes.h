@@ -18,13 +18,7 @@ V orv_isometric_latitude(const V& E, const V& phi);
 V orv_isometric_latitude_between(const V& E, const V& lat1, const V& lat2);
 // q(φ) = (1 − e²)·(s/(1 − e²s²) + atanh(e s)/e), s = sin φ, φ in radians.
 V orv_authalic_q(const V& E, const V& phi);
-// The same of e² and e as given, φ a V or, on a caller's double path, a VFloat.
-template <class T>
-T orv_authalic_q_of(const V& e2, const V& e, const T& phi) {
-  const T s = sin(phi);
-  return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
-}
-// The same of s = sin φ, with 1 − e² given too.
+// The same of s = sin φ, with e², e and 1 − e² as given; s a V or, on a caller's double path, a VFloat.
 template <class T>
 T orv_authalic_q_of_sin(const V& e2, const V& e, const V& one_minus_e2, const T& s) {
   return one_minus_e2 * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);

@@ -94,9 +94,7 @@ std::array<V, 2> edge_parts(const V& E, const std::optional<FloatEllipsoid>& flo
     const V s = inv["s"];
     return std::array<V, 2>{s, edge_area_term(inv, f, a2, E, q_c)};
   };
-  for (const V* v : {&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c})
-    if (!v->py().is_float()) return on_value();
-  if (!float_E) return on_value();
+  if (!all_floats({&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c}) || !float_E) return on_value();
   return with_float_path(
       [&] {
         const GeodesicInverseParts<VFloat> p =
