@@ -417,15 +417,15 @@ TEST(ModelGeodesicDirect, PolygonAreaIntegrand) {
   EXPECT_EQ(run([&] {
               const V inv = orv_geodesic_inverse(e, 10, 20, -30, 140);
               const V h =
-                  orv_polygon_area_integrand(inv["ca0"], inv["sa0"], e["f"], inv["k2"], pow(e["a"], 2), e, inv["s1"]);
+                  orv_polygon_area_integrand(inv["ca0"], inv["sa0"], e["f"], pow(e["a"], 2), e, inv["s1"]);
               return tuple_of(h(0.3), orv_gauss_legendre_integrate(h, 0.0, inv["sig"]));
             }),
-            "(-5189003963116.09, -39853483892593.25)");
+            "(-5189003963116.089, -39853483892593.25)");
   // Along the equator the latitude stays that of the start: the integrand is 0 for every τ.
-  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.0, 1.0, e["f"], 0.0, pow(e["a"], 2), e, 0.0)(0.7); }),
+  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.0, 1.0, e["f"], pow(e["a"], 2), e, 0.0)(0.7); }),
             "0.0");
   // Without an argument τ is None and the division refuses it.
-  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.5, 0.5, 0.003, 0.001, 1.0, e, 0.0)(); }).substr(0, 4),
+  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.5, 0.5, 0.003, 1.0, e, 0.0)(); }).substr(0, 4),
             "Type");
 }
 

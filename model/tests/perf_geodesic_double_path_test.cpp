@@ -66,7 +66,7 @@ TEST(PerfGeodesicDoublePath, AreaIntegrandOnDoublesIsTheStepsOnV) {
   const V E = orv_ellipsoid(V::str("WGS84"));
   for (const Edge& e : k_edges) {
     const V inv = orv_geodesic_inverse(E, V(e.lat1), V(e.lon1), V(e.lat2), V(e.lon2));
-    const V g = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], E["f"], inv["k2"], pow(E["a"], 2), E, inv["s1"]);
+    const V g = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], E["f"], pow(E["a"], 2), E, inv["s1"]);
     const FloatFunction* f = float_function_of(g);
     ASSERT_NE(f, nullptr);
     const double sig = inv["sig"].py().as_float();

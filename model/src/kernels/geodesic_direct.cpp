@@ -182,35 +182,10 @@ V orv_spherical_longitude(const V& sa0, const V& sigma) { return spherical_longi
 // --- Polygon-area integrand ---
 // At arc σ: sin β = cos α0 sin σ, cos²β = sin²α0 + (cos α0 cos σ)², tan φ = sin β / ((1 − f) cos β), so
 // sin φ = sin β / √(sin²β + (1 − f)² cos²β) = sin β/√(1 − e² cos²β), all q needs of φ;
-// dλ/dσ = sin α0 / cos²β − f sin α0 (2 − f) / (1 + (1 − f)√(1 + k² sin²σ)).
+// dλ/dσ = sin α0 / cos²β − f sin α0 (2 − f) / (1 + (1 − f)√(1 + k² sin²σ)). The steps are in the header.
 
-V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
-                             const V& sigma1) {
-  return make_float_function(PolygonAreaRate::make(ca0, sa0, f, k2, a2, E["e2"], E["e"], sigma1));
-}
-
-PolygonAreaRate PolygonAreaRate::make(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& e2,
-                                      const V& e, const V& sigma1) {
-  const V sin_sigma1 = sin(sigma1);
-  const V cos_sigma1 = cos(sigma1);
-  const V sin_beta1 = ca0 * sin_sigma1;
-  const V root_u1 = sqrt(1 - e2 * (sa0 * sa0 + pow(ca0 * cos_sigma1, 2)));
-  const V sin_phi1 = sin_beta1 / root_u1;
-  return {ca0,
-          sa0,
-          k2,
-          sa0 * sa0,
-          1 - f,
-          (f * sa0) * (2 - f),
-          (a2 / 2) * (1 - e2) / e,
-          e2,
-          e,
-          sin_sigma1,
-          cos_sigma1,
-          sin_beta1,
-          root_u1,
-          e2 * sin_phi1,
-          1 / (1 - (e2 * sin_phi1) * sin_phi1)};
+V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& a2, const V& E, const V& sigma1) {
+  return make_float_function(PolygonAreaRate::make(ca0, sa0, f, a2, E["e2"], E["e"], sigma1));
 }
 
 V orv_polygon_area_remainder_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
