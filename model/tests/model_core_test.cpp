@@ -412,21 +412,20 @@ TEST(ModelGeodesicDirect, SphericalLongitudeFollowsTheArc) {
 
 TEST(ModelGeodesicDirect, PolygonAreaIntegrand) {
   const V e = E("WGS84");
+  // The area rate 0.3 past the start and its integral over the edge: mpmath at 60 digits on the same line
+  // gives -5189003963116.0917 and -39853483892593.268.
   EXPECT_EQ(run([&] {
               const V inv = orv_geodesic_inverse(e, 10, 20, -30, 140);
-              const V q0 = orv_authalic_q(e, 10 * orv_deg());
-              const V h = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], e["f"], inv["k2"], pow(e["a"], 2), e, q0);
-              return tuple_of(h(inv["s1"] + 0.3), orv_gauss_legendre_integrate(h, inv["s1"], inv["s1"] + inv["sig"]));
+              const V h =
+                  orv_polygon_area_integrand(inv["ca0"], inv["sa0"], e["f"], pow(e["a"], 2), e, inv["s1"]);
+              return tuple_of(h(0.3), orv_gauss_legendre_integrate(h, 0.0, inv["sig"]));
             }),
-            "(-5189003963116.082, -39853483892593.234)");
-  // Along the equator the integrand is −(a²/2)·q0·(1 − f) for every σ.
-  EXPECT_EQ(run([&] {
-              const V q0 = orv_authalic_q(e, 10 * orv_deg());
-              return orv_polygon_area_integrand(0.0, 1.0, e["f"], 0.0, pow(e["a"], 2), e, q0)(0.7);
-            }),
-            "-6994242844466.818");
-  // Without an argument σ is None and the sine refuses it.
-  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.5, 0.5, 0.003, 0.001, 1.0, e, 0.0)(); }).substr(0, 4),
+            "(-5189003963116.089, -39853483892593.25)");
+  // Along the equator the latitude stays that of the start: the integrand is 0 for every τ.
+  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.0, 1.0, e["f"], pow(e["a"], 2), e, 0.0)(0.7); }),
+            "0.0");
+  // Without an argument τ is None and the division refuses it.
+  EXPECT_EQ(run([&] { return orv_polygon_area_integrand(0.5, 0.5, 0.003, 1.0, e, 0.0)(); }).substr(0, 4),
             "Type");
 }
 

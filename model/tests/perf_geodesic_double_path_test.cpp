@@ -66,14 +66,12 @@ TEST(PerfGeodesicDoublePath, AreaIntegrandOnDoublesIsTheStepsOnV) {
   const V E = orv_ellipsoid(V::str("WGS84"));
   for (const Edge& e : k_edges) {
     const V inv = orv_geodesic_inverse(E, V(e.lat1), V(e.lon1), V(e.lat2), V(e.lon2));
-    const V g = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], E["f"], inv["k2"], pow(E["a"], 2), E,
-                                           V(0.012345));
+    const V g = orv_polygon_area_integrand(inv["ca0"], inv["sa0"], E["f"], pow(E["a"], 2), E, inv["s1"]);
     const FloatFunction* f = float_function_of(g);
     ASSERT_NE(f, nullptr);
-    const double s1 = inv["s1"].py().as_float();
     const double sig = inv["sig"].py().as_float();
     for (double t : {0.0, 0.013, 0.5, 0.987, 1.0}) {
-      const double x = s1 + t * sig;
+      const double x = t * sig;
       double fast = 0.0;
       const std::uint64_t start = py_work_count();
       ASSERT_TRUE(float_function_double_at(*f, x, fast)) << e.lat1 << " " << e.lon1 << " " << t;

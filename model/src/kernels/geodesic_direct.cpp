@@ -175,18 +175,11 @@ V orv_spherical_longitude(const V& sa0, const V& sigma) { return spherical_longi
 
 // --- Polygon-area integrand ---
 // At arc σ: sin β = cos α0 sin σ, cos²β = sin²α0 + (cos α0 cos σ)², tan φ = sin β / ((1 − f) cos β), so
-// sin φ = sin β / √(sin²β + (1 − f)² cos²β), all q needs of φ;
-// dλ/dσ = sin α0 / cos²β − f sin α0 (2 − f) / (1 + (1 − f)√(1 + k² sin²σ)).
+// sin φ = sin β / √(sin²β + (1 − f)² cos²β) = sin β/√(1 − e² cos²β), all q needs of φ;
+// dλ/dσ = sin α0 / cos²β − f sin α0 (2 − f) / (1 + (1 − f)√(1 + k² sin²σ)). The steps are in the header.
 
-V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
-                             const V& q0) {
-  return make_float_function(PolygonAreaRate::make(ca0, sa0, f, k2, a2, E["e2"], E["e"], q0));
-}
-
-PolygonAreaRate PolygonAreaRate::make(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& e2,
-                                      const V& e, const V& q0) {
-  const V one_minus_f = 1 - f;
-  return {ca0, sa0, k2, sa0 * sa0, one_minus_f, one_minus_f * one_minus_f, (f * sa0) * (2 - f), a2 / 2, e2, e, 1 - e2, q0};
+V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& a2, const V& E, const V& sigma1) {
+  return make_float_function(PolygonAreaRate::make(ca0, sa0, f, a2, E["e2"], E["e"], sigma1));
 }
 
 V orv_polygon_area_remainder_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,

@@ -28,6 +28,11 @@ namespace telvar::model {
 // each edge integrated along its geodesic in the arc σ of the auxiliary sphere (16-point Gauss-Legendre
 // panels), φc the latitude of the first vertex. The q(φc) terms cancel round a ring that encloses no pole.
 // S > 0 for vertices counter-clockwise seen from outside.
+// On an edge from vertex i the integrand is split at the start's q(φi):
+//   (a²/2)(q(φi) − q(φc))·Δλ + ∫ (a²/2)(q(φ) − q(φi)) dλ,
+// Δλ the edge's longitude step, and q(φi) − q(φc) the sum of the steps of q along the edges before it,
+// each difference of q formed without subtracting two values of q: on a polygon a metre across q moves
+// by 1e-7 along an edge, and such a subtraction would keep 9 of its digits.
 // dλ/dσ holds dω/dσ = sin α0/cos²β, which peaks within a width of about |sin α0| where the edge passes near a
 // pole, too sharp for the panels there. On such an edge the pole's strip comes out first:
 //   (q(φ) − q(φc)) dω = (q_pole − q(φc)) dω − (q_pole − q(φ)) dω,
@@ -65,36 +70,42 @@ bool smooth_on_panels(double sa0, double ca0, double s1, double sig) {
   return true;
 }
 
-// The area term of one edge: ∫ from s1 to s1 + sig of (a2/2)(q(φ) − q_c) dλ/dσ.
-V edge_area_term(const V& inv, const V& f, const V& a2, const V& E, const V& q_c) {
+// The parts of one edge: its length, its area term ∫ from s1 to s1 + sig of (a2/2)(q(φ) − q_c) dλ/dσ,
+// and q(φ2) − q(φ1) along it. The term is the start's part (a2/2)·start_q·dlon (start_q = q(φ1) − q_c,
+// dlon the edge's longitude step in radians) and the integral of the rest along the edge; an edge near a
+// pole takes its own way (see above).
+using EdgeParts = std::array<V, 3>;
+
+EdgeParts edge_parts_on_value(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2, const V& f,
+                              const V& a2, const V& q_c, const V& start_q, const V& dlon) {
+  const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2);
   const V sa0 = inv["sa0"];
   const V ca0 = inv["ca0"];
   const V s1 = inv["s1"];
-  const V k2 = inv["k2"];
   const V sig = inv["sig"];
-  if (smooth_on_panels(to_f64(sa0), to_f64(ca0), to_f64(s1), to_f64(sig)))
-    return orv_gauss_legendre_integrate_width(orv_polygon_area_integrand(ca0, sa0, f, k2, a2, E, q_c), s1, sig);
+  if (smooth_on_panels(to_f64(sa0), to_f64(ca0), to_f64(s1), to_f64(sig))) {
+    const PolygonAreaRate rate = PolygonAreaRate::make(ca0, sa0, f, a2, E["e2"], E["e"], s1);
+    const V rest = orv_gauss_legendre_integrate_width(make_float_function(rate), 0.0, sig);
+    return {inv["s"], (a2 / 2) * start_q * dlon + rest, rate.dq(sig)};
+  }
   // The pole the edge passes: that of the point σv nearest the middle of the edge, sin σv = ±1.
   const V s2 = s1 + sig;
   const V turns = round((s1 + sig / 2 - orv_pi() / 2) / orv_pi());
   const V pole = turns % 2 == V(0) ? V(1) : V(-1);
   const V q_pole = orv_authalic_q(E, pole * orv_pi() / 2);
   const V omega_gap = orv_spherical_longitude(sa0, s2) - orv_spherical_longitude(sa0, s1);
-  const V rest = orv_polygon_area_remainder_integrand(ca0, sa0, f, k2, a2, E, q_c, pole);
-  return (a2 / 2) * (q_pole - q_c) * omega_gap + orv_gauss_legendre_integrate_width(rest, s1, sig);
+  const V rest = orv_polygon_area_remainder_integrand(ca0, sa0, f, inv["k2"], a2, E, q_c, pole);
+  const V term = (a2 / 2) * (q_pole - q_c) * omega_gap + orv_gauss_legendre_integrate_width(rest, s1, sig);
+  return {inv["s"], term, orv_authalic_q_between(E, lat1, lat2)};
 }
 
-// The length and the area term of the edge from (lat1, lon1) to (lat2, lon2). With E's entries, the
-// vertices and the constants all Floats, the steps run on doubles first; the same steps on V give the
-// answer where that path is left (an edge near a pole among them).
-std::array<V, 2> edge_parts(const V& E, const std::optional<FloatEllipsoid>& float_E, const V& lat1, const V& lon1,
-                            const V& lat2, const V& lon2, const V& f, const V& a2, const V& q_c) {
-  const auto on_value = [&] {
-    const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2);
-    const V s = inv["s"];
-    return std::array<V, 2>{s, edge_area_term(inv, f, a2, E, q_c)};
-  };
-  if (!all_floats({&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c}) || !float_E) return on_value();
+// The same parts. With E's entries, the vertices and the constants all Floats, the steps run on doubles
+// first; the same steps on V give the answer where that path is left (an edge near a pole among them).
+EdgeParts edge_parts(const V& E, const std::optional<FloatEllipsoid>& float_E, const V& lat1, const V& lon1,
+                     const V& lat2, const V& lon2, const V& f, const V& a2, const V& q_c, const V& start_q,
+                     const V& dlon) {
+  const auto on_value = [&] { return edge_parts_on_value(E, lat1, lon1, lat2, lon2, f, a2, q_c, start_q, dlon); };
+  if (!all_floats({&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c, &start_q, &dlon}) || !float_E) return on_value();
   return with_float_path(
       [&] {
         const GeodesicInverseParts<VFloat> p =
@@ -103,9 +114,10 @@ std::array<V, 2> edge_parts(const V& E, const std::optional<FloatEllipsoid>& flo
         if (!smooth_on_panels(p.sa0.value(), p.ca0.value(), p.sigma1.value(), p.sigma.value()))
           detail::leave_float_path();
         const detail::FloatFunctionOf<PolygonAreaRate> rate(
-            PolygonAreaRate::make(V(p.ca0.value()), V(p.sa0.value()), f, V(p.k2.value()), a2, E["e2"], E["e"], q_c));
-        const VFloat term = orv_gauss_legendre_integrate_width(rate, p.sigma1, p.sigma);
-        return std::array<V, 2>{V(p.s.value()), V(term.value())};
+            PolygonAreaRate::make(p.ca0, p.sa0, f, a2, E["e2"], E["e"], p.sigma1));
+        const VFloat rest = orv_gauss_legendre_integrate_width(rate, VFloat(0.0), p.sigma);
+        const VFloat term = (a2 / 2) * VFloat(start_q.py().as_float()) * VFloat(dlon.py().as_float()) + rest;
+        return EdgeParts{V(p.s.value()), V(term.value()), V(rate.body.dq(p.sigma).value())};
       },
       on_value);
 }
@@ -143,6 +155,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   const V terms = list_of();
   const V lengths = list_of();
   V dlon_sum = 0.0;
+  V start_q = 0.0;  // q(φi) − q_c at vertex i
 
   const std::int64_t count = as_i64(n);
   for (std::int64_t k = 0; k < count; ++k) {
@@ -157,10 +170,13 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
                                 "too close to measure an edge between them"));
     orv_require(c <= 90, "each edge must span at most 90 degrees");
 
-    const auto [length, term] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c);
+    const V dlon = orv_wrap_longitude(lons[j] - lons[i]);
+    const auto [length, term, q_step] =
+        edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c, start_q, radians(dlon));
     lengths.method("append", length);
     terms.method("append", term);
-    dlon_sum = dlon_sum + orv_wrap_longitude(lons[j] - lons[i]);
+    start_q = start_q + q_step;
+    dlon_sum = dlon_sum + dlon;
   }
 
   // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes

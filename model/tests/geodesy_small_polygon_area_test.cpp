@@ -1,0 +1,108 @@
+// The area of small geodesic polygons to every digit shown. The area rate along an edge took q(φ) − q(φc),
+// two numbers near 1 whose difference on a polygon a metre across is about 1e-7, and lost nine of the
+// twelve digits: a 1e-6 degree square at 45 N came out 1e-9 off, one at 87 N 1e-7, a needle 6e-4. Polygons
+// of a few hundred kilometres and more keep the digits they had.
+//
+// Every reference was computed once by /tmp/area_ref.py: python3-mpmath at 60 digits, each edge's inverse
+// problem solved on the auxiliary sphere to 1e-55 and its area integral ∫ (a²/2)(q(φ) − q(φc)) dλ taken by
+// mpmath.quad, of the polygon whose vertices are the doubles the decimals below round to (those are what
+// the computation receives: 45.000001 as a double is 2.5e-9 of a 1e-6 degree side away from the decimal).
+// Checked against the local M·N·cos φ·Δφ·Δλ at the mid latitude for the squares (agreeing to 1e-17 at
+// 1e-6 degrees, the term of order Δφ² apart), and against Planimeter -p 12 (GeographicLib 2.1.2,
+// geographiclib-tools) for the last five, within 3e-14. The tolerance is relative; 5e-12 is every one of
+// the twelve digits shown. The thin needle's three edge terms cancel to 1e-6 of their size: its steps of q
+// are summed along the edges, so the cancellation leaves their common rounding out.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geodesy_solve_support.h"
+
+namespace telvar::model {
+namespace {
+
+using namespace testing_support;
+
+TEST(TruthArea, SmallPolygonsKeepTheirDigits) {
+  struct Row {
+    const char* polygon;
+    const char* ellipsoid;
+    double area;  // m², /tmp/area_ref.py
+    double tolerance;
+    std::vector<double> lats, lons;
+  };
+  const Row rows[] = {
+      {"square 1e-6 deg at 10 N 20 E", "WGS84", 0.0121269650116836, 5e-12,
+       {10, 10, 10.000001, 10.000001},
+       {20, 20.000001, 20.000001, 20}},
+      {"square 1e-6 deg at 0 N", "WGS84", 0.01230907207008275, 5e-12,
+       {0, 0, 0.000001, 0.000001},
+       {10, 10.000001, 10.000001, 10}},
+      {"square 1e-5 deg at 0 N", "WGS84", 1.2309072078828844, 5e-12,
+       {0, 0, 0.00001, 0.00001},
+       {10, 10.00001, 10.00001, 10}},
+      {"square 1e-4 deg at 0 N", "WGS84", 123.09072079263244, 5e-12,
+       {0, 0, 0.0001, 0.0001},
+       {10, 10.0001, 10.0001, 10}},
+      {"square 1e-6 deg at 45 N", "WGS84", 0.008762388823356464, 5e-12,
+       {45, 45, 45.000001, 45.000001},
+       {10, 10.000001, 10.000001, 10}},
+      {"square 1e-5 deg at 45 N", "WGS84", 0.8762388175535291, 5e-12,
+       {45, 45, 45.00001, 45.00001},
+       {10, 10.00001, 10.00001, 10}},
+      {"square 1e-4 deg at 45 N", "WGS84", 87.62381383836798, 5e-12,
+       {45, 45, 45.0001, 45.0001},
+       {10, 10.0001, 10.0001, 10}},
+      {"square 1e-6 deg of latitude at 87 N", "WGS84", 0.001305790731410178, 5e-12,
+       {87, 87, 87.000001, 87.000001},
+       {10, 10.000002, 10.000002, 10}},
+      {"square 1e-5 deg of latitude at 87 N", "WGS84", 0.13057887781378108, 5e-12,
+       {87, 87, 87.00001, 87.00001},
+       {10, 10.00002, 10.00002, 10}},
+      {"square 1e-4 deg of latitude at 87 N", "WGS84", 13.057692102931759, 5e-12,
+       {87, 87, 87.0001, 87.0001},
+       {10, 10.0002, 10.0002, 10}},
+      {"needle 2e-5 deg long, 7e-11 wide, at 0 N", "WGS84", 6.1545359829566835e-06, 5e-12,
+       {0, 0.00001, 0.00002},
+       {0, 0.00001, 0.0000200001}},
+      {"needle 2e-4 deg long, 7e-8 wide, at 45 N", "WGS84", 0.04362018715016892, 5e-12,
+       {45, 45.0001, 45.0002},
+       {10, 10.0001, 10.0002001}},
+      {"30 vertices on a wavy ring about 1e-4 deg round 37.5 N 122.25 W", "WGS84", 399.83691003734623, 5e-12,
+       {37.5000000000, 37.5000258373, 37.5000444443, 37.5000533295, 37.5000562780, 37.5000606218, 37.5000720230,
+        37.5000902325, 37.5001086719, 37.5001181883, 37.5001125833, 37.5000923510, 37.5000642276, 37.5000369030,
+        37.5000157450, 37.5000000000, 37.4999842550, 37.4999630970, 37.4999357724, 37.4999076490, 37.4998874167,
+        37.4998818117, 37.4998913281, 37.4999097675, 37.4999279770, 37.4999393782, 37.4999437220, 37.4999466705,
+        37.4999555557, 37.4999741627},
+       {-122.2498361386, -122.2498467834, -122.2498741751, -122.2499074792, -122.2499361282, -122.2499558835,
+        -122.2499705028, -122.2499880459, -122.2500143970, -122.2500484043, -122.2500819307, -122.2501048123,
+        -122.2501114279, -122.2501044749, -122.2500933690, -122.2500882331, -122.2500933690, -122.2501044749,
+        -122.2501114279, -122.2501048123, -122.2500819307, -122.2500484043, -122.2500143970, -122.2499880459,
+        -122.2499705028, -122.2499558835, -122.2499361282, -122.2499074792, -122.2498741751, -122.2498467834}},
+      {"worked example, 1 deg square", "WGS84", 12308778361.469454, 5e-12,
+       {0, 0, 1, 1},
+       {0, 1, 1, 0}},
+      {"clockwise triangle of 2 deg, GRS80", "GRS80", 33669734803.115746, 5e-12,
+       {48, 49.5, 47.2},
+       {2, 4.5, 6.1}},
+      {"quadrilateral of 1000 km", "WGS84", 951804249286.3209, 5e-12,
+       {40, 40, 49, 49},
+       {-5, 7, 7, -5}},
+      {"across the 180th meridian at 17 S", "WGS84", 141069364307.07547, 5e-12,
+       {-16, -16, -19, -19},
+       {177, -179, -179, 177}},
+      {"between 86 and 88 N", "WGS84", 37413728578.60212, 5e-12,
+       {86, 86, 88, 88},
+       {0, 30, 30, 0}},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r =
+        run("orv_geodesic_polygon_area",
+            {{"lats", vec(row.lats)}, {"lons", vec(row.lons)}, {"ellipsoid", text(row.ellipsoid)}});
+    ASSERT_EQ(output_names(r), "area perimeter") << row.polygon;
+    EXPECT_TRUE(near_rel(out(r, "area"), row.area, row.tolerance)) << row.polygon;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model
