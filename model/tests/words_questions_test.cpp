@@ -38,6 +38,22 @@ struct WordsCase {
 
 constexpr double k_text = std::numeric_limits<double>::quiet_NaN();
 
+// Solved with no doubt, by the capability, with the tool's value.
+void expect_answered(const WordsCase& c) {
+  const Json result = ask_question(model::model_get(), c.question);
+  EXPECT_EQ(result.string_or("outcome"), "SOLVED") << c.question << "\n" << result.string_or("message");
+  EXPECT_EQ(result.string_or("capability"), c.capability) << c.question;
+  const Json* got = answer_value(result, c.output);
+  ASSERT_NE(got, nullptr) << c.question << "\n" << json_write(result);
+  if (std::isnan(c.want)) {
+    ASSERT_TRUE(got->is_string()) << c.question;
+    EXPECT_EQ(got->as_string(), c.text) << c.question << " (" << c.source << ")";
+  } else {
+    ASSERT_TRUE(got->is_number()) << c.question;
+    EXPECT_NEAR(got->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
+  }
+}
+
 TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
   const std::vector<WordsCase> cases = {
       {"what UTM zone is New York, 40.7128 N 74.0060 W?", "orv_utm_zone", "zone", 18, 0, "", "GeoConvert -u"},
@@ -219,21 +235,7 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"the y of Santiago at 33.45 S 70.67 W in web mercator", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:4326 to EPSG:3857"},
   };
-  const Model& model = model::model_get();
-  for (const WordsCase& c : cases) {
-    const Json result = ask_question(model, c.question);
-    EXPECT_EQ(result.string_or("outcome"), "SOLVED") << c.question << "\n" << result.string_or("message");
-    EXPECT_EQ(result.string_or("capability"), c.capability) << c.question;
-    const Json* got = answer_value(result, c.output);
-    ASSERT_NE(got, nullptr) << c.question;
-    if (std::isnan(c.want)) {
-      ASSERT_TRUE(got->is_string()) << c.question;
-      EXPECT_EQ(got->as_string(), c.text) << c.question << " (" << c.source << ")";
-    } else {
-      ASSERT_TRUE(got->is_number()) << c.question;
-      EXPECT_NEAR(got->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
-    }
-  }
+  for (const WordsCase& c : cases) expect_answered(c);
 }
 
 TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
@@ -284,6 +286,20 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   const Json cell = ask_question(model, "area of the 2\xC2\xB0 by 2\xC2\xB0 cell between 60 and 61 N and 10 and 11 E on WGS84");
   EXPECT_EQ(cell.string_or("outcome"), "NEEDS_INPUT") << json_write(cell);
   EXPECT_EQ(cell.find("answer"), nullptr);
+}
+
+// Each row was refused as "could not be read completely" or ambiguous although every value was placed.
+TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
+  const std::vector<WordsCase> cases = {
+      // "how far apart", "how far away" ask the distance.
+      {"On a 1:25,000 map two churches are 3.2 cm apart. How far apart are they on the ground?",
+       "orv_map_scale_ground_distance", "ground_distance", 800, 1e-9, "", "exact arithmetic"},
+      {"Two wells are 4.5 cm apart on a 1:50,000 map; how far apart are they on the ground?",
+       "orv_map_scale_ground_distance", "ground_distance", 2250, 1e-9, "", "exact arithmetic"},
+      {"How far away on the ground is 6 cm on a 1:10000 map?", "orv_map_scale_ground_distance", "ground_distance",
+       600, 1e-9, "", "exact arithmetic"},
+  };
+  for (const WordsCase& c : cases) expect_answered(c);
 }
 
 }  // namespace

@@ -191,7 +191,13 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if (!is_word(tokens[i], "how")) continue;
     AskToken& next = tokens[i + 1];
     std::string name;
-    if (is_word(next, "far")) name = "distance";
+    if (is_word(next, "far")) {
+      name = "distance";
+      // "how far apart", "how far away": the idiom asks the distance; its last word names nothing else.
+      if (i + 2 < tokens.size() && (is_word(tokens[i + 2], "apart") || is_word(tokens[i + 2], "away") ||
+                                    is_word(tokens[i + 2], "off")))
+        tokens[i + 2].text = tokens[i + 2].lower = "the";
+    }
     // "how big is the cell", "how large an area": the area.
     if (is_word(next, "big") || is_word(next, "large")) name = "area";
     // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
