@@ -291,6 +291,13 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
 // Each row was refused as "could not be read completely" or ambiguous although every value was placed.
 TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
   const std::vector<WordsCase> cases = {
+      // A distance asked plainly is the geodesic one.
+      {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
+       "(30.0444, 31.2357) in km?",
+       "orv_azimuthal_equidistant_forward", "distance", 3212484.3925, 1e-3, "", "GeodSolve -i"},
+      {"Azimuthal equidistant map centred on Tokyo (35.6762, 139.6503): how far from the centre does Honolulu "
+       "(21.3069, -157.8583) plot, in km?",
+       "orv_azimuthal_equidistant_forward", "distance", 6218965.1073, 1e-3, "", "GeodSolve -i"},
       // "how far apart", "how far away" ask the distance.
       {"On a 1:25,000 map two churches are 3.2 cm apart. How far apart are they on the ground?",
        "orv_map_scale_ground_distance", "ground_distance", 800, 1e-9, "", "exact arithmetic"},

@@ -157,6 +157,16 @@ class WordChecks {
     return false;
   }
 
+  // The output is a length, which a question measures along the plain line unless it names another.
+  bool plain_length_output(std::string_view symbol) const {
+    for (const OutputSpec& output : capability_.outputs)
+      if (output.symbol == symbol) {
+        const auto kind = model_.kinds.find(output.kind);
+        return kind != model_.kinds.end() && kind->second.dim == written_length_dimension();
+      }
+    return false;
+  }
+
   static bool has_input(const Capability& capability, std::string_view symbol) {
     return std::any_of(capability.inputs.begin(), capability.inputs.end(),
                        [&](const InputSpec& input) { return input.symbol == symbol; });
@@ -240,6 +250,11 @@ class WordChecks {
       for (const std::string& piece : normalised_pieces(head[i])) {
         // A distance "along" a line is its arc length.
         if ((piece == "arc" || piece == "length") && question_.contains("along")) continue;
+        // A length asked plainly is measured along the plain line: "how far from the centre" asks the
+        // geodesic distance without saying so.
+        if (plain_length_output(*reading_.target) &&
+            std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece) != k_plain_line_words.end())
+          continue;
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
             !converted_to.contains(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
@@ -359,13 +374,7 @@ class WordChecks {
     AskWordSet own_words;
     for (const AskWordPiece& piece : own) ask_word_set_insert(own_words, piece.word);
     // A length asked plainly is measured along the plain line; its word need not be said.
-    bool plain_length = false;
-    if (reading_.target)
-      for (const OutputSpec& output : capability_.outputs)
-        if (output.symbol == *reading_.target) {
-          const auto kind = model_.kinds.find(output.kind);
-          plain_length = kind != model_.kinds.end() && kind->second.dim == written_length_dimension();
-        }
+    const bool plain_length = reading_.target && plain_length_output(*reading_.target);
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
