@@ -291,6 +291,11 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
 // Each row was refused as "could not be read completely" or ambiguous although every value was placed.
 TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
   const std::vector<WordsCase> cases = {
+      // A choice the question names ("of the GRS80 ellipsoid") is a value given, not a result asked.
+      {"What is the meridional radius of curvature M of the WGS84 ellipsoid at 30\xC2\xB0 latitude?",
+       "orv_radii_of_curvature", "M", 6351377.1037, 1e-3, "", "mpmath a(1-e2)/(1-e2 sin^2)^1.5"},
+      {"What is the prime vertical radius of curvature N of the GRS80 ellipsoid at 45\xC2\xB0 N?",
+       "orv_radii_of_curvature", "N", 6388838.2902, 1e-3, "", "mpmath a/sqrt(1-e2 sin^2)"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

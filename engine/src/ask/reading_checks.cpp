@@ -518,8 +518,9 @@ class WordChecks {
       if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(values, ask_without_apostrophes(tokens_[t].lower));
     for (const std::string& qualifier : phrase_.qualifier)
       for (const std::string& piece : normalised_pieces(qualifier))
+        // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
-            !written_unit_word(qualifier) && !names_a_given_place(qualifier)) {
+            !written_unit_word(qualifier) && !names_a_given_place(qualifier) && !placed_text(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }
