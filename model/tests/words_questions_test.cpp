@@ -296,6 +296,15 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_radii_of_curvature", "M", 6351377.1037, 1e-3, "", "mpmath a(1-e2)/(1-e2 sin^2)^1.5"},
       {"What is the prime vertical radius of curvature N of the GRS80 ellipsoid at 45\xC2\xB0 N?",
        "orv_radii_of_curvature", "N", 6388838.2902, 1e-3, "", "mpmath a/sqrt(1-e2 sin^2)"},
+      // "along the geodesic" names the line; "along" alone tells no capability, and an input only the
+      // other line takes ("bearing") does not outweigh the line named.
+      {"How far is Madrid (40.4168, -3.7038) from Rome (41.9028, 12.4964) along the geodesic, in km?",
+       "orv_geodesic_midpoint", "distance", 1367607.3701, 1e-3, "", "GeodSolve -i"},
+      {"What is the distance from Quito (0.1807 S, 78.4678 W) to Bogota (4.711, -74.0721) along the geodesic?",
+       "orv_geodesic_midpoint", "distance", 729044.3909, 1e-3, "", "GeodSolve -i"},
+      {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
+       "along the geodesic? Give the latitude.",
+       "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

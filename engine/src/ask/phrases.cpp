@@ -46,6 +46,9 @@ const std::array<std::string_view, 26> k_ask_collection_words = {
 
 namespace {
 
+constexpr std::array<std::string_view, 12> k_relation_words = {
+    "along", "across", "through", "towards", "toward", "around", "over", "via", "onto", "into", "beyond", "past"};
+
 template <std::size_t N>
 bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
   return std::find(table.begin(), table.end(), word) != table.end();
@@ -60,6 +63,8 @@ bool ask_is_question_word(std::string_view word) {
   if (word.ends_with("'s")) word.remove_suffix(2);
   return in_table(k_ask_question_words, word);
 }
+
+bool ask_is_relation_word(std::string_view word) { return in_table(k_relation_words, word); }
 
 std::string ask_without_apostrophes(std::string_view word) {
   std::string out{word};

@@ -29,6 +29,9 @@ extern const std::array<std::string_view, 10> k_ask_qualifier_skips;
 extern const std::array<std::string_view, 26> k_ask_collection_words;
 
 bool ask_is_question_word(std::string_view word);
+// A word that places one thing relative to another ("along", "across", "towards"): it tells no capability
+// by itself; the line or place after it does.
+bool ask_is_relation_word(std::string_view word);
 std::string ask_without_apostrophes(std::string_view word);
 bool ask_is_collection_word(std::string_view word);
 

@@ -310,7 +310,7 @@ class WordChecks {
         continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
-        if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
+        if (ask_is_stop_word(p) || ask_is_relation_word(p) || unicode::utf8_count(p) < 2) continue;
         if (capitals || is_operation_word(p)) {
           if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return p;
           continue;
@@ -394,8 +394,12 @@ class WordChecks {
         return gives(capability_) && gives(*other);
       };
       std::vector<AskWordPiece> telling;
+      // "Destination along a rhumb line": "along" tells nothing; "the geodesic" after it would say it too.
+      const auto tells = [&](const AskWordPiece& piece, const AskWordSet& others) {
+        return !others.contains(piece.word) && !both_give(piece.word) && !ask_is_relation_word(piece.word);
+      };
       for (const AskWordPiece& piece : own)
-        if (!theirs.contains(piece.word) && !both_give(piece.word)) telling.push_back(piece);
+        if (tells(piece, theirs)) telling.push_back(piece);
       if (telling.empty()) continue;
       std::stable_sort(telling.begin(), telling.end(), [](const AskWordPiece& a, const AskWordPiece& b) {
         if (a.word != b.word) return a.word < b.word;
@@ -408,8 +412,7 @@ class WordChecks {
       };
       // A question that names neither line ("go 1000 km north-east from ...") goes along the plain one.
       bool other_said = false;
-      for (const AskWordPiece& piece : their_pieces)
-        other_said = other_said || (!own_words.contains(piece.word) && !both_give(piece.word) && piece_said(piece));
+      for (const AskWordPiece& piece : their_pieces) other_said = other_said || (tells(piece, own_words) && piece_said(piece));
       // "keep a bearing of 45°", "on a constant bearing": the line of one bearing, whose input that is.
       other_said = other_said || (holds_a_bearing() && has_input(*other, "bearing") && !has_input(capability_, "bearing"));
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
@@ -418,7 +421,9 @@ class WordChecks {
           return true;
         return piece_said(piece);
       });
-      if (said || names_own_input(*other)) continue;
+      // An input only this capability has ("bearing 60°") does not outweigh the other's line named in words
+      // ("along the geodesic").
+      if (said || (!other_said && names_own_input(*other))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
       return;
