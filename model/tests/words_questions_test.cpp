@@ -305,6 +305,18 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
        "along the geodesic? Give the latitude.",
        "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
+      // A traveller who ends, finishes or ends up somewhere asks the destination.
+      {"From Montreal at 45\xC2\xB0" "30'N 73\xC2\xB0" "34'W I head out on bearing 60\xC2\xB0 for 1500 km along the "
+       "geodesic \xE2\x80\x94 what longitude do I end at?",
+       "orv_geodesic_destination", "lon2", -54.969154798, 1e-8, "", "GeodSolve -p 9"},
+      {"Starting at 10\xC2\xB0N 20\xC2\xB0" "E on a bearing of 30 degrees for 900 km along the geodesic, what latitude do "
+       "we finish at?",
+       "orv_geodesic_destination", "lat2", 17.012903035, 1e-8, "", "GeodSolve -p 9"},
+      {"Leaving Lima (12.0464 S, 77.0428 W) on an azimuth of 200\xC2\xB0, where do I end up after 500 km on the "
+       "ellipsoid? Latitude please.",
+       "orv_geodesic_destination", "lat2", -16.28795276, 1e-8, "", "GeodSolve -p 9"},
+      {"From 20 N 150 W I sail on a constant bearing of 45\xC2\xB0 for 400 km: where do I end up? Latitude?",
+       "orv_rhumb_line_destination", "lat2", 22.554558374, 1e-8, "", "RhumbSolve -p 9"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

@@ -1,6 +1,7 @@
 #include "ask/asked_output.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ask/phrases.h"
 #include "ask/written_values.h"
@@ -186,6 +187,14 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
         is_word(token, "hexagon"))
       token.text = token.lower = "polygon";
+  }
+  // "where do I end up", "what longitude do we finish at": a traveller who ends somewhere arrives there.
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    static constexpr std::array<std::string_view, 5> k_travellers = {"i", "we", "you", "they", "it"};
+    static constexpr std::array<std::string_view, 4> k_ending = {"end", "finish", "land", "wind"};
+    if (std::find(k_travellers.begin(), k_travellers.end(), tokens[i].lower) != k_travellers.end() &&
+        std::find(k_ending.begin(), k_ending.end(), tokens[i + 1].lower) != k_ending.end())
+      tokens[i + 1].text = tokens[i + 1].lower = "arrive";
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!is_word(tokens[i], "how")) continue;
