@@ -317,6 +317,9 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_geodesic_destination", "lat2", -16.28795276, 1e-8, "", "GeodSolve -p 9"},
       {"From 20 N 150 W I sail on a constant bearing of 45\xC2\xB0 for 400 km: where do I end up? Latitude?",
        "orv_rhumb_line_destination", "lat2", 22.554558374, 1e-8, "", "RhumbSolve -p 9"},
+      // A height "above" the ellipsoid is the height given.
+      {"ECEF X of 31.5 N, 35.5 E, 420 m above the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "X", 4431711.2430, 1e-3,
+       "", "CartConvert"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",
@@ -333,6 +336,19 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        600, 1e-9, "", "exact arithmetic"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
+}
+
+// A question that cannot be answered as written keeps its doubt and shows no answer.
+TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
+  const char* const questions[] = {
+      // The height is read without its sign: "below" must keep the question from an answer.
+      "ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?",
+  };
+  for (const char* question : questions) {
+    const Json result = ask_question(model::model_get(), question);
+    EXPECT_NE(result.string_or("outcome"), "SOLVED") << question;
+    EXPECT_EQ(result.find("answer"), nullptr) << question << "\n" << json_write(result);
+  }
 }
 
 }  // namespace
