@@ -320,6 +320,14 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       // A height "above" the ellipsoid is the height given.
       {"ECEF X of 31.5 N, 35.5 E, 420 m above the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "X", 4431711.2430, 1e-3,
        "", "CartConvert"},
+      // "the summit of Everest (...)": the words before a given place describe it; they ask no result.
+      {"What's the ECEF X coordinate of the summit of Everest (27.9881 N, 86.9250 E, 8848 m above the WGS84 "
+       "ellipsoid)?",
+       "orv_geodetic_to_ecef", "X", 302769.8935, 1e-3, "", "CartConvert"},
+      {"What is the ECEF Z of the top of Mont Blanc (45.8326 N, 6.8652 E, 4808 m above the ellipsoid, WGS84)?",
+       "orv_geodetic_to_ecef", "Z", 4555751.6887, 1e-3, "", "CartConvert"},
+      {"ECEF Y coordinate of the centre of Quito at 0.1807 S, 78.4678 W, 2850 m above the WGS84 ellipsoid?",
+       "orv_geodetic_to_ecef", "Y", -6252139.9770, 1e-3, "", "CartConvert"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

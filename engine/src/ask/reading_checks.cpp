@@ -1,6 +1,7 @@
 // The word checks that finish a procedure reading: the asked output, words the capability does not know,
 // the words that tell it from its look-alikes, and whether the asked phrase names the result.
 #include <algorithm>
+#include <span>
 
 #include "ask/ask.h"
 #include "ask/reading.h"
@@ -308,6 +309,7 @@ class WordChecks {
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
       if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
+      if (describes_a_given_place(i)) continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || ask_is_relation_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -493,17 +495,28 @@ class WordChecks {
   // "the y of Santiago at 33.45 S 70.67 W": a capitalised name whose coordinates follow it names the
   // place they are of, not a result.
   bool names_a_given_place(std::string_view qualifier) const {
-    for (std::size_t t = 1; t < tokens_.size(); ++t) {
-      const AskToken& token = tokens_[t];
-      if (!ask_is_capitalised(token) || ask_without_apostrophes(token.lower) != qualifier) continue;
-      std::size_t k = t + 1;
-      // Past the rest of the name ("New York") and the words between a name and its coordinates.
-      while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
-             (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" || ask_is_capitalised(tokens_[k])))
-        ++k;
-      if (k < tokens_.size() && is_value_token(k)) return true;
-    }
+    for (std::size_t t = 1; t < tokens_.size(); ++t)
+      if (ask_without_apostrophes(tokens_[t].lower) == qualifier && place_name_at(t)) return true;
     return false;
+  }
+
+  // Token t opens a capitalised name whose coordinates follow it.
+  bool place_name_at(std::size_t t) const {
+    if (t >= tokens_.size() || !ask_is_capitalised(tokens_[t])) return false;
+    std::size_t k = t + 1;
+    // Past the rest of the name ("New York") and the words between a name and its coordinates.
+    while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
+           (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" || ask_is_capitalised(tokens_[k])))
+      ++k;
+    return k < tokens_.size() && is_value_token(k);
+  }
+
+  // "the top of Mont Blanc (45.83 N, ...)": a word that says which part of a given place is meant.
+  bool describes_a_given_place(std::size_t i) const {
+    std::size_t k = i + 1;
+    if (k >= tokens_.size() || tokens_[k].lower != "of") return false;
+    if (++k < tokens_.size() && tokens_[k].lower == "the") ++k;
+    return place_name_at(k);
   }
 
   void check_qualifier() {
@@ -521,7 +534,11 @@ class WordChecks {
     for (const InputSpec& input : capability_.inputs) ask_word_set_insert(values, unicode::lower(input.symbol));
     for (std::size_t t : reading_.value_tokens)
       if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(values, ask_without_apostrophes(tokens_[t].lower));
-    for (const std::string& qualifier : phrase_.qualifier)
+    // "the summit of Everest (27.9881 N, ...)": the words before a given place's name describe that place.
+    std::size_t described = 0;
+    for (std::size_t q = 0; q < phrase_.qualifier.size(); ++q)
+      if (names_a_given_place(phrase_.qualifier[q])) described = q + 1;
+    for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
       for (const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
