@@ -328,6 +328,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_geodetic_to_ecef", "Z", 4555751.6887, 1e-3, "", "CartConvert"},
       {"ECEF Y coordinate of the centre of Quito at 0.1807 S, 78.4678 W, 2850 m above the WGS84 ellipsoid?",
        "orv_geodetic_to_ecef", "Y", -6252139.9770, 1e-3, "", "CartConvert"},
+      // "I need the row (y)": a sentence that asks for the quantity as "give" does.
+      {"Which slippy-map tile at zoom 14 holds Tokyo (35.6762, 139.6503)? I need the row (y).", "orv_web_map_tile",
+       "tile_y", 6451, 0, "", "pyproj EPSG:3857, floor"},
+      {"Nairobi 1.2921 S 36.8219 E in UTM: I need the northing.", "orv_utm_forward", "northing", 9857079.9660, 1e-3,
+       "", "pyproj EPSG:32737"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

@@ -196,6 +196,15 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         std::find(k_ending.begin(), k_ending.end(), tokens[i + 1].lower) != k_ending.end())
       tokens[i + 1].text = tokens[i + 1].lower = "arrive";
   }
+  // "I need the row (y)", "we want its easting": a sentence that asks for a quantity as "give" does.
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    static constexpr std::array<std::string_view, 3> k_asking = {"i", "we", "you"};
+    static constexpr std::array<std::string_view, 4> k_named = {"the", "its", "their", "a"};
+    if (std::find(k_asking.begin(), k_asking.end(), tokens[i].lower) != k_asking.end() &&
+        (is_word(tokens[i + 1], "need") || is_word(tokens[i + 1], "want")) &&
+        std::find(k_named.begin(), k_named.end(), tokens[i + 2].lower) != k_named.end())
+      tokens[i + 1].text = tokens[i + 1].lower = "give";
+  }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!is_word(tokens[i], "how")) continue;
     AskToken& next = tokens[i + 1];
