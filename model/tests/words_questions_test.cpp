@@ -333,6 +333,13 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "tile_y", 6451, 0, "", "pyproj EPSG:3857, floor"},
       {"Nairobi 1.2921 S 36.8219 E in UTM: I need the northing.", "orv_utm_forward", "northing", 9857079.9660, 1e-3,
        "", "pyproj EPSG:32737"},
+      // "Nairobi's (...) northing": the place and its coordinates come before the asked word.
+      {"UTM: what is Nairobi's (1.2921 S, 36.8219 E) northing?", "orv_utm_forward", "northing", 9857079.9660, 1e-3,
+       "", "pyproj EPSG:32737"},
+      {"UTM: what is Denver's (39.7392, -104.9903) northing?", "orv_utm_forward", "northing", 4398811.6676, 1e-3, "",
+       "pyproj EPSG:32613"},
+      {"Web Mercator: what's Santiago's (33.45 S, 70.67 W) y?", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
+       "", "pyproj EPSG:3857"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

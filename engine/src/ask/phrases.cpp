@@ -105,6 +105,20 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
       if (!is_word(token)) break;
       std::string w = ask_without_apostrophes(token.lower);
       if (in_table(k_ask_head_fillers, w)) continue;
+      // "Denver's (39.74, -104.99) easting": a place's name and its coordinates before the asked word.
+      if (ask_is_capitalised(token) && token.lower.ends_with("'s") && p + 1 < stop &&
+          tokens[p + 1].kind == AskTokenKind::Group) {
+        ++p;
+        continue;
+      }
+      if (ask_is_capitalised(token) && token.lower.ends_with("'s") && p + 1 < stop && tokens[p + 1].text == "(") {
+        std::size_t close = p + 2;
+        while (close < stop && tokens[close].text != ")" && tokens[close].text != "(") ++close;
+        if (close < stop && tokens[close].text == ")") {
+          p = close;
+          continue;
+        }
+      }
       phrase.head.push_back(std::move(w));
       continue;
     }
