@@ -340,6 +340,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "pyproj EPSG:32613"},
       {"Web Mercator: what's Santiago's (33.45 S, 70.67 W) y?", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:3857"},
+      // The asked word is no mention of the optional input that shares it (false easting).
+      {"Lambert conformal conic, standard parallels 33 and 45, origin 23N 96W, GRS80: what's Denver's (39.7392, "
+       "-104.9903) easting?",
+       "orv_lambert_conformal_conic_forward", "x", -765221.1425, 1e-3, "", "pyproj +proj=lcc"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

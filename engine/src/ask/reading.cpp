@@ -1713,6 +1713,8 @@ class ProcedureReader {
     const bool of_result = std::any_of(own_.results.begin(), own_.results.end(),
                                        [&](const AskWordSet& result) { return result.contains(word); });
     if (!of_result) return false;
+    // "what's Denver's (...) easting?": the asked word itself.
+    if (std::find(words_.asked.begin(), words_.asked.end(), word) != words_.asked.end()) return true;
     for (std::size_t t = 0; t + 1 < tokens_.size(); ++t)
       if (!used_[t] && tokens_[t].kind == AskTokenKind::Word && ask_normalize_word(tokens_[t].lower) == word &&
           (tokens_[t + 1].lower == "of" || tokens_[t + 1].lower == "for") && (t == 0 || tokens_[t - 1].lower != "false"))
