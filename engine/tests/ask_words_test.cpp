@@ -15,6 +15,8 @@ TEST(AskWords, NormalizesOneWord) {
       {"cities", "city"},  {"series", "sery"}, {"lies", "lie"},    {"ties", "tie"},     {"gas", "gas"},
       {"axis", "axis"},    {"mass", "mass"},  {"radius", "radius"}, {"yes", "yes"},    {"is", "is"},
       {"Pixels", "Pixel"}, {"", ""},
+      // Plurals that drop no plain "s".
+      {"indices", "index"}, {"vertices", "vertex"}, {"radii", "radius"}, {"prices", "price"},
   };
   for (const auto& [word, normal] : cases) EXPECT_EQ(ask_normalize_word(word), normal) << word;
 }

@@ -34,6 +34,11 @@ constexpr std::array<std::array<std::string_view, 2>, 19> k_courtesy = {{
     {"give", ""}, {"get", ""}, {"obtain", ""}, {"tell", "me"}, {"work", "out"}, {"me", ""}, {"the", ""},
 }};
 
+// Plurals of the field that drop no plain "s" ("connectivity indices" asks of an "index").
+constexpr std::array<std::array<std::string_view, 2>, 5> k_irregular_plurals = {{
+    {"indices", "index"}, {"vertices", "vertex"}, {"matrices", "matrix"}, {"radii", "radius"}, {"axes", "axis"},
+}};
+
 }  // namespace
 
 bool ask_is_stop_word(std::string_view word) {
@@ -44,6 +49,8 @@ std::string ask_normalize_word(std::string_view word) {
   for (const Greek& g : k_greek)
     if (word == g.letter) return std::string(g.name);
   if (word == "times") return std::string(word);
+  for (const auto& [plural, one] : k_irregular_plurals)
+    if (word == plural) return std::string(one);
   const std::size_t n = unicode::utf8_count(word);
   if (n >= 5 && word.ends_with("ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
   if (n >= 4 && word.ends_with('s') && !word.ends_with("ss") && !word.ends_with("us") && !word.ends_with("is"))
