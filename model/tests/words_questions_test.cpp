@@ -344,6 +344,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Lambert conformal conic, standard parallels 33 and 45, origin 23N 96W, GRS80: what's Denver's (39.7392, "
        "-104.9903) easting?",
        "orv_lambert_conformal_conic_forward", "x", -765221.1425, 1e-3, "", "pyproj +proj=lcc"},
+      // "its gamma index": the asked word that is a result's symbol names that result.
+      {"A network with links 0-1, 1-2, 2-3, 3-4, 4-0, 0-2 and 1-3: what's its gamma index?",
+       "orv_network_connectivity_indices", "gamma", 7.0 / 9.0, 1e-12, "", "networkx e / (3(v - 2))"},
+      {"What is the beta index of a network with edges 0-1, 1-2, 2-0, 2-3?", "orv_network_connectivity_indices",
+       "beta", 1.0, 1e-12, "", "networkx e / v"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

@@ -168,6 +168,14 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
       }
     return plain == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
   }
+  // "its gamma index": a word of the asked phrase that is one output's symbol names that output.
+  const OutputSpec* by_symbol = nullptr;
+  for (const std::string& w : asked)
+    if (const OutputSpec* output = ask_output_of_symbol(capability, w)) {
+      if (by_symbol != nullptr && by_symbol != output) return std::nullopt;
+      by_symbol = output;
+    }
+  if (by_symbol != nullptr) return by_symbol->symbol;
   if (capability.outputs.empty() || last_head_word(capability.name) != *target) return std::nullopt;
   for (const OutputSpec& output : capability.outputs)
     if (output.symbol == capability.primary) return output.symbol;
