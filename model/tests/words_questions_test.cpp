@@ -349,6 +349,12 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_network_connectivity_indices", "gamma", 7.0 / 9.0, 1e-12, "", "networkx e / (3(v - 2))"},
       {"What is the beta index of a network with edges 0-1, 1-2, 2-0, 2-3?", "orv_network_connectivity_indices",
        "beta", 1.0, 1e-12, "", "networkx e / v"},
+      // With no asking word, the sentence that ends in the question mark asks.
+      {"A network with edges 0-1, 1-2, 2-3, 3-0 and 0-2. Gamma index?", "orv_network_connectivity_indices", "gamma",
+       5.0 / 6.0, 1e-12, "", "networkx e / (3(v - 2))"},
+      {"Tokyo is at 35.6762, 139.6503 and I use zoom 14. Tile row?", "orv_web_map_tile", "tile_y", 6451, 0, "",
+       "pyproj EPSG:3857, floor"},
+      {"Point 52.2 N 0.12 E on WGS84. UTM zone?", "orv_utm_forward", "zone", 31, 0, "", "GeoConvert -u"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

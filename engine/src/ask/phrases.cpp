@@ -80,16 +80,30 @@ bool ask_is_collection_word(std::string_view word) { return in_table(k_ask_colle
 std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToken>& tokens) {
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
+  bool asking = false;
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower)) start = i;
-  std::size_t end = tokens.size();
-  for (std::size_t i = start + 1; i < tokens.size(); ++i) {
+    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower)) {
+      start = i;
+      asking = true;
+    }
+  // "Four tracts with ... residents. Index of dissimilarity?": with no asking word, the sentence that ends
+  // in the question mark is the one that asks.
+  const auto closes = [&](std::size_t i) {
     const std::string& t = tokens[i].text;
-    if (tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";")) {
+    return tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";");
+  };
+  if (!asking && tokens.back().kind == AskTokenKind::Sign && tokens.back().text == "?")
+    for (std::size_t i = tokens.size() - 1; i-- > 0;)
+      if (closes(i)) {
+        start = i + 1;
+        break;
+      }
+  std::size_t end = tokens.size();
+  for (std::size_t i = start + 1; i < tokens.size(); ++i)
+    if (closes(i)) {
       end = i;
       break;
     }
-  }
   return {start, end};
 }
 
@@ -142,8 +156,8 @@ std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
   const auto [start, end] = ask_question_start(tokens);
   if (start < tokens.size() && is_word(tokens[start]) && ask_is_question_word(tokens[start].lower))
     return ask_phrase_words(tokens, start + 1, end).head;
-  if (tokens.empty() || !is_word(tokens[0]) || in_table(k_ask_lead_words, tokens[0].lower)) return {};
-  return ask_phrase_words(tokens, 0, end).head;
+  if (start >= tokens.size() || !is_word(tokens[start]) || in_table(k_ask_lead_words, tokens[start].lower)) return {};
+  return ask_phrase_words(tokens, start, end).head;
 }
 
 // --- Naming words ---
