@@ -355,6 +355,9 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Tokyo is at 35.6762, 139.6503 and I use zoom 14. Tile row?", "orv_web_map_tile", "tile_y", 6451, 0, "",
        "pyproj EPSG:3857, floor"},
       {"Point 52.2 N 0.12 E on WGS84. UTM zone?", "orv_utm_forward", "zone", 31, 0, "", "GeoConvert -u"},
+      // A ";" parts a list's items, not sentences.
+      {"shimbel index for the network 0-1 1; 1-2 2; 2-3 1; 1-3 4; 3-4 3 \xE2\x80\x94 total over all nodes?",
+       "orv_shimbel_index", "total", 68, 1e-12, "", "networkx all_pairs_dijkstra_path_length, summed"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

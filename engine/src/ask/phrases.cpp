@@ -92,9 +92,10 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
     const std::string& t = tokens[i].text;
     return tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";");
   };
+  // A ";" there parts the items of a list, not sentences.
   if (!asking && tokens.back().kind == AskTokenKind::Sign && tokens.back().text == "?")
     for (std::size_t i = tokens.size() - 1; i-- > 0;)
-      if (closes(i)) {
+      if (closes(i) && tokens[i].text != ";") {
         start = i + 1;
         break;
       }
