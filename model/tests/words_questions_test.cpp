@@ -376,16 +376,30 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
   for (const WordsCase& c : cases) expect_answered(c);
 }
 
-// A question that cannot be answered as written keeps its doubt and shows no answer.
+// A question that cannot be answered as written keeps its doubt or names what it lacks, by the capability
+// it names, and shows no answer.
 TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
-  const char* const questions[] = {
-      // The height is read without its sign: "below" must keep the question from an answer.
-      "ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?",
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* needs;
   };
-  for (const char* question : questions) {
-    const Json result = ask_question(model::model_get(), question);
-    EXPECT_NE(result.string_or("outcome"), "SOLVED") << question;
-    EXPECT_EQ(result.find("answer"), nullptr) << question << "\n" << json_write(result);
+  const Case cases[] = {
+      // The height is read without its sign: "below" must keep the question from an answer.
+      {"ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "[]"},
+      // The projection named before the asking word is the one read; no longitude is given.
+      {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what northing does "
+       "45\xC2\xB0 N get?",
+       "orv_mercator_forward", R"(["lon"])"},
+  };
+  for (const Case& c : cases) {
+    const Json result = ask_question(model::model_get(), c.question);
+    EXPECT_EQ(result.string_or("outcome"), "NEEDS_INPUT") << c.question << "\n" << result.string_or("message");
+    EXPECT_EQ(result.string_or("capability"), c.capability) << c.question;
+    const Json* needs = result.find("needs");
+    ASSERT_NE(needs, nullptr) << c.question;
+    EXPECT_EQ(json_write(*needs), c.needs) << c.question;
+    EXPECT_EQ(result.find("answer"), nullptr) << c.question << "\n" << json_write(result);
   }
 }
 

@@ -264,6 +264,18 @@ class WordChecks {
       }
   }
 
+  // A word some capability's name writes capitalised past its first word ("Transverse Mercator"): a
+  // proper name, which no place or plain word of a question shares.
+  bool is_proper_name_word(const std::string& word) const {
+    return std::any_of(index_.entries.begin(), index_.entries.end(), [&](const AskIndexEntry& entry) {
+      const std::vector<AskToken> name = ask_tokenize(entry.name);
+      for (std::size_t k = 1; k < name.size(); ++k)
+        if (ask_is_capitalised(name[k]) && ask_normalize_word(ask_without_apostrophes(name[k].lower)) == word)
+          return true;
+      return false;
+    });
+  }
+
   // The first word that points away from this capability, or none.
   std::optional<std::string> unknown_word(std::size_t entry) const {
     const float distinctive = ask_distinctive_weight(index_);
@@ -281,6 +293,14 @@ class WordChecks {
     // says which capability is asked, as the same name after the asking word would.
     const bool heading = std::any_of(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(start),
                                      [](const AskToken& t) { return t.kind == AskTokenKind::Sign && t.text == ":"; });
+    // "On the ellipsoidal Mercator (...), what northing ...": before the asking word, the proper name of
+    // another capability (and none of this one's) says which is meant.
+    if (!heading)
+      for (std::size_t i = 0; i < start; ++i) {
+        if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
+        const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
+        if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return w;
+      }
     for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
       if (is_value_token(i) || (i < start && token.text.find('-') == std::string::npos)) continue;
