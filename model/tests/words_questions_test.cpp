@@ -358,6 +358,15 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       // A ";" parts a list's items, not sentences.
       {"shimbel index for the network 0-1 1; 1-2 2; 2-3 1; 1-3 4; 3-4 3 \xE2\x80\x94 total over all nodes?",
        "orv_shimbel_index", "total", 68, 1e-12, "", "networkx all_pairs_dijkstra_path_length, summed"},
+      // Before the asking word a compound describes a value unless a capability is named by it.
+      {"North polar stereographic, true scale at 70\xC2\xB0N, straight-down meridian 45\xC2\xB0W, WGS84: what's the y "
+       "of Longyearbyen (78.2232 N, 15.6267 E)?",
+       "orv_polar_stereographic_forward", "y", -627875.4207, 1e-3, "", "pyproj +proj=stere +lat_ts=70 +lon_0=-45"},
+      {"South polar stereographic, true scale at 71\xC2\xB0S, straight-up meridian 0\xC2\xB0, WGS84: what's the x of "
+       "McMurdo (77.8419 S, 166.6863 E)?",
+       "orv_polar_stereographic_forward", "x", 305305.2602, 1e-3, "", "pyproj +proj=stere +lat_ts=-71 +lon_0=0"},
+      {"Earth-fixed coordinates X = -2694044.4 m, Y = -4266368.8 m, Z = 3888310.0 m on WGS84: what's the latitude?",
+       "orv_ecef_to_geodetic", "lat", 37.804367971, 1e-8, "", "CartConvert -r"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

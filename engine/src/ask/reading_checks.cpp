@@ -264,6 +264,15 @@ class WordChecks {
       }
   }
 
+  // A hyphenated word some capability's name writes ("equal-area", "east-north-up").
+  bool is_named_compound(const AskToken& token) const {
+    if (token.kind != AskTokenKind::Word || token.text.find('-') == std::string::npos) return false;
+    return std::any_of(index_.entries.begin(), index_.entries.end(), [&](const AskIndexEntry& entry) {
+      const std::vector<AskToken> name = ask_tokenize(entry.name);
+      return std::any_of(name.begin(), name.end(), [&](const AskToken& t) { return t.lower == token.lower; });
+    });
+  }
+
   // A word some capability's name writes capitalised past its first word ("Transverse Mercator"): a
   // proper name, which no place or plain word of a question shares.
   bool is_proper_name_word(const std::string& word) const {
@@ -303,7 +312,9 @@ class WordChecks {
       }
     for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
-      if (is_value_token(i) || (i < start && token.text.find('-') == std::string::npos)) continue;
+      // Before the asking word only a compound some capability is named by counts: "straight-down
+      // meridian 45°W" describes a value.
+      if (is_value_token(i) || (i < start && !is_named_compound(token))) continue;
       // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
