@@ -367,6 +367,15 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_polar_stereographic_forward", "x", 305305.2602, 1e-3, "", "pyproj +proj=stere +lat_ts=-71 +lon_0=0"},
       {"Earth-fixed coordinates X = -2694044.4 m, Y = -4266368.8 m, Z = 3888310.0 m on WGS84: what's the latitude?",
        "orv_ecef_to_geodetic", "lat", 37.804367971, 1e-8, "", "CartConvert -r"},
+      // "what bearing takes a ship ...", "what distance separates Lisbon ...": the verb ends the asked phrase;
+      // a compass bearing is a bearing.
+      {"What constant compass bearing takes a ship from Cape Town (33.9249 S, 18.4241 E) to Perth (31.9523 S, "
+       "115.8613 E)?",
+       "orv_rhumb_line_inverse", "bearing", 88.624555093, 1e-8, "", "RhumbSolve -i"},
+      {"What constant bearing gets a ship from 10 N 20 W to 30 N 40 W?", "orv_rhumb_line_inverse", "bearing",
+       360 - 43.201813392, 1e-8, "", "RhumbSolve -i, azimuth -43.2 as a bearing"},
+      {"What distance separates Lisbon (38.7223 N, 9.1393 W) and Boston (42.3601 N, 71.0589 W) along a rhumb line?",
+       "orv_rhumb_line_inverse", "distance", 5258931.4296, 1e-3, "", "RhumbSolve -i"},
       // A distance asked plainly is the geodesic one.
       {"On an azimuthal equidistant map centred on Paris (48.8566, 2.3522), how far from the centre is Cairo "
        "(30.0444, 31.2357) in km?",

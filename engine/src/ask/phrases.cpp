@@ -68,6 +68,18 @@ bool ask_is_question_word(std::string_view word) {
 
 bool ask_is_relation_word(std::string_view word) { return in_table(k_relation_words, word); }
 
+bool ask_is_verb_before_object(const std::vector<AskToken>& tokens, std::size_t i) {
+  static constexpr std::array<std::string_view, 8> k_objects = {"a", "an", "the", "me", "us", "you", "my", "our"};
+  if (i + 1 >= tokens.size() || !is_word(tokens[i])) return false;
+  // "separates Lisbon": a place's name as the object.
+  const AskToken& next = tokens[i + 1];
+  const bool named = ask_is_capitalised(next) && unicode::utf8_count(next.text) >= 2;
+  if (!named && !in_table(k_objects, next.lower)) return false;
+  const std::string& w = tokens[i].lower;
+  return w.size() >= 4 && w.ends_with('s') && !w.ends_with("ss") && !ask_is_stop_word(w) &&
+         w.find('\'') == std::string::npos;
+}
+
 std::string ask_without_apostrophes(std::string_view word) {
   std::string out{word};
   std::erase(out, '\'');
@@ -139,7 +151,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
     }
     if (!is_word(token)) break;
     std::string w = ask_without_apostrophes(token.lower);
-    if (in_table(k_ask_connectives, w)) break;
+    if (in_table(k_ask_connectives, w) || ask_is_verb_before_object(tokens, p)) break;
     phrase.head.push_back(std::move(w));
   }
   if (p >= stop || !in_table(k_ask_link_words, tokens[p].lower)) return phrase;
@@ -202,12 +214,13 @@ struct AskAskedWords {
   std::array<std::string_view, 16> words;
   std::string_view asks;
 };
-constexpr std::array<AskAskedWords, 3> k_ask_asked_words = {{
+constexpr std::array<AskAskedWords, 4> k_ask_asked_words = {{
     {{"go", "travel", "heading", "sail", "fly", "walk", "drive", "leave", "leaving", "starting", "steer", "journey",
       "voyage", "travelling", "keep", "arrive"},
      "destination"},
     {{"satellite", "geostationary", "dish", "antenna", "horizon", "sky"}, "look"},
     {{"reach", "reachable"}, "reached"},
+    {{"compass"}, "bearing"},
 }};
 
 }  // namespace

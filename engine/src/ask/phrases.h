@@ -32,6 +32,9 @@ bool ask_is_question_word(std::string_view word);
 // A word that places one thing relative to another ("along", "across", "towards"): it tells no capability
 // by itself; the line or place after it does.
 bool ask_is_relation_word(std::string_view word);
+// "what bearing takes a ship ...": token i is a verb that ends the asked phrase (a word in "s" before an
+// article, a pronoun or a place's name, where a noun phrase would go on with a noun).
+bool ask_is_verb_before_object(const std::vector<AskToken>& tokens, std::size_t i);
 std::string ask_without_apostrophes(std::string_view word);
 bool ask_is_collection_word(std::string_view word);
 

@@ -341,6 +341,8 @@ class WordChecks {
       if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
       if (describes_a_given_place(i)) continue;
+      // "what bearing takes a ship": the verb of the asked clause is no subject of it.
+      if (ask_is_verb_before_object(tokens_, i)) continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || ask_is_relation_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -510,7 +512,9 @@ class WordChecks {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;
       }
-      bool known = contains(p);
+      // "compass bearing": a word people use for one of the capability's own.
+      const std::optional<std::string_view> asks = ask_word_asks(p);
+      bool known = contains(p) || (asks && contains(std::string(*asks)));
       if (!known && head.find('-') != std::string::npos) {
         known = true;
         for (const std::string& piece : normalised_pieces(head))
