@@ -146,6 +146,13 @@ AskIndex ask_index_build(const Model& model) {
       names.weight_total += found == index.vocabulary.end() ? 0.0f : found->second;
     }
     index.name_words.push_back(std::move(names));
+    const std::vector<AskToken> name = ask_tokenize(entry.name);
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      if (name[k].kind != AskTokenKind::Word) continue;
+      if (k > 0 && ask_is_capitalised(name[k]))
+        ask_word_set_insert(index.proper_name_words, ask_normalize_word(ask_without_apostrophes(name[k].lower)));
+      if (name[k].text.find('-') != std::string::npos) ask_word_set_insert(index.name_compounds, name[k].lower);
+    }
   }
 
   for (const Capability& capability : model.procedures) {

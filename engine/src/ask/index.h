@@ -71,6 +71,10 @@ struct AskIndex {
   std::vector<std::string> vocabulary_words;  // byte order
   std::vector<AskFormPattern> form_patterns;
   std::vector<AskNameWords> name_words;  // one per entry
+  // Words the entries' names write capitalised past their first word ("Mercator"), normalised, and the
+  // hyphenated words of the names ("equal-area"), lower case.
+  AskWordSet proper_name_words;
+  AskWordSet name_compounds;
   std::unordered_map<std::string, float> vocabulary;
   AskWordSet symbols;
   std::unordered_map<AskInputSignature, std::vector<std::string>, AskSignatureHash> signatures;

@@ -266,24 +266,12 @@ class WordChecks {
 
   // A hyphenated word some capability's name writes ("equal-area", "east-north-up").
   bool is_named_compound(const AskToken& token) const {
-    if (token.kind != AskTokenKind::Word || token.text.find('-') == std::string::npos) return false;
-    return std::any_of(index_.entries.begin(), index_.entries.end(), [&](const AskIndexEntry& entry) {
-      const std::vector<AskToken> name = ask_tokenize(entry.name);
-      return std::any_of(name.begin(), name.end(), [&](const AskToken& t) { return t.lower == token.lower; });
-    });
+    return token.kind == AskTokenKind::Word && index_.name_compounds.contains(token.lower);
   }
 
   // A word some capability's name writes capitalised past its first word ("Transverse Mercator"): a
   // proper name, which no place or plain word of a question shares.
-  bool is_proper_name_word(const std::string& word) const {
-    return std::any_of(index_.entries.begin(), index_.entries.end(), [&](const AskIndexEntry& entry) {
-      const std::vector<AskToken> name = ask_tokenize(entry.name);
-      for (std::size_t k = 1; k < name.size(); ++k)
-        if (ask_is_capitalised(name[k]) && ask_normalize_word(ask_without_apostrophes(name[k].lower)) == word)
-          return true;
-      return false;
-    });
-  }
+  bool is_proper_name_word(const std::string& word) const { return index_.proper_name_words.contains(word); }
 
   // The first word that points away from this capability, or none.
   std::optional<std::string> unknown_word(std::size_t entry) const {
