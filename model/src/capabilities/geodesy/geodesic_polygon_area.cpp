@@ -201,6 +201,9 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     return r;
   };
   Ring edges = ring(true);
+  // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
+  // round a pole.
+  orv_require(abs(edges.dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
   // The rules of fewer points are good to the same bound, yet they round the last place of a term
   // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
   // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
@@ -211,11 +214,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   if (abs(fsum(edges.terms)) * k_fewer_points_cancellation < sizes) edges = ring(false);
   const V& terms = edges.terms;
   const V& lengths = edges.lengths;
-  const V& dlon_sum = edges.dlon_sum;
 
-  // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
-  // round a pole.
-  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
   const V S = -fsum(terms);
   orv_require(V(0) < abs(S), "the polygon has no area");
   return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
