@@ -372,17 +372,18 @@ std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
   // The bound each column's copy would have been checked against.
   for (std::size_t c = 0; c < iterables.size(); ++c)
     if (!py_mem_fits(py_mem_items_bytes(columns[c].size()))) return PyResult(py_memory_error());
-  // Each row's tuple made with its items copied straight into its block, and appended to a list made
-  // at its size: a row gathered first and moved in, and a list of None overwritten, cost a copy each.
+  // Each row's tuple made with its items copied straight into its block (a row gathered first and moved
+  // in costs a copy each), and put in its place in a list made at its size: an append per row stays a
+  // call, where a place holding None is written over inline.
   const std::size_t n = iterables.size();
-  std::vector<PyValue> out;
-  out.reserve(rows);
+  std::vector<PyValue> out(rows);
+  PyValue* row = out.data();
   for (std::size_t r = 0; r < rows; ++r) {
     py_mem_charge(py_mem_items_bytes(n));
     auto* t = new (py_pool_alloc(py_tuple_block_bytes(n))) PyTuple(n);
     PyValue* slot = t->items();
     for (std::size_t c = 0; c < n; ++c) new (slot + c) PyValue(columns[c][r]);
-    out.push_back(PyValue::adopt(PyKind::Tuple, t));
+    row[r] = PyValue::adopt(PyKind::Tuple, t);
   }
   return PyResult(py_list_new(std::move(out)));
 }

@@ -46,10 +46,23 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
 namespace {
 
+// The points a panel of the quadratures needs over an arc σ, with fewer_points; else 16. The longitude
+// and distance integrands are analytic where |k sin σ| < 1, |Im σ| < acosh(1/k): there 1 + k² sin²σ
+// keeps to the disc of radius 1 about 1, its square root to the right half-plane. k² = ep2·ca0² ≤ ep2.
+template <class E_, class T>
+int inverse_points(const E_& E, const T& sigma, bool fewer_points) {
+  if (!fewer_points) return 16;
+  const double ep2 = to_f64(E["ep2"]);
+  const double r = to_f64(sigma) / orv_gauss_legendre_panels(to_f64(sigma)) / 2;
+  if (!(ep2 > 0.0) || r == 0.0) return 16;
+  return orv_gauss_legendre_points(orv_ellipse_size_off_line(std::acosh(1 / std::sqrt(ep2)), r));
+}
+
 // The steps of the inverse, written once for V (E an Ellipsoid dict) and for VFloat (E a
 // FloatEllipsoid).
 template <class E_, class T>
-GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lon1, const T& lat2, const T& lon2) {
+GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lon1, const T& lat2, const T& lon2,
+                                         bool fewer_points) {
   const T L = radians(orv_wrap_longitude(lon2 - lon1));
   const auto [sin_beta1, cos_beta1, h1] = orv_reduced_latitude_parts(E, lat1);
   const auto [sin_beta2, cos_beta2, h2] = orv_reduced_latitude_parts(E, lat2);
@@ -91,7 +104,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   for (int i = 0; i < k_inverse_omega_passes; ++i) {
     evaluate(omega, false);
     const auto h = orv_geodesic_longitude_integrand(f, k2);
-    const T I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
+    const T I = orv_gauss_legendre_integrate_width(h, sigma1, sigma, inverse_points(E, sigma, fewer_points));
     T omega_next = L + (f * sa0) * I;
     const double arc = to_f64(sigma);
     double tolerance =
@@ -125,7 +138,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   evaluate(omega, true);
   const T b = E["b"];
   const auto g = orv_geodesic_distance_integrand(k2);
-  const T s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma);
+  const T s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma, inverse_points(E, sigma, fewer_points));
   // −sin β1 cos β2 + cos β1 sin β2 cos ω, from its two parts as y above.
   const T alpha2 = atan2(cos_beta1 * sl, beta_gap - (cos_beta1 * sin_beta2) * one_minus_cl);
   const T az1 = orv_normalize_azimuth(degrees(alpha1));
@@ -136,14 +149,18 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
 }  // namespace
 
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
-  const GeodesicInverseParts<V> p = geodesic_inverse(E, lat1, lon1, lat2, lon2);
+  return orv_geodesic_inverse(E, lat1, lon1, lat2, lon2, false);
+}
+
+V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2, bool fewer_points) {
+  const GeodesicInverseParts<V> p = geodesic_inverse(E, lat1, lon1, lat2, lon2, fewer_points);
   return dict_of({{"s", p.s}, {"az1", p.az1}, {"az2", p.az2}, {"sa0", p.sa0}, {"ca0", p.ca0}, {"s1", p.sigma1},
                   {"k2", p.k2}, {"sig", p.sigma}});
 }
 
 GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,
-                                                  VFloat lon2) {
-  return geodesic_inverse(E, lat1, lon1, lat2, lon2);
+                                                  VFloat lon2, bool fewer_points) {
+  return geodesic_inverse(E, lat1, lon1, lat2, lon2, fewer_points);
 }
 
 }  // namespace telvar::model

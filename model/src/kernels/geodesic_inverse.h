@@ -18,6 +18,9 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // Value "the two points must be distinct" for coincident points and "the geodesic iteration did
 // not converge (points nearly antipodal)" after 300 iterations.
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2);
+// With fewer_points, its integrals take panels of 8 or 4 points where those give the same digits as 16
+// (the last place of a result may differ).
+V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2, bool fewer_points);
 
 // The entries of that dict, and the same steps on the double path of a caller (where a step leaves
 // it, the caller's double path is left; a raise passes).
@@ -33,6 +36,6 @@ struct GeodesicInverseParts {
   T sigma;
 };
 GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,
-                                                  VFloat lon2);
+                                                  VFloat lon2, bool fewer_points = false);
 
 }  // namespace telvar::model

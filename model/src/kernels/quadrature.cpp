@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "formula/constants.h"
 #include "formula/float_function.h"
 #include "runtime/builtins.h"
@@ -62,6 +63,28 @@ constexpr std::array<double, 16> gl16_table() {
 }
 constexpr std::array<double, 16> k_gl16_nodes = gl16_table<gl16_node>();
 constexpr std::array<double, 16> k_gl16_weights = gl16_table<gl16_weight>();
+// The rules of 8 and 4 points, in the same order (same source, n = 8 and n = 4).
+constexpr double k_gl8_nodes[8] = {0.9602898564975363,  0.7966664774136267,  0.525532409916329,  0.1834346424956498,
+                                   -0.1834346424956498, -0.525532409916329, -0.7966664774136267, -0.9602898564975363};
+constexpr double k_gl8_weights[8] = {0.10122853629037626, 0.22238103445337448, 0.31370664587788727,
+                                     0.362683783378362,   0.362683783378362,   0.31370664587788727,
+                                     0.22238103445337448, 0.10122853629037626};
+constexpr double k_gl4_nodes[4] = {0.8611363115940526, 0.33998104358485626, -0.33998104358485626, -0.8611363115940526};
+constexpr double k_gl4_weights[4] = {0.34785484513745385, 0.6521451548625461, 0.6521451548625461, 0.34785484513745385};
+
+// A rule's points per panel, its nodes on [−1, 1] and their weights.
+struct GaussRule {
+  std::size_t n;
+  const double* nodes;
+  const double* weights;
+};
+constexpr GaussRule k_gl16{16, k_gl16_nodes.data(), k_gl16_weights.data()};
+GaussRule gauss_rule(int points) {
+  if (points == 8) return {8, k_gl8_nodes, k_gl8_weights};
+  if (points == 4) return {4, k_gl4_nodes, k_gl4_weights};
+  if (points != 16) throw Defect("a Gauss-Legendre rule of " + std::to_string(points) + " points was asked for");
+  return k_gl16;
+}
 
 // The exact sum of at most 64 finite nonzero doubles whose units (2^e of x = m·2^e, m a 53-bit integer)
 // lie within 2^64 of the largest one's: each is an integer multiple of the unit 2^64 below that one,
@@ -160,8 +183,9 @@ struct FsumOfTerms {
 // these ends, no work limit set), g runs at the kept values in place of the points, each panel counting
 // the work those values counted too: the quadrature of the composition. Empty, with nothing counted,
 // where g leaves its double path there.
-std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, double b,
+std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, double b, const GaussRule& rule = k_gl16,
                                            const QuadratureKeep* from = nullptr, QuadratureKeep* keep = nullptr) {
+  const std::size_t points = rule.n;  // kept values are of the 16-point rule only
   constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
   const double span = b - a;
   const double panels_real = std::fabs(span) / quarter_turn;
@@ -176,14 +200,14 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
     meter.count = start;
     return std::nullopt;
   }
-  bool keeping = keep && panels <= static_cast<std::int64_t>(QuadratureKeep::k_max_panels);
+  bool keeping = keep && points == 16 && panels <= static_cast<std::int64_t>(QuadratureKeep::k_max_panels);
   // h = (b − a) / n, n an Int exact as a double.
   detail::float_tick();
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
   // fsum of the terms, summed as they come: every term is still worked out before a failure of the
   // sum is raised, as when the list is built first. The terms of up to four panels are kept, in order,
   // for their exact sum, and go to fsum's partials should that sum not serve.
-  bool exact = panels * 16 <= static_cast<std::int64_t>(k_max_exact_terms);
+  bool exact = panels * static_cast<std::int64_t>(points) <= static_cast<std::int64_t>(k_max_exact_terms);
   double held[k_max_exact_terms];
   std::size_t n_held = 0;
   FsumOfTerms fsum;
@@ -200,21 +224,21 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
     // Without a work limit no step can fail on the count, so the order in which the panel's steps are
-    // counted cannot be seen: g runs at the 16 points in one call, and the four steps of each term
+    // counted cannot be seen: g runs at the panel's points in one call, and the four steps of each term
     // (w·r, r·node, c + ·, and the product) are counted at once. Where g leaves its double path or
     // raises, the count goes back to the panel's start and the panel runs point by point below.
     if (meter.limit == UINT64_MAX) {
-      double xs[16];
+      double xs[16];  // at most 16 points a panel
       double gxs[16];
-      const double* points = xs;
+      const double* at = xs;
       if (from)
-        points = from->values + 16 * j;
+        at = from->values + 16 * j;
       else
-        for (std::size_t i = 0; i < 16; ++i) xs[i] = c.value() + r.value() * k_gl16_nodes[i];
+        for (std::size_t i = 0; i < points; ++i) xs[i] = c.value() + r.value() * rule.nodes[i];
       const std::uint64_t counted = meter.count;
       bool whole = false;
       try {
-        whole = g.on_doubles(g, points, gxs, 16);
+        whole = g.on_doubles(g, at, gxs, points);
       } catch (const PyRaise&) {
       }
       if (whole) [[likely]] {
@@ -222,12 +246,12 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
           std::copy(gxs, gxs + 16, keep->values + 16 * j);
           keep->work[j] = meter.count - counted;
         }
-        meter.count += 4 * 16 + (from ? from->work[j] : 0);
+        meter.count += 4 * points + (from ? from->work[j] : 0);
         if (exact) [[likely]] {
-          for (std::size_t i = 0; i < 16; ++i) held[n_held + i] = (k_gl16_weights[i] * r.value()) * gxs[i];
-          n_held += 16;
+          for (std::size_t i = 0; i < points; ++i) held[n_held + i] = (rule.weights[i] * r.value()) * gxs[i];
+          n_held += points;
         } else {
-          for (std::size_t i = 0; i < 16; ++i) fsum.add_float((k_gl16_weights[i] * r.value()) * gxs[i]);
+          for (std::size_t i = 0; i < points; ++i) fsum.add_float((rule.weights[i] * r.value()) * gxs[i]);
         }
         continue;
       }
@@ -238,11 +262,11 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
       return std::nullopt;
     }
     keeping = false;
-    for (std::size_t i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < points; ++i) {
       // wr = w·r, x = c + r·node: three steps counted together.
       detail::float_ticks(3);
-      const double wr = k_gl16_weights[i] * r.value();
-      const double x = c.value() + r.value() * k_gl16_nodes[i];
+      const double wr = rule.weights[i] * r.value();
+      const double x = c.value() + r.value() * rule.nodes[i];
       double gx;
       if (float_function_double_at(g, x, gx)) [[likely]] {
         add_term((VFloat(wr) * VFloat(gx)).value());
@@ -279,19 +303,16 @@ bool same_double(double x, double y) { return std::bit_cast<std::uint64_t>(x) ==
 
 }  // namespace
 
-V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
+namespace {
+
+V integrate_on_value(const V& g, const V& a, const V& b, const GaussRule& rule) {
   if (a == b) return V(0.0);
   if (const FloatFunction* on_double = float_function_of(g); on_double && a.py().is_float() && b.py().is_float())
-    if (const std::optional<double> sum = integrate_on_doubles(*on_double, a.py().as_float(), b.py().as_float()))
+    if (const std::optional<double> sum = integrate_on_doubles(*on_double, a.py().as_float(), b.py().as_float(), rule))
       return V(*sum);
   const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
   const V h = (b - a) / n;
   const std::int64_t panels = as_i64(n);
-  const V nodes = orv_gl16_nodes();
-  const V weights = orv_gl16_weights();
-  // zip(nodes, weights): the tables are only read, by everyone.
-  const auto xs = nodes.py().items_read();
-  const auto ws = weights.py().items_read();
   // fsum of the list of the terms, summed as they come: every term is still worked out before a
   // failure of the sum is raised, as when the list is built first.
   PyFsum sum;
@@ -300,9 +321,9 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
     const V lo = a + V(static_cast<long>(j)) * h;
     const V c = lo + h / 2;
     const V r = h / 2;
-    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
-      const V wr = V(ws[i]) * r;
-      const V term = wr * g(c + r * V(xs[i]));
+    for (std::size_t i = 0; i < rule.n; ++i) {
+      const V wr = V(rule.weights[i]) * r;
+      const V term = wr * g(c + r * V(rule.nodes[i]));
       if (!failed) failed = sum.add(term.py());
     }
   }
@@ -310,9 +331,9 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   return V(sum.total());
 }
 
-V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
+V integrate_width_on_value(const V& g, const V& a, const V& w, const GaussRule& rule) {
   const V b = a + w;
-  const V I = orv_gauss_legendre_integrate(g, a, b);
+  const V I = integrate_on_value(g, a, b, rule);
   // Mostly a + w − a is w again: then nothing is scaled.
   if (b.py().is_float() && a.py().is_float() && w.py().is_float()) {
     const double kept = b.py().as_float() - a.py().as_float();
@@ -325,32 +346,67 @@ V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
   return I * (w / kept);
 }
 
-VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w) {
+VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, const GaussRule& rule,
+                                QuadratureKeep* keep) {
+  if (keep) keep->panels = 0;
+  if (a.value() == b.value()) return VFloat(0.0);
+  const std::optional<double> sum = integrate_on_doubles(g, a.value(), b.value(), rule, nullptr, keep);
+  if (!sum) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(*sum);
+}
+
+VFloat integrate_width_on_double_path(const FloatFunction& g, VFloat a, VFloat w, const GaussRule& rule) {
   const VFloat b = a + w;
-  const VFloat I = orv_gauss_legendre_integrate(g, a, b);
+  const VFloat I = integrate_on_double_path(g, a, b, rule, nullptr);
   const double kept = b.value() - a.value();
   const double width = w.value();
   if (kept == width || kept == 0.0) return I;
   return I * VFloat(width / kept);
 }
 
-namespace {
-VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
-  if (keep) keep->panels = 0;
-  if (a.value() == b.value()) return VFloat(0.0);
-  const std::optional<double> sum = integrate_on_doubles(g, a.value(), b.value(), nullptr, keep);
-  if (!sum) [[unlikely]]
-    detail::leave_float_path();
-  return VFloat(*sum);
-}
 }  // namespace
 
+V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) { return integrate_on_value(g, a, b, k_gl16); }
+
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
+  return integrate_width_on_value(g, a, w, k_gl16);
+}
+
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w, int points) {
+  return integrate_width_on_value(g, a, w, gauss_rule(points));
+}
+
+VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w) {
+  return integrate_width_on_double_path(g, a, w, k_gl16);
+}
+
+VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w, int points) {
+  return integrate_width_on_double_path(g, a, w, gauss_rule(points));
+}
+
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b) {
-  return integrate_on_double_path(g, a, b, nullptr);
+  return integrate_on_double_path(g, a, b, k_gl16, nullptr);
 }
 
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep& keep) {
-  return integrate_on_double_path(g, a, b, &keep);
+  return integrate_on_double_path(g, a, b, k_gl16, &keep);
+}
+
+int orv_gauss_legendre_points(double rho) {
+  if (rho >= 243.0) return 4;
+  if (rho >= 27.0) return 8;
+  return 16;
+}
+
+double orv_ellipse_size_off_line(double y, double r) {
+  const double t = std::fabs(y / r);
+  return t + std::sqrt(t * t + 1);
+}
+
+double orv_gauss_legendre_panels(double width) {
+  constexpr double quarter_turn = 3.141592653589793 / 4;
+  return std::max(1.0, std::ceil(std::fabs(width) / quarter_turn));
 }
 
 std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, const QuadratureKeep& keep, VFloat a,
@@ -358,7 +414,7 @@ std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, 
   if (keep.panels == 0 || !same_double(a.value(), keep.a) || !same_double(b.value(), keep.b) ||
       t_work_meter.limit != UINT64_MAX)
     return std::nullopt;
-  const std::optional<double> sum = integrate_on_doubles(h, a.value(), b.value(), &keep);
+  const std::optional<double> sum = integrate_on_doubles(h, a.value(), b.value(), k_gl16, &keep);
   if (!sum) return std::nullopt;
   return VFloat(*sum);
 }

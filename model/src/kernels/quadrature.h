@@ -22,10 +22,26 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b);
 // ∫ from a to a + w of g, w ≥ 0 the width: the quadrature over [a, a + w], scaled by w over the width
 // that a + w − a keeps. a + w keeps only the digits of w that a leaves it, which for a small w are few.
 V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w);
+// The same with `points` (16, 8 or 4) points a panel in place of 16, for an integrand smooth enough
+// that fewer give the same digits (see orv_gauss_legendre_points).
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w, int points);
+// The fewest points a panel needs, 4, 8 or 16, for an integrand with no singularity inside the ellipse of
+// size rho about the panel (foci at its ends; the size is the sum of its half-axes over the half-width).
+// The n-point rule is good to about rho^−2n of the integral: the 16-point rule, which the quadratures
+// above take where rho ≥ 3, to some 5e-16 (3^−32). 8 points reach that at rho = 9 and 4 at rho = 81; each
+// is taken only at thrice that size, so that the bound holds on an ellipse a third of the way out, where
+// the integrand is still within a small factor of its size on the panel.
+int orv_gauss_legendre_points(double rho);
+// The size of the least ellipse about a panel of half-width r through a point y off the panel's line:
+// |y|/r + √((y/r)² + 1), that of the point abreast of the centre.
+double orv_ellipse_size_off_line(double y, double r);
+// The panels of the quadratures above over an arc of this width.
+double orv_gauss_legendre_panels(double width);
 // The same on the double path of a caller, g made by make_float_function (or its state on the
 // caller's stack): the value the call above gives for g's function value.
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b);
 VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w);
+VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w, int points);
 
 // What a quadrature on the double path keeps of its integrand for a later quadrature over the same
 // ends: g's value at each point, in order, and the work each panel's values counted. Kept only where

@@ -25,8 +25,9 @@ namespace telvar::model {
 //
 // The area of a ring on the ellipsoid by Green's theorem with the authalic function q:
 //   S = −Σ_edges ∫ (a²/2) (q(φ) − q(φc)) dλ,
-// each edge integrated along its geodesic in the arc σ of the auxiliary sphere (16-point Gauss-Legendre
-// panels), φc the latitude of the first vertex. The q(φc) terms cancel round a ring that encloses no pole.
+// each edge integrated along its geodesic in the arc σ of the auxiliary sphere (Gauss-Legendre panels of
+// 16 points, or of 8 or 4 where the edge is short beside its distance from the rate's singularities), φc
+// the latitude of the first vertex. The q(φc) terms cancel round a ring that encloses no pole.
 // S > 0 for vertices counter-clockwise seen from outside.
 // On an edge from vertex i the integrand is split at the start's q(φi):
 //   (a²/2)(q(φi) − q(φc))·Δλ + ∫ (a²/2)(q(φ) − q(φi)) dλ,
@@ -50,24 +51,34 @@ constexpr double k_no_turn_deg = 1.0;
 // The 16-point rule on a panel is good to about ρ^−32 of the integral, ρ the size of the largest ellipse
 // about the panel (foci at its ends) inside which the integrand has no singularity: 3 gives some 1e-15.
 constexpr double k_smooth_panel_rho = 3.0;
+// The ratio of the sum of the terms' sizes to the size of their sum beyond which a ring keeps 16 points.
+constexpr double k_fewer_points_cancellation = 100.0;
 
-// Whether dω/dσ = sa0/(sa0² + ca0² cos²σ) is smooth enough on every panel of [s1, s1 + sig] for the rule:
-// its singularities lie at σv ± i·asinh(|sa0|/ca0), σv = π/2 + kπ the points of the line nearest a pole.
-bool smooth_on_panels(double sa0, double ca0, double s1, double sig) {
-  if (!(ca0 > 0.0)) return true;  // along the equator there is no peak
+// The points a panel of the rule needs along the edge [s1, s1 + sig] for the area rate on an ellipsoid of
+// eccentricity e: 4, 8 or 16, or 0 where even 16 do not serve (the edge passes too near a pole).
+// The rate's singularities: where cos²β = sa0² + ca0² cos²σ vanishes, at σv ± i·asinh(|sa0|/ca0),
+// σv = π/2 + kπ the points of the line nearest a pole (dω/dσ peaks there); where 1 − e² cos²β vanishes,
+// at kπ ± i·acosh(√(1/e² − sa0²)/ca0) (√u's branch points); and where e sin β = ±1, at
+// σv ± i·acosh(1/(e·ca0)) (the edges of the atanh). The last two lie at least acosh(1/e) off the real
+// axis (ca0² = 1 − sa0² ≤ 1).
+int points_on_panels(double sa0, double ca0, double e, double s1, double sig) {
+  if (!(ca0 > 0.0)) return 16;  // along the equator there is no peak
   constexpr double pi = 3.141592653589793;
   const double depth = std::asinh(std::fabs(sa0) / ca0);
-  const double panels = std::max(1.0, std::ceil(std::fabs(sig) / (pi / 4)));
+  const double panels = orv_gauss_legendre_panels(sig);
   const double r = sig / panels / 2;
-  if (r == 0.0) return true;
+  if (r == 0.0) return 16;
+  double rho = HUGE_VAL;
   for (double j = 0; j < panels; ++j) {
     const double c = s1 + (2 * j + 1) * r;
     const double vertex = pi / 2 + pi * std::nearbyint((c - pi / 2) / pi);
     const std::complex<double> z((vertex - c) / r, depth / std::fabs(r));
     const std::complex<double> w = z + std::sqrt(z - 1.0) * std::sqrt(z + 1.0);
-    if (!(std::max(std::abs(w), 1.0 / std::abs(w)) >= k_smooth_panel_rho)) return false;
+    rho = std::min(rho, std::max(std::abs(w), 1.0 / std::abs(w)));
   }
-  return true;
+  if (!(rho >= k_smooth_panel_rho)) return 0;
+  if (!(e > 0.0 && e < 1.0)) return 16;
+  return orv_gauss_legendre_points(std::min(rho, orv_ellipse_size_off_line(std::acosh(1 / e), r)));
 }
 
 // The parts of one edge: its length, its area term ∫ from s1 to s1 + sig of (a2/2)(q(φ) − q_c) dλ/dσ,
@@ -77,15 +88,16 @@ bool smooth_on_panels(double sa0, double ca0, double s1, double sig) {
 using EdgeParts = std::array<V, 3>;
 
 EdgeParts edge_parts_on_value(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2, const V& f,
-                              const V& a2, const V& q_c, const V& start_q, const V& dlon) {
-  const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2);
+                              const V& a2, const V& q_c, const V& start_q, const V& dlon, bool fewer_points) {
+  const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2, fewer_points);
   const V sa0 = inv["sa0"];
   const V ca0 = inv["ca0"];
   const V s1 = inv["s1"];
   const V sig = inv["sig"];
-  if (smooth_on_panels(to_f64(sa0), to_f64(ca0), to_f64(s1), to_f64(sig))) {
+  if (int points = points_on_panels(to_f64(sa0), to_f64(ca0), to_f64(E["e"]), to_f64(s1), to_f64(sig))) {
+    if (!fewer_points) points = 16;
     const PolygonAreaRate rate = PolygonAreaRate::make(ca0, sa0, f, a2, E["e2"], E["e"], s1);
-    const V rest = orv_gauss_legendre_integrate_width(make_float_function(rate), 0.0, sig);
+    const V rest = orv_gauss_legendre_integrate_width(make_float_function(rate), 0.0, sig, points);
     return {inv["s"], (a2 / 2) * start_q * dlon + rest, rate.dq(sig)};
   }
   // The pole the edge passes: that of the point σv nearest the middle of the edge, sin σv = ±1.
@@ -103,19 +115,22 @@ EdgeParts edge_parts_on_value(const V& E, const V& lat1, const V& lon1, const V&
 // first; the same steps on V give the answer where that path is left (an edge near a pole among them).
 EdgeParts edge_parts(const V& E, const std::optional<FloatEllipsoid>& float_E, const V& lat1, const V& lon1,
                      const V& lat2, const V& lon2, const V& f, const V& a2, const V& q_c, const V& start_q,
-                     const V& dlon) {
-  const auto on_value = [&] { return edge_parts_on_value(E, lat1, lon1, lat2, lon2, f, a2, q_c, start_q, dlon); };
+                     const V& dlon, bool fewer_points) {
+  const auto on_value = [&] {
+    return edge_parts_on_value(E, lat1, lon1, lat2, lon2, f, a2, q_c, start_q, dlon, fewer_points);
+  };
   if (!all_floats({&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c, &start_q, &dlon}) || !float_E) return on_value();
   return with_float_path(
       [&] {
         const GeodesicInverseParts<VFloat> p =
             orv_geodesic_inverse(*float_E, VFloat(lat1.py().as_float()), VFloat(lon1.py().as_float()),
-                                 VFloat(lat2.py().as_float()), VFloat(lon2.py().as_float()));
-        if (!smooth_on_panels(p.sa0.value(), p.ca0.value(), p.sigma1.value(), p.sigma.value()))
-          detail::leave_float_path();
+                                 VFloat(lat2.py().as_float()), VFloat(lon2.py().as_float()), fewer_points);
+        int points = points_on_panels(p.sa0.value(), p.ca0.value(), to_f64(E["e"]), p.sigma1.value(), p.sigma.value());
+        if (points == 0) detail::leave_float_path();
+        if (!fewer_points) points = 16;
         const detail::FloatFunctionOf<PolygonAreaRate> rate(
             PolygonAreaRate::make(p.ca0, p.sa0, f, a2, E["e2"], E["e"], p.sigma1));
-        const VFloat rest = orv_gauss_legendre_integrate_width(rate, VFloat(0.0), p.sigma);
+        const VFloat rest = orv_gauss_legendre_integrate_width(rate, VFloat(0.0), p.sigma, points);
         const VFloat term = (a2 / 2) * VFloat(start_q.py().as_float()) * VFloat(dlon.py().as_float()) + rest;
         return EdgeParts{V(p.s.value()), V(term.value()), V(rate.body.dq(p.sigma).value())};
       },
@@ -152,36 +167,54 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   const V q_c = orv_authalic_q(E, radians(lats[0]));
   const V f = E["f"];
   const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
-  const V terms = list_of();
-  const V lengths = list_of();
-  V dlon_sum = 0.0;
-  V start_q = 0.0;  // q(φi) − q_c at vertex i
-
   const std::int64_t count = as_i64(n);
-  for (std::int64_t k = 0; k < count; ++k) {
-    const V i = k;
-    const V j = (i + 1) % n;
-    const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
-    // Two vertices a hair apart are distinct, yet their edge has no direction the area could rest on.
-    if (!(V(k_distinct_vertices_deg) < c))
-      orv_require(false, V::str("vertices " + std::to_string(k + 1) + " and " + std::to_string((k + 1) % count + 1) +
-                                " are " + num_format_sig(to_f64(c), 3) +
-                                " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
-                                "too close to measure an edge between them"));
-    orv_require(c <= 90, "each edge must span at most 90 degrees");
 
-    const V dlon = orv_wrap_longitude(lons[j] - lons[i]);
-    const auto [length, term, q_step] =
-        edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c, start_q, radians(dlon));
-    lengths.method("append", length);
-    terms.method("append", term);
-    start_q = start_q + q_step;
-    dlon_sum = dlon_sum + dlon;
-  }
+  // The edges' terms and lengths and the sum of the longitude steps (degrees).
+  struct Ring {
+    V terms = list_of();
+    V lengths = list_of();
+    V dlon_sum = 0.0;
+  };
+  const auto ring = [&](bool fewer_points) {
+    Ring r;
+    V start_q = 0.0;  // q(φi) − q_c at vertex i
+    for (std::int64_t k = 0; k < count; ++k) {
+      const V i = k;
+      const V j = (i + 1) % n;
+      const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
+      // Two vertices a hair apart are distinct, yet their edge has no direction the area could rest on.
+      if (!(V(k_distinct_vertices_deg) < c))
+        orv_require(false, V::str("vertices " + std::to_string(k + 1) + " and " + std::to_string((k + 1) % count + 1) +
+                                  " are " + num_format_sig(to_f64(c), 3) +
+                                  " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
+                                  "too close to measure an edge between them"));
+      orv_require(c <= 90, "each edge must span at most 90 degrees");
 
+      const V dlon = orv_wrap_longitude(lons[j] - lons[i]);
+      const auto [length, term, q_step] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c,
+                                                     start_q, radians(dlon), fewer_points);
+      r.lengths.method("append", length);
+      r.terms.method("append", term);
+      start_q = start_q + q_step;
+      r.dlon_sum = r.dlon_sum + dlon;
+    }
+    return r;
+  };
+  Ring edges = ring(true);
   // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
   // round a pole.
-  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
+  orv_require(abs(edges.dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
+  // The rules of fewer points are good to the same bound, yet they round the last place of a term
+  // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
+  // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
+  // always had.
+  V sizes = 0.0;
+  const std::int64_t edge_count = as_i64(len(edges.terms));
+  for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(edges.terms[V(k)]);
+  if (abs(fsum(edges.terms)) * k_fewer_points_cancellation < sizes) edges = ring(false);
+  const V& terms = edges.terms;
+  const V& lengths = edges.lengths;
+
   const V S = -fsum(terms);
   orv_require(V(0) < abs(S), "the polygon has no area");
   return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
