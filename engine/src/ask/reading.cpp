@@ -479,7 +479,7 @@ class ProcedureReader {
       if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return std::nullopt;
       const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
       if (!unit || !written_is_angle_unit(unit->unit) || unit->token_count != 1) return std::nullopt;
-      return tokens_[p].value * unit->unit.factor / k_written_degree;
+      return written_in_degrees(tokens_[p].value, unit->unit);
     };
     for (std::size_t p = 0; p < tokens_.size(); ++p) {
       const AskToken& token = tokens_[p];
@@ -861,7 +861,7 @@ class ProcedureReader {
         continue;
       const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
       if (unit && !written_is_angle_unit(unit->unit)) continue;
-      const double degrees = unit ? tokens_[p].value * unit->unit.factor / k_written_degree : tokens_[p].value;
+      const double degrees = unit ? written_in_degrees(tokens_[p].value, unit->unit) : tokens_[p].value;
       put(*bearings[0], InputValue::real(degrees));
       for (std::size_t k = p; k <= p + (unit ? unit->token_count : 0); ++k) used_[k] = true;
       return;
@@ -1636,7 +1636,7 @@ class ProcedureReader {
       const InputSpec& input = *inputs[j];
       InputValue placed_value = InputValue::real(token.value);
       if (degrees_on_angle(value, input))
-        placed_value = InputValue::real(token.value * value.unit->unit.factor / k_written_degree);
+        placed_value = InputValue::real(written_in_degrees(token.value, value.unit->unit));
       else if (time_as_written(value, input))
         placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)
