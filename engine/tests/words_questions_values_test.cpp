@@ -47,6 +47,13 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"one to 250 000", {K::Scale}, 250000, 0},
       {"1 in fifty thousand", {K::Scale}, 50000, 0},
       {"Bern (46.948, 7.4474, 540 m)", {K::Point}, 46.948, 7.4474},
+      // A lettered latitude with a bare longitude that ends the point; a unit, a word or "and" after the
+      // number leaves the latitude alone.
+      {"London (51.5 N, 0.0, on the ellipsoid)", {K::Point}, 51.5, 0},
+      {"from 33.9 S, -18.4?", {K::Point}, -33.9, -18.4},
+      {"at 45 N, 10 km up", {K::Latitude}, 45, 0},
+      {"at 45 N, 10 cells", {K::Latitude}, 45, 0},
+      {"at 45 N and 10", {K::Latitude}, 45, 0},
       {"one degree of longitude", {K::LongitudeSpan}, 1, 0},
       {"2.5 degrees of longitude at 30 S", {K::LongitudeSpan, K::Latitude}, 2.5, 0},
       {"from the equator to 45N", {K::Latitude, K::Latitude}, 0, 0},

@@ -258,6 +258,27 @@ std::optional<WrittenPair> bare_pair_at(const WrittenWords& words, std::size_t s
   return WrittenPair{"", 0, a->value, b->value, false, next + 1 - start};
 }
 
+// "(51.5 N, 0.0)": a latitude with its letter, a comma, then the longitude as a bare number that ends the
+// point (a bracket, a comma or the sentence's end after it). A unit or another number after it makes it
+// some other value ("45 N, 10 km").
+std::optional<double> bare_longitude_after(const WrittenWords& words, const WrittenAngle& latitude, std::size_t end,
+                                           std::size_t number) {
+  if (*latitude.hemisphere != 'n' && *latitude.hemisphere != 's') return std::nullopt;
+  const bool comma = (number > end && words[end].lower == ",") || (end > 0 && words[end - 1].lower.ends_with(','));
+  if (!comma || number >= words.size()) return std::nullopt;
+  std::string text = words[number].lower;
+  const bool glued_comma = text.ends_with(',');
+  if (glued_comma) text.pop_back();
+  if (!written_is_numeral(text)) return std::nullopt;
+  if (!glued_comma && number + 1 < words.size()) {
+    const std::string& after = words[number + 1].lower;
+    if (after != ")" && after != "," && after != "?" && after != "." && after != ";") return std::nullopt;
+  }
+  const std::optional<WrittenNumber> lon = written_number_at({written_word(text)}, 0);
+  if (!lon || std::fabs(lon->value) > 180 || std::fabs(latitude.degrees) > 90) return std::nullopt;
+  return lon->value;
+}
+
 WrittenValue written_value(WrittenValueKind kind, double first, std::size_t begin, std::size_t used) {
   WrittenValue v;
   v.kind = kind;
@@ -350,13 +371,18 @@ std::optional<WrittenPair> written_pair_at(const WrittenWords& words, std::size_
       std::size_t next = at + one->used;
       if (next < words.size() && (words[next].lower == "," || words[next].lower == "and")) ++next;
       const std::optional<WrittenAngle> two = written_angle_at(words, next);
-      if (!two || !two->hemisphere) continue;
-      const auto latitude = [](char h) { return h == 'n' || h == 's'; };
-      if (latitude(*one->hemisphere) == latitude(*two->hemisphere)) continue;
-      const WrittenAngle& lat = latitude(*one->hemisphere) ? *one : *two;
-      const WrittenAngle& lon = latitude(*one->hemisphere) ? *two : *one;
-      if (std::fabs(lat.degrees) > 90 || std::fabs(lon.degrees) > 180) continue;
-      pair = WrittenPair{"", 0, lat.degrees, lon.degrees, true, next + two->used - at};
+      if (two && two->hemisphere) {
+        const auto latitude = [](char h) { return h == 'n' || h == 's'; };
+        if (latitude(*one->hemisphere) == latitude(*two->hemisphere)) continue;
+        const WrittenAngle& lat = latitude(*one->hemisphere) ? *one : *two;
+        const WrittenAngle& lon = latitude(*one->hemisphere) ? *two : *one;
+        if (std::fabs(lat.degrees) > 90 || std::fabs(lon.degrees) > 180) continue;
+        pair = WrittenPair{"", 0, lat.degrees, lon.degrees, true, next + two->used - at};
+      } else if (const std::optional<double> lon = bare_longitude_after(words, *one, at + one->used, next)) {
+        pair = WrittenPair{"", 0, one->degrees, *lon, false, next + 1 - at};
+      } else {
+        continue;
+      }
     }
     if (skip > 0) {
       std::string text;
