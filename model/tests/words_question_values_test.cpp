@@ -46,4 +46,25 @@ TEST(WordsQuestionValues, DegreesReachTheInputAsWritten) {
   });
 }
 
+// A height written beside its point, by a letter, by "=", or as "on the ellipsoid", goes to that point's
+// height; a bare longitude after a lettered latitude completes the point.
+TEST(WordsQuestionValues, HeightsAndLongitudesBesideTheirPoint) {
+  expect_inputs({
+      {"From London (51.5 N, 0.0, on the ellipsoid) how high above the horizon is a geostationary satellite over "
+       "0\xC2\xB0" "N 10\xC2\xB0" "E at 35,786 km ellipsoidal height? Elevation angle please.",
+       "lon0", "0.0"},
+      {"From London (51.5 N, 0.0, on the ellipsoid) how high above the horizon is a geostationary satellite over "
+       "0\xC2\xB0" "N 10\xC2\xB0" "E at 35,786 km ellipsoidal height? Elevation angle please.",
+       "h0", "\"0 m\""},
+      {"ECEF coordinates of 45.5 N, 10.0, on the ellipsoid?", "h", "\"0 m\""},
+      {"With a local ENU origin at the Eiffel Tower base (48.8584, 2.2945, h 0 m), how far east is a point at "
+       "48.8606, 2.3376, h 35 m?",
+       "h", "\"35 m\""},
+      {"origin Lyon (45.764, 4.8357, h = 170 m): what is the ENU east of Grenoble (45.1885 N, 5.7245, h = 212 m)?",
+       "h0", "\"170 m\""},
+      {"origin Lyon (45.764, 4.8357, h = 170 m): what is the ENU east of Grenoble (45.1885 N, 5.7245, h = 212 m)?",
+       "h", "\"212 m\""},
+  });
+}
+
 }  // namespace

@@ -138,6 +138,7 @@ class ProcedureReader {
         }
         continue;
       }
+      if (closes_point_bracket(i, *input)) continue;
       std::optional<InputValue> value = written_value(*input, i + 2);
       if (!value) continue;
       if (placed(input->symbol)) doubt(input->symbol + " is given twice");
@@ -166,6 +167,23 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
     }
+  }
+
+  // "(45.76, 4.84, h = 170 m)": a length written after the coordinates in one bracket is that point's
+  // height, whatever letter names it; the point's reader places it on its own height input.
+  bool closes_point_bracket(std::size_t name, const InputSpec& input) const {
+    if (input_dimension(model_, input) == nullptr || name == 0 || !is_sign(tokens_[name - 1], ",")) return false;
+    std::size_t numbers = 0;
+    for (std::size_t p = name - 1; p > 0 && name - p < 12;) {
+      const AskToken& token = tokens_[--p];
+      if (is_sign(token, "(")) return numbers >= 2;
+      const bool hemisphere = token.kind == AskTokenKind::Word && written_hemisphere(token.lower);
+      if (token.kind == AskTokenKind::Number)
+        ++numbers;
+      else if (!is_sign(token, ",") && !is_sign(token, "\u00B0") && !hemisphere)
+        return false;
+    }
+    return false;
   }
 
   bool names_output(const AskToken& name) const { return ask_output_of_symbol(capability_, name.lower) != nullptr; }
@@ -724,7 +742,8 @@ class ProcedureReader {
       put(*latitude, InputValue::real(0.0));
   }
 
-  // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
+  // "47.37, 8.54 at 408 m", "(48.86, 2.29, h 35 m)": a length right after a point is the height of that
+  // point ("h0" with "lat0"); "(51.5 N, 0.0, on the ellipsoid)" puts it on the ellipsoid, at height 0.
   void place_height_after(const WrittenValue& point, const std::string& symbol) {
     const InputSpec* height = input_named(symbol);
     if (height == nullptr || placed(symbol) || !is_number_type(height->type)) return;
@@ -734,8 +753,14 @@ class ProcedureReader {
     for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
       const std::string& w = tokens_[p].lower;
       if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
-          w != "altitude" && w != "of" && w != "(")
+          w != "altitude" && w != "of" && w != "(" && w != "h" && w != "=")
         break;
+    }
+    if (p + 2 < tokens_.size() && tokens_[p].lower == "on" && tokens_[p + 1].lower == "the" &&
+        tokens_[p + 2].lower == "ellipsoid" && !used_[p + 2] && ask_dims_equal(written_length_dimension(), *dim)) {
+      put(*height, InputValue::text("0 m"));
+      for (std::size_t k = p; k <= p + 2; ++k) used_[k] = true;
+      return;
     }
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
     const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
