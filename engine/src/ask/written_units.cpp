@@ -204,7 +204,11 @@ constexpr NamedUnit k_named_units[] = {
     {"arcminute", "", "arcmin"}, {"arcminutes", "", "arcmin"}, {"arcmin", "", "arcmin"},
     {"arc", "second", "arcsec"}, {"arc", "seconds", "arcsec"}, {"arcsecond", "", "arcsec"},
     {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},   {"inch", "", "inch"},
-    {"inches", "", "inch"},
+    {"inches", "", "inch"},      {"micrometre", "", "um"},     {"micrometres", "", "um"},
+    {"micrometer", "", "um"},    {"micrometers", "", "um"},    {"micron", "", "um"},
+    {"microns", "", "um"},       {"nanometre", "", "nm"},      {"nanometres", "", "nm"},
+    {"nanometer", "", "nm"},     {"nanometers", "", "nm"},     {"kelvin", "", "K"},
+    {"kelvins", "", "K"},
 };
 
 constexpr WrittenUnitInTermsOf k_nmi{"m", 1852};
