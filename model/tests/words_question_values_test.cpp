@@ -67,4 +67,27 @@ TEST(WordsQuestionValues, HeightsAndLongitudesBesideTheirPoint) {
   });
 }
 
+// A unit that an input's meaning states ("spectral radiance (W/(m^2 sr um))") is read after its number
+// in the ways it is typed, and a unit word spelt out reaches its input.
+TEST(WordsQuestionValues, UnitsTheMeaningStatesAndUnitWords) {
+  expect_inputs({
+      {"Thermal band radiance 8.9 W/(m\xC2\xB2 sr \xC2\xB5m) with K1 = 774.8853 and K2 = 1321.0789 \xE2\x80\x94 "
+       "brightness temperature in kelvin?",
+       "radiance", "8.9"},
+      {"brightness temperature for a radiance of 10.2 W/(m^2\xC2\xB7sr\xC2\xB7\xC2\xB5m), K1 774.8853 W/(m^2 sr um), "
+       "K2 1321.0789 K",
+       "K2", "1321.0789"},
+      {"brightness temperature with K1 = 774.8853, K2 = 1321.0789 kelvin and a radiance of 7.1 W/(m2 sr um)",
+       "radiance", "7.1"},
+      {"A camera with 4.4 micrometre pixels and a 24 mm lens flies 100 m above ground. Ground sample distance?",
+       "pixel_pitch", "\"4.4 um\""},
+      {"ground sample distance with 3.9 micron pixels, 8.8 mm focal length, 4000 pixels across, at 120 m",
+       "pixel_pitch", "\"3.9 um\""},
+  });
+  // A unit of another quantity on the radiance is no radiance.
+  const Json watts =
+      ask_question(model::model_get(), "brightness temperature for 8.9 W with K1 = 774.8853 and K2 = 1321.0789");
+  EXPECT_EQ(input_of(watts, "radiance"), nullptr) << json_write(watts);
+}
+
 }  // namespace

@@ -239,6 +239,13 @@ class ProcedureReader {
           doubt(input.symbol + " needs a unit of its kind");
           return std::nullopt;
         }
+        if (const std::size_t count = stated_unit_tokens(input, at); count > 0) {
+          for (std::size_t k = at + 1; k <= at + count; ++k) {
+            used_[k] = true;
+            reading_.value_tokens.push_back(k);
+          }
+          return InputValue::real(token.value);
+        }
         if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
           doubt(input.symbol + " is a pure number, but a unit is written after it");
           return std::nullopt;
@@ -1497,7 +1504,72 @@ class ProcedureReader {
     bool percent;
     std::optional<AskUnitReading> unit;
     std::vector<AskContextWord> context;
+    std::string stated_unit;  // the unit a pure input's meaning states, as written after the number
   };
+
+  // The unit a pure-number input's meaning states in its closing brackets: "W/(m^2 sr um)" of "spectral
+  // radiance (W/(m^2 sr um))". Ranges and notes there ("0-1", "decimal degrees") are no unit.
+  static std::string stated_unit_of(const InputSpec& input) {
+    const std::string& meaning = input.meaning;
+    if (!meaning.ends_with(')')) return {};
+    int depth = 0;
+    for (std::size_t k = meaning.size(); k > 0; --k) {
+      const char c = meaning[k - 1];
+      depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+      if (depth != 0) continue;
+      const std::string inner = meaning.substr(k, meaning.size() - k - 1);
+      std::string bare;  // without its powers ("m^2")
+      for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '^') {
+          bare += inner[i];
+          continue;
+        }
+        while (i + 1 < inner.size() && (std::isdigit(static_cast<unsigned char>(inner[i + 1])) || inner[i + 1] == '-'))
+          ++i;
+      }
+      if (bare.find_first_of("0123456789<>=+,:") != std::string::npos || inner.find("degrees") != std::string::npos ||
+          inner.find("units") != std::string::npos || inner.find("usual") != std::string::npos)
+        return {};
+      return inner;
+    }
+    return {};
+  }
+
+  // A unit text without its spacing and typography: "W/(m² sr µm)", "W/(m2 sr um)" and "W/(m^2·sr·um)"
+  // are all "w/(m2srum)".
+  static std::string unit_spelling(std::string_view text) {
+    std::string out;
+    const Result<std::u32string> chars = unicode::utf8_decode(text);
+    if (!chars) return out;
+    for (const char32_t c : *chars) {
+      if (unicode::is_white_space(c) || c == U'\u00B7' || c == U'*' || c == U'\u22C5' || c == U'^') continue;
+      if (c == U'\u00B2') out += "2";
+      else if (c == U'\u00B3') out += "3";
+      else if (c == U'\u00B5' || c == U'\u03BC') out += "u";
+      else out += unicode::lower(unicode::utf8_encode(std::u32string(1, c)));
+    }
+    return out;
+  }
+
+  // The tokens after the number at `p` that write `input`'s stated unit, as spelt there or as the same
+  // unit ("1321.08 K" for "(kelvin)"); 0 when they do not.
+  std::size_t stated_unit_tokens(const InputSpec& input, std::size_t p) const {
+    const std::string stated = stated_unit_of(input);
+    if (stated.empty()) return 0;
+    const std::string want = unit_spelling(stated);
+    std::string joined;
+    for (std::size_t k = p + 1; k < tokens_.size() && k <= p + 16; ++k) {
+      joined += unit_spelling(tokens_[k].text);
+      if (joined == want) return k - p;
+      if (!want.starts_with(joined)) break;
+    }
+    const std::optional<AskUnitReading> written = ask_read_unit_after(tokens_, p);
+    const std::optional<Unit> own = written_unit_word(stated);
+    if (written && own && written->unit.dimension == own->dimension && written->unit.offset == own->offset &&
+        ask_numbers_close(written->unit.factor, own->factor))
+      return written->token_count;
+    return 0;
+  }
 
   // "120°" or "120 degrees" on an input that measures an angle in decimal degrees.
   static bool degrees_on_angle(const NumberValue& value, const InputSpec& input) {
@@ -1516,6 +1588,7 @@ class ProcedureReader {
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
     if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
+    if (!value.stated_unit.empty()) return dim == nullptr && stated_unit_of(input) == value.stated_unit;
     const bool unit_fits = dim != nullptr ? value.unit ? ask_dims_equal(value.unit->unit.dimension, *dim)
                                                        : !value.percent && is_grid_coordinate(input)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
@@ -1579,7 +1652,15 @@ class ProcedureReader {
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
       if (in_own_name(p)) continue;
-      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}};
+      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
+      // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
+      for (const InputSpec& input : capability_.inputs)
+        if (is_number_type(input.type) && !placed(input.symbol) && input_dimension(model_, input) == nullptr)
+          if (const std::size_t count = stated_unit_tokens(input, p); count > 0) {
+            value.unit = AskUnitReading{stated_unit_of(input), count, Unit{}};
+            value.stated_unit = stated_unit_of(input);
+            break;
+          }
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
       value.context = ask_context_words(tokens_, p, span);
       values.push_back(std::move(value));
@@ -1659,6 +1740,9 @@ class ProcedureReader {
       const NumberValue& value = values[v];
       const AskToken& token = tokens_[value.position];
       const InputSpec& input = *inputs[j];
+      // The stated unit's tokens ("sr", "/") are the value's, not words of what is asked.
+      if (!value.stated_unit.empty())
+        for (std::size_t k = 1; k <= value.unit->token_count; ++k) reading_.value_tokens.push_back(value.position + k);
       InputValue placed_value = InputValue::real(token.value);
       if (degrees_on_angle(value, input))
         placed_value = InputValue::real(written_in_degrees(token.value, value.unit->unit));
