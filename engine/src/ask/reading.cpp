@@ -1234,10 +1234,12 @@ class ProcedureReader {
       return std::nullopt;
     std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
     std::size_t end = p + 3;
-    // "0-1 length 4": the word that names what the weight measures may stand before it.
+    // "0-1 length 4", "0-1 is 4", "0-1: 4": the word that names what the weight measures, or one that
+    // says the weight is the number, may stand before it.
     if (end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Number &&
         (tokens_[end].lower == "length" || tokens_[end].lower == "weight" || tokens_[end].lower == "cost" ||
-         tokens_[end].lower == "time"))
+         tokens_[end].lower == "time" || tokens_[end].lower == "is" || is_sign(tokens_[end], "=") ||
+         is_sign(tokens_[end], ":")))
       ++end;
     // A number after it is its weight unless it starts the next edge.
     if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
@@ -1262,6 +1264,11 @@ class ProcedureReader {
         edges.push_back(edge->first);
         end = edge->second;
         q = end;
+        // "0-1-2-3": a chain goes on from the node it reached.
+        if (q < n && is_sign(tokens_[q], "-") && !tokens_[q].blank_before && edge->first.find(' ') == std::string::npos) {
+          q = end - 1;
+          continue;
+        }
         if (q < n && (tokens_[q].text == "," || tokens_[q].text == ";")) ++q;
         if (q < n && tokens_[q].lower == "and") ++q;
       }
