@@ -766,7 +766,10 @@ class ProcedureReader {
     if (p + 2 < tokens_.size() && tokens_[p].lower == "on" && tokens_[p + 1].lower == "the" &&
         tokens_[p + 2].lower == "ellipsoid" && !used_[p + 2] && ask_dims_equal(written_length_dimension(), *dim)) {
       put(*height, InputValue::text("0 m"));
-      for (std::size_t k = p; k <= p + 2; ++k) used_[k] = true;
+      for (std::size_t k = p; k <= p + 2; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
       return;
     }
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
