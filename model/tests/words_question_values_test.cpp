@@ -90,4 +90,21 @@ TEST(WordsQuestionValues, UnitsTheMeaningStatesAndUnitWords) {
   EXPECT_EQ(input_of(watts, "radiance"), nullptr) << json_write(watts);
 }
 
+// Networks written as weights after "is", ":" or "=", as chains of nodes, with their nodes' coordinates
+// in brackets and the route's ends after "from" and "to".
+TEST(WordsQuestionValues, NetworksAsPeopleWriteThem) {
+  expect_inputs({
+      {"Road network: 0-1 is 4, 1-2 is 2, 2-3 is 5, 0-3 is 9, 1-3 is 6. What's the total Shimbel index?", "edges",
+       "\"0-1 4; 1-2 2; 2-3 5; 0-3 9; 1-3 6\""},
+      {"shimbel index of the network with edges 0-1 = 3, 1-2 = 4, 2-0 = 5", "edges", "\"0-1 3; 1-2 4; 2-0 5\""},
+      {"service area from node 0 with cutoff 6 on roads 0-1: 2, 1-2: 3, 2-3: 4", "edges", "\"0-1 2; 1-2 3; 2-3 4\""},
+      {"circuity between nodes 0 and 2: coordinates (0, 0), (1, 1), (2, 0), streets 0-1-2", "edges", "\"0-1; 1-2\""},
+      {"circuity between nodes 0 and 2: coordinates (0, 0), (1, 1), (2, 0), streets 0-1-2", "coords",
+       "[[0.0,0.0],[1.0,1.0],[2.0,0.0]]"},
+      {"detour index from 1 to 3 on streets 0-1, 1-2, 2-3 with nodes at (0,0), (1,0), (1,1), (2,1)", "origin", "1.0"},
+      {"detour index from 1 to 3 on streets 0-1, 1-2, 2-3 with nodes at (0,0), (1,0), (1,1), (2,1)", "destination",
+       "3.0"},
+  });
+}
+
 }  // namespace

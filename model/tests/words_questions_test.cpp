@@ -218,6 +218,30 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_albers_equal_area_forward", "x", -762375.2148, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5"},
       {"the y of Santiago at 33.45 S 70.67 W in web mercator", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:4326 to EPSG:3857"},
+      // A lettered latitude with a bare longitude, heights beside their points, a unit the input's meaning
+      // states, network weights after "is" and chains, node coordinates in brackets.
+      {"From London (51.5 N, 0.0, on the ellipsoid) how high above the horizon is a geostationary satellite over "
+       "0\xC2\xB0" "N 10\xC2\xB0" "E at 35,786 km ellipsoidal height? Elevation angle please.",
+       "orv_look_angles", "elevation", 30.338880415, 1e-7, "",
+       "pyproj EPSG:4979 to EPSG:4978, ENU rotation, atan2(u, hypot(e, n))"},
+      {"With a local ENU origin at the Eiffel Tower base (48.8584, 2.2945, h 0 m), what is the ENU east of a point "
+       "at 48.8606, 2.3376, h 35 m?",
+       "orv_geodetic_to_enu", "e", 3162.513057, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"origin Lyon (45.764, 4.8357, h = 170 m): what is the ENU east of Grenoble (45.1885 N, 5.7245, h = 212 m)?",
+       "orv_geodetic_to_enu", "e", 69848.419959, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"Thermal band radiance 8.9 W/(m\xC2\xB2 sr \xC2\xB5m) with K1 = 774.8853 and K2 = 1321.0789 \xE2\x80\x94 "
+       "brightness temperature in kelvin?",
+       "orv_brightness_temperature", "T", 295.009862042, 1e-6, "", "python3 K2 / log(K1 / L + 1)"},
+      {"brightness temperature with K1 = 774.8853, K2 = 1321.0789 kelvin and a radiance of 7.1 W/(m2 sr um)",
+       "orv_brightness_temperature", "T", 280.976526674, 1e-6, "", "python3 K2 / log(K1 / L + 1)"},
+      {"Road network: 0-1 is 4, 1-2 is 2, 2-3 is 5, 0-3 is 9, 1-3 is 6. What's the total Shimbel index (dispersion) "
+       "of the network?",
+       "orv_shimbel_index", "total", 64, 0, "", "networkx all-pairs Dijkstra, summed"},
+      {"Streets join nodes at (0,0), (4,0), (4,3), (8,3), (8,6) in a chain 0-1-2-3-4. What's the detour index from "
+       "node 0 to node 4?",
+       "orv_detour_index", "detour_index", 1.4, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
+      {"detour index from node 0 to node 3 with nodes at (0,0), (3,0), (3,4), (0,4) and streets 0-1, 1-2, 2-3",
+       "orv_detour_index", "detour_index", 2.5, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

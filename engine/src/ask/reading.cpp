@@ -88,6 +88,7 @@ class ProcedureReader {
     place_matrix_rows();
     place_grid_letters();
     place_edges();
+    place_route_ends();
     place_point_groups();
     place_coordinate_ranges();
     place_ordinal_parallel();
@@ -1253,6 +1254,38 @@ class ProcedureReader {
     return std::pair{std::move(text), end};
   }
 
+  // "from node 0 to node 4", "between nodes 2 and 5": the two ends of a route through the network go on
+  // its origin and destination nodes.
+  void place_route_ends() {
+    const InputSpec *origin = nullptr, *destination = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("node") == std::string::npos) continue;
+      if (meaning.find("origin") != std::string::npos) origin = &input;
+      if (meaning.find("destination") != std::string::npos) destination = &input;
+    }
+    if (origin == nullptr || destination == nullptr || origin == destination) return;
+    const std::size_t n = tokens_.size();
+    // The node number at `p`, after "node" or "nodes" when written: where it stands, or n.
+    const auto node_at = [&](std::size_t p) {
+      if (p < n && (tokens_[p].lower == "node" || tokens_[p].lower == "nodes")) ++p;
+      return p < n && !used_[p] && whole_node(tokens_[p]) ? p : n;
+    };
+    for (std::size_t p = 0; p + 3 < n; ++p) {
+      const std::string& opener = tokens_[p].lower;
+      if (opener != "from" && opener != "between") continue;
+      const std::size_t first = node_at(p + 1);
+      if (first + 2 >= n || tokens_[first + 1].lower != (opener == "from" ? "to" : "and")) continue;
+      const std::size_t second = node_at(first + 2);
+      if (second == n || (second + 1 < n && is_sign(tokens_[second + 1], "-"))) continue;
+      put(*origin, InputValue::real(tokens_[first].value));
+      put(*destination, InputValue::real(tokens_[second].value));
+      for (std::size_t k = p; k <= second; ++k) used_[k] = true;
+      return;
+    }
+  }
+
   // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input.
   void place_edges() {
     const InputSpec* network = nullptr;
@@ -1335,6 +1368,16 @@ class ProcedureReader {
     return std::pair{first, second};
   }
 
+  // The matrix input that holds points one per row, x then y ("x and y of nodes 0 .. n-1 (n x 2, ...)").
+  const InputSpec* point_rows() const {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "matrix" || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with("x and y") && meaning.find("n x 2") != std::string::npos) return &input;
+    }
+    return nullptr;
+  }
+
   void put_columns(const std::pair<const InputSpec*, const InputSpec*>& columns,
                    const std::vector<std::pair<double, double>>& points) {
     Json first = Json::array(), second = Json::array();
@@ -1366,7 +1409,8 @@ class ProcedureReader {
   void place_point_groups() {
     auto columns = point_columns(false);
     if (!columns && says_on_the_earth()) columns = point_columns(true);
-    if (!columns) return;
+    const InputSpec* rows = columns ? nullptr : point_rows();
+    if (!columns && rows == nullptr) return;
     std::vector<std::pair<double, double>> points;
     std::vector<std::size_t> at;
     for (std::size_t p = 0; p < tokens_.size(); ++p) {
@@ -1376,8 +1420,19 @@ class ProcedureReader {
       points.emplace_back(pair->items()[0].as_double(), pair->items()[1].as_double());
       at.push_back(p);
     }
-    if (points.size() < 3) return;
-    put_columns(*columns, points);
+    if (points.size() < (columns ? 3u : 2u)) return;
+    if (columns) {
+      put_columns(*columns, points);
+    } else {
+      Json matrix = Json::array();
+      for (const auto& [x, y] : points) {
+        Json row = Json::array();
+        row.push_back(Json(x));
+        row.push_back(Json(y));
+        matrix.push_back(std::move(row));
+      }
+      put(*rows, InputValue::json(std::move(matrix)));
+    }
     for (std::size_t p : at) {
       used_[p] = true;
       note_place_name(p);
