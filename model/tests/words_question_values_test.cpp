@@ -107,4 +107,23 @@ TEST(WordsQuestionValues, NetworksAsPeopleWriteThem) {
   });
 }
 
+// Three runs of three numbers are the rows of a 3 x 3 window, north first whichever side is written first.
+TEST(WordsQuestionValues, WindowRowsAsWritten) {
+  expect_inputs({
+      {"3x3 DEM window, north row 50 52 55, middle 48 50 53, south row 45 47 50, 10 m cells: slope in degrees by "
+       "Horn's method?",
+       "window", "[[50.0,52.0,55.0],[48.0,50.0,53.0],[45.0,47.0,50.0]]"},
+      {"Horn slope of the window with south row 45 47 50, middle row 48 50 53 and north row 50 52 55, cell size 10 m",
+       "window", "[[50.0,52.0,55.0],[48.0,50.0,53.0],[45.0,47.0,50.0]]"},
+      {"terrain ruggedness index of the elevations 10 12 14 / 11 13 15 / 12 14 16", "window",
+       "[[10.0,12.0,14.0],[11.0,13.0,15.0],[12.0,14.0,16.0]]"},
+  });
+  // Two runs, or runs of another length, are no 3 x 3 window.
+  for (const char* question : {"Horn slope of the window 50 52 55, 48 50 53 with 10 m cells",
+                               "Horn slope of the window 50 52 55 56, 48 50 53 54, 45 47 50 51 with 10 m cells"}) {
+    const Json result = ask_question(model::model_get(), question);
+    EXPECT_EQ(input_of(result, "window"), nullptr) << question << "\n" << json_write(result);
+  }
+}
+
 }  // namespace

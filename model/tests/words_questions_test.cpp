@@ -242,6 +242,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_detour_index", "detour_index", 1.4, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
       {"detour index from node 0 to node 3 with nodes at (0,0), (3,0), (3,4), (0,4) and streets 0-1, 1-2, 2-3",
        "orv_detour_index", "detour_index", 2.5, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
+      // Rows of a 3 x 3 window apart by commas or named by their side, north first.
+      {"Horn slope of the window with south row 45 47 50, middle row 48 50 53 and north row 50 52 55, cell size 10 m",
+       "orv_slope_aspect_horn", "slope_deg", 19.471220634, 1e-8, "", "python3 Horn's finite differences, atan"},
+      {"slope in degrees by Horn of a 3 x 3 window 100 101 102, 99 100 101, 98 99 100 with 30 m cells",
+       "orv_slope_aspect_horn", "slope_deg", 2.698950909, 1e-8, "", "python3 Horn's finite differences, atan"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

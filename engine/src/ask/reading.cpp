@@ -86,6 +86,7 @@ class ProcedureReader {
     place_zone();
     read_written_symbols();
     place_matrix_rows();
+    place_window_rows();
     place_grid_letters();
     place_edges();
     place_route_ends();
@@ -310,6 +311,80 @@ class ProcedureReader {
       if (target == nullptr || placed(target->symbol)) continue;
       put(*target, InputValue::json(std::move(rows)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
+    }
+  }
+
+  // "north row 50 52 55, middle 48 50 53, south row 45 47 50": three runs of three numbers, apart by a
+  // comma or a row's name, are the rows of a 3 x 3 window, north first (as written, or turned round when
+  // the first is named the south row). "3x3" and "3 x 3" say the window's size.
+  void place_window_rows() {
+    const InputSpec* window = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol) && input.meaning.find("3 x 3") != std::string::npos)
+        window = &input;
+    if (window == nullptr) return;
+    const std::size_t n = tokens_.size();
+    const auto number = [&](std::size_t p) { return p < n && tokens_[p].kind == AskTokenKind::Number && !used_[p]; };
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < n;) {
+      if (!number(p)) {
+        ++p;
+        continue;
+      }
+      std::size_t end = p;
+      while (number(end) && (end == p || tokens_[end].blank_before)) ++end;
+      // A number glued to a unit or a sign after it ("10 m", "3x3") belongs to something else.
+      const bool plain = end - p == 3 && (end >= n || tokens_[end].kind == AskTokenKind::Sign ||
+                                          tokens_[end].blank_before);
+      if (plain) starts.push_back(p);
+      p = end;
+    }
+    if (starts.size() != 3) return;
+    for (std::size_t r = 1; r < 3; ++r) {
+      const std::size_t gap = starts[r] - (starts[r - 1] + 3);
+      if (gap == 0 || gap > 4) return;
+      for (std::size_t k = starts[r - 1] + 3; k < starts[r]; ++k)
+        if (tokens_[k].kind == AskTokenKind::Number || tokens_[k].kind == AskTokenKind::Group) return;
+    }
+    const auto named_before = [&](std::size_t start, std::string_view word) {
+      for (std::size_t k = start; k > 0 && start - k < 3;) {
+        const AskToken& token = tokens_[--k];
+        if (token.kind != AskTokenKind::Word) break;
+        if (token.lower == word) return true;
+      }
+      return false;
+    };
+    Json rows = Json::array();
+    for (const std::size_t start : starts) {
+      Json row = Json::array();
+      for (std::size_t k = start; k < start + 3; ++k) row.push_back(Json(tokens_[k].value));
+      rows.push_back(std::move(row));
+    }
+    if (named_before(starts[0], "south") && named_before(starts[2], "north")) {
+      Json turned = Json::array();
+      for (std::size_t r = 3; r > 0; --r) turned.push_back(rows.items()[r - 1]);
+      rows = std::move(turned);
+    }
+    put(*window, InputValue::json(std::move(rows)));
+    // The rows' names are the values' words, not words of what is asked.
+    for (std::size_t k = starts[0]; k > 0 && starts[0] - k < 2 && tokens_[k - 1].kind == AskTokenKind::Word;) {
+      --k;
+      reading_.value_tokens.push_back(k);
+    }
+    for (std::size_t k = starts[0]; k < starts[2] + 3; ++k) {
+      used_[k] = true;
+      if (tokens_[k].kind != AskTokenKind::Number) reading_.value_tokens.push_back(k);
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p].value != 3) continue;
+      const bool glued = tokens_[p + 1].lower == "x3" && !tokens_[p + 1].blank_before;
+      const bool spaced = p + 2 < n && tokens_[p + 1].lower == "x" && tokens_[p + 2].kind == AskTokenKind::Number &&
+                          tokens_[p + 2].value == 3;
+      if (!glued && !spaced) continue;
+      for (std::size_t k = p; k < p + (glued ? 2 : 3); ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
     }
   }
 
