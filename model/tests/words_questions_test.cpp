@@ -247,6 +247,13 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_slope_aspect_horn", "slope_deg", 19.471220634, 1e-8, "", "python3 Horn's finite differences, atan"},
       {"slope in degrees by Horn of a 3 x 3 window 100 101 102, 99 100 101, 98 99 100 with 30 m cells",
        "orv_slope_aspect_horn", "slope_deg", 2.698950909, 1e-8, "", "python3 Horn's finite differences, atan"},
+      // Standard parallels written "29.5/45.5" with no word that names them.
+      {"Albers equal-area (29.5/45.5, origin 23N 96W, GRS80): northing of Chicago at 41.8781, -87.6298?",
+       "orv_albers_equal_area_forward", "y", 2127632.753, 1e-3, "", "pyproj +proj=aea lat_1=29.5 lat_2=45.5"},
+      {"Lambert conformal conic 33\xC2\xB0/45\xC2\xB0, origin 23 N 96 W on GRS80: what is the y of 40 N 100 W?",
+       "orv_lambert_conformal_conic_forward", "y", 1904595.046, 1e-3, "", "pyproj +proj=lcc lat_1=33 lat_2=45"},
+      {"meridian arc length 30/45 on WGS84", "orv_meridian_arc", "distance", 1664830.980, 1e-3, "",
+       "pyproj Geod WGS84 inv(0, 30, 0, 45)"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

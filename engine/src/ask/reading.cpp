@@ -1392,6 +1392,20 @@ class ProcedureReader {
     }
   }
 
+  // The only two free plain inputs meant as "first X" and "second X" of the same X.
+  std::optional<std::pair<const InputSpec*, const InputSpec*>> first_and_second() const {
+    std::optional<std::pair<const InputSpec*, const InputSpec*>> found;
+    for (const InputSpec& a : capability_.inputs) {
+      if (!free_plain_number(a) || !a.meaning.starts_with("first ")) continue;
+      for (const InputSpec& b : capability_.inputs) {
+        if (!free_plain_number(b) || b.meaning != "second " + a.meaning.substr(6)) continue;
+        if (found) return std::nullopt;
+        found = std::pair{&a, &b};
+      }
+    }
+    return found;
+  }
+
   // "standard parallels 29.5 and 45.5": two numbers after a word that two free inputs name ("first
   // standard parallel", "second standard parallel") go on them in their order.
   void place_numbers_of_a_plural() {
@@ -1405,22 +1419,27 @@ class ProcedureReader {
     };
     for (std::size_t p = 1; p + 2 < n; ++p) {
       const std::size_t first = plain(p);
-      if (first == 0 || tokens_[p - 1].kind != AskTokenKind::Word || p + first + 1 >= n) continue;
+      if (first == 0 || p + first + 1 >= n) continue;
       const std::string& joiner = tokens_[p + first].lower;
       if (joiner != "and" && joiner != "," && joiner != "/") continue;
       const std::size_t q = p + first + 1;
       const std::size_t second = plain(q);
       if (second == 0 || (q + second < n && tokens_[q + second].kind == AskTokenKind::Number)) continue;
-      const std::string word = ask_normalize_word(tokens_[p - 1].lower);
+      const std::string word =
+          tokens_[p - 1].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[p - 1].lower) : std::string();
       std::vector<const InputSpec*> named;
       for (const InputSpec& input : capability_.inputs) {
-        if (!free_plain_number(input)) continue;
+        if (!free_plain_number(input) || word.empty()) continue;
         for (const std::string& w : ask_words_of_text(input.meaning))
           if (ask_normalize_word(w) == word) {
             named.push_back(&input);
             break;
           }
       }
+      // "(29.5/45.5, ...)", "conic 33°/45°": two numbers glued by a slash that no word names go on the one
+      // pair of inputs that are a first and a second of one thing (a conic's standard parallels).
+      if (named.size() != 2 && joiner == "/" && !tokens_[p + first].blank_before && !tokens_[q].blank_before)
+        if (const auto pair = first_and_second()) named = {pair->first, pair->second};
       if (named.size() != 2) continue;
       put(*named[0], InputValue::real(tokens_[p].value));
       put(*named[1], InputValue::real(tokens_[q].value));
