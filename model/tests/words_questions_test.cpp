@@ -254,6 +254,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_lambert_conformal_conic_forward", "y", 1904595.046, 1e-3, "", "pyproj +proj=lcc lat_1=33 lat_2=45"},
       {"meridian arc length 30/45 on WGS84", "orv_meridian_arc", "distance", 1664830.980, 1e-3, "",
        "pyproj Geod WGS84 inv(0, 30, 0, 45)"},
+      // Two angles in degrees apart by a comma are a point, latitude first.
+      {"UTM zone of 40.7128\xC2\xB0, -74.0060\xC2\xB0", "orv_utm_zone", "zone", 18, 0, "", "GeoConvert -u"},
+      {"how far is it from 48.8566\xC2\xB0, 2.3522\xC2\xB0 to 51.5074\xC2\xB0, -0.1278\xC2\xB0?", "orv_geodesic_midpoint",
+       "distance", 343923.120, 0.01, "", "pyproj Geod WGS84 inv"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {
