@@ -258,6 +258,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"UTM zone of 40.7128\xC2\xB0, -74.0060\xC2\xB0", "orv_utm_zone", "zone", 18, 0, "", "GeoConvert -u"},
       {"how far is it from 48.8566\xC2\xB0, 2.3522\xC2\xB0 to 51.5074\xC2\xB0, -0.1278\xC2\xB0?", "orv_geodesic_midpoint",
        "distance", 343923.120, 0.01, "", "pyproj Geod WGS84 inv"},
+      // Greenwich as one end of a span of longitude.
+      {"distance along the 40th parallel north between Greenwich and 10 degrees east, WGS84", "orv_parallel_arc",
+       "distance", 853938.570, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 10 degrees"},
+      {"length of the parallel at 52 N from 5 degrees west to Greenwich on WGS84", "orv_parallel_arc", "distance",
+       343390.080, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 5 degrees"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

@@ -765,6 +765,12 @@ class ProcedureReader {
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    // "between Greenwich and 10 degrees east": the prime meridian is a longitude among the others.
+    for (const WrittenValue& value : named)
+      if (value.kind == WrittenValueKind::Longitude && words[value.begin].lower == "greenwich" && !taken(value))
+        values.push_back(value);
+    std::sort(values.begin(), values.end(),
+              [](const WrittenValue& a, const WrittenValue& b) { return a.begin < b.begin; });
     if (!values.empty()) place_by_meaning(values);
   }
 
