@@ -263,6 +263,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "distance", 853938.570, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 10 degrees"},
       {"length of the parallel at 52 N from 5 degrees west to Greenwich on WGS84", "orv_parallel_arc", "distance",
        343390.080, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 5 degrees"},
+      // A code with a colon and the question after it.
+      {"decode geohash gcpvj0d: latitude of the cell centre?", "orv_geohash_decode", "lat_center", 51.50733947753906,
+       1e-12, "", "geohash bits, exact arithmetic"},
+      {"decode dr5ru: the longitude please", "orv_geohash_decode", "lon_center", -73.98193359375, 1e-12, "",
+       "geohash bits, exact arithmetic"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

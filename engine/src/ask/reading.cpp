@@ -1049,8 +1049,12 @@ class ProcedureReader {
     const auto [text, end] = glued_run(p);
     if (end == p + 1 && tokens_[p].kind == AskTokenKind::Number) return false;
     if (tokens_[p].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, p)) return false;
-    // Not a name that a value follows ("lat1 = 2"), nor an input's symbol or a choice.
-    if (end < tokens_.size() && (is_sign(tokens_[end], "=") || is_sign(tokens_[end], ":"))) return false;
+    // Not a name that a value follows ("lat1 = 2", "h0: 35 m"), nor an input's symbol or a choice; a colon
+    // before words ends the code's sentence ("decode gcpvj0d: latitude of the centre?").
+    const std::size_t n = tokens_.size();
+    if (end < n && is_sign(tokens_[end], "=")) return false;
+    if (end < n && is_sign(tokens_[end], ":") && !(end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Word))
+      return false;
     const std::string lower = unicode::lower(text);
     for (const InputSpec& input : capability_.inputs) {
       if (unicode::lower(input.symbol) == lower) return false;
