@@ -47,6 +47,19 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"one to 250 000", {K::Scale}, 250000, 0},
       {"1 in fifty thousand", {K::Scale}, 50000, 0},
       {"Bern (46.948, 7.4474, 540 m)", {K::Point}, 46.948, 7.4474},
+      // A lettered latitude with a bare longitude that ends the point; a unit, a word or "and" after the
+      // number leaves the latitude alone.
+      {"London (51.5 N, 0.0, on the ellipsoid)", {K::Point}, 51.5, 0},
+      {"from 33.9 S, -18.4?", {K::Point}, -33.9, -18.4},
+      {"at 45 N, 10 km up", {K::Latitude}, 45, 0},
+      {"at 45 N, 10 cells", {K::Latitude}, 45, 0},
+      {"at 45 N and 10", {K::Latitude}, 45, 0},
+      // Two angles in degrees apart by a comma, latitude first; a third makes them a list of angles.
+      {"from 40.7128\xC2\xB0, -74.0060\xC2\xB0 to", {K::Point}, 40.7128, -74.006},
+      {"(48.8584\xC2\xB0, 2.2945\xC2\xB0, 35 m)", {K::Point}, 48.8584, 2.2945},
+      {"48\xC2\xB0" "51'24\", 2\xC2\xB0" "17'40\"", {K::Point}, 48 + 51 / 60.0 + 24 / 3600.0, 2 + 17 / 60.0 + 40 / 3600.0},
+      {"angles 10\xC2\xB0, 20\xC2\xB0, 30\xC2\xB0", {}, 0, 0},
+      {"sun 315\xC2\xB0, 45\xC2\xB0", {}, 0, 0},
       {"one degree of longitude", {K::LongitudeSpan}, 1, 0},
       {"2.5 degrees of longitude at 30 S", {K::LongitudeSpan, K::Latitude}, 2.5, 0},
       {"from the equator to 45N", {K::Latitude, K::Latitude}, 0, 0},

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "ask/written_values.h"
 
@@ -140,6 +142,20 @@ TEST(WordsValuesNumbers, ReadsNumberWordsAndUnitsByTheEngineTable) {
   const auto nautical = written_number_at(blank_words("2 nautical miles"), 0);
   ASSERT_TRUE(nautical);
   EXPECT_EQ(nautical->unit.value_or(""), "nmi");
+  // The small lengths of sensors and a temperature written out.
+  const std::pair<const char*, const char*> spelled[] = {
+      {"4.4 micrometre", "um"}, {"3.9 microns", "um"}, {"550 nanometres", "nm"}, {"1321.08 kelvin", "K"}};
+  for (const auto& [text, unit] : spelled) {
+    const auto read = written_number_at(blank_words(text), 0);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(read->unit.value_or(""), unit) << text;
+  }
+  // Degrees, minutes and seconds come to degrees exactly as written; radians through their factor.
+  const std::tuple<double, const char*, double> angles[] = {
+      {30, "deg", 30}, {60, "deg", 60}, {250, "deg", 250}, {90, "arcmin", 1.5}, {2700, "arcmin", 45},
+      {36, "arcsec", 0.01}, {1, "rad", 57.29577951308232}};
+  for (const auto& [value, unit, degrees] : angles)
+    EXPECT_EQ(written_in_degrees(value, *written_engine_unit(unit)), degrees) << value << " " << unit;
   // A word that stands where a unit would and is none is told apart from the sentence's own words.
   EXPECT_TRUE(written_looks_like_unit(written_word("parsecs")));
   EXPECT_FALSE(written_looks_like_unit(written_word("and")));

@@ -234,6 +234,56 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_albers_equal_area_forward", "x", -762375.2148, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5"},
       {"the y of Santiago at 33.45 S 70.67 W in web mercator", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:4326 to EPSG:3857"},
+      // A lettered latitude with a bare longitude, heights beside their points, a unit the input's meaning
+      // states, network weights after "is" and chains, node coordinates in brackets.
+      {"From London (51.5 N, 0.0, on the ellipsoid) how high above the horizon is a geostationary satellite over "
+       "0\xC2\xB0" "N 10\xC2\xB0" "E at 35,786 km ellipsoidal height? Elevation angle please.",
+       "orv_look_angles", "elevation", 30.338880415, 1e-7, "",
+       "pyproj EPSG:4979 to EPSG:4978, ENU rotation, atan2(u, hypot(e, n))"},
+      {"With a local ENU origin at the Eiffel Tower base (48.8584, 2.2945, h 0 m), what is the ENU east of a point "
+       "at 48.8606, 2.3376, h 35 m?",
+       "orv_geodetic_to_enu", "e", 3162.513057, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"origin Lyon (45.764, 4.8357, h = 170 m): what is the ENU east of Grenoble (45.1885 N, 5.7245, h = 212 m)?",
+       "orv_geodetic_to_enu", "e", 69848.419959, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"Thermal band radiance 8.9 W/(m\xC2\xB2 sr \xC2\xB5m) with K1 = 774.8853 and K2 = 1321.0789 \xE2\x80\x94 "
+       "brightness temperature in kelvin?",
+       "orv_brightness_temperature", "T", 295.009862042, 1e-6, "", "python3 K2 / log(K1 / L + 1)"},
+      {"brightness temperature with K1 = 774.8853, K2 = 1321.0789 kelvin and a radiance of 7.1 W/(m2 sr um)",
+       "orv_brightness_temperature", "T", 280.976526674, 1e-6, "", "python3 K2 / log(K1 / L + 1)"},
+      {"Road network: 0-1 is 4, 1-2 is 2, 2-3 is 5, 0-3 is 9, 1-3 is 6. What's the total Shimbel index (dispersion) "
+       "of the network?",
+       "orv_shimbel_index", "total", 64, 0, "", "networkx all-pairs Dijkstra, summed"},
+      {"Streets join nodes at (0,0), (4,0), (4,3), (8,3), (8,6) in a chain 0-1-2-3-4. What's the detour index from "
+       "node 0 to node 4?",
+       "orv_detour_index", "detour_index", 1.4, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
+      {"detour index from node 0 to node 3 with nodes at (0,0), (3,0), (3,4), (0,4) and streets 0-1, 1-2, 2-3",
+       "orv_detour_index", "detour_index", 2.5, 1e-12, "", "networkx Dijkstra over Euclidean lengths / math.dist"},
+      // Rows of a 3 x 3 window apart by commas or named by their side, north first.
+      {"Horn slope of the window with south row 45 47 50, middle row 48 50 53 and north row 50 52 55, cell size 10 m",
+       "orv_slope_aspect_horn", "slope_deg", 19.471220634, 1e-8, "", "python3 Horn's finite differences, atan"},
+      {"slope in degrees by Horn of a 3 x 3 window 100 101 102, 99 100 101, 98 99 100 with 30 m cells",
+       "orv_slope_aspect_horn", "slope_deg", 2.698950909, 1e-8, "", "python3 Horn's finite differences, atan"},
+      // Standard parallels written "29.5/45.5" with no word that names them.
+      {"Albers equal-area (29.5/45.5, origin 23N 96W, GRS80): northing of Chicago at 41.8781, -87.6298?",
+       "orv_albers_equal_area_forward", "y", 2127632.753, 1e-3, "", "pyproj +proj=aea lat_1=29.5 lat_2=45.5"},
+      {"Lambert conformal conic 33\xC2\xB0/45\xC2\xB0, origin 23 N 96 W on GRS80: what is the y of 40 N 100 W?",
+       "orv_lambert_conformal_conic_forward", "y", 1904595.046, 1e-3, "", "pyproj +proj=lcc lat_1=33 lat_2=45"},
+      {"meridian arc length 30/45 on WGS84", "orv_meridian_arc", "distance", 1664830.980, 1e-3, "",
+       "pyproj Geod WGS84 inv(0, 30, 0, 45)"},
+      // Two angles in degrees apart by a comma are a point, latitude first.
+      {"UTM zone of 40.7128\xC2\xB0, -74.0060\xC2\xB0", "orv_utm_zone", "zone", 18, 0, "", "GeoConvert -u"},
+      {"how far is it from 48.8566\xC2\xB0, 2.3522\xC2\xB0 to 51.5074\xC2\xB0, -0.1278\xC2\xB0?", "orv_geodesic_midpoint",
+       "distance", 343923.120, 0.01, "", "pyproj Geod WGS84 inv"},
+      // Greenwich as one end of a span of longitude.
+      {"distance along the 40th parallel north between Greenwich and 10 degrees east, WGS84", "orv_parallel_arc",
+       "distance", 853938.570, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 10 degrees"},
+      {"length of the parallel at 52 N from 5 degrees west to Greenwich on WGS84", "orv_parallel_arc", "distance",
+       343390.080, 0.01, "", "pyproj Geod WGS84, N cos(phi) x 5 degrees"},
+      // A code with a colon and the question after it.
+      {"decode geohash gcpvj0d: latitude of the cell centre?", "orv_geohash_decode", "lat_center", 51.50733947753906,
+       1e-12, "", "geohash bits, exact arithmetic"},
+      {"decode dr5ru: the longitude please", "orv_geohash_decode", "lon_center", -73.98193359375, 1e-12, "",
+       "geohash bits, exact arithmetic"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

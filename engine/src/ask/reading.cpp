@@ -86,8 +86,10 @@ class ProcedureReader {
     place_zone();
     read_written_symbols();
     place_matrix_rows();
+    place_window_rows();
     place_grid_letters();
     place_edges();
+    place_route_ends();
     place_point_groups();
     place_coordinate_ranges();
     place_ordinal_parallel();
@@ -138,6 +140,7 @@ class ProcedureReader {
         }
         continue;
       }
+      if (closes_point_bracket(i, *input)) continue;
       std::optional<InputValue> value = written_value(*input, i + 2);
       if (!value) continue;
       if (placed(input->symbol)) doubt(input->symbol + " is given twice");
@@ -166,6 +169,23 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
     }
+  }
+
+  // "(45.76, 4.84, h = 170 m)": a length written after the coordinates in one bracket is that point's
+  // height, whatever letter names it; the point's reader places it on its own height input.
+  bool closes_point_bracket(std::size_t name, const InputSpec& input) const {
+    if (input_dimension(model_, input) == nullptr || name == 0 || !is_sign(tokens_[name - 1], ",")) return false;
+    std::size_t numbers = 0;
+    for (std::size_t p = name - 1; p > 0 && name - p < 12;) {
+      const AskToken& token = tokens_[--p];
+      if (is_sign(token, "(")) return numbers >= 2;
+      const bool hemisphere = token.kind == AskTokenKind::Word && written_hemisphere(token.lower);
+      if (token.kind == AskTokenKind::Number)
+        ++numbers;
+      else if (!is_sign(token, ",") && !is_sign(token, "\u00B0") && !hemisphere)
+        return false;
+    }
+    return false;
   }
 
   bool names_output(const AskToken& name) const { return ask_output_of_symbol(capability_, name.lower) != nullptr; }
@@ -220,6 +240,13 @@ class ProcedureReader {
           if (!unit && is_grid_coordinate(input)) return InputValue::text(token.text + " m");
           doubt(input.symbol + " needs a unit of its kind");
           return std::nullopt;
+        }
+        if (const std::size_t count = stated_unit_tokens(input, at); count > 0) {
+          for (std::size_t k = at + 1; k <= at + count; ++k) {
+            used_[k] = true;
+            reading_.value_tokens.push_back(k);
+          }
+          return InputValue::real(token.value);
         }
         if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
           doubt(input.symbol + " is a pure number, but a unit is written after it");
@@ -284,6 +311,80 @@ class ProcedureReader {
       if (target == nullptr || placed(target->symbol)) continue;
       put(*target, InputValue::json(std::move(rows)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
+    }
+  }
+
+  // "north row 50 52 55, middle 48 50 53, south row 45 47 50": three runs of three numbers, apart by a
+  // comma or a row's name, are the rows of a 3 x 3 window, north first (as written, or turned round when
+  // the first is named the south row). "3x3" and "3 x 3" say the window's size.
+  void place_window_rows() {
+    const InputSpec* window = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol) && input.meaning.find("3 x 3") != std::string::npos)
+        window = &input;
+    if (window == nullptr) return;
+    const std::size_t n = tokens_.size();
+    const auto number = [&](std::size_t p) { return p < n && tokens_[p].kind == AskTokenKind::Number && !used_[p]; };
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < n;) {
+      if (!number(p)) {
+        ++p;
+        continue;
+      }
+      std::size_t end = p;
+      while (number(end) && (end == p || tokens_[end].blank_before)) ++end;
+      // A number glued to a unit or a sign after it ("10 m", "3x3") belongs to something else.
+      const bool plain = end - p == 3 && (end >= n || tokens_[end].kind == AskTokenKind::Sign ||
+                                          tokens_[end].blank_before);
+      if (plain) starts.push_back(p);
+      p = end;
+    }
+    if (starts.size() != 3) return;
+    for (std::size_t r = 1; r < 3; ++r) {
+      const std::size_t gap = starts[r] - (starts[r - 1] + 3);
+      if (gap == 0 || gap > 4) return;
+      for (std::size_t k = starts[r - 1] + 3; k < starts[r]; ++k)
+        if (tokens_[k].kind == AskTokenKind::Number || tokens_[k].kind == AskTokenKind::Group) return;
+    }
+    const auto named_before = [&](std::size_t start, std::string_view word) {
+      for (std::size_t k = start; k > 0 && start - k < 3;) {
+        const AskToken& token = tokens_[--k];
+        if (token.kind != AskTokenKind::Word) break;
+        if (token.lower == word) return true;
+      }
+      return false;
+    };
+    Json rows = Json::array();
+    for (const std::size_t start : starts) {
+      Json row = Json::array();
+      for (std::size_t k = start; k < start + 3; ++k) row.push_back(Json(tokens_[k].value));
+      rows.push_back(std::move(row));
+    }
+    if (named_before(starts[0], "south") && named_before(starts[2], "north")) {
+      Json turned = Json::array();
+      for (std::size_t r = 3; r > 0; --r) turned.push_back(rows.items()[r - 1]);
+      rows = std::move(turned);
+    }
+    put(*window, InputValue::json(std::move(rows)));
+    // The rows' names are the values' words, not words of what is asked.
+    for (std::size_t k = starts[0]; k > 0 && starts[0] - k < 2 && tokens_[k - 1].kind == AskTokenKind::Word;) {
+      --k;
+      reading_.value_tokens.push_back(k);
+    }
+    for (std::size_t k = starts[0]; k < starts[2] + 3; ++k) {
+      used_[k] = true;
+      if (tokens_[k].kind != AskTokenKind::Number) reading_.value_tokens.push_back(k);
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p].value != 3) continue;
+      const bool glued = tokens_[p + 1].lower == "x3" && !tokens_[p + 1].blank_before;
+      const bool spaced = p + 2 < n && tokens_[p + 1].lower == "x" && tokens_[p + 2].kind == AskTokenKind::Number &&
+                          tokens_[p + 2].value == 3;
+      if (!glued && !spaced) continue;
+      for (std::size_t k = p; k < p + (glued ? 2 : 3); ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
     }
   }
 
@@ -479,7 +580,7 @@ class ProcedureReader {
       if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return std::nullopt;
       const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
       if (!unit || !written_is_angle_unit(unit->unit) || unit->token_count != 1) return std::nullopt;
-      return tokens_[p].value * unit->unit.factor / k_written_degree;
+      return written_in_degrees(tokens_[p].value, unit->unit);
     };
     for (std::size_t p = 0; p < tokens_.size(); ++p) {
       const AskToken& token = tokens_[p];
@@ -664,6 +765,12 @@ class ProcedureReader {
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    // "between Greenwich and 10 degrees east": the prime meridian is a longitude among the others.
+    for (const WrittenValue& value : named)
+      if (value.kind == WrittenValueKind::Longitude && words[value.begin].lower == "greenwich" && !taken(value))
+        values.push_back(value);
+    std::sort(values.begin(), values.end(),
+              [](const WrittenValue& a, const WrittenValue& b) { return a.begin < b.begin; });
     if (!values.empty()) place_by_meaning(values);
   }
 
@@ -724,7 +831,8 @@ class ProcedureReader {
       put(*latitude, InputValue::real(0.0));
   }
 
-  // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
+  // "47.37, 8.54 at 408 m", "(48.86, 2.29, h 35 m)": a length right after a point is the height of that
+  // point ("h0" with "lat0"); "(51.5 N, 0.0, on the ellipsoid)" puts it on the ellipsoid, at height 0.
   void place_height_after(const WrittenValue& point, const std::string& symbol) {
     const InputSpec* height = input_named(symbol);
     if (height == nullptr || placed(symbol) || !is_number_type(height->type)) return;
@@ -734,8 +842,17 @@ class ProcedureReader {
     for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
       const std::string& w = tokens_[p].lower;
       if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
-          w != "altitude" && w != "of" && w != "(")
+          w != "altitude" && w != "of" && w != "(" && w != "h" && w != "=")
         break;
+    }
+    if (p + 2 < tokens_.size() && tokens_[p].lower == "on" && tokens_[p + 1].lower == "the" &&
+        tokens_[p + 2].lower == "ellipsoid" && !used_[p + 2] && ask_dims_equal(written_length_dimension(), *dim)) {
+      put(*height, InputValue::text("0 m"));
+      for (std::size_t k = p; k <= p + 2; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+      return;
     }
     if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
     const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
@@ -861,7 +978,7 @@ class ProcedureReader {
         continue;
       const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
       if (unit && !written_is_angle_unit(unit->unit)) continue;
-      const double degrees = unit ? tokens_[p].value * unit->unit.factor / k_written_degree : tokens_[p].value;
+      const double degrees = unit ? written_in_degrees(tokens_[p].value, unit->unit) : tokens_[p].value;
       put(*bearings[0], InputValue::real(degrees));
       for (std::size_t k = p; k <= p + (unit ? unit->token_count : 0); ++k) used_[k] = true;
       return;
@@ -932,8 +1049,12 @@ class ProcedureReader {
     const auto [text, end] = glued_run(p);
     if (end == p + 1 && tokens_[p].kind == AskTokenKind::Number) return false;
     if (tokens_[p].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, p)) return false;
-    // Not a name that a value follows ("lat1 = 2"), nor an input's symbol or a choice.
-    if (end < tokens_.size() && (is_sign(tokens_[end], "=") || is_sign(tokens_[end], ":"))) return false;
+    // Not a name that a value follows ("lat1 = 2", "h0: 35 m"), nor an input's symbol or a choice; a colon
+    // before words ends the code's sentence ("decode gcpvj0d: latitude of the centre?").
+    const std::size_t n = tokens_.size();
+    if (end < n && is_sign(tokens_[end], "=")) return false;
+    if (end < n && is_sign(tokens_[end], ":") && !(end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Word))
+      return false;
     const std::string lower = unicode::lower(text);
     for (const InputSpec& input : capability_.inputs) {
       if (unicode::lower(input.symbol) == lower) return false;
@@ -1202,10 +1323,12 @@ class ProcedureReader {
       return std::nullopt;
     std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
     std::size_t end = p + 3;
-    // "0-1 length 4": the word that names what the weight measures may stand before it.
+    // "0-1 length 4", "0-1 is 4", "0-1: 4": the word that names what the weight measures, or one that
+    // says the weight is the number, may stand before it.
     if (end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Number &&
         (tokens_[end].lower == "length" || tokens_[end].lower == "weight" || tokens_[end].lower == "cost" ||
-         tokens_[end].lower == "time"))
+         tokens_[end].lower == "time" || tokens_[end].lower == "is" || is_sign(tokens_[end], "=") ||
+         is_sign(tokens_[end], ":")))
       ++end;
     // A number after it is its weight unless it starts the next edge.
     if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
@@ -1214,6 +1337,38 @@ class ProcedureReader {
       ++end;
     }
     return std::pair{std::move(text), end};
+  }
+
+  // "from node 0 to node 4", "between nodes 2 and 5": the two ends of a route through the network go on
+  // its origin and destination nodes.
+  void place_route_ends() {
+    const InputSpec *origin = nullptr, *destination = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.find("node") == std::string::npos) continue;
+      if (meaning.find("origin") != std::string::npos) origin = &input;
+      if (meaning.find("destination") != std::string::npos) destination = &input;
+    }
+    if (origin == nullptr || destination == nullptr || origin == destination) return;
+    const std::size_t n = tokens_.size();
+    // The node number at `p`, after "node" or "nodes" when written: where it stands, or n.
+    const auto node_at = [&](std::size_t p) {
+      if (p < n && (tokens_[p].lower == "node" || tokens_[p].lower == "nodes")) ++p;
+      return p < n && !used_[p] && whole_node(tokens_[p]) ? p : n;
+    };
+    for (std::size_t p = 0; p + 3 < n; ++p) {
+      const std::string& opener = tokens_[p].lower;
+      if (opener != "from" && opener != "between") continue;
+      const std::size_t first = node_at(p + 1);
+      if (first + 2 >= n || tokens_[first + 1].lower != (opener == "from" ? "to" : "and")) continue;
+      const std::size_t second = node_at(first + 2);
+      if (second == n || (second + 1 < n && is_sign(tokens_[second + 1], "-"))) continue;
+      put(*origin, InputValue::real(tokens_[first].value));
+      put(*destination, InputValue::real(tokens_[second].value));
+      for (std::size_t k = p; k <= second; ++k) used_[k] = true;
+      return;
+    }
   }
 
   // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input.
@@ -1230,6 +1385,11 @@ class ProcedureReader {
         edges.push_back(edge->first);
         end = edge->second;
         q = end;
+        // "0-1-2-3": a chain goes on from the node it reached.
+        if (q < n && is_sign(tokens_[q], "-") && !tokens_[q].blank_before && edge->first.find(' ') == std::string::npos) {
+          q = end - 1;
+          continue;
+        }
         if (q < n && (tokens_[q].text == "," || tokens_[q].text == ";")) ++q;
         if (q < n && tokens_[q].lower == "and") ++q;
       }
@@ -1240,6 +1400,20 @@ class ProcedureReader {
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
       return;
     }
+  }
+
+  // The only two free plain inputs meant as "first X" and "second X" of the same X.
+  std::optional<std::pair<const InputSpec*, const InputSpec*>> first_and_second() const {
+    std::optional<std::pair<const InputSpec*, const InputSpec*>> found;
+    for (const InputSpec& a : capability_.inputs) {
+      if (!free_plain_number(a) || !a.meaning.starts_with("first ")) continue;
+      for (const InputSpec& b : capability_.inputs) {
+        if (!free_plain_number(b) || b.meaning != "second " + a.meaning.substr(6)) continue;
+        if (found) return std::nullopt;
+        found = std::pair{&a, &b};
+      }
+    }
+    return found;
   }
 
   // "standard parallels 29.5 and 45.5": two numbers after a word that two free inputs name ("first
@@ -1255,22 +1429,27 @@ class ProcedureReader {
     };
     for (std::size_t p = 1; p + 2 < n; ++p) {
       const std::size_t first = plain(p);
-      if (first == 0 || tokens_[p - 1].kind != AskTokenKind::Word || p + first + 1 >= n) continue;
+      if (first == 0 || p + first + 1 >= n) continue;
       const std::string& joiner = tokens_[p + first].lower;
       if (joiner != "and" && joiner != "," && joiner != "/") continue;
       const std::size_t q = p + first + 1;
       const std::size_t second = plain(q);
       if (second == 0 || (q + second < n && tokens_[q + second].kind == AskTokenKind::Number)) continue;
-      const std::string word = ask_normalize_word(tokens_[p - 1].lower);
+      const std::string word =
+          tokens_[p - 1].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[p - 1].lower) : std::string();
       std::vector<const InputSpec*> named;
       for (const InputSpec& input : capability_.inputs) {
-        if (!free_plain_number(input)) continue;
+        if (!free_plain_number(input) || word.empty()) continue;
         for (const std::string& w : ask_words_of_text(input.meaning))
           if (ask_normalize_word(w) == word) {
             named.push_back(&input);
             break;
           }
       }
+      // "(29.5/45.5, ...)", "conic 33°/45°": two numbers glued by a slash that no word names go on the one
+      // pair of inputs that are a first and a second of one thing (a conic's standard parallels).
+      if (named.size() != 2 && joiner == "/" && !tokens_[p + first].blank_before && !tokens_[q].blank_before)
+        if (const auto pair = first_and_second()) named = {pair->first, pair->second};
       if (named.size() != 2) continue;
       put(*named[0], InputValue::real(tokens_[p].value));
       put(*named[1], InputValue::real(tokens_[q].value));
@@ -1291,6 +1470,16 @@ class ProcedureReader {
     }
     if (first == nullptr || second == nullptr) return std::nullopt;
     return std::pair{first, second};
+  }
+
+  // The matrix input that holds points one per row, x then y ("x and y of nodes 0 .. n-1 (n x 2, ...)").
+  const InputSpec* point_rows() const {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "matrix" || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with("x and y") && meaning.find("n x 2") != std::string::npos) return &input;
+    }
+    return nullptr;
   }
 
   void put_columns(const std::pair<const InputSpec*, const InputSpec*>& columns,
@@ -1324,7 +1513,8 @@ class ProcedureReader {
   void place_point_groups() {
     auto columns = point_columns(false);
     if (!columns && says_on_the_earth()) columns = point_columns(true);
-    if (!columns) return;
+    const InputSpec* rows = columns ? nullptr : point_rows();
+    if (!columns && rows == nullptr) return;
     std::vector<std::pair<double, double>> points;
     std::vector<std::size_t> at;
     for (std::size_t p = 0; p < tokens_.size(); ++p) {
@@ -1334,8 +1524,19 @@ class ProcedureReader {
       points.emplace_back(pair->items()[0].as_double(), pair->items()[1].as_double());
       at.push_back(p);
     }
-    if (points.size() < 3) return;
-    put_columns(*columns, points);
+    if (points.size() < (columns ? 3u : 2u)) return;
+    if (columns) {
+      put_columns(*columns, points);
+    } else {
+      Json matrix = Json::array();
+      for (const auto& [x, y] : points) {
+        Json row = Json::array();
+        row.push_back(Json(x));
+        row.push_back(Json(y));
+        matrix.push_back(std::move(row));
+      }
+      put(*rows, InputValue::json(std::move(matrix)));
+    }
     for (std::size_t p : at) {
       used_[p] = true;
       note_place_name(p);
@@ -1472,7 +1673,72 @@ class ProcedureReader {
     bool percent;
     std::optional<AskUnitReading> unit;
     std::vector<AskContextWord> context;
+    std::string stated_unit;  // the unit a pure input's meaning states, as written after the number
   };
+
+  // The unit a pure-number input's meaning states in its closing brackets: "W/(m^2 sr um)" of "spectral
+  // radiance (W/(m^2 sr um))". Ranges and notes there ("0-1", "decimal degrees") are no unit.
+  static std::string stated_unit_of(const InputSpec& input) {
+    const std::string& meaning = input.meaning;
+    if (!meaning.ends_with(')')) return {};
+    int depth = 0;
+    for (std::size_t k = meaning.size(); k > 0; --k) {
+      const char c = meaning[k - 1];
+      depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+      if (depth != 0) continue;
+      const std::string inner = meaning.substr(k, meaning.size() - k - 1);
+      std::string bare;  // without its powers ("m^2")
+      for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != '^') {
+          bare += inner[i];
+          continue;
+        }
+        while (i + 1 < inner.size() && (std::isdigit(static_cast<unsigned char>(inner[i + 1])) || inner[i + 1] == '-'))
+          ++i;
+      }
+      if (bare.find_first_of("0123456789<>=+,:") != std::string::npos || inner.find("degrees") != std::string::npos ||
+          inner.find("units") != std::string::npos || inner.find("usual") != std::string::npos)
+        return {};
+      return inner;
+    }
+    return {};
+  }
+
+  // A unit text without its spacing and typography: "W/(m² sr µm)", "W/(m2 sr um)" and "W/(m^2·sr·um)"
+  // are all "w/(m2srum)".
+  static std::string unit_spelling(std::string_view text) {
+    std::string out;
+    const Result<std::u32string> chars = unicode::utf8_decode(text);
+    if (!chars) return out;
+    for (const char32_t c : *chars) {
+      if (unicode::is_white_space(c) || c == U'\u00B7' || c == U'*' || c == U'\u22C5' || c == U'^') continue;
+      if (c == U'\u00B2') out += "2";
+      else if (c == U'\u00B3') out += "3";
+      else if (c == U'\u00B5' || c == U'\u03BC') out += "u";
+      else out += unicode::lower(unicode::utf8_encode(std::u32string(1, c)));
+    }
+    return out;
+  }
+
+  // The tokens after the number at `p` that write `input`'s stated unit, as spelt there or as the same
+  // unit ("1321.08 K" for "(kelvin)"); 0 when they do not.
+  std::size_t stated_unit_tokens(const InputSpec& input, std::size_t p) const {
+    const std::string stated = stated_unit_of(input);
+    if (stated.empty()) return 0;
+    const std::string want = unit_spelling(stated);
+    std::string joined;
+    for (std::size_t k = p + 1; k < tokens_.size() && k <= p + 16; ++k) {
+      joined += unit_spelling(tokens_[k].text);
+      if (joined == want) return k - p;
+      if (!want.starts_with(joined)) break;
+    }
+    const std::optional<AskUnitReading> written = ask_read_unit_after(tokens_, p);
+    const std::optional<Unit> own = written_unit_word(stated);
+    if (written && own && written->unit.dimension == own->dimension && written->unit.offset == own->offset &&
+        ask_numbers_close(written->unit.factor, own->factor))
+      return written->token_count;
+    return 0;
+  }
 
   // "120°" or "120 degrees" on an input that measures an angle in decimal degrees.
   static bool degrees_on_angle(const NumberValue& value, const InputSpec& input) {
@@ -1491,6 +1757,7 @@ class ProcedureReader {
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
     if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
+    if (!value.stated_unit.empty()) return dim == nullptr && stated_unit_of(input) == value.stated_unit;
     const bool unit_fits = dim != nullptr ? value.unit ? ask_dims_equal(value.unit->unit.dimension, *dim)
                                                        : !value.percent && is_grid_coordinate(input)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
@@ -1554,7 +1821,15 @@ class ProcedureReader {
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
       if (in_own_name(p)) continue;
-      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}};
+      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
+      // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
+      for (const InputSpec& input : capability_.inputs)
+        if (is_number_type(input.type) && !placed(input.symbol) && input_dimension(model_, input) == nullptr)
+          if (const std::size_t count = stated_unit_tokens(input, p); count > 0) {
+            value.unit = AskUnitReading{stated_unit_of(input), count, Unit{}};
+            value.stated_unit = stated_unit_of(input);
+            break;
+          }
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
       value.context = ask_context_words(tokens_, p, span);
       values.push_back(std::move(value));
@@ -1634,9 +1909,12 @@ class ProcedureReader {
       const NumberValue& value = values[v];
       const AskToken& token = tokens_[value.position];
       const InputSpec& input = *inputs[j];
+      // The stated unit's tokens ("sr", "/") are the value's, not words of what is asked.
+      if (!value.stated_unit.empty())
+        for (std::size_t k = 1; k <= value.unit->token_count; ++k) reading_.value_tokens.push_back(value.position + k);
       InputValue placed_value = InputValue::real(token.value);
       if (degrees_on_angle(value, input))
-        placed_value = InputValue::real(token.value * value.unit->unit.factor / k_written_degree);
+        placed_value = InputValue::real(written_in_degrees(token.value, value.unit->unit));
       else if (time_as_written(value, input))
         placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)

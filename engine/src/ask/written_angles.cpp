@@ -258,6 +258,76 @@ std::optional<WrittenPair> bare_pair_at(const WrittenWords& words, std::size_t s
   return WrittenPair{"", 0, a->value, b->value, false, next + 1 - start};
 }
 
+// "(51.5 N, 0.0)": a latitude with its letter, a comma, then the longitude as a bare number that ends the
+// point (a bracket, a comma or the sentence's end after it). A unit or another number after it makes it
+// some other value ("45 N, 10 km").
+std::optional<double> bare_longitude_after(const WrittenWords& words, const WrittenAngle& latitude, std::size_t end,
+                                           std::size_t number) {
+  if (*latitude.hemisphere != 'n' && *latitude.hemisphere != 's') return std::nullopt;
+  const bool comma = (number > end && words[end].lower == ",") || (end > 0 && words[end - 1].lower.ends_with(','));
+  if (!comma || number >= words.size()) return std::nullopt;
+  std::string text = words[number].lower;
+  const bool glued_comma = text.ends_with(',');
+  if (glued_comma) text.pop_back();
+  if (!written_is_numeral(text)) return std::nullopt;
+  if (!glued_comma && number + 1 < words.size()) {
+    const std::string& after = words[number + 1].lower;
+    if (after != ")" && after != "," && after != "?" && after != "." && after != ";") return std::nullopt;
+  }
+  const std::optional<WrittenNumber> lon = written_number_at({written_word(text)}, 0);
+  if (!lon || std::fabs(lon->value) > 180 || std::fabs(latitude.degrees) > 90) return std::nullopt;
+  return lon->value;
+}
+
+// "40.7128 N 74.0060 W", "74.0060 W, 40.7128 N", "(51.5 N, 0.0)": a point whose first angle `one` (at
+// word `at`) carries its hemisphere.
+std::optional<WrittenPair> lettered_pair_at(const WrittenWords& words, const WrittenAngle& one, std::size_t at) {
+  std::size_t next = at + one.used;
+  if (next < words.size() && (words[next].lower == "," || words[next].lower == "and")) ++next;
+  const std::optional<WrittenAngle> two = written_angle_at(words, next);
+  if (two && two->hemisphere) {
+    const auto latitude = [](char h) { return h == 'n' || h == 's'; };
+    if (latitude(*one.hemisphere) == latitude(*two->hemisphere)) return std::nullopt;
+    const WrittenAngle& lat = latitude(*one.hemisphere) ? one : *two;
+    const WrittenAngle& lon = latitude(*one.hemisphere) ? *two : one;
+    if (std::fabs(lat.degrees) > 90 || std::fabs(lon.degrees) > 180) return std::nullopt;
+    return WrittenPair{"", 0, lat.degrees, lon.degrees, true, next + two->used - at};
+  }
+  if (const std::optional<double> lon = bare_longitude_after(words, one, at + one.used, next))
+    return WrittenPair{"", 0, one.degrees, *lon, false, next + 1 - at};
+  return std::nullopt;
+}
+
+// "40.7128°, -74.0060°", "48°51'24\", 2°17'40\"": two angles in degrees apart by a comma, no hemisphere on
+// either, are a point written latitude first; a third after them makes a list of angles.
+std::optional<WrittenPair> degree_pair_at(const WrittenWords& words, const WrittenAngle& one, std::size_t at) {
+  // An angle and a comma before it make this one the middle of a list.
+  const auto angle_end = [](std::string_view w) {
+    return w.ends_with("\u00B0") || w.ends_with("'") || w.ends_with("\"") || w == "deg" || w == "degrees";
+  };
+  if (at >= 1) {
+    std::string_view before = words[at - 1].lower;
+    if (before == "," && at >= 2) before = words[at - 2].lower;
+    else if (before.ends_with(',')) before.remove_suffix(1);
+    else before = {};
+    if (angle_end(before)) return std::nullopt;
+  }
+  std::size_t next = at + one.used;
+  const bool glued_comma = words[next - 1].lower.ends_with(',');
+  if (!glued_comma) {
+    if (next >= words.size() || words[next].lower != ",") return std::nullopt;
+    ++next;
+  }
+  const std::optional<WrittenAngle> two = written_angle_at(words, next);
+  if (!two || two->hemisphere || std::fabs(one.degrees) > 90 || std::fabs(two->degrees) > 180) return std::nullopt;
+  std::size_t after = next + two->used;
+  if (after < words.size() && (words[after].lower == "," || words[after - 1].lower.ends_with(','))) {
+    if (words[after].lower == ",") ++after;
+    if (written_angle_at(words, after)) return std::nullopt;
+  }
+  return WrittenPair{"", 0, one.degrees, two->degrees, false, next + two->used - at};
+}
+
 WrittenValue written_value(WrittenValueKind kind, double first, std::size_t begin, std::size_t used) {
   WrittenValue v;
   v.kind = kind;
@@ -346,17 +416,9 @@ std::optional<WrittenPair> written_pair_at(const WrittenWords& words, std::size_
     std::optional<WrittenPair> pair = bare_pair_at(words, at);
     if (!pair) {
       const std::optional<WrittenAngle> one = written_angle_at(words, at);
-      if (!one || !one->hemisphere) continue;
-      std::size_t next = at + one->used;
-      if (next < words.size() && (words[next].lower == "," || words[next].lower == "and")) ++next;
-      const std::optional<WrittenAngle> two = written_angle_at(words, next);
-      if (!two || !two->hemisphere) continue;
-      const auto latitude = [](char h) { return h == 'n' || h == 's'; };
-      if (latitude(*one->hemisphere) == latitude(*two->hemisphere)) continue;
-      const WrittenAngle& lat = latitude(*one->hemisphere) ? *one : *two;
-      const WrittenAngle& lon = latitude(*one->hemisphere) ? *two : *one;
-      if (std::fabs(lat.degrees) > 90 || std::fabs(lon.degrees) > 180) continue;
-      pair = WrittenPair{"", 0, lat.degrees, lon.degrees, true, next + two->used - at};
+      if (!one) continue;
+      pair = one->hemisphere ? lettered_pair_at(words, *one, at) : degree_pair_at(words, *one, at);
+      if (!pair) continue;
     }
     if (skip > 0) {
       std::string text;

@@ -1,6 +1,7 @@
 #include "ask/written_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/unicode.h"
 
@@ -203,7 +204,11 @@ constexpr NamedUnit k_named_units[] = {
     {"arcminute", "", "arcmin"}, {"arcminutes", "", "arcmin"}, {"arcmin", "", "arcmin"},
     {"arc", "second", "arcsec"}, {"arc", "seconds", "arcsec"}, {"arcsecond", "", "arcsec"},
     {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},   {"inch", "", "inch"},
-    {"inches", "", "inch"},
+    {"inches", "", "inch"},      {"micrometre", "", "um"},     {"micrometres", "", "um"},
+    {"micrometer", "", "um"},    {"micrometers", "", "um"},    {"micron", "", "um"},
+    {"microns", "", "um"},       {"nanometre", "", "nm"},      {"nanometres", "", "nm"},
+    {"nanometer", "", "nm"},     {"nanometers", "", "nm"},     {"kelvin", "", "K"},
+    {"kelvins", "", "K"},
 };
 
 constexpr WrittenUnitInTermsOf k_nmi{"m", 1852};
@@ -350,6 +355,15 @@ bool written_is_angle_unit(const Unit& unit) {
   Dimension angle;
   angle[BaseDim::Rad] = Ratio{1, 1};
   return unit.dimension == angle && unit.offset == 0;
+}
+
+double written_in_degrees(double value, const Unit& unit) {
+  // Through radians 30° comes back as 29.999999999999996; a whole part of 3600 of a degree divides exactly.
+  const double seconds = unit.factor / k_written_degree * 3600;
+  const double whole = std::round(seconds);
+  if (whole >= 1 && whole <= 3600 && std::fabs(seconds - whole) < 1e-9 * whole && std::fmod(3600, whole) == 0)
+    return value / (3600 / whole);
+  return value * unit.factor / k_written_degree;
 }
 
 const Dimension& written_length_dimension() {

@@ -121,6 +121,9 @@ std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view te
 std::optional<Unit> written_unit_word(std::string_view typed);
 // True for a unit of angle alone (deg, rad, arcmin, ...).
 bool written_is_angle_unit(const Unit& unit);
+// An angle in `unit` (of angle alone) in degrees: "30 deg" stays 30 as written, minutes and seconds are
+// divided by 60 and 3600, not taken through radians.
+double written_in_degrees(double value, const Unit& unit);
 // The dimension of a length, and whether a unit measures one (m, km, nmi, ft, ...).
 const Dimension& written_length_dimension();
 bool written_is_length_unit(const Unit& unit);
