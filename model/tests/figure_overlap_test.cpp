@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -2037,6 +2038,37 @@ TEST(TruthFiguresNumbers, DmsSecondsWrittenAsTheAnswer) {
     ASSERT_TRUE(f) << decimal;
     EXPECT_NE(f->svg.find(">" + written + "″<"), std::string::npos) << decimal << " answers " << written;
   }
+}
+
+// A point's number on the k-nearest-neighbour map keeps off the arrowheads too, not only the shafts: a
+// head reaches 4.5 px to each side of its shaft and was drawn over numbers placed beside the shaft.
+TEST(TruthFiguresVLabels, KnnNumbersClearOfTheArrowheads) {
+  std::size_t numbers = 0, heads = 0;
+  for (const auto& [xs, ys, k] : {std::tuple{3u, 4u, "3"}, {21u, 22u, "3"}, {5u, 6u, "4"}}) {
+    const std::string request = R"({"key":"orv_knn_weights","inputs":{"x":")" + user_values(30, 0, 100, xs, 1) +
+                                R"(","y":")" + user_values(30, 0, 100, ys, 1) + R"(","k":")" + k + R"("}})";
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.kind != "map") continue;
+      std::vector<std::array<double, 4>> edges;
+      for (std::size_t at = f.svg.find(" Z\""); at != std::string::npos; at = f.svg.find(" Z\"", at + 1)) {
+        const std::size_t d = f.svg.rfind(" d=\"M", at);
+        std::array<double, 6> v{};
+        if (std::sscanf(f.svg.c_str() + d + 5, "%lf,%lf L%lf,%lf L%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+          continue;
+        ++heads;
+        edges.push_back({v[0], v[1], v[2], v[3]});
+        edges.push_back({v[2], v[3], v[4], v[5]});
+        edges.push_back({v[4], v[5], v[0], v[1]});
+      }
+      for (const PlacedText& t : f.drawing.texts) {
+        if (t.class_name != "kop-bt") continue;
+        ++numbers;
+        for (const auto& e : edges) EXPECT_GT(reach(e, t.box), 0.5) << f.slug << ": a head on \"" << t.text << "\"";
+      }
+    }
+  }
+  EXPECT_GT(numbers, 60u);
+  EXPECT_GT(heads, 200u);
 }
 
 }  // namespace
