@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -2036,6 +2037,73 @@ TEST(TruthFiguresNumbers, DmsSecondsWrittenAsTheAnswer) {
     const DrawnFigure* f = figure_ending(figures, "-scale");
     ASSERT_TRUE(f) << decimal;
     EXPECT_NE(f->svg.find(">" + written + "″<"), std::string::npos) << decimal << " answers " << written;
+  }
+}
+
+// A point's number on the k-nearest-neighbour map keeps off the arrowheads too, not only the shafts: a
+// head reaches 4.5 px to each side of its shaft and was drawn over numbers placed beside the shaft.
+TEST(TruthFiguresVLabels, KnnNumbersClearOfTheArrowheads) {
+  std::size_t numbers = 0, heads = 0;
+  for (const auto& [xs, ys, k] : {std::tuple{3u, 4u, "3"}, {21u, 22u, "3"}, {5u, 6u, "4"}}) {
+    const std::string request = R"({"key":"orv_knn_weights","inputs":{"x":")" + user_values(30, 0, 100, xs, 1) +
+                                R"(","y":")" + user_values(30, 0, 100, ys, 1) + R"(","k":")" + k + R"("}})";
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.kind != "map") continue;
+      std::vector<std::array<double, 4>> edges;
+      for (std::size_t at = f.svg.find(" Z\""); at != std::string::npos; at = f.svg.find(" Z\"", at + 1)) {
+        const std::size_t d = f.svg.rfind(" d=\"M", at);
+        std::array<double, 6> v{};
+        if (std::sscanf(f.svg.c_str() + d + 5, "%lf,%lf L%lf,%lf L%lf,%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+          continue;
+        ++heads;
+        edges.push_back({v[0], v[1], v[2], v[3]});
+        edges.push_back({v[2], v[3], v[4], v[5]});
+        edges.push_back({v[4], v[5], v[0], v[1]});
+      }
+      for (const PlacedText& t : f.drawing.texts) {
+        if (t.class_name != "kop-bt") continue;
+        ++numbers;
+        for (const auto& e : edges) EXPECT_GT(reach(e, t.box), 0.5) << f.slug << ": a head on \"" << t.text << "\"";
+      }
+    }
+  }
+  EXPECT_GT(numbers, 60u);
+  EXPECT_GT(heads, 200u);
+}
+
+// The weighted mean centre's label, the answer, is written over no weight's text and no weight over it:
+// placed after 30 weights it found no room and sat on "w = 48". The first row is the set that showed it.
+TEST(TruthFiguresVLabels, WeightedCentreLabelClearOfTheWeights) {
+  struct Row {
+    std::string x, y, w;
+  };
+  const Row rows[] = {
+      {"13.4, 84.7, 76.4, 25.5, 49.5, 44.9, 65.2, 78.9, 9.4, 2.8, 83.6, 43.3, 76.2, 0.2, 44.5, 72.2, 22.9, 94.5, 90.1, "
+       "3.1, 2.5, 54.1, 93.9, 38.1, 21.7, 42.2, 2.9, 22.2, 43.8, 49.6",
+       "23.3, 23.1, 21.9, 46.0, 29.0, 2.1, 83.8, 55.6, 64.2, 18.6, 99.3, 86.0, 12.1, 33.3, 72.1, 71.1, 93.6, 42.2, 83.0, "
+       "67.0, 30.3, 58.8, 88.2, 84.6, 50.5, 58.9, 3.5, 24.3, 79.7, 41.4",
+       "12, 24, 36, 57, 45, 50, 44, 48, 24, 6, 29, 43, 33, 7, 50, 11, 34, 54, 26, 24, 32, 47, 2, 31, 3, 20, 46, 55, 40, 38"},
+      {"95.6, 94.8, 5.7, 8.5, 83.5, 73.6, 67.0, 30.8, 60.6, 60.7, 58.1, 15.8, 43.1, 39.4, 72.3, 99.5, 94.9, 54.4, 44.5, "
+       "26.8, 3.6, 2.7, 46.5, 31.8, 38.0, 89.2, 52.6, 56.1, 23.6, 2.4",
+       "32.5, 13.7, 51.0, 99.9, 67.4, 18.2, 89.4, 79.7, 73.4, 90.7, 76.3, 79.0, 35.4, 98.1, 96.2, 16.1, 75.4, 71.5, 46.1, "
+       "53.0, 49.0, 92.5, 50.1, 83.2, 35.4, 88.3, 90.0, 46.1, 56.8, 92.0",
+       "47, 30, 32, 43, 15, 21, 53, 45, 54, 11, 57, 59, 40, 18, 50, 59, 31, 20, 20, 52, 46, 54, 33, 36, 34, 33, 42, 40, 38, 27"},
+      {user_values(30, 0, 100, 3, 1), user_values(30, 0, 100, 4, 1), user_values(30, 1, 60, 5)},
+  };
+  for (const Row& row : rows) {
+    const std::string request = R"({"key":"orv_weighted_mean_center","inputs":{"x":")" + row.x + R"(","y":")" + row.y +
+                                R"(","w":")" + row.w + R"("}})";
+    std::size_t centres = 0;
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.kind != "map") continue;
+      for (const PlacedText& t : f.drawing.texts) {
+        if (t.class_name != "kop-mt") continue;
+        ++centres;
+        for (const PlacedText& u : f.drawing.texts)
+          EXPECT_TRUE(&u == &t || !overlap(t.box, u.box)) << "\"" << t.text << "\" over \"" << u.text << "\"";
+      }
+    }
+    EXPECT_EQ(centres, 1u) << row.w;
   }
 }
 

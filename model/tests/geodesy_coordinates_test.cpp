@@ -194,10 +194,10 @@ TEST(GeodesyGeodeticToEcef, WorkedExamplesAndLimits) {
        "X=4449028.15885 Y=784483.702337 Z=4487419.11954"},
       {{{"lat", -33.8568}, {"lon", 151.2153}, {"h", 50}, k_grs80},
        "X=-4647005.02841 Y=2553096.91367 Z=-3533294.98335"},
-      // At the pole Z is the polar semi-axis; X keeps the 30-digit residue of cos 90°.
-      {{{"lat", 90}, {"lon", 0}, {"h", 0}, k_wgs84}, "X=5.42584916118e-25 Y=0.0 Z=6356752.31425"},
+      // At the pole Z is the polar semi-axis and X is 0, not the 30-digit residue of cos 90°.
+      {{{"lat", 90}, {"lon", 0}, {"h", 0}, k_wgs84}, "X=0.0 Y=0.0 Z=6356752.31425"},
       {{{"lat", 0}, {"lon", 0}, {"h", -100000}, k_wgs84}, "X=6278137.0 Y=0.0 Z=0.0"},
-      {{{"lat", 0}, {"lon", 90}, {"h", 100000000}, k_grs80}, "X=9.01919339199e-24 Y=106378137.0 Z=0.0"},
+      {{{"lat", 0}, {"lon", 90}, {"h", 100000000}, k_grs80}, "X=0.0 Y=106378137.0 Z=0.0"},
       {{{"lat", 90.5}, {"lon", 0}, {"h", 0}, k_wgs84}, "lat must lie between -90 and 90 degrees"},
       {{{"lat", 0}, {"lon", 541}, {"h", 0}, k_wgs84}, "lon must be a longitude in degrees (-540 to 540)"},
       {{{"lat", 0}, {"lon", 0}, {"h", k_inf}, k_wgs84}, "h must be a finite number"},
@@ -205,6 +205,22 @@ TEST(GeodesyGeodeticToEcef, WorkedExamplesAndLimits) {
        "the height must lie between -100 km and 100000 km"},
       {{{"lat", 99}, {"lon", 0}, {"h", 0}, {"ellipsoid", "Clarke"}}, "the ellipsoid must be WGS84 or GRS80"},
       {{{"lon", 10}, {"h", 100}, k_wgs84}, "not handled"},
+  });
+}
+
+// On a multiple of 90 degrees a sine or cosine is 0: the answer gave X = 5.40766e-25 m at longitude 90 and
+// at the poles, the rounding of π to 30 digits. Coordinates that are small but real keep their digits.
+// References: mpmath at 40 digits of N cos φ cos λ, N cos φ sin λ, N (1 − e²) sin φ.
+TEST(TruthFiguresVEcef, MultiplesOfNinetyDegreesGiveExactZeros) {
+  expect_cases("orv_geodetic_to_ecef", {
+      {{{"lat", 0}, {"lon", 90}, {"h", 0}, k_wgs84}, "X=0.0 Y=6378137.0 Z=0.0"},
+      {{{"lat", 45}, {"lon", 90}, {"h", 0}, k_wgs84}, "X=0.0 Y=4517590.87885 Z=4487348.40887"},
+      {{{"lat", 0}, {"lon", 180}, {"h", 0}, k_wgs84}, "X=-6378137.0 Y=0.0 Z=0.0"},
+      {{{"lat", -90}, {"lon", 45}, {"h", 0}, k_grs80}, "X=0.0 Y=0.0 Z=-6356752.31414"},
+      {{{"lat", 30}, {"lon", -270}, {"h", 0}, k_wgs84}, "X=0.0 Y=5528256.63929 Z=3170373.73538"},
+      {{{"lat", 1e-10}, {"lon", 90}, {"h", 0}, k_wgs84}, "X=0.0 Y=6378137.0 Z=1.10574275822e-05"},
+      {{{"lat", 0}, {"lon", 89.99999999999}, {"h", 0}, k_wgs84}, "X=1.11368935789e-06 Y=6378137.0 Z=0.0"},
+      {{{"lat", 0}, {"lon", 1e-300}, {"h", 0}, k_wgs84}, "X=6378137.0 Y=1.11319490793e-295 Z=0.0"},
   });
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geodesy_solve_support.h"
@@ -243,6 +244,57 @@ TEST(HardNumbersGeodesy, MidpointsOfLinesOnNearlyOneMeridian) {
     ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << row.lon2;
     EXPECT_NEAR(out(r, "lat_mid"), row.lat_mid, 1e-9) << row.lon2;
     EXPECT_NEAR(out(r, "lon_mid"), row.lon_mid, 1e-10 * row.lon_mid) << row.lon2;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model
+
+namespace telvar::model {
+namespace {
+using namespace testing_support;
+
+// Ends placed symmetrically about the equator or a meridian have their midpoint on it: the last digits
+// of the arc and of the longitude sum cancel to some 1e-15 degrees, which was shown as the latitude
+// (1.13315e-15) and drawn as a difference between the ellipsoids. A latitude or longitude that is
+// small but real keeps its digits. References: exactly 0 or 180 by the symmetry; the rest pyproj Geod
+// (WGS84) inv, then fwd by half the distance on its azimuth, to 1e-9 degrees (the outputs keep 12
+// digits) and, where not 0, to 1e-4 of its size (the rounding of the two tools differs by 3e-18 degrees).
+TEST(TruthFiguresVGeodesy, SymmetricEndsPutTheMidpointOnTheEquatorOrMeridian) {
+  struct Row {
+    double lat1, lon1, lat2, lon2, lat_mid, lon_mid;
+  };
+  const Row rows[] = {
+      {10, 170, -10, -170, 0.0, 180.0},  // pyproj: -1.133e-15
+      {30, -40, -30, 40, 0.0, 0.0},      // pyproj: 2.126e-15
+      {10, -5, -10, 5, 0.0, 0.0},
+      {45, 0, -45, 0, 0.0, 0.0},
+      {60, 30, -60, -30, 0.0, 0.0},
+      {20, -10, 20, 10, 20.285261496200448, 0.0},  // pyproj: lon 3.553e-15
+      {10, 170, -9.9999999, -170, 5.079191859143266e-08, -179.99999999845534},
+      {1e-13, 0, 1e-13, 1, 9.999950545976e-14, 0.5},
+      {0, -0.5, 0, 0.5000001, 0.0, 5.000000002919336e-08},
+  };
+  for (const Row& row : rows) {
+    for (const char* ellipsoid : {"WGS84", "GRS80"}) {
+      const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2, ellipsoid);
+      ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << row.lat2;
+      if (row.lat_mid == 0.0) {
+        EXPECT_EQ(out(r, "lat_mid"), 0.0) << row.lat1 << " " << row.lon1 << " " << ellipsoid;
+      }
+      if (row.lon_mid == 0.0 || row.lon_mid == 180.0) {
+        EXPECT_EQ(out(r, "lon_mid"), row.lon_mid) << row.lat1 << " " << row.lon1 << " " << ellipsoid;
+      }
+      if (std::string_view(ellipsoid) != "WGS84") continue;
+      EXPECT_NEAR(out(r, "lat_mid"), row.lat_mid, 1e-9) << row.lat1 << " " << row.lon1;
+      EXPECT_NEAR(out(r, "lon_mid"), row.lon_mid, 1e-9) << row.lat1 << " " << row.lon1;
+      if (row.lat_mid != 0.0) {
+        EXPECT_NEAR(out(r, "lat_mid") / row.lat_mid, 1.0, 1e-4) << row.lat2;
+      }
+      if (row.lon_mid != 0.0) {
+        EXPECT_NEAR(out(r, "lon_mid") / row.lon_mid, 1.0, 1e-4) << row.lon2;
+      }
+    }
   }
 }
 

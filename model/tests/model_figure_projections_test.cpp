@@ -297,3 +297,66 @@ TEST(ModelFigureGraticule, FiguresRepliesStartWithTheModelFigures) {
 
 }  // namespace
 }  // namespace telvar::model
+
+namespace telvar::model {
+namespace {
+
+// The points of each "M … L …" run of every path of an SVG, in its own units.
+std::vector<std::vector<std::pair<double, double>>> path_runs(const std::string& svg) {
+  std::vector<std::vector<std::pair<double, double>>> runs;
+  for (std::size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+    std::istringstream in(svg.substr(at + 4, svg.find('"', at + 4) - at - 4));
+    char command = 0, comma = 0;
+    double x = 0, y = 0;
+    while (in >> command >> x >> comma >> y) {
+      if (command == 'M') runs.emplace_back();
+      if ((command == 'M' || command == 'L') && !runs.empty()) runs.back().emplace_back(x, y);
+    }
+  }
+  return runs;
+}
+
+// Parallels and meridians are curves: no drawn point stands off the chord of its neighbours by more than
+// a hair, as each corner of a polygon does. Straight chords between nodes 15 or 30 degrees apart drew the
+// parallels of the polar, orthographic and azimuthal maps as 12-sided polygons (3 to 9 units off).
+TEST(TruthFiguresVGraticule, ParallelsAndMeridiansAreDrawnAsCurves) {
+  const SolvedRequest requests[] = {
+      solve_texts("orv_polar_stereographic_forward", {{"lat", "75"}, {"lon", "-20"}, {"pole", "north"},
+                                                      {"lat_ts", "70"}, {"lon0", "-45"}, {"ellipsoid", "WGS84"}}),
+      solve_texts("orv_polar_stereographic_forward", {{"lat", "-68.5"}, {"lon", "100"}, {"pole", "south"},
+                                                      {"lat_ts", "-71"}, {"lon0", "0"}, {"ellipsoid", "WGS84"}}),
+      solve_texts("orv_orthographic_forward", {{"lat", "30"}, {"lon", "-80"}, {"lat0", "20"}, {"lon0", "-60"},
+                                               {"R", "6.371e+06 m"}}),
+      solve_texts("orv_sinusoidal_forward", {{"lat", "-33.9"}, {"lon", "18.4"}, {"lon0", "0"}, {"ellipsoid", "WGS84"}}),
+      solve_texts("orv_mollweide_forward", {{"lat", "45"}, {"lon", "90"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
+      solve_texts("orv_lambert_azimuthal_equal_area_forward", {{"lat", "50"}, {"lon", "5"}, {"lat0", "52"},
+                                                               {"lon0", "10"}, {"ellipsoid", "GRS80"},
+                                                               {"FE", "4321000"}, {"FN", "3210000"}}),
+  };
+  for (const SolvedRequest& r : requests) {
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+    ASSERT_TRUE(figure) << r.key;
+    double worst = 0;
+    std::size_t points = 0;
+    for (const auto& run : path_runs(figure->svg)) {
+      points += run.size();
+      for (std::size_t i = 1; i + 1 < run.size(); ++i) {
+        const auto [ax, ay] = run[i - 1];
+        const auto [bx, by] = run[i];
+        const auto [cx, cy] = run[i + 1];
+        const double length = std::hypot(cx - ax, cy - ay);
+        if (length < 1) continue;
+        worst = std::max(worst, std::fabs((cx - ax) * (by - ay) - (cy - ay) * (bx - ax)) / length);
+      }
+    }
+    EXPECT_GT(points, 40u) << r.key;
+    // Across two chords a curve's bend is four times the tenth of a pixel one chord may stray, plus the
+    // rounding of the coordinates to one decimal; a polygon's corner stands 3 to 13 units off.
+    EXPECT_LT(worst, 0.75) << r.key;
+    EXPECT_LT(figure->svg.size(), 20000u) << r.key;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model

@@ -58,13 +58,20 @@ void mfig_arrow(PlotFrame& frame, double x1, double y1, double x2, double y2, st
   const double ux = (p2x - p1x) / length, uy = (p2y - p1y) / length;
   const double tx = p2x - gap * ux, ty = p2y - gap * uy;  // the tip
   const double bx = tx - 9 * ux, by = ty - 9 * uy;        // the base of the head
-  frame.strokes.push_back({p1x, p1y, tx, ty});             // so that later labels keep off it
+  const double lx = bx - 4.5 * uy, ly = by + 4.5 * ux, rx = bx + 4.5 * uy, ry = by - 4.5 * ux;
+  // Later labels keep off the shaft and the head, which reaches 4.5 px to each side of it (a label placed
+  // off the shaft alone had a head drawn over its edge), with 1.5 px of air round the head.
+  const double ax = tx + 1.5 * ux, ay = ty + 1.5 * uy, cx = bx - 1.5 * ux, cy = by - 1.5 * uy;
+  const double alx = cx - 6 * uy, aly = cy + 6 * ux, arx = cx + 6 * uy, ary = cy - 6 * ux;
+  frame.strokes.push_back({p1x, p1y, tx, ty});
+  frame.strokes.push_back({ax, ay, alx, aly});
+  frame.strokes.push_back({ax, ay, arx, ary});
+  frame.strokes.push_back({alx, aly, arx, ary});
   frame.body += "<path class=\"";
   frame.body += k_line_colours.series(slot);
   fig_fragment(frame.body, "\" d=\"M{},{} L{},{}\"/><path class=\"", {p1x, p1y, bx, by});
   frame.body += k_dot_colours.series(slot);
-  fig_fragment(frame.body, "\" d=\"M{},{} L{},{} L{},{} Z\"/>",
-               {tx, ty, bx - 4.5 * uy, by + 4.5 * ux, bx + 4.5 * uy, by - 4.5 * ux});
+  fig_fragment(frame.body, "\" d=\"M{},{} L{},{} L{},{} Z\"/>", {tx, ty, lx, ly, rx, ry});
 }
 
 std::vector<MfigPoint> mfig_points_from_xy(std::span<const double> xs, std::span<const double> ys) {

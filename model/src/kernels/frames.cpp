@@ -11,6 +11,10 @@
 //
 // --- Point check ---
 // --- Precise sine and cosine ---
+
+namespace {
+constexpr double k_sincos_residue = 1e-25;
+}  // namespace
 // --- Conversions ---
 // --- ENU on doubles ---
 // --- ENU rotation ---
@@ -56,8 +60,13 @@ V orv_sincos_degrees_precise(const V& x) {
   const V X = mp_function("mpf", x);
   const V P = V::take(mp_constant("pi"));
   const V r = X * P / 180;
-  const V s = float_of(mp_function("sin", r));
-  const V c = float_of(mp_function("cos", r));
+  // A number of degrees 1 or more from 0 is a multiple of 90, where a sine or cosine is 0, or is at least
+  // ulp(90)·π/180 = 2.5e-16 from its nearest one; a value below 1e-25 there is the rounding of π to 30
+  // digits (cos 90° gave 8.5e-32, and the pole X = 5.4e-25 m).
+  const bool away_from_zero = abs(x) >= V(1);
+  const auto exact = [&](const V& v) { return away_from_zero && abs(v) < V(k_sincos_residue) ? V(0.0) : v; };
+  const V s = exact(float_of(mp_function("sin", r)));
+  const V c = exact(float_of(mp_function("cos", r)));
   return tuple_of(s, c);
 }
 

@@ -29,6 +29,17 @@ namespace {
 // (radians) times max(1, |σ|).
 constexpr int k_direct_newton_steps = 60;
 constexpr double k_direct_sigma_tolerance = 1e-15;
+// The end's sin σ and longitude are sums whose terms each carry a few units in their last place (the
+// arc from Newton's steps, the longitude from a quadrature): a sum within this many units of the
+// terms' size cannot be told from zero.
+constexpr double k_cancellation_ulps = 16 * 0x1p-52;
+
+// x, the sum of terms of total size `scale`, or 0 where it lies inside the terms' rounding: two points
+// symmetric about the equator or about a meridian have their midpoint on it, not 1e-15 degrees off.
+template <class T>
+T zero_within_rounding(const T& x, const T& scale) {
+  return abs(x) <= k_cancellation_ulps * scale ? T(0.0) : x;
+}
 
 // The quadratures of the steps below. On the double path each Newton step keeps the distance rate's
 // values at its points, and the longitude integral over the same arc (the last step having left σ where
@@ -107,7 +118,9 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const T cos_sigma1 = on_equator ? T(1.0) : cos_sigma1_scaled / r1;
   const T sin_delta = sin(delta);
   const T cos_delta = cos(delta);
-  const T sin_sigma2 = sin_sigma1 * cos_delta + cos_sigma1 * sin_delta;
+  const T turned_from = sin_sigma1 * cos_delta;
+  const T turned_by = cos_sigma1 * sin_delta;
+  const T sin_sigma2 = zero_within_rounding(turned_from + turned_by, abs(turned_from) + abs(turned_by));
   const T cos_sigma2 = cos_sigma1 * cos_delta - sin_sigma1 * sin_delta;
   const T sin_beta2 = ca0 * sin_sigma2;
   const T cos_beta2 = hypot(sa0, ca0 * cos_sigma2);
@@ -120,7 +133,8 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const auto h = orv_geodesic_longitude_integrand(f, k2);
   const T I = over_arc(sigma1, sigma, delta, [&] { return longitude_integral(h, sigma1, sigma, &rates); }, h);
   const T dlam = (omega2 - omega1) - (f * sa0) * I;
-  const T lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
+  const T lon2 = zero_within_rounding(orv_wrap_longitude(lon1 + degrees(dlam)),
+                                      abs(lon1) + degrees(abs(omega1) + abs(omega2)));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};
 }

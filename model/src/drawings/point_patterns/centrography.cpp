@@ -93,6 +93,13 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
   keep_mark(*wx, *wy, 7);
   if (unweighted) keep_mark(unweighted->x, unweighted->y, 3.2);
   for (std::size_t i = 0; i < w->size(); ++i) keep_mark(points->x[i], points->y[i], radius((*w)[i]));
+  // The answer's label takes the nearest place free of the lines and dots before the weights' texts take
+  // theirs, and is drawn last, over the dots: placed after 30 weights it found no room and was written
+  // over a weight's text.
+  const std::size_t before_centre = frame->overlay.size();
+  mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));
+  const std::string centre_marks = frame->overlay.substr(before_centre);
+  frame->overlay.resize(before_centre);
   for (std::size_t i = 0; i < w->size(); ++i) {
     const double x = points->x[i], y = points->y[i], r = radius((*w)[i]);
     if (!mfig_drawable(*frame, x, y)) continue;
@@ -108,7 +115,7 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
                    {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)}, {k_dot_colours.muted()});
     mfig_legend_add(*frame, "unweighted centre", 3);
   }
-  mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));
+  frame->overlay += centre_marks;
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
   const std::string caption =

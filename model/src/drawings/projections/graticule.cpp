@@ -86,6 +86,76 @@ GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat,
   return {true, *x / 1000, *y / 1000};
 }
 
+// A parallel or a meridian is a smooth curve of its one varying coordinate, known at the nodes: between
+// two nodes the line follows the cubic with the slopes of the parabolas through each node's neighbours,
+// cut into chords that stray at most this far (pixels) from it. Straight chords between nodes 15 to 30
+// degrees apart drew each circle of latitude as a polygon.
+constexpr double k_curve_tolerance_px = 0.1;
+constexpr int k_curve_pieces_max = 24;
+
+// The nodes of one line at the values `at` of its varying coordinate, with the points of the curve
+// added between each two that the line joins (both valid, no farther apart than `jump`).
+std::vector<GraticuleNode> follow_curve(const PlotFrame& frame, std::span<const GraticuleNode> nodes,
+                                        std::span<const double> at, double jump) {
+  const std::size_t n = nodes.size();
+  const auto joined = [&](std::size_t i) {  // nodes i and i + 1
+    return i + 1 < n && nodes[i].valid && nodes[i + 1].valid &&
+           std::hypot(nodes[i + 1].x - nodes[i].x, nodes[i + 1].y - nodes[i].y) <= jump && at[i + 1] > at[i];
+  };
+  struct Slope {
+    double x, y;
+  };
+  const auto chord = [&](std::size_t i) {
+    const double h = at[i + 1] - at[i];
+    return Slope{(nodes[i + 1].x - nodes[i].x) / h, (nodes[i + 1].y - nodes[i].y) / h};
+  };
+  // d/d(at) at node i, of the parabola through it and its two joined neighbours on one side or both.
+  const auto slope = [&](std::size_t i) {
+    const bool back = i > 0 && joined(i - 1), ahead = joined(i);
+    if (back && ahead) {
+      const double h0 = at[i] - at[i - 1], h1 = at[i + 1] - at[i];
+      const Slope d0 = chord(i - 1), d1 = chord(i);
+      return Slope{(h1 * d0.x + h0 * d1.x) / (h0 + h1), (h1 * d0.y + h0 * d1.y) / (h0 + h1)};
+    }
+    if (ahead && joined(i + 1)) {
+      const double h0 = at[i + 1] - at[i], h1 = at[i + 2] - at[i + 1];
+      const Slope d0 = chord(i), d1 = chord(i + 1);
+      return Slope{((2 * h0 + h1) * d0.x - h0 * d1.x) / (h0 + h1), ((2 * h0 + h1) * d0.y - h0 * d1.y) / (h0 + h1)};
+    }
+    if (back && i > 1 && joined(i - 2)) {
+      const double h1 = at[i] - at[i - 1], h0 = at[i - 1] - at[i - 2];
+      const Slope d1 = chord(i - 1), d0 = chord(i - 2);
+      return Slope{((2 * h1 + h0) * d1.x - h1 * d0.x) / (h0 + h1), ((2 * h1 + h0) * d1.y - h1 * d0.y) / (h0 + h1)};
+    }
+    return ahead ? chord(i) : back ? chord(i - 1) : Slope{0, 0};
+  };
+  const double sx = std::fabs(mfig_px(frame, 1) - mfig_px(frame, 0)), sy = std::fabs(mfig_py(frame, 1) - mfig_py(frame, 0));
+  std::vector<GraticuleNode> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back(nodes[i]);
+    if (!joined(i)) continue;
+    const double h = at[i + 1] - at[i];
+    const Slope m0 = slope(i), m1 = slope(i + 1);
+    const GraticuleNode &p0 = nodes[i], &p1 = nodes[i + 1];
+    // Cubic Hermite basis at u in [0, 1].
+    const auto point = [&](double u) {
+      const double u2 = u * u, u3 = u2 * u;
+      const double a = 2 * u3 - 3 * u2 + 1, b = u3 - 2 * u2 + u, c = -2 * u3 + 3 * u2, d = u3 - u2;
+      return GraticuleNode{true, a * p0.x + b * h * m0.x + c * p1.x + d * h * m1.x,
+                           a * p0.y + b * h * m0.y + c * p1.y + d * h * m1.y};
+    };
+    // How far the curve's middle lies off the chord, in pixels; cut into k pieces, each strays about 1/k²
+    // of it. A straight line (a meridian of a cylindrical map) stays one chord however its nodes are spaced.
+    const GraticuleNode mid = point(0.5);
+    const double cx = (p1.x - p0.x) * sx, cy = (p1.y - p0.y) * sy, length = std::hypot(cx, cy);
+    const double off = length > 0 ? std::fabs(cx * (mid.y - p0.y) * sy - cy * (mid.x - p0.x) * sx) / length : 0.0;
+    const double pieces = std::ceil(std::sqrt(off / k_curve_tolerance_px));
+    const int k = std::isfinite(pieces) ? std::clamp(static_cast<int>(pieces), 1, k_curve_pieces_max) : 1;
+    for (int j = 1; j < k; ++j) out.push_back(point(static_cast<double>(j) / k));
+  }
+  return out;
+}
+
 // The sentence after the marked point of a forward projection: its scale factors; nothing when one the
 // table asks for is missing.
 std::optional<std::string> scale_note(std::string_view id, const Answer& answer) {
@@ -226,14 +296,15 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     if (!s.parallel[r]) continue;
     line.assign(nodes.begin() + static_cast<std::ptrdiff_t>(r * columns),
                 nodes.begin() + static_cast<std::ptrdiff_t>((r + 1) * columns));
-    mfig_frame_line(*frame, mfig_break_polyline(line, jump), std::fabs(s.rows[r]) < 1e-9 ? 2 : 3, "");
+    mfig_frame_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump),
+                    std::fabs(s.rows[r]) < 1e-9 ? 2 : 3, "");
     ++parallels;
   }
   for (std::size_t c = 0; c < columns; ++c) {
     if (!s.meridian[c]) continue;
     line.clear();
     for (std::size_t r = 0; r < rows; ++r) line.push_back(nodes[r * columns + c]);
-    mfig_frame_line(*frame, mfig_break_polyline(line, jump), 3, "");
+    mfig_frame_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.rows, jump), jump), 3, "");
     ++meridians;
   }
   // Marked parallels are solved afresh, even where they meet grid nodes.
@@ -246,7 +317,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
       valid += line.back().valid;
     }
     if (valid < 2) continue;
-    mfig_frame_dashed_line(*frame, mfig_break_polyline(line, jump), 1, dashed_label);
+    mfig_frame_dashed_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump), 1,
+                           dashed_label);
     ++dashed;
   }
   if (parallels + meridians < 3) return std::nullopt;
