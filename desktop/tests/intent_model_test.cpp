@@ -1104,13 +1104,21 @@ TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
 }
 
 // An idiom of starting afresh resets the page; a picture asked for on the clipboard, which takes the
-// answer's text only, is refused whole with what the window can do.
+// answer's text only, is refused whole with what the window can do; a picture made bigger is enlarged.
 TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
   const PageCase cases[] = {
       {"orv_huff_model", "all over again from scratch", "reset"},
       {"orv_huff_model", "we're back at square one", "reset"},
       {"orv_huff_model", "start over from the very beginning", "reset"},
-      {"orv_huff_model", "go to the beginning of the explanation", "message: no capability matches..."},
+      // "from the top" and "the beginning" alone name a place on the page, never the worked example.
+      {"orv_huff_model", "go to the beginning of the explanation", "scroll explanation top"},
+      {"orv_huff_model", "explanation tab, from the top", "tab explanation; scroll explanation top"},
+      {"orv_huff_model", "start from the top", "reset"},
+      {"", "open top of atmosphere reflectance", "open orvalis/orv_toa_reflectance"},
+      // A size word makes a figure bigger, not a picture file; a number after the verb names the figure.
+      {"orv_d8_flow_direction", "make the first picture big", "enlarge 1"},
+      {"orv_d8_flow_direction", "enlarge number 2", "enlarge 2"},
+      {"orv_d8_flow_direction", "make a picture of the window", "screenshot screenshot.png"},
       {"orv_huff_model", "copy the plot", "message: the window copies only the answer's text..."},
       {"orv_huff_model", "the third figure onto the clipboard please", "message: the window copies only the answer's text..."},
       {"orv_huff_model", "put the answer on the clipboard", "copy answer"},

@@ -139,6 +139,14 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   for (std::string_view idiom : k_fresh_idioms)
     if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
       const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
+      // "from the top" and "the beginning" name a place, of a page as much as of the example: alone
+      // ("explanation tab, from the top") they start nothing.
+      if ((idiom == "from the top" || idiom == "beginning") &&
+          !std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+            return intent_listed(w.lower, {"start", "begin", "over", "again", "restart"}) ||
+                   intent_listed(w.lower, k_back_verbs);
+          }))
+        return false;
       // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
       for (std::size_t i = 0; i < words.size(); ++i)
         if ((i < *at || i >= *at + length) && !intent_listed(words[i].lower, k_fresh_words) &&
@@ -217,9 +225,24 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentS
   return answer;
 }
 
-IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view) {
+// A place to go to in a part of the page, said without "scroll": "go to the top of the explanation",
+// "from the top" after a tab. Every word moves, names the place or names a region, so that a name with
+// "top" in it ("top of atmosphere") is no place.
+bool goes_to_a_place(const std::vector<IntentWord>& words) {
+  if (!intent_has_any_word(words, {"top", "bottom", "beginning", "end"})) return false;
+  return std::all_of(words.begin(), words.end(), [](const IntentWord& w) {
+    if (intent_listed(w.lower, {"go", "jump", "move", "back", "to", "the", "of", "from", "right", "all", "way",
+                                "please", "top", "bottom", "beginning", "end", "very"}))
+      return true;
+    return std::any_of(k_scroll_regions.begin(), k_scroll_regions.end(), [&](const ScrollRegion& row) {
+      return std::find(row.words.begin(), row.words.end(), w.lower) != row.words.end();
+    });
+  });
+}
+
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view, std::string_view tab) {
   const bool paging = intent_find_phrase(words, "page down") == 0u || intent_find_phrase(words, "page up") == 0u;
-  if (!intent_has_word(words, "scroll") && !paging) return IntentNotMine{};
+  if (!intent_has_word(words, "scroll") && !paging && !goes_to_a_place(words)) return IntentNotMine{};
   ActionScroll by;
   if (intent_has_any_word(words, {"beginning", "start", "top"})) {
     by = {ActionScroll::Kind::Top, 0};
@@ -228,7 +251,10 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
   } else {
     by = {ActionScroll::Kind::Points, intent_has_word(words, "up") ? -300.0f : 300.0f};
   }
-  std::string region = view == "home" ? "home" : view == "model" ? "model" : "inputs";
+  std::string region = view == "home"          ? "home"
+                       : view == "model"       ? "model"
+                       : tab == "explanation" ? "explanation"
+                                               : "inputs";
   for (const ScrollRegion& row : k_scroll_regions) {
     if (std::any_of(row.words.begin(), row.words.end(),
                     [&](std::string_view w) { return !w.empty() && intent_has_word(words, w); })) {

@@ -26,7 +26,9 @@ std::span<const std::string_view> intent_reset_phrases();
 IntentAnswer intent_compute_in(std::string_view view);
 
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
-IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view);
+// `tab` the tab on screen on a capability page ("explanation" scrolls there when no region is named).
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view,
+                                std::string_view tab = {});
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);
 IntentAnswer intent_read_wait(const std::vector<IntentWord>& words);
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view);

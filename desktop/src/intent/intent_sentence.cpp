@@ -480,7 +480,10 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"figure navigation", "showing, enlarging and stepping through the figures",
        [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); }},
       {"scroll", "scrolling the page or a part of it",
-       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); }},
+       [](const Words& words, ClauseContext& c) {
+         // "explanation tab, from the top": the tab just named, even where every part shows at once.
+         return intent_read_scroll(words, c.screen.view, c.screen.tab_named.empty() ? c.screen.tab : c.screen.tab_named);
+       }},
       {"resize", "resizing the window", [](const Words& words, ClauseContext&) { return intent_read_resize(words); }},
       {"wait", "waiting", [](const Words& words, ClauseContext&) { return intent_read_wait(words); }},
       {"solve for", "the quantity to find on a page that finds one",
@@ -1101,7 +1104,8 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
         intent_screen_open(screen, parts->first, parts->second);
   } else if (const auto* tab = std::get_if<act::Tab>(&action)) {
     static constexpr std::string_view k_tabs[] = {"inputs", "figures", "explanation"};
-    if (screen.tab_shown) screen.tab = k_tabs[static_cast<std::size_t>(tab->tab)];
+    screen.tab_named = k_tabs[static_cast<std::size_t>(tab->tab)];
+    if (screen.tab_shown) screen.tab = screen.tab_named;
   } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
     if (const auto* number = std::get_if<std::uint64_t>(&enlarge->choice)) screen.enlarged_figure = *number;
   } else if (std::holds_alternative<act::CloseReading>(action)) {
