@@ -1155,5 +1155,27 @@ TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
   expect_plans(cases);
 }
 
+
+// A value whose unit fits one input of the page is placed by its kind, also after "it" with nothing set
+// yet; two points written with a comma each go to the page's two points in order.
+TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "make it 250 miles", "set distance 250 mi"},
+      {"orv_rhumb_line_destination", "make it 40 nautical miles", "set distance 74080 m"},
+      {"orv_geodesic_destination", "set it to 20 km", "set distance 20 km"},
+      // Three lengths on the page: "it" stays a question.
+      {"orv_ground_sample_distance", "make it 300 m", "message: which input? The inputs are pixel_pitch, focal_length, altitude, pixels"},
+      {"orv_geodesic_destination", "head 90 degrees and go 20 km", "set azimuth 90; set distance 20 km"},
+      {"orv_geodesic_destination", "start at 35.68, 139.69, head 270 degrees and go 500 km",
+       "set lat1 35.68; set lon1 139.69; set azimuth 270; set distance 500 km"},
+      {"orv_geodesic_midpoint", "from 48.85, 2.35 to 55.75, 37.62", "set lat1 48.85; set lon1 2.35; set lat2 55.75; set lon2 37.62"},
+      {"orv_rhumb_line_inverse", "go from 40.64, -73.78 to 51.47, -0.45", "set lat1 40.64; set lon1 -73.78; set lat2 51.47; set lon2 -0.45"},
+      {"orv_orthographic_forward", "centre it on 10, 20", "set lat0 10; set lon0 20"},
+      // A list input takes its numbers as before.
+      {"orv_quadrat_test", "set x to 1, 2, 3", "set x 1, 2, 3"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -232,15 +232,15 @@ IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen
   if (!quantity || direction ||
       (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
     return IntentNotMine{};
-  const IntentField* fits = nullptr;
-  for (const IntentField& f : screen.fields) {
-    if (!f.has_unit || !intent_is_scalar(f) || !std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
-      continue;
-    if (fits) return IntentNotMine{};
-    fits = &f;
-  }
-  if (!fits) return IntentNotMine{};
-  return intent_set_answer(*fits, *quantity);
+  // Of the quantity's own kind: "270 degrees" is no distance however few angles the page has.
+  std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *quantity->unit);
+  // A unit of no quantity on the page, where it has one measured input: that input tells its own.
+  if (fits.empty())
+    for (const IntentField& f : screen.fields)
+      if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
+        fits.push_back(&f);
+  if (fits.size() != 1) return IntentNotMine{};
+  return intent_set_answer(*fits.front(), *quantity);
 }
 
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
@@ -695,7 +695,8 @@ std::optional<std::string> other_name(const IntentScreen& screen, std::string_vi
     }
     return found;
   };
-  const bool bearing = intent_listed(word, {"bearing", "heading"});
+  // "head 270 degrees", "steer 90": the verbs of a heading name it as the noun does.
+  const bool bearing = intent_listed(word, {"bearing", "heading", "head", "steer", "course"});
   if (!bearing && word != "azimuth") return std::nullopt;
   if (!named(bearing ? "bearin" : "azimut").empty()) return std::nullopt;
   const std::vector<const IntentField*> other = named(bearing ? "azimut" : "bearin");

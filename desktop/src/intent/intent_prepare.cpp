@@ -293,15 +293,21 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause, and
-// "the location to 3, 4".
+// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
+// clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
 Words join_points(Words words) {
+  bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (intent_listed(words[i].lower, k_clause_ends)) from_point = false;
     const bool to_a_point = words[i].lower == "to" && i > 0 &&
-                            intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"});
-    if ((words[i].lower != "at" && !to_a_point) || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
-        !written_is_numeral(words[i + 3].lower) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
+                            (from_point || intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"}));
+    const bool from = words[i].lower == "from";
+    const bool end_follows = i + 4 >= words.size() || intent_listed(words[i + 4].lower, k_clause_ends) ||
+                             (from && words[i + 4].lower == "to");
+    if ((!intent_listed(words[i].lower, {"at", "on"}) && !from && !to_a_point) || !written_is_numeral(words[i + 1].lower) ||
+        words[i + 2].lower != "," || !written_is_numeral(words[i + 3].lower) || !end_follows)
       continue;
+    from_point = from_point || from;
     // "at 1, 2 and 3" is a list.
     if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
     merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));

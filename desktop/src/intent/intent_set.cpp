@@ -145,6 +145,24 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
   return IntentValueUnit{std::move(text), std::move(unit)};
 }
 
+std::vector<const IntentField*> intent_inputs_for_unit(const IntentScreen& screen, std::string_view unit) {
+  std::vector<const IntentField*> fits;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const auto checked = intent_check_unit(f, unit);
+    const std::string* known = std::get_if<std::string>(&checked);
+    const std::optional<Unit> given = known ? written_engine_unit(*known) : std::nullopt;
+    if (!given) continue;
+    if (intent_in_plain_degrees(f)) {
+      if (written_is_angle_unit(*given)) fits.push_back(&f);
+      continue;
+    }
+    const std::optional<Unit> own = f.has_unit ? written_engine_unit(f.unit) : std::nullopt;
+    if (own && own->dimension == given->dimension) fits.push_back(&f);
+  }
+  return fits;
+}
+
 IntentAnswer intent_set_answer(const IntentField& input, const WrittenNumber& number) {
   auto read = intent_read_value_unit(input, number);
   if (auto* message = std::get_if<IntentMessage>(&read)) return std::move(*message);
@@ -544,6 +562,10 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
         if (pronoun || set_verb) return intent_set_answer(*input, *number);
         return IntentNotMine{};
       }
+      // "make it 250 miles": the one input of the unit's quantity is plain without a name.
+      if (pronoun && number->unit)
+        if (const std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *number->unit); fits.size() == 1)
+          return intent_set_answer(*fits.front(), *number);
       if (pronoun) return IntentMessage{"which input? The inputs are " + intent_input_list(screen.fields)};
       return IntentNotMine{};
     }
