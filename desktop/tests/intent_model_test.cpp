@@ -1177,5 +1177,33 @@ TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
   expect_plans(cases);
 }
 
+// Choices and values wished for in other words, stated of the page, or with words after the value that
+// only name its input again.
+TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "try the sinusoidal one", "set projection sinusoidal"},
+      {"orv_tissot_indicatrix", "let's try mercator", "set projection mercator"},
+      {"orv_tissot_indicatrix", "how about mollweide?", "set projection mollweide"},
+      {"orv_tissot_indicatrix", "what about plate carrée?", "set projection equirectangular"},
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 3 rows", "set ny 3"},
+      {"orv_gearys_c", "use the weights just as they are", "set transform none"},
+      {"orv_morans_i", "keep the weights exactly as they are", "set transform none"},
+      {"orv_local_getis_ord_gi", "plain Gi, not the star version", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "gi not the star one", "set statistic gi"},
+      {"orv_decimal_to_dms", "that one's a latitude", "set axis latitude"},
+      {"orv_decimal_to_dms", "decimal -33.9 it's a latitude", "set decimal -33.9; set axis latitude"},
+      {"orv_decimal_to_dms", "decimel 123.456 its a longitude", "set decimal 123.456; set axis longitude"},
+      {"orv_knn_weights", "k = 3 neigbours", "set k 3"},
+      {"orv_knn_weights", "k is 4 neighbours", "set k 4"},
+      {"orv_toa_reflectance", "day 100 of the year", "set doy 100"},
+      {"orv_ground_sample_distance", "altitude 120 m above the ground", "set altitude 120 m"},
+      // Words after the value that name something else stay unread.
+      {"orv_knn_weights", "k = 3 kilograms", "message: Not understood: \"k = 3 kilograms\". ..."},
+      {"orv_tissot_indicatrix", "what about the scale factor?", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

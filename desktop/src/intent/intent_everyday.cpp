@@ -349,9 +349,12 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
   const std::vector<bool> choice_words = intent_choice_words(input, words).words;
   // "it's a longitude", "it is the southern hemisphere": a statement of the choice, not a question of it.
+  // "this one's a longitude", "that one is the southern hemisphere" the same.
   std::size_t from = 0;
-  if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;
-  else if (words.size() > 1 && intent_listed(words[0].lower, {"it", "this", "that"}) && words[1].lower == "is") from = 2;
+  while (from < words.size() && intent_listed(words[from].lower, {"it's", "its", "that's", "thats", "it", "this", "that",
+                                                                  "one's", "ones", "is"}))
+    ++from;
+  if (from > 0 && from < words.size() && words[from - 1].lower == "one" && words[from].lower == "is") ++from;
   for (std::size_t i = from; i < words.size(); ++i) {
     const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
@@ -389,12 +392,27 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 namespace {
 
-// Phrases that keep values as they stand rather than choose a change of them.
-constexpr std::string_view k_as_they_stand[] = {"as given", "as is", "as they are", "as it is", "as they stand",
-                                                "unchanged", "untouched", "as entered", "as typed"};
 
 // Words that only stress a choice: "plain Gi", "just mercator".
 constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
+
+// The one choice of the input that a word names as a part of its name no other choice shares: "star" for
+// gi_star beside gi.
+std::optional<std::string> choice_by_own_word(const IntentField& input, const Words& words) {
+  std::optional<std::string> named;
+  for (const IntentWord& w : words) {
+    if (w.lower.size() < 3) continue;
+    std::vector<const std::string*> holding;
+    for (const std::string& choice : input.choices) {
+      const std::vector<std::string> parts = intent_text_keys(choice);
+      if (std::find(parts.begin(), parts.end(), intent_word_key(w.lower)) != parts.end()) holding.push_back(&choice);
+    }
+    if (holding.size() != 1) continue;
+    if (named && *named != *holding.front()) return std::nullopt;
+    named = *holding.front();
+  }
+  return named;
+}
 
 // "mercator not mollweide", "not mollweide mercator", "plain Gi, not Gi*": the choice left behind taken
 // out with its leaving word, when the rest names another choice of the same input.
@@ -415,7 +433,9 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
       if (rest.empty()) continue;
       for (const IntentField& f : screen.fields) {
         if (f.type != "choice") continue;
-        const std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        // "not the star version": a word of one choice's name alone names the one left.
+        if (!dropped) dropped = choice_by_own_word(f, left);
         const std::optional<std::string> taken = intent_read_choice_value(f, rest);
         if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, screen)) return choice_set(f, *taken);
       }
@@ -514,7 +534,7 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
   // "use the weights exactly as given", "keep them as they are": the values as they stand, the choice
   // that changes nothing; where the input has no such choice, it asks which.
   std::optional<std::size_t> stand_at;
-  for (std::string_view phrase : k_as_they_stand)
+  for (std::string_view phrase : intent_as_they_stand_phrases())
     if (const auto at = intent_find_phrase(words, phrase); at && (!stand_at || *at < *stand_at)) stand_at = at;
   const bool as_they_stand = stand_at.has_value();
   if (as_they_stand && words.size() > 2 && intent_listed(words[0].lower, {"use", "keep", "leave", "take"})) {

@@ -537,9 +537,31 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
+// Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "go back
+// to mollweide", "back to 2 columns".
+constexpr std::string_view k_wish_leads[] = {"what about", "how about", "go back to", "back to", "switch back to",
+                                             "change back to", "set back to", "return to", "revert to", "let's use",
+                                             "lets use", "let's try", "lets try", "let's go with", "go with"};
+
+// The clause read with "use" for its wishing lead, when that reads as values set and nothing else.
+std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& context) {
+  const std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
+  if (!lead || *lead >= clause.size() || context.screen.view != "capability") return std::nullopt;
+  Words used = {intent_word("use")};
+  used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
+  while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
+  IntentAnswer again = first_answer(used, context);
+  const auto* sets = std::get_if<IntentActions>(&again);
+  if (!sets || sets->reply || sets->actions.empty() ||
+      !std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+    return std::nullopt;
+  return again;
+}
+
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  if (std::optional<IntentAnswer> used = read_as_use(clause, context)) return std::move(*used);
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
   if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
@@ -595,7 +617,9 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
 
 // Words that lead from a choice to the values beside it, or from the values to it: "GRS80 with lat 8",
 // "lat 52 on the GRS 80 ellipsoid".
-constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by"};
+// "decimal 123.456 its a longitude": a statement of the choice leads to it the same.
+constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by",
+                                                "its", "it's", "it", "is", "this", "that's", "thats"};
 
 // The choices a clause names by their own words, each with where it is first written, and the clause
 // without them: their words, their input's name written beside them, and the words that lead to them.
@@ -677,8 +701,9 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
   if (named.sets.empty()) return answer;
   // "use GRS 80", "use the GRS 80 ellipsoid at lat 8": a reader that took the choice's number for a value
   // of an input named by its letters refused what the choice's words plan.
+  // "try the sinusoidal one", taken by no reader for its "one": the choices alone when nothing else is said.
   const bool refused = std::holds_alternative<IntentMessage>(answer);
-  if (refused) {
+  if (refused || std::holds_alternative<IntentNotMine>(answer)) {
     while (!named.rest.empty() && intent_is_set_verb(named.rest.front().lower)) named.rest.erase(named.rest.begin());
     std::erase_if(named.rest, [](const IntentWord& w) { return intent_listed(w.lower, intent_wishing_words()); });
     if (named.rest.empty()) {
@@ -712,7 +737,7 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
         return std::find(set_inputs.begin(), set_inputs.end(), input) != set_inputs.end();
       }) && !std::all_of(set_inputs.begin(), set_inputs.end(), is_named))
     return answer;
-  IntentAnswer values = first_answer(named.rest, context);
+  IntentAnswer values = read_clause_alone(named.rest, context);
   auto* placed = std::get_if<IntentActions>(&values);
   const bool only_values = placed && !placed->reply && !placed->actions.empty() &&
                            std::all_of(placed->actions.begin(), placed->actions.end(), [&](const Action& a) {
@@ -1196,7 +1221,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (!taken.reply && !taken.actions.empty() && !only_sets && conditional_question(clauses[i]))
       return fmt::format("\"{}\" asks a question under a change; make the change, then ask",
                          unicode::echo_cut(intent_join_typed(clauses[i])));
-    if (!taken.reply && !taken.actions.empty() &&
+    // "what about plate carrée?" proposes a value; it asks nothing.
+    static constexpr std::string_view k_proposing[] = {"what about", "how about"};
+    const bool proposal = intent_leading_phrase_words(clauses[i], k_proposing).has_value();
+    if (!taken.reply && !taken.actions.empty() && !proposal &&
         (intent_is_question_opener(clauses[i].front().lower) || conditional_question(clauses[i])) && only_sets) {
       const std::string asked = intent_join_typed(clauses[i]);
       auto answered = answer_with_own_values(asked, clauses[i], screen);

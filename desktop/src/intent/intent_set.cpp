@@ -442,6 +442,30 @@ IntentMessage no_value(const IntentField& input, const std::vector<IntentWord>& 
                                    input.symbol, input.type == "integer" ? "a whole number" : "a number")};
 }
 
+// True when each word is a word of the input's meaning, or a typo of one, or only links them.
+bool words_of_meaning(const IntentField& input, const std::vector<IntentWord>& tail) {
+  std::vector<std::string> own;
+  std::string word;
+  for (char c : unicode::lower(input.meaning) + " ") {
+    if (c >= 'a' && c <= 'z') {
+      word += c;
+    } else {
+      if (word.size() >= 3) own.push_back(word);
+      word.clear();
+    }
+  }
+  bool named = false;
+  for (const IntentWord& w : tail) {
+    if (intent_listed(w.lower, k_after_value) || intent_listed(w.lower, {"of", "the", "a", "an", "in"})) continue;
+    const bool of_meaning = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+      return intent_word_key(o) == intent_word_key(w.lower) || (w.lower.size() >= 4 && intent_same_or_typo(w.lower, o));
+    });
+    if (!of_meaning) return false;
+    named = true;
+  }
+  return named;
+}
+
 bool no_letter_or_digit(const IntentWord& word) { return intent_word_key(word.lower).empty(); }
 
 // "set lat 💣": a number input named with nothing after it but signs and pictures, which no reading
@@ -481,6 +505,11 @@ IntentInputFound input_by_leading_symbol(const std::vector<IntentField>& fields,
 
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
+  // "use the weights just as they are" keeps values as they stand: the reader of choices takes it.
+  const bool valued = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+  if (!valued && std::any_of(intent_as_they_stand_phrases().begin(), intent_as_they_stand_phrases().end(),
+                             [&](std::string_view phrase) { return intent_find_phrase(words, phrase).has_value(); }))
+    return IntentNotMine{};
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
   const bool set_verb = k > 0 && intent_is_set_verb(words[0].lower);
@@ -553,9 +582,19 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
                                          unicode::echo_cut(words[after].typed), (*input)->symbol, units)};
       }
     }
-    for (std::size_t i = after; i < words.size(); ++i) {
-      if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
-    }
+    // "k = 3 neighbours", "day 200 of the year": words after the value that only say again what the
+    // named input is belong to its name.
+    const auto tail_names = [&] {
+      if (naming.empty() || after >= words.size()) return false;
+      const IntentInputFound found = intent_find_input(screen.fields, naming);
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      return input && intent_is_scalar(**input) &&
+             words_of_meaning(**input, intent_words_between(words, after, words.size()));
+    };
+    if (!tail_names())
+      for (std::size_t i = after; i < words.size(); ++i) {
+        if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
+      }
     if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {
       const bool pronoun = !naming.empty();
       if (const IntentField* input = intent_last_set_field(screen)) {
