@@ -1205,5 +1205,21 @@ TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
   expect_plans(cases);
 }
 
+// A range fills a pair of inputs: after their shared name without "from", or, with "from", the page's one
+// pair numbered 1 and 2; "the equator" is latitude 0 and "up to" its other end.
+TEST(WordsSetValues, RangesFillTheirPair) {
+  const PageCase cases[] = {
+      {"orv_graticule_cell_area", "latitudes 10 to 11 and longitudes 20 to 21", "set lat1 10; set lat2 11; set lon1 20; set lon2 21"},
+      {"orv_graticule_cell_area", "longitudes -5 to 5", "set lon1 -5; set lon2 5"},
+      {"orv_meridian_arc", "measure from the equator up to 45 degrees", "set lat1 0; set lat2 45"},
+      {"orv_meridian_arc", "from the equator to 60 degrees", "set lat1 0; set lat2 60"},
+      {"orv_meridian_arc", "go from 30 up to 50", "set lat1 30; set lat2 50"},
+      // Two pairs on the page and no name: which one is not said.
+      {"orv_graticule_cell_area", "from 10 to 20", "message: Not understood: \"from 10 to 20\". ..."},
+      {"orv_utm_zone", "latitude 10 to 11", "message: Not understood: \"latitude 10 to 11\". ..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop
