@@ -1221,5 +1221,22 @@ TEST(WordsSetValues, RangesFillTheirPair) {
   expect_plans(cases);
 }
 
+// A height stated of a thing: flying or orbiting says height as "up" does, a craft seen from the page's
+// observer is its target, and "the target's" is "the target is".
+TEST(WordsSetValues, HeightsStatedOfAThing) {
+  const PageCase cases[] = {
+      {"orv_ground_sample_distance", "the drone flies at 400 ft", "set altitude 400 ft"},
+      {"orv_ground_sample_distance", "the uav is flying at 120 m", "set altitude 120 m"},
+      {"orv_look_angles", "satellite is at 20200 km up", "set h 20200 km"},
+      {"orv_look_angles", "the plane flies at 11000 m", "set h 11000 m"},
+      {"orv_look_angles", "the satellite orbits at 35786 km", "set h 35786 km"},
+      {"orv_line_of_sight_profile", "the target's 15 feet tall", "set target_height 15 ft"},
+      {"orv_line_of_sight_profile", "the observer's 1.8 m tall", "set observer_height 1.8 m"},
+      // No word of height: three lengths on the page, none chosen.
+      {"orv_ground_sample_distance", "the drone is 400 ft", "message: Not understood: \"the drone is 400 ft\". ..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -589,16 +589,40 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       } else if (value_at && intent_listed(clause[i].lower, {"up", "high", "tall", "aloft", "overhead", "above", "altitude"})) {
         height = true;
       } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
-      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
-                                                               "will", "be", "was", "at", "the", "a", "an"})) {
+      } else if (!value_at && intent_listed(clause[i].lower, {"flies", "flying", "orbits", "orbiting", "hovers", "hovering"})) {
+        height = true;  // "the drone flies at 400 ft": a height however no word after the value says so
+      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "will", "be", "was", "at",
+                                                               "the", "a", "an", "'s"})) {
       } else if (value_at) {
         one_value = false;  // read on below, typos mended ("lattitude 78.2 longitude 15.6")
+      } else if (clause[i].lower.size() > 2 && clause[i].lower.ends_with("'s")) {
+        named.push_back(intent_word(clause[i].typed.substr(0, clause[i].typed.size() - 2)));  // "the target's 15 ft tall"
       } else {
         named.push_back(clause[i]);
       }
     }
     if (one_value && value_at && *value_at > 0 && named.size() < clause.size()) {
       if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
+      // A craft seen from the page's observer is its target; elsewhere the craft names no input, its height
+      // does ("the drone flies at 400 ft" where the height is the altitude).
+      if (height) {
+        const bool has_target = std::any_of(context.screen.fields.begin(), context.screen.fields.end(), [](const IntentField& f) {
+          const std::vector<std::string> keys = intent_text_keys(f.meaning);
+          return std::find(keys.begin(), keys.end(), "target") != keys.end();
+        });
+        static constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
+                                                       "rocket", "spacecraft", "helicopter", "uav", "sat"};
+        for (std::size_t i = 0; i < *value_at && i < named.size(); ++i)
+          if (intent_listed(named[i].lower, k_craft)) {
+            if (has_target) {
+              named[i] = intent_word("target");
+            } else {
+              named.erase(named.begin() + static_cast<std::ptrdiff_t>(i));
+              --*value_at;
+              --i;
+            }
+          }
+      }
       IntentAnswer again = first_answer(named, context);
       if (const auto* sets = std::get_if<IntentActions>(&again);
           sets && !sets->reply && !sets->actions.empty() &&
