@@ -1238,5 +1238,23 @@ TEST(WordsSetValues, HeightsStatedOfAThing) {
   expect_plans(cases);
 }
 
+// Words that name no input before "at" only say where the values go; one number for a list whose page
+// has a location of that name is the location's.
+TEST(WordsSetValues, WhereTheValuesGo) {
+  const PageCase cases[] = {
+      {"orv_idw_interpolation", "estimate it at x 5, y 5 and use power 3", "set px 5; set py 5; set power 3"},
+      {"orv_idw_interpolation", "interpolate at x 2", "set px 2"},
+      {"orv_idw_interpolation", "y 7", "set py 7"},
+      {"orv_idw_interpolation", "set x to 1, 2, 3", "set x 1, 2, 3"},
+      {"orv_knn_weights", "set x to 5", "set x 5"},
+      {"orv_orthographic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
+      {"orv_orthographic_forward", "centre the view on 0, 0 and put the point at 10 north 20 east",
+       "set lat0 0; set lon0 0; set lat 10; set lon 20"},
+      // A role before "at" is kept: the end is no start point.
+      {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

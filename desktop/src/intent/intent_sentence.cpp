@@ -562,6 +562,28 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
   if (std::optional<IntentAnswer> used = read_as_use(clause, context)) return std::move(*used);
+  // "estimate it at x 5", "put the point at 10 north 20 east": words that name no input before "at" or
+  // "on" only say where the values go.
+  if (context.screen.view == "capability") {
+    const auto at = std::find_if(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"at", "on"}); });
+    const Words before(clause.begin(), at);
+    // Words of a role or of an input's meaning say which values: "end at 40.7 N 74 W" is no start point.
+    std::vector<std::string> meant = {"start", "origin", "begin", "source", "depart", "end", "destin", "finish",
+                                      "target", "arriva", "observ", "centre", "center"};
+    for (const IntentField& f : context.screen.fields)
+      for (std::string& key : intent_text_keys(f.meaning + " " + f.symbol)) meant.push_back(std::move(key));
+    const bool names_nothing = std::none_of(before.begin(), before.end(), [&](const IntentWord& w) {
+      return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
+    });
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing && !intent_asks_something(clause)) {
+      const Words rest(at + 1, clause.end());
+      IntentAnswer again = first_answer(rest, context);
+      if (const auto* sets = std::get_if<IntentActions>(&again);
+          sets && !sets->reply && !sets->actions.empty() &&
+          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+        return again;
+    }
+  }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
   if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
