@@ -1256,5 +1256,18 @@ TEST(WordsSetValues, WhereTheValuesGo) {
   expect_plans(cases);
 }
 
+// Words that only say an input is one ("component", "parameter") are no part of its name, and the real
+// or actual distance is the one on the ground.
+TEST(WordsSetValues, NamesInOtherWords) {
+  const PageCase cases[] = {
+      {"orv_enu_to_geodetic", "up component 350 metres", "set u 350 m"},
+      {"orv_enu_to_geodetic", "east component 120 m", "set e 120 m"},
+      {"orv_idw_interpolation", "power parameter 2", "set power 2"},
+      {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
+      {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -768,7 +768,20 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       mended.push_back(words[i]);
     }
   }
+  // "the real-world distance", "the actual distance": the distance on the ground, beside one on a map.
+  const auto meaning_has = [&](std::string_view key) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+      const std::vector<std::string> keys = intent_text_keys(f.meaning);
+      return std::find(keys.begin(), keys.end(), key) != keys.end();
+    });
+  };
   for (IntentWord& word : mended) {
+    if (intent_listed(word.lower, {"real-world", "realworld", "real", "actual"}) && meaning_has("ground") &&
+        !meaning_has(intent_word_key(word.lower))) {
+      word = intent_word("ground");
+      changed = true;
+      continue;
+    }
     if (auto other = other_name(screen, word.lower)) {
       word = intent_word(*other);
       changed = true;

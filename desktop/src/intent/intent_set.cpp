@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 10> k_barred_first = {"a",     "an",   "how",     "why",       "what",
                                                              "find",  "which", "compute", "calculate", "determine"};
-constexpr std::array<std::string_view, 6> k_dropped_extra = {"a", "an", "the", "its", "now", "value"};
+// Words beside an input's name that only say it is one: "the up component", "the power parameter".
+constexpr std::array<std::string_view, 9> k_dropped_extra = {"a",     "an",        "the",       "its",    "now",
+                                                             "value", "component", "parameter", "setting"};
 constexpr std::array<std::string_view, 6> k_after_value = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
 
