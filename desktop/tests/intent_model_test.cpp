@@ -288,8 +288,8 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"orv_utm_zone", "how old is the moon?", "message: The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
-      // Read as another page with a value of its own, but no question: the page stays.
-      {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
+      // Read as another page with a value of its own, but no question: the page stays, its direction the heading.
+      {"orv_geodesic_destination", "go 200 km north", "set distance 200 km; set azimuth 0"},
       // Off a capability page a question no model reads is refused, never an ask that answers nothing.
       {"", "how old is the moon?", "message: \"how old is the moon?\": No model reads this question. ..."},
   };
@@ -839,8 +839,9 @@ TEST(WordsSentences, AQuantityPlacedByItsKind) {
       {"orv_geodesic_destination", "walk 12 km", "set distance 12 km"},
       {"orv_geodesic_destination", "fly 350 km", "set distance 350 km"},
       {"orv_geodesic_destination", "fly 3 kg", "message: distance (geodesic distance travelled) is in m; 3 kg is another quantity"},
-      // A direction beside it is a second value this reader would drop.
-      {"orv_geodesic_destination", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
+      // A direction beside it is a second value: the page's heading, never dropped.
+      {"orv_geodesic_destination", "fly 200 km west", "set distance 200 km; set azimuth 270"},
+      {"orv_utm_zone", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
   };
   expect_plans(cases);
 }
@@ -1265,6 +1266,24 @@ TEST(WordsSetValues, NamesInOtherWords) {
       {"orv_idw_interpolation", "power parameter 2", "set power 2"},
       {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
       {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+  };
+  expect_plans(cases);
+}
+
+// A compass point beside a quantity, or alone, is the page's one heading; two points written with
+// "between ... and" are the page's two points.
+TEST(WordsSetValues, CompassPointsAndPointsBetween) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "travel 40 km due east", "set distance 40 km; set azimuth 90"},
+      {"orv_rhumb_line_destination", "sail south-west for 30 km", "set bearing 225; set distance 30 km"},
+      {"orv_rhumb_line_destination", "bearing due east", "set bearing 90"},
+      {"orv_geodesic_destination", "go north west", "set azimuth 315"},
+      // Words that name nothing of the page beside the point: not read as a heading.
+      {"orv_hillshade", "light from the northwest", "message: Not understood: \"light from the northwest\". ..."},
+      // A hemisphere after a number is no heading.
+      {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
+      {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
   };
   expect_plans(cases);
 }

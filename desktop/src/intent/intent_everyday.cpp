@@ -208,9 +208,87 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 }  // namespace
 
-IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
-  if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
+namespace {
+
+// A compass point written as a direction ("west", "due south-east", "north east"), never a hemisphere
+// after a number: its azimuth in degrees and the words it takes.
+struct Compass {
+  double degrees = 0;
+  std::size_t first = 0;
+  std::size_t used = 0;
+};
+
+std::optional<Compass> compass_at(const Words& words, std::size_t at) {
+  static constexpr std::pair<std::string_view, double> k_points[] = {
+      {"north", 0},       {"northeast", 45},  {"north-east", 45}, {"east", 90},       {"southeast", 135},
+      {"south-east", 135}, {"south", 180},    {"southwest", 225}, {"south-west", 225}, {"west", 270},
+      {"northwest", 315}, {"north-west", 315}};
+  const std::size_t first = at;
+  if (at < words.size() && words[at].lower == "due") ++at;
+  if (at >= words.size() || (first > 0 && written_number_at(words, first - 1)) ||
+      (at > 0 && intent_listed(words[at - 1].lower, {"\u00b0", "deg", "degree", "degrees"})))
+    return std::nullopt;
+  std::string point = words[at].lower;
+  std::size_t used = at + 1 - first;
+  if (intent_listed(point, {"north", "south"}) && at + 1 < words.size() && intent_listed(words[at + 1].lower, {"east", "west"})) {
+    point += "-" + words[at + 1].lower;
+    ++used;
+  }
+  for (const auto& [name, degrees] : k_points)
+    if (point == name) return Compass{degrees, first, used};
+  return std::nullopt;
+}
+
+// The page's one input of a heading: an azimuth or a bearing.
+const IntentField* heading_input(const IntentScreen& screen) {
+  const IntentField* found = nullptr;
+  for (const IntentField& f : screen.fields) {
+    const std::vector<std::string> keys = intent_text_keys(f.symbol + " " + f.meaning);
+    if (!intent_is_scalar(f) || (std::find(keys.begin(), keys.end(), "azimut") == keys.end() &&
+                                 std::find(keys.begin(), keys.end(), "bearin") == keys.end()))
+      continue;
+    if (found) return nullptr;
+    found = &f;
+  }
+  return found;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || typed.empty() || intent_bars_set(typed[0].lower))
     return IntentNotMine{};
+  // "go 200 km west", "travel 40 km due east", "head south-west": a compass point is the page's heading.
+  Words words;
+  std::optional<Compass> compass;
+  for (std::size_t at = 0; at < typed.size();) {
+    if (std::optional<Compass> point = compass_at(typed, at)) {
+      if (compass) return IntentNotMine{};
+      compass = point;
+      at += point->used;
+      continue;
+    }
+    words.push_back(typed[at++]);
+  }
+  const IntentField* heading = compass ? heading_input(screen) : nullptr;
+  if (compass && !heading) return IntentNotMine{};
+  IntentActions planned;
+  if (heading) {
+    planned.actions.push_back(intent_set_action(heading->symbol, written_number_text(compass->degrees), std::nullopt));
+    // "bearing due east", "go north": the rest names the heading itself or nothing.
+    std::vector<IntentWord> named;
+    for (const IntentWord& w : words)
+      if (!intent_listed(w.lower, {"go", "head", "heading", "travel", "fly", "sail", "walk", "drive", "towards",
+                                   "toward", "to", "the", "a", "on", "in", "direction", "due", "set", "it", "make"}))
+        named.push_back(w);
+    const bool numbers = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+    if (!numbers) {
+      const IntentInputFound found = intent_find_input(screen.fields, named);
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      if (named.empty() || (input && *input == heading)) return planned;
+      return IntentNotMine{};
+    }
+  }
   std::optional<WrittenNumber> quantity;
   Words others;
   for (std::size_t at = 0; at < words.size();) {
@@ -229,9 +307,10 @@ IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen
            w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
            w.lower.find("west") != std::string::npos;
   });
-  if (!quantity || direction ||
-      (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
-    return IntentNotMine{};
+  if (!quantity || direction) return IntentNotMine{};
+  // "travel 40 km" names the distance travelled: words naming the input the unit fits are no other value.
+  const IntentInputFound named_by_others = others.empty() ? IntentInputFound{IntentNoInput{}} : intent_find_input(screen.fields, others);
+  if (std::holds_alternative<IntentMessage>(named_by_others)) return IntentNotMine{};
   // Of the quantity's own kind: "270 degrees" is no distance however few angles the page has.
   std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *quantity->unit);
   // A unit of no quantity on the page, where it has one measured input: that input tells its own.
@@ -239,8 +318,18 @@ IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen
     for (const IntentField& f : screen.fields)
       if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
         fits.push_back(&f);
-  if (fits.size() != 1) return IntentNotMine{};
-  return intent_set_answer(*fits.front(), *quantity);
+  if (fits.size() != 1 || fits.front() == heading) return IntentNotMine{};
+  if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && *named != fits.front())
+    return IntentNotMine{};
+  IntentAnswer set = intent_set_answer(*fits.front(), *quantity);
+  auto* sets = std::get_if<IntentActions>(&set);
+  if (!sets || !heading) return set;
+  // In the order written: "go 200 km west" sets the distance, then the heading.
+  const auto value_at = std::find_if(typed.begin(), typed.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+  const bool heading_first = compass->first < static_cast<std::size_t>(value_at - typed.begin());
+  for (Action& a : sets->actions)
+    planned.actions.insert(heading_first ? planned.actions.end() : planned.actions.end() - 1, std::move(a));
+  return planned;
 }
 
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {

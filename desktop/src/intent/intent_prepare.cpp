@@ -298,19 +298,32 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
 Words join_points(Words words) {
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
-    if (intent_listed(words[i].lower, k_clause_ends)) from_point = false;
-    const bool to_a_point = words[i].lower == "to" && i > 0 &&
+    if (intent_listed(words[i].lower, k_clause_ends) && !(from_point && words[i].lower == "and")) from_point = false;
+    // "between P and Q": the "and" after the first point leads to the second as "to" does.
+    const bool to_a_point = (words[i].lower == "to" || (from_point && words[i].lower == "and")) && i > 0 &&
                             (from_point || intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"}));
-    const bool from = words[i].lower == "from";
+    const bool from = intent_listed(words[i].lower, {"from", "between"});
     const bool end_follows = i + 4 >= words.size() || intent_listed(words[i + 4].lower, k_clause_ends) ||
-                             (from && words[i + 4].lower == "to");
+                             (from && intent_listed(words[i + 4].lower, {"to", "and"}));
     if ((!intent_listed(words[i].lower, {"at", "on"}) && !from && !to_a_point) || !written_is_numeral(words[i + 1].lower) ||
         words[i + 2].lower != "," || !written_is_numeral(words[i + 3].lower) || !end_follows)
       continue;
+    // "at 1, 2 and 3" is a list; "between 40.7, -74 and 51.5, -0.1" two points.
+    const bool pair_follows = i + 7 < words.size() && words[i + 6].lower == "," && written_is_numeral(words[i + 7].lower);
+    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5) &&
+        !(from && words[i + 4].lower == "and" && pair_follows))
+      continue;
     from_point = from_point || from;
-    // "at 1, 2 and 3" is a list.
-    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
     merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+    // As "from P to Q", so that the "and" cuts no clause between the two ends.
+    if (to_a_point && words[i].lower == "and") {
+      words[i] = intent_word("to");
+      for (std::size_t b = i; b-- > 0;)
+        if (words[b].lower == "between") {
+          words[b] = intent_word("from");
+          break;
+        }
+    }
   }
   for (std::size_t i = 0; i + 4 < words.size(); ++i) {
     if (words[i].lower != "(" || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
