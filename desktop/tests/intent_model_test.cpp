@@ -288,8 +288,8 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"orv_utm_zone", "how old is the moon?", "message: The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
-      // Read as another page with a value of its own, but no question: the page stays.
-      {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
+      // Read as another page with a value of its own, but no question: the page stays, its direction the heading.
+      {"orv_geodesic_destination", "go 200 km north", "set distance 200 km; set azimuth 0"},
       // Off a capability page a question no model reads is refused, never an ask that answers nothing.
       {"", "how old is the moon?", "message: \"how old is the moon?\": No model reads this question. ..."},
   };
@@ -839,8 +839,9 @@ TEST(WordsSentences, AQuantityPlacedByItsKind) {
       {"orv_geodesic_destination", "walk 12 km", "set distance 12 km"},
       {"orv_geodesic_destination", "fly 350 km", "set distance 350 km"},
       {"orv_geodesic_destination", "fly 3 kg", "message: distance (geodesic distance travelled) is in m; 3 kg is another quantity"},
-      // A direction beside it is a second value this reader would drop.
-      {"orv_geodesic_destination", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
+      // A direction beside it is a second value: the page's heading, never dropped.
+      {"orv_geodesic_destination", "fly 200 km west", "set distance 200 km; set azimuth 270"},
+      {"orv_utm_zone", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
   };
   expect_plans(cases);
 }
@@ -1159,6 +1160,138 @@ TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "set the scale to 1:25 000 and then compute", "compute ! Not understood: \"set the scale to 1:25 000\""},
       {"orv_map_scale_ground_distance", "put scale 1:25 000 on the map and then compute", "compute ! Not understood: \"put scale 1:25 000 on the map\""},
+  };
+  expect_plans(cases);
+}
+
+
+// A value whose unit fits one input of the page is placed by its kind, also after "it" with nothing set
+// yet; two points written with a comma each go to the page's two points in order.
+TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "make it 250 miles", "set distance 250 mi"},
+      {"orv_rhumb_line_destination", "make it 40 nautical miles", "set distance 74080 m"},
+      {"orv_geodesic_destination", "set it to 20 km", "set distance 20 km"},
+      // Three lengths on the page: "it" stays a question.
+      {"orv_ground_sample_distance", "make it 300 m", "message: which input? The inputs are pixel_pitch, focal_length, altitude, pixels"},
+      {"orv_geodesic_destination", "head 90 degrees and go 20 km", "set azimuth 90; set distance 20 km"},
+      {"orv_geodesic_destination", "start at 35.68, 139.69, head 270 degrees and go 500 km",
+       "set lat1 35.68; set lon1 139.69; set azimuth 270; set distance 500 km"},
+      {"orv_geodesic_midpoint", "from 48.85, 2.35 to 55.75, 37.62", "set lat1 48.85; set lon1 2.35; set lat2 55.75; set lon2 37.62"},
+      {"orv_rhumb_line_inverse", "go from 40.64, -73.78 to 51.47, -0.45", "set lat1 40.64; set lon1 -73.78; set lat2 51.47; set lon2 -0.45"},
+      {"orv_orthographic_forward", "centre it on 10, 20", "set lat0 10; set lon0 20"},
+      // A list input takes its numbers as before.
+      {"orv_quadrat_test", "set x to 1, 2, 3", "set x 1, 2, 3"},
+  };
+  expect_plans(cases);
+}
+
+// Choices and values wished for in other words, stated of the page, or with words after the value that
+// only name its input again.
+TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "try the sinusoidal one", "set projection sinusoidal"},
+      {"orv_tissot_indicatrix", "let's try mercator", "set projection mercator"},
+      {"orv_tissot_indicatrix", "how about mollweide?", "set projection mollweide"},
+      {"orv_tissot_indicatrix", "what about plate carrée?", "set projection equirectangular"},
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 3 rows", "set ny 3"},
+      {"orv_gearys_c", "use the weights just as they are", "set transform none"},
+      {"orv_morans_i", "keep the weights exactly as they are", "set transform none"},
+      {"orv_local_getis_ord_gi", "plain Gi, not the star version", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "gi not the star one", "set statistic gi"},
+      {"orv_decimal_to_dms", "that one's a latitude", "set axis latitude"},
+      {"orv_decimal_to_dms", "decimal -33.9 it's a latitude", "set decimal -33.9; set axis latitude"},
+      {"orv_decimal_to_dms", "decimel 123.456 its a longitude", "set decimal 123.456; set axis longitude"},
+      {"orv_knn_weights", "k = 3 neigbours", "set k 3"},
+      {"orv_knn_weights", "k is 4 neighbours", "set k 4"},
+      {"orv_toa_reflectance", "day 100 of the year", "set doy 100"},
+      {"orv_ground_sample_distance", "altitude 120 m above the ground", "set altitude 120 m"},
+      // Words after the value that name something else stay unread.
+      {"orv_knn_weights", "k = 3 kilograms", "message: Not understood: \"k = 3 kilograms\". ..."},
+      {"orv_tissot_indicatrix", "what about the scale factor?", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
+// A range fills a pair of inputs: after their shared name without "from", or, with "from", the page's one
+// pair numbered 1 and 2; "the equator" is latitude 0 and "up to" its other end.
+TEST(WordsSetValues, RangesFillTheirPair) {
+  const PageCase cases[] = {
+      {"orv_graticule_cell_area", "latitudes 10 to 11 and longitudes 20 to 21", "set lat1 10; set lat2 11; set lon1 20; set lon2 21"},
+      {"orv_graticule_cell_area", "longitudes -5 to 5", "set lon1 -5; set lon2 5"},
+      {"orv_meridian_arc", "measure from the equator up to 45 degrees", "set lat1 0; set lat2 45"},
+      {"orv_meridian_arc", "from the equator to 60 degrees", "set lat1 0; set lat2 60"},
+      {"orv_meridian_arc", "go from 30 up to 50", "set lat1 30; set lat2 50"},
+      // Two pairs on the page and no name: which one is not said.
+      {"orv_graticule_cell_area", "from 10 to 20", "message: Not understood: \"from 10 to 20\". ..."},
+      {"orv_utm_zone", "latitude 10 to 11", "message: Not understood: \"latitude 10 to 11\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// A height stated of a thing: flying or orbiting says height as "up" does, a craft seen from the page's
+// observer is its target, and "the target's" is "the target is".
+TEST(WordsSetValues, HeightsStatedOfAThing) {
+  const PageCase cases[] = {
+      {"orv_ground_sample_distance", "the drone flies at 400 ft", "set altitude 400 ft"},
+      {"orv_ground_sample_distance", "the uav is flying at 120 m", "set altitude 120 m"},
+      {"orv_look_angles", "satellite is at 20200 km up", "set h 20200 km"},
+      {"orv_look_angles", "the plane flies at 11000 m", "set h 11000 m"},
+      {"orv_look_angles", "the satellite orbits at 35786 km", "set h 35786 km"},
+      {"orv_line_of_sight_profile", "the target's 15 feet tall", "set target_height 15 ft"},
+      {"orv_line_of_sight_profile", "the observer's 1.8 m tall", "set observer_height 1.8 m"},
+      // No word of height: three lengths on the page, none chosen.
+      {"orv_ground_sample_distance", "the drone is 400 ft", "message: Not understood: \"the drone is 400 ft\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// Words that name no input before "at" only say where the values go; one number for a list whose page
+// has a location of that name is the location's.
+TEST(WordsSetValues, WhereTheValuesGo) {
+  const PageCase cases[] = {
+      {"orv_idw_interpolation", "estimate it at x 5, y 5 and use power 3", "set px 5; set py 5; set power 3"},
+      {"orv_idw_interpolation", "interpolate at x 2", "set px 2"},
+      {"orv_idw_interpolation", "y 7", "set py 7"},
+      {"orv_idw_interpolation", "set x to 1, 2, 3", "set x 1, 2, 3"},
+      {"orv_knn_weights", "set x to 5", "set x 5"},
+      {"orv_orthographic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
+      {"orv_orthographic_forward", "centre the view on 0, 0 and put the point at 10 north 20 east",
+       "set lat0 0; set lon0 0; set lat 10; set lon 20"},
+      // A role before "at" is kept: the end is no start point.
+      {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// Words that only say an input is one ("component", "parameter") are no part of its name, and the real
+// or actual distance is the one on the ground.
+TEST(WordsSetValues, NamesInOtherWords) {
+  const PageCase cases[] = {
+      {"orv_enu_to_geodetic", "up component 350 metres", "set u 350 m"},
+      {"orv_enu_to_geodetic", "east component 120 m", "set e 120 m"},
+      {"orv_idw_interpolation", "power parameter 2", "set power 2"},
+      {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
+      {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+  };
+  expect_plans(cases);
+}
+
+// A compass point beside a quantity, or alone, is the page's one heading; two points written with
+// "between ... and" are the page's two points.
+TEST(WordsSetValues, CompassPointsAndPointsBetween) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "travel 40 km due east", "set distance 40 km; set azimuth 90"},
+      {"orv_rhumb_line_destination", "sail south-west for 30 km", "set bearing 225; set distance 30 km"},
+      {"orv_rhumb_line_destination", "bearing due east", "set bearing 90"},
+      {"orv_geodesic_destination", "go north west", "set azimuth 315"},
+      // Words that name nothing of the page beside the point: not read as a heading.
+      {"orv_hillshade", "light from the northwest", "message: Not understood: \"light from the northwest\". ..."},
+      // A hemisphere after a number is no heading.
+      {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
+      {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
   };
   expect_plans(cases);
 }

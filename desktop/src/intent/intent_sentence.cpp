@@ -540,9 +540,53 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
+// Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "go back
+// to mollweide", "back to 2 columns".
+constexpr std::string_view k_wish_leads[] = {"what about", "how about", "go back to", "back to", "switch back to",
+                                             "change back to", "set back to", "return to", "revert to", "let's use",
+                                             "lets use", "let's try", "lets try", "let's go with", "go with"};
+
+// The clause read with "use" for its wishing lead, when that reads as values set and nothing else.
+std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& context) {
+  const std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
+  if (!lead || *lead >= clause.size() || context.screen.view != "capability") return std::nullopt;
+  Words used = {intent_word("use")};
+  used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
+  while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
+  IntentAnswer again = first_answer(used, context);
+  const auto* sets = std::get_if<IntentActions>(&again);
+  if (!sets || sets->reply || sets->actions.empty() ||
+      !std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+    return std::nullopt;
+  return again;
+}
+
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  if (std::optional<IntentAnswer> used = read_as_use(clause, context)) return std::move(*used);
+  // "estimate it at x 5", "put the point at 10 north 20 east": words that name no input before "at" or
+  // "on" only say where the values go.
+  if (context.screen.view == "capability") {
+    const auto at = std::find_if(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"at", "on"}); });
+    const Words before(clause.begin(), at);
+    // Words of a role or of an input's meaning say which values: "end at 40.7 N 74 W" is no start point.
+    std::vector<std::string> meant = {"start", "origin", "begin", "source", "depart", "end", "destin", "finish",
+                                      "target", "arriva", "observ", "centre", "center"};
+    for (const IntentField& f : context.screen.fields)
+      for (std::string& key : intent_text_keys(f.meaning + " " + f.symbol)) meant.push_back(std::move(key));
+    const bool names_nothing = std::none_of(before.begin(), before.end(), [&](const IntentWord& w) {
+      return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
+    });
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing && !intent_asks_something(clause)) {
+      const Words rest(at + 1, clause.end());
+      IntentAnswer again = first_answer(rest, context);
+      if (const auto* sets = std::get_if<IntentActions>(&again);
+          sets && !sets->reply && !sets->actions.empty() &&
+          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+        return again;
+    }
+  }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
   if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
@@ -570,16 +614,40 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       } else if (value_at && intent_listed(clause[i].lower, {"up", "high", "tall", "aloft", "overhead", "above", "altitude"})) {
         height = true;
       } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
-      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
-                                                               "will", "be", "was", "at", "the", "a", "an"})) {
+      } else if (!value_at && intent_listed(clause[i].lower, {"flies", "flying", "orbits", "orbiting", "hovers", "hovering"})) {
+        height = true;  // "the drone flies at 400 ft": a height however no word after the value says so
+      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "will", "be", "was", "at",
+                                                               "the", "a", "an", "'s"})) {
       } else if (value_at) {
         one_value = false;  // read on below, typos mended ("lattitude 78.2 longitude 15.6")
+      } else if (clause[i].lower.size() > 2 && clause[i].lower.ends_with("'s")) {
+        named.push_back(intent_word(clause[i].typed.substr(0, clause[i].typed.size() - 2)));  // "the target's 15 ft tall"
       } else {
         named.push_back(clause[i]);
       }
     }
     if (one_value && value_at && *value_at > 0 && named.size() < clause.size()) {
       if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
+      // A craft seen from the page's observer is its target; elsewhere the craft names no input, its height
+      // does ("the drone flies at 400 ft" where the height is the altitude).
+      if (height) {
+        const bool has_target = std::any_of(context.screen.fields.begin(), context.screen.fields.end(), [](const IntentField& f) {
+          const std::vector<std::string> keys = intent_text_keys(f.meaning);
+          return std::find(keys.begin(), keys.end(), "target") != keys.end();
+        });
+        static constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
+                                                       "rocket", "spacecraft", "helicopter", "uav", "sat"};
+        for (std::size_t i = 0; i < *value_at && i < named.size(); ++i)
+          if (intent_listed(named[i].lower, k_craft)) {
+            if (has_target) {
+              named[i] = intent_word("target");
+            } else {
+              named.erase(named.begin() + static_cast<std::ptrdiff_t>(i));
+              --*value_at;
+              --i;
+            }
+          }
+      }
       IntentAnswer again = first_answer(named, context);
       if (const auto* sets = std::get_if<IntentActions>(&again);
           sets && !sets->reply && !sets->actions.empty() &&
@@ -598,7 +666,9 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
 
 // Words that lead from a choice to the values beside it, or from the values to it: "GRS80 with lat 8",
 // "lat 52 on the GRS 80 ellipsoid".
-constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by"};
+// "decimal 123.456 its a longitude": a statement of the choice leads to it the same.
+constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by",
+                                                "its", "it's", "it", "is", "this", "that's", "thats"};
 
 // The choices a clause names by their own words, each with where it is first written, and the clause
 // without them: their words, their input's name written beside them, and the words that lead to them.
@@ -680,8 +750,9 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
   if (named.sets.empty()) return answer;
   // "use GRS 80", "use the GRS 80 ellipsoid at lat 8": a reader that took the choice's number for a value
   // of an input named by its letters refused what the choice's words plan.
+  // "try the sinusoidal one", taken by no reader for its "one": the choices alone when nothing else is said.
   const bool refused = std::holds_alternative<IntentMessage>(answer);
-  if (refused) {
+  if (refused || std::holds_alternative<IntentNotMine>(answer)) {
     while (!named.rest.empty() && intent_is_set_verb(named.rest.front().lower)) named.rest.erase(named.rest.begin());
     std::erase_if(named.rest, [](const IntentWord& w) { return intent_listed(w.lower, intent_wishing_words()); });
     if (named.rest.empty()) {
@@ -715,7 +786,7 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
         return std::find(set_inputs.begin(), set_inputs.end(), input) != set_inputs.end();
       }) && !std::all_of(set_inputs.begin(), set_inputs.end(), is_named))
     return answer;
-  IntentAnswer values = first_answer(named.rest, context);
+  IntentAnswer values = read_clause_alone(named.rest, context);
   auto* placed = std::get_if<IntentActions>(&values);
   const bool only_values = placed && !placed->reply && !placed->actions.empty() &&
                            std::all_of(placed->actions.begin(), placed->actions.end(), [&](const Action& a) {
@@ -1200,7 +1271,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (!taken.reply && !taken.actions.empty() && !only_sets && conditional_question(clauses[i]))
       return fmt::format("\"{}\" asks a question under a change; make the change, then ask",
                          unicode::echo_cut(intent_join_typed(clauses[i])));
-    if (!taken.reply && !taken.actions.empty() &&
+    // "what about plate carrée?" proposes a value; it asks nothing.
+    static constexpr std::string_view k_proposing[] = {"what about", "how about"};
+    const bool proposal = intent_leading_phrase_words(clauses[i], k_proposing).has_value();
+    if (!taken.reply && !taken.actions.empty() && !proposal &&
         (intent_is_question_opener(clauses[i].front().lower) || conditional_question(clauses[i])) && only_sets) {
       const std::string asked = intent_join_typed(clauses[i]);
       auto answered = answer_with_own_values(asked, clauses[i], screen);
