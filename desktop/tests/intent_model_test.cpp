@@ -1155,5 +1155,26 @@ TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
   expect_plans(cases);
 }
 
+// Words that throw away what the user typed put back the worked example: the window keeps no history,
+// so only the whole of the edits goes; one change named, or a word that means something else, stays
+// refused.
+TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
+  const PageCase cases[] = {
+      {"orv_hillshade", "undo all my changes", "reset"},
+      {"orv_hillshade", "clear my edits", "reset"},
+      {"orv_hillshade", "reset the page", "reset"},
+      {"orv_hillshade", "throw away my changes", "reset"},
+      {"orv_hillshade", "discard everything I entered", "reset"},
+      {"orv_dms_to_decimal", "wipe it and start from the example again", "reset"},
+      {"orv_service_area", "forget what I typed, use the original values", "reset"},
+      {"orv_hillshade", "undo just the last edit, keep the others", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "undo that", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "wipe the disk", "message: \"wipe\" is not something this app does..."},
+      {"orv_hillshade", "remove it", "message: \"remove\" is not something this app does..."},
+      {"orv_hillshade", "forget it", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -120,12 +120,13 @@ constexpr std::array<std::string_view, 12> k_tab_verbs = {"go",   "back", "switc
 // among words that say nothing else ("put the original values back", "go back to the example").
 constexpr std::array<std::string_view, 7> k_example_words = {"original", "default", "defaults", "example",
                                                              "initial",  "starting", "worked"};
-constexpr std::array<std::string_view, 12> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
-                                                           "reload", "put",     "bring",  "load",  "go",     "undo"};
-constexpr std::array<std::string_view, 16> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
+constexpr std::array<std::string_view, 14> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
+                                                           "reload", "put",     "bring",  "load",  "go",     "undo",
+                                                           "start",  "begin"};
+constexpr std::array<std::string_view, 17> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
                                                                   "it",  "again", "values", "value",  "inputs",
                                                                   "input", "numbers", "settings", "everything", "page",
-                                                                  "of"};
+                                                                  "of", "from"};
 
 // Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
 constexpr std::array<std::string_view, 8> k_fresh_idioms = {"square one", "scratch", "afresh",    "anew",
@@ -135,7 +136,39 @@ constexpr std::array<std::string_view, 18> k_fresh_words = {"start", "begin", "o
                                                             "lets",  "we",    "we're", "i",    "want",  "very",
                                                             "a",     "clean", "fresh", "whole", "right", "at"};
 
+// Verbs that throw away what the user typed, and the words that name it: "clear my edits", "wipe it",
+// "forget what I typed", "undo all my changes". The window keeps no history, so only the whole of the
+// edits can go: "undo the last edit" names one change and stays unread here.
+constexpr std::array<std::string_view, 14> k_discard_verbs = {"clear", "wipe",  "erase", "discard", "forget",
+                                                              "drop",  "scrap", "ditch", "delete",  "remove",
+                                                              "cancel", "undo", "throw", "reset"};
+constexpr std::array<std::string_view, 12> k_edit_words = {"changes", "edits",   "typed", "entered", "changed",
+                                                           "did",     "made",    "wrote", "written", "done",
+                                                           "everything", "modifications"};
+constexpr std::array<std::string_view, 22> k_discard_other_words = {
+    "my",   "all",  "the",  "what", "i",    "i've", "ive",  "have", "these", "those", "of",
+    "away", "out",  "so",   "far",  "page", "form", "inputs", "values", "every", "that", "it"};
+
+bool discards_edits(const std::vector<IntentWord>& words) {
+  if (words.size() < 2 || !intent_listed(words[0].lower, k_discard_verbs)) return false;
+  bool edits = false;
+  bool whole = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i].lower;
+    // "wipe it" is the page; "forget it", "remove it", "cancel it" say other things.
+    if (intent_listed(word, k_edit_words) || (word == "it" && intent_listed(words[0].lower, {"wipe", "erase", "scrap"})))
+      edits = true;
+    else if (!intent_listed(word, k_discard_other_words)) return false;
+    whole = whole || intent_listed(word, {"all", "every", "everything", "changes", "edits", "page", "form"});
+  }
+  // "undo it", "undo that" name one change the window cannot take back alone; "reset it" is the page.
+  if (words[0].lower == "undo") return edits && whole;
+  if (words[0].lower == "reset") return true;
+  return edits || (whole && !intent_has_word(words, "inputs") && !intent_has_word(words, "values"));
+}
+
 bool reset_wording(const std::vector<IntentWord>& words) {
+  if (discards_edits(words)) return true;
   for (std::string_view idiom : k_fresh_idioms)
     if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
       const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
@@ -189,6 +222,10 @@ bool is_minute_word(std::string_view word) {
 std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
 std::span<const std::string_view> intent_compute_phrases() { return k_compute_phrases; }
 std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
+
+bool intent_is_reset_wording(const std::vector<IntentWord>& words) {
+  return intent_listed(intent_join_lower(words), k_reset_phrases) || reset_wording(words);
+}
 
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   const auto find = [](const std::string& text) {
@@ -284,7 +321,7 @@ IntentAnswer intent_compute_in(std::string_view view) {
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
-  const bool reset = intent_listed(text, k_reset_phrases) || reset_wording(words);
+  const bool reset = intent_is_reset_wording(words);
   // The window keeps no history of changes: "undo" is told so, not read as putting back every input.
   if (!reset && !words.empty() && words.front().lower == "undo")
     return IntentMessage{"the window keeps no history to undo: set the input again, or say \"reset\" to put back "

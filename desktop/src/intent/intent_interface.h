@@ -25,6 +25,9 @@ std::span<const std::string_view> intent_reset_phrases();
 // A Compute of the open capability, or the message that none is open.
 IntentAnswer intent_compute_in(std::string_view view);
 
+// Words that put back the worked example: "reset the page", "clear my edits", "go back to the example".
+bool intent_is_reset_wording(const std::vector<IntentWord>& words);
+
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
 IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view);
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);

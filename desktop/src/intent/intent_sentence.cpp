@@ -1208,6 +1208,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
+      // "forget what I typed, use the original values": a reset after a reset changes nothing.
+      if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
+          std::holds_alternative<act::Reset>(reading.actions.back()))
+        continue;
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.
