@@ -1176,5 +1176,21 @@ TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
   expect_plans(cases);
 }
 
+// The help names a page by its words, never by its key, and the name opens that page from the start
+// page; there "map" is a word of a page's name, not a figure.
+TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
+  const Json home = json_parse(k_home_page).value();
+  const IntentHelpExamples& examples = intent_help_examples(intent_screen_from_snapshot(home));
+  EXPECT_TRUE(examples.open_home.starts_with("open the ")) << examples.open_home;
+  EXPECT_EQ(plan_text(examples.open_home, home), "open orvalis/" + examples.capability);
+  EXPECT_NE(intent_help_text(intent_screen_from_snapshot(home)).find("\"" + examples.open_home + "\""), std::string::npos);
+  const PageCase cases[] = {
+      {"", "open the map scale ground distance", "open orvalis/orv_map_scale_ground_distance"},
+      {"", "show figure 2", "message: there are 0 figures, not 2"},
+      {"", "enlarge the plot", "message: there is no figure on screen (open a capability first)"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop
