@@ -1176,6 +1176,19 @@ TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
   expect_plans(cases);
 }
 
+// Going back to a value or a choice sets it; going back to a tab or to the example stays what it was.
+TEST(WordsScreenQuestions, GoingBackToAValueSetsIt) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 2 columns", "set nx 2"},
+      {"orv_quadrat_test", "return to 3 rows", "set ny 3"},
+      {"orv_tissot_indicatrix", "go back to the inputs", "tab inputs"},
+      {"orv_tissot_indicatrix", "go back to the example", "reset"},
+      {"orv_quadrat_test", "back to the weather", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
 // The help names a page by its words, never by its key, and the name opens that page from the start
 // page; there "map" is a word of a page's name, not a figure.
 TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {

@@ -223,6 +223,15 @@ std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
 std::span<const std::string_view> intent_compute_phrases() { return k_compute_phrases; }
 std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
 
+std::optional<std::vector<IntentWord>> intent_gone_back_to(const std::vector<IntentWord>& words) {
+  static constexpr std::array<std::string_view, 10> going_back = {
+      "go back to", "going back to", "back to", "return to", "revert to", "revert back to", "change back to",
+      "change it back to", "set it back to", "put it back to"};
+  const std::optional<std::size_t> covered = intent_leading_phrase_words(words, going_back);
+  if (!covered || *covered >= words.size()) return std::nullopt;
+  return intent_words_between(words, *covered, words.size());
+}
+
 bool intent_is_reset_wording(const std::vector<IntentWord>& words) {
   return intent_listed(intent_join_lower(words), k_reset_phrases) || reset_wording(words);
 }

@@ -540,6 +540,14 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  // "go back to mollweide", "back to 2 columns": going back to a value sets it.
+  if (const std::optional<Words> value = intent_gone_back_to(clause)) {
+    IntentAnswer again = first_answer(*value, context);
+    if (const auto* sets = std::get_if<IntentActions>(&again);
+        sets && !sets->reply && !sets->actions.empty() &&
+        std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+      return again;
+  }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
   if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
