@@ -1099,6 +1099,13 @@ TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
       {"orv_two_step_floating_catchment", "which supply nodes are in the inputs", " | supply_nodes (nodes with a service site) is set to [1, 3]."},
       {"orv_line_of_sight_profile", "how high is the observer in the inputs", " | observer_height (eye height above the ground) is set to 2 m."},
       {"orv_transverse_mercator_forward", "what zone was entered", "message: No input of this page is called \"zone\"; its inputs are lat, lon, lat0, lon0, k0, ellipsoid, FE, FN"},
+      // "give", "remind me", "at the moment": other words of giving and asking.
+      {"orv_hillshade", "what azimuth did I give it", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_look_angles", "what latitude did I give the observer?", " | lat0 (observer latitude (decimal degrees)) is set to 40."},
+      {"orv_hillshade", "what altitude did I give the sun", " | sun_altitude (sun altitude above the horizon (decimal degrees)) is set to 45."},
+      {"orv_ground_sample_distance", "remind me what focal length I entered", " | focal_length (focal length) is set to 0.0088 m."},
+      {"orv_hillshade", "remind me of the cell size", " | cell_size (cell size) is set to 5 m."},
+      {"orv_transverse_mercator_forward", "what's k0 at the moment", " | k0 (scale factor on the central meridian) is set to 0.9996012717."},
   };
   expect_plans(cases);
 }
@@ -1172,6 +1179,30 @@ TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
       {"orv_hillshade", "wipe the disk", "message: \"wipe\" is not something this app does..."},
       {"orv_hillshade", "remove it", "message: \"remove\" is not something this app does..."},
       {"orv_hillshade", "forget it", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
+// Questions about the answer written as people write them: a verb of lying or falling around the value,
+// "how" and an adjective of its kind, a kind of number called by another kind's name, the unit asked
+// after a comma; questions about the inputs: two inputs of one name asked in the plural, and a choice
+// asked as on or off. A value named by only part of the words is no answer where an input holds them all.
+TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) zone is 30."},
+      {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) band is U."},
+      {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature T is 306.174 K."},
+      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle reock is 0.611155."},
+      {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      {"orv_parallel_arc", "how long is that stretch of the parallel, in km?", " | Arc length along the parallel distance is 55.8 km."},
+      {"orv_parallel_arc", "what's the radius, in miles", " | Radius of the parallel N cos(phi) radius is 1986.59 mi."},
+      {"orv_hillshade", "where's the sun coming from", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_lambert_conformal_conic_forward", "what are the standard parallels", " | lat1 (first standard parallel (decimal degrees)) is set to 33. lat2 (second standard parallel (decimal degrees)) is set to 45."},
+      {"orv_albers_equal_area_forward", "what is the standard parallel", "message: The page has no answer to \"what is the standard parallel\"..."},
+      {"orv_line_of_sight_profile", "is curvature turned on?", " | curvature (none, or the drop d^2 (1 - k)/(2R) with R = 6371 km and k = 0.13) is set to none."},
+      {"orv_gearys_c", "is the transform switched on?", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
   };
   expect_plans(cases);
 }

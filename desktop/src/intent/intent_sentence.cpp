@@ -1006,11 +1006,21 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
         std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); });
     return not_after || not_before;
   };
+  // "how long is it, in km?": the unit asked for after a comma belongs to the question before it.
+  const auto unit_asked_after = [&](std::size_t i) {
+    std::size_t end = words.size();
+    while (end > i && words[end - 1].lower == "?") --end;
+    if (words[i].lower != "," || i + 2 >= end || !intent_listed(words[i + 1].lower, {"in", "into"})) return false;
+    const Words rest(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto unit = written_unit_at(rest, 0);
+    return unit && unit->used == rest.size();
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
     if (beside_a_negation(i, clauses.back())) continue;
+    if (!clauses.back().empty() && intent_is_question_opener(clauses.back().front().lower) && unit_asked_after(i)) continue;
     if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
