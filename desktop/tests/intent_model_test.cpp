@@ -1207,6 +1207,17 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
   expect_plans(cases);
 }
 
+// A question about the whole answer asks for its explanation; one about a value of it does not.
+TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
+  const PageCase cases[] = {
+      {"orv_morans_i", "what does all this mean?", "tab explanation"},
+      {"orv_morans_i", "what do these numbers mean", "tab explanation"},
+      {"orv_morans_i", "what does the result tell me", "tab explanation"},
+      {"orv_morans_i", "what does k0 mean", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
 // Going back to a value or a choice sets it; going back to a tab or to the example stays what it was.
 TEST(WordsScreenQuestions, GoingBackToAValueSetsIt) {
   const PageCase cases[] = {

@@ -191,6 +191,23 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   return names_example && goes_back;
 }
 
+// "what does all this mean", "what do these numbers tell me": a question about the whole answer, not
+// about one value of it ("what does k0 mean"), asks for the explanation.
+bool asks_what_all_means(const std::vector<IntentWord>& words) {
+  std::vector<IntentWord> spoken;
+  for (const IntentWord& w : words)
+    if (w.lower != "?") spoken.push_back(w);
+  if (spoken.size() < 4 || spoken[0].lower != "what" || !intent_listed(spoken[1].lower, {"does", "do"})) return false;
+  std::size_t end = spoken.size();
+  if (intent_listed(spoken[end - 1].lower, {"me", "us"})) --end;
+  if (!intent_listed(spoken[end - 1].lower, {"mean", "tell", "say", "show"})) return false;
+  for (std::size_t i = 2; i + 1 < end; ++i)
+    if (!intent_listed(spoken[i].lower, {"all", "this", "that", "it", "these", "those", "the", "answer", "result",
+                                        "results", "numbers", "values", "output", "outputs", "of"}))
+      return false;
+  return end > 3;
+}
+
 std::optional<ActionTab> tab_by_noun(const std::vector<IntentWord>& words) {
   std::optional<ActionTab> tab;
   bool verb = false;
@@ -254,6 +271,7 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentS
   }
   std::optional<ActionTab> tab;
   if (found != k_tab_phrases.end()) tab = found->tab;
+  else if (asks_what_all_means(words)) tab = ActionTab::Explanation;
   else tab = tab_by_noun(words);
   if (!tab) return IntentNotMine{};
   if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};
