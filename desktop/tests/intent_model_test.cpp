@@ -1132,8 +1132,23 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "the slippy map tile a point is in", "open orvalis/orv_web_map_tile"},
       {"", "hot spot analysis Gi*", "open orvalis/orv_local_getis_ord_gi"},
       {"", "the midpoint of a geodesic", "open orvalis/orv_geodesic_midpoint"},
-      {"", "UTM coordinates back to latitude and longitude", "search UTM coordinates back to latitude and longitude | Several capabilities fit..."},
+      // The page going the other way (latitude and longitude to UTM) is no longer among those that fit.
+      {"", "UTM coordinates back to latitude and longitude", "open orvalis/orv_utm_inverse"},
       {"", "tell me a joke about maps", "message: Not understood..."},
+      // Asked as where a page is, how to do something, or by another name the search knows.
+      {"", "where's the slippy map tile calculator?", "open orvalis/orv_web_map_tile"},
+      {"", "how do I find the catchment that drains to an outlet", "open orvalis/orv_watershed_delineation"},
+      {"", "Zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"", "normalized burn ratio", "open orvalis/orv_water_burn_built_indices"},
+      {"", "aim a dish at a satellite: azimuth and elevation", "open orvalis/orv_look_angles"},
+      {"", "find the 2SFCA accessibility", "open orvalis/orv_two_step_floating_catchment"},
+      {"", "convert ECEF to geodetic", "open orvalis/orv_ecef_to_geodetic"},
+      {"", "convert dms to decimal", "open orvalis/orv_dms_to_decimal"},
+      {"", "I want to turn a geohash back into coordinates", "search I want to turn a geohash back into coordinates | Several capabilities fit..."},
+      // Nothing opened the other way round, nor for words no page is about.
+      {"", "convert ECEF to lat and lon", "message: Not understood..."},
+      {"", "what's the weather in Paris tomorrow", "message: Not understood..."},
+      {"", "what's the population of Tokyo", "message: Not understood..."},
   };
   expect_plans(cases);
 }

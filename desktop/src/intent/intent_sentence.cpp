@@ -287,18 +287,32 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
+// The number at `i` written against the letters after it in the sentence ("2SFCA").
+bool glued_to_name(std::string_view sentence, const Words& words, std::size_t i) {
+  if (i + 1 >= words.size() || words[i].typed.empty() || words[i + 1].typed.empty()) return false;
+  const std::string joined = words[i].typed + words[i + 1].typed;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return letter(words[i + 1].typed.front()) && sentence.find(joined) != std::string_view::npos;
+}
+
 // Off a capability page, words that describe a capability without a verb and without values ("which
 // slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
 // the pages when several do; nothing when no page holds most of their words.
 std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
-  if (words.empty() || words.size() > 12 || intent_listed(words.front().lower, intent_known_verbs())) return std::nullopt;
+  // A verb of working something out asks for the page that does it ("turn a geohash back into
+  // coordinates"); any other verb of the window is read by its own reader.
+  if (words.empty() || words.size() > 12 ||
+      (intent_listed(words.front().lower, intent_known_verbs()) &&
+       !intent_listed(words.front().lower, {"turn", "convert", "find", "get", "work", "figure", "determine", "estimate",
+                                            "compute", "calculate"})))
+    return std::nullopt;
+  // A number glued to a name ("2SFCA") is part of the name, not a value.
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (written_number_at(words, i) || intent_point_word(words[i].typed)) return std::nullopt;
+    if ((written_number_at(words, i) && !glued_to_name(sentence, words, i)) || intent_point_word(words[i].typed))
+      return std::nullopt;
   const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
   if (query.size() < 2) return std::nullopt;
-  std::vector<SearchHit> fit;
-  for (SearchHit& hit : search_capabilities(sentence, 8))
-    if (intent_hit_holds(hit, query)) fit.push_back(std::move(hit));
+  std::vector<SearchHit> fit = intent_pages_described(words, sentence);
   if (fit.empty()) return std::nullopt;
   if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
     return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
@@ -1149,7 +1163,9 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   if (auto refused = intent_refuse(words, screen)) return *refused;
   // A sentence that starts by setting or changing a value, or that acts on the open page, is no
   // question for the model: sending it as one would leave the page.
-  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower);
+  // Off a capability page nothing is set: "turn a geohash back into coordinates" asks for a page.
+  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower) &&
+                          !(screen.view != "capability" && intent_listed(words.front().lower, {"turn", "convert"}));
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
       (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
