@@ -1100,6 +1100,13 @@ TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
       {"orv_two_step_floating_catchment", "which supply nodes are in the inputs", " | supply_nodes (nodes with a service site) is set to [1, 3]."},
       {"orv_line_of_sight_profile", "how high is the observer in the inputs", " | observer_height (eye height above the ground) is set to 2 m."},
       {"orv_transverse_mercator_forward", "what zone was entered", "message: No input of this page is called \"zone\"; its inputs are lat, lon, lat0, lon0, k0, ellipsoid, FE, FN"},
+      // "give", "remind me", "at the moment": other words of giving and asking.
+      {"orv_hillshade", "what azimuth did I give it", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_look_angles", "what latitude did I give the observer?", " | lat0 (observer latitude (decimal degrees)) is set to 40."},
+      {"orv_hillshade", "what altitude did I give the sun", " | sun_altitude (sun altitude above the horizon (decimal degrees)) is set to 45."},
+      {"orv_ground_sample_distance", "remind me what focal length I entered", " | focal_length (focal length) is set to 0.0088 m."},
+      {"orv_hillshade", "remind me of the cell size", " | cell_size (cell size) is set to 5 m."},
+      {"orv_transverse_mercator_forward", "what's k0 at the moment", " | k0 (scale factor on the central meridian) is set to 0.9996012717."},
   };
   expect_plans(cases);
 }
@@ -1134,8 +1141,23 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "the slippy map tile a point is in", "open orvalis/orv_web_map_tile"},
       {"", "hot spot analysis Gi*", "open orvalis/orv_local_getis_ord_gi"},
       {"", "the midpoint of a geodesic", "open orvalis/orv_geodesic_midpoint"},
-      {"", "UTM coordinates back to latitude and longitude", "search UTM coordinates back to latitude and longitude | Several capabilities fit..."},
+      // The page going the other way (latitude and longitude to UTM) is no longer among those that fit.
+      {"", "UTM coordinates back to latitude and longitude", "open orvalis/orv_utm_inverse"},
       {"", "tell me a joke about maps", "message: Not understood..."},
+      // Asked as where a page is, how to do something, or by another name the search knows.
+      {"", "where's the slippy map tile calculator?", "open orvalis/orv_web_map_tile"},
+      {"", "how do I find the catchment that drains to an outlet", "open orvalis/orv_watershed_delineation"},
+      {"", "Zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"", "normalized burn ratio", "open orvalis/orv_water_burn_built_indices"},
+      {"", "aim a dish at a satellite: azimuth and elevation", "open orvalis/orv_look_angles"},
+      {"", "find the 2SFCA accessibility", "open orvalis/orv_two_step_floating_catchment"},
+      {"", "convert ECEF to geodetic", "open orvalis/orv_ecef_to_geodetic"},
+      {"", "convert dms to decimal", "open orvalis/orv_dms_to_decimal"},
+      {"", "I want to turn a geohash back into coordinates", "search I want to turn a geohash back into coordinates | Several capabilities fit..."},
+      // Nothing opened the other way round, nor for words no page is about.
+      {"", "convert ECEF to lat and lon", "message: Not understood..."},
+      {"", "what's the weather in Paris tomorrow", "message: Not understood..."},
+      {"", "what's the population of Tokyo", "message: Not understood..."},
   };
   expect_plans(cases);
 }
@@ -1186,6 +1208,27 @@ TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
   expect_plans(cases);
 }
 
+// Words that throw away what the user typed put back the worked example: the window keeps no history,
+// so only the whole of the edits goes; one change named, or a word that means something else, stays
+// refused.
+TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
+  const PageCase cases[] = {
+      {"orv_hillshade", "undo all my changes", "reset"},
+      {"orv_hillshade", "clear my edits", "reset"},
+      {"orv_hillshade", "reset the page", "reset"},
+      {"orv_hillshade", "throw away my changes", "reset"},
+      {"orv_hillshade", "discard everything I entered", "reset"},
+      {"orv_dms_to_decimal", "wipe it and start from the example again", "reset"},
+      {"orv_service_area", "forget what I typed, use the original values", "reset"},
+      {"orv_hillshade", "undo just the last edit, keep the others", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "undo that", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "wipe the disk", "message: \"wipe\" is not something this app does..."},
+      {"orv_hillshade", "remove it", "message: \"remove\" is not something this app does..."},
+      {"orv_hillshade", "forget it", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
 // Choices and values wished for in other words, stated of the page, or with words after the value that
 // only name its input again.
 TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
@@ -1210,6 +1253,54 @@ TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
       // Words after the value that name something else stay unread.
       {"orv_knn_weights", "k = 3 kilograms", "message: Not understood: \"k = 3 kilograms\". ..."},
       {"orv_tissot_indicatrix", "what about the scale factor?", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
+// Questions about the answer written as people write them: a verb of lying or falling around the value,
+// "how" and an adjective of its kind, a kind of number called by another kind's name, the unit asked
+// after a comma; questions about the inputs: two inputs of one name asked in the plural, and a choice
+// asked as on or off. A value named by only part of the words is no answer where an input holds them all.
+TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) zone is 30."},
+      {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) band is U."},
+      {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature T is 306.174 K."},
+      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle reock is 0.611155."},
+      {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      {"orv_parallel_arc", "how long is that stretch of the parallel, in km?", " | Arc length along the parallel distance is 55.8 km."},
+      {"orv_parallel_arc", "what's the radius, in miles", " | Radius of the parallel N cos(phi) radius is 1986.59 mi."},
+      {"orv_hillshade", "where's the sun coming from", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_lambert_conformal_conic_forward", "what are the standard parallels", " | lat1 (first standard parallel (decimal degrees)) is set to 33. lat2 (second standard parallel (decimal degrees)) is set to 45."},
+      {"orv_albers_equal_area_forward", "what is the standard parallel", "message: The page has no answer to \"what is the standard parallel\"..."},
+      {"orv_line_of_sight_profile", "is curvature turned on?", " | curvature (none, or the drop d^2 (1 - k)/(2R) with R = 6371 km and k = 0.13) is set to none."},
+      {"orv_gearys_c", "is the transform switched on?", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
+  };
+  expect_plans(cases);
+}
+
+// A question about the whole answer asks for its explanation; one about a value of it does not.
+TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
+  const PageCase cases[] = {
+      {"orv_morans_i", "what does all this mean?", "tab explanation"},
+      {"orv_morans_i", "what do these numbers mean", "tab explanation"},
+      {"orv_morans_i", "what does the result tell me", "tab explanation"},
+      {"orv_morans_i", "what does k0 mean", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
+// Going back to a value or a choice sets it; going back to a tab or to the example stays what it was.
+TEST(WordsScreenQuestions, GoingBackToAValueSetsIt) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 2 columns", "set nx 2"},
+      {"orv_quadrat_test", "return to 3 rows", "set ny 3"},
+      {"orv_tissot_indicatrix", "go back to the inputs", "tab inputs"},
+      {"orv_tissot_indicatrix", "go back to the example", "reset"},
+      {"orv_quadrat_test", "back to the weather", "message: Not understood..."},
   };
   expect_plans(cases);
 }
@@ -1292,6 +1383,22 @@ TEST(WordsSetValues, CompassPointsAndPointsBetween) {
       {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
       {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
       {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
+  };
+  expect_plans(cases);
+}
+
+// The help names a page by its words, never by its key, and the name opens that page from the start
+// page; there "map" is a word of a page's name, not a figure.
+TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
+  const Json home = json_parse(k_home_page).value();
+  const IntentHelpExamples& examples = intent_help_examples(intent_screen_from_snapshot(home));
+  EXPECT_TRUE(examples.open_home.starts_with("open the ")) << examples.open_home;
+  EXPECT_EQ(plan_text(examples.open_home, home), "open orvalis/" + examples.capability);
+  EXPECT_NE(intent_help_text(intent_screen_from_snapshot(home)).find("\"" + examples.open_home + "\""), std::string::npos);
+  const PageCase cases[] = {
+      {"", "open the map scale ground distance", "open orvalis/orv_map_scale_ground_distance"},
+      {"", "show figure 2", "message: there are 0 figures, not 2"},
+      {"", "enlarge the plot", "message: there is no figure on screen (open a capability first)"},
   };
   expect_plans(cases);
 }

@@ -36,6 +36,8 @@ const List k_stepping_stops = {"reading", "result", "home", "page"};
 const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display", "give"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
+const List k_figure_only_nouns = {"figure", "figures", "fig",     "figs",     "plot", "plots",
+                                  "graph",  "graphs",  "chart",   "charts",   "diagram", "diagrams"};
 const List k_ignored_words = {
     "fig",    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
@@ -238,6 +240,11 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
+  // Off a capability page "map" and "image" are words of capability names ("open the map scale ground
+  // distance"); only a word that names nothing but a figure, or its number, is told there is none.
+  if (screen.view != "capability" && !intent_has_any_word(words, k_figure_only_nouns) &&
+      !intent_figure_number_written(words))
+    return IntentNotMine{};
   const Found found = intent_find_figure(words, screen);
   if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
   const auto* named = std::get_if<std::uint64_t>(&found);

@@ -57,8 +57,9 @@ constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "
 constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
 // A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
 // "what k0 did they put in", "what did I set the radius to".
-constexpr std::array<std::string_view, 13> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
-                                                      "gave",  "supplied", "put",     "set",   "start", "inputted"};
+constexpr std::array<std::string_view, 17> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
+                                                      "gave",  "supplied", "put",     "set",   "start", "inputted",
+                                                      "give",  "provide",  "provided", "specified"};
 
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};

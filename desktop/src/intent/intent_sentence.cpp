@@ -287,18 +287,32 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
+// The number at `i` written against the letters after it in the sentence ("2SFCA").
+bool glued_to_name(std::string_view sentence, const Words& words, std::size_t i) {
+  if (i + 1 >= words.size() || words[i].typed.empty() || words[i + 1].typed.empty()) return false;
+  const std::string joined = words[i].typed + words[i + 1].typed;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return letter(words[i + 1].typed.front()) && sentence.find(joined) != std::string_view::npos;
+}
+
 // Off a capability page, words that describe a capability without a verb and without values ("which
 // slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
 // the pages when several do; nothing when no page holds most of their words.
 std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
-  if (words.empty() || words.size() > 12 || intent_listed(words.front().lower, intent_known_verbs())) return std::nullopt;
+  // A verb of working something out asks for the page that does it ("turn a geohash back into
+  // coordinates"); any other verb of the window is read by its own reader.
+  if (words.empty() || words.size() > 12 ||
+      (intent_listed(words.front().lower, intent_known_verbs()) &&
+       !intent_listed(words.front().lower, {"turn", "convert", "find", "get", "work", "figure", "determine", "estimate",
+                                            "compute", "calculate"})))
+    return std::nullopt;
+  // A number glued to a name ("2SFCA") is part of the name, not a value.
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (written_number_at(words, i) || intent_point_word(words[i].typed)) return std::nullopt;
+    if ((written_number_at(words, i) && !glued_to_name(sentence, words, i)) || intent_point_word(words[i].typed))
+      return std::nullopt;
   const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
   if (query.size() < 2) return std::nullopt;
-  std::vector<SearchHit> fit;
-  for (SearchHit& hit : search_capabilities(sentence, 8))
-    if (intent_hit_holds(hit, query)) fit.push_back(std::move(hit));
+  std::vector<SearchHit> fit = intent_pages_described(words, sentence);
   if (fit.empty()) return std::nullopt;
   if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
     return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
@@ -586,6 +600,14 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
           std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
         return again;
     }
+  }
+  // "go back to mollweide", "back to 2 columns": going back to a value sets it.
+  if (const std::optional<Words> value = intent_gone_back_to(clause)) {
+    IntentAnswer again = first_answer(*value, context);
+    if (const auto* sets = std::get_if<IntentActions>(&again);
+        sets && !sets->reply && !sets->actions.empty() &&
+        std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+      return again;
   }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
@@ -1072,11 +1094,21 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
         std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); });
     return not_after || not_before;
   };
+  // "how long is it, in km?": the unit asked for after a comma belongs to the question before it.
+  const auto unit_asked_after = [&](std::size_t i) {
+    std::size_t end = words.size();
+    while (end > i && words[end - 1].lower == "?") --end;
+    if (words[i].lower != "," || i + 2 >= end || !intent_listed(words[i + 1].lower, {"in", "into"})) return false;
+    const Words rest(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto unit = written_unit_at(rest, 0);
+    return unit && unit->used == rest.size();
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
     if (beside_a_negation(i, clauses.back())) continue;
+    if (!clauses.back().empty() && intent_is_question_opener(clauses.back().front().lower) && unit_asked_after(i)) continue;
     if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
@@ -1206,7 +1238,9 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   if (auto refused = intent_refuse(words, screen)) return *refused;
   // A sentence that starts by setting or changing a value, or that acts on the open page, is no
   // question for the model: sending it as one would leave the page.
-  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower);
+  // Off a capability page nothing is set: "turn a geohash back into coordinates" asks for a page.
+  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower) &&
+                          !(screen.view != "capability" && intent_listed(words.front().lower, {"turn", "convert"}));
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
       (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
@@ -1286,6 +1320,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
+      // "forget what I typed, use the original values": a reset after a reset changes nothing.
+      if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
+          std::holds_alternative<act::Reset>(reading.actions.back()))
+        continue;
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.
