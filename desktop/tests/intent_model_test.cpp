@@ -288,8 +288,8 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"orv_utm_zone", "how old is the moon?", "message: The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
-      // Read as another page with a value of its own, but no question: the page stays.
-      {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
+      // Read as another page with a value of its own, but no question: the page stays, its direction the heading.
+      {"orv_geodesic_destination", "go 200 km north", "set distance 200 km; set azimuth 0"},
       // Off a capability page a question no model reads is refused, never an ask that answers nothing.
       {"", "how old is the moon?", "message: \"how old is the moon?\": No model reads this question. ..."},
   };
@@ -839,8 +839,9 @@ TEST(WordsSentences, AQuantityPlacedByItsKind) {
       {"orv_geodesic_destination", "walk 12 km", "set distance 12 km"},
       {"orv_geodesic_destination", "fly 350 km", "set distance 350 km"},
       {"orv_geodesic_destination", "fly 3 kg", "message: distance (geodesic distance travelled) is in m; 3 kg is another quantity"},
-      // A direction beside it is a second value this reader would drop.
-      {"orv_geodesic_destination", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
+      // A direction beside it is a second value: the page's heading, never dropped.
+      {"orv_geodesic_destination", "fly 200 km west", "set distance 200 km; set azimuth 270"},
+      {"orv_utm_zone", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
   };
   expect_plans(cases);
 }
@@ -1099,18 +1100,33 @@ TEST(WordsSentences, QuestionsAboutWhatWasGiven) {
       {"orv_two_step_floating_catchment", "which supply nodes are in the inputs", " | supply_nodes (nodes with a service site) is set to [1, 3]."},
       {"orv_line_of_sight_profile", "how high is the observer in the inputs", " | observer_height (eye height above the ground) is set to 2 m."},
       {"orv_transverse_mercator_forward", "what zone was entered", "message: No input of this page is called \"zone\"; its inputs are lat, lon, lat0, lon0, k0, ellipsoid, FE, FN"},
+      // "give", "remind me", "at the moment": other words of giving and asking.
+      {"orv_hillshade", "what azimuth did I give it", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_look_angles", "what latitude did I give the observer?", " | lat0 (observer latitude (decimal degrees)) is set to 40."},
+      {"orv_hillshade", "what altitude did I give the sun", " | sun_altitude (sun altitude above the horizon (decimal degrees)) is set to 45."},
+      {"orv_ground_sample_distance", "remind me what focal length I entered", " | focal_length (focal length) is set to 0.0088 m."},
+      {"orv_hillshade", "remind me of the cell size", " | cell_size (cell size) is set to 5 m."},
+      {"orv_transverse_mercator_forward", "what's k0 at the moment", " | k0 (scale factor on the central meridian) is set to 0.9996012717."},
   };
   expect_plans(cases);
 }
 
 // An idiom of starting afresh resets the page; a picture asked for on the clipboard, which takes the
-// answer's text only, is refused whole with what the window can do.
+// answer's text only, is refused whole with what the window can do; a picture made bigger is enlarged.
 TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
   const PageCase cases[] = {
       {"orv_huff_model", "all over again from scratch", "reset"},
       {"orv_huff_model", "we're back at square one", "reset"},
       {"orv_huff_model", "start over from the very beginning", "reset"},
-      {"orv_huff_model", "go to the beginning of the explanation", "message: no capability matches..."},
+      // "from the top" and "the beginning" alone name a place on the page, never the worked example.
+      {"orv_huff_model", "go to the beginning of the explanation", "scroll explanation top"},
+      {"orv_huff_model", "explanation tab, from the top", "tab explanation; scroll explanation top"},
+      {"orv_huff_model", "start from the top", "reset"},
+      {"", "open top of atmosphere reflectance", "open orvalis/orv_toa_reflectance"},
+      // A size word makes a figure bigger, not a picture file; a number after the verb names the figure.
+      {"orv_d8_flow_direction", "make the first picture big", "enlarge 1"},
+      {"orv_d8_flow_direction", "enlarge number 2", "enlarge 2"},
+      {"orv_d8_flow_direction", "make a picture of the window", "screenshot screenshot.png"},
       {"orv_huff_model", "copy the plot", "message: the window copies only the answer's text..."},
       {"orv_huff_model", "the third figure onto the clipboard please", "message: the window copies only the answer's text..."},
       {"orv_huff_model", "put the answer on the clipboard", "copy answer"},
@@ -1125,8 +1141,23 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "the slippy map tile a point is in", "open orvalis/orv_web_map_tile"},
       {"", "hot spot analysis Gi*", "open orvalis/orv_local_getis_ord_gi"},
       {"", "the midpoint of a geodesic", "open orvalis/orv_geodesic_midpoint"},
-      {"", "UTM coordinates back to latitude and longitude", "search UTM coordinates back to latitude and longitude | Several capabilities fit..."},
+      // The page going the other way (latitude and longitude to UTM) is no longer among those that fit.
+      {"", "UTM coordinates back to latitude and longitude", "open orvalis/orv_utm_inverse"},
       {"", "tell me a joke about maps", "message: Not understood..."},
+      // Asked as where a page is, how to do something, or by another name the search knows.
+      {"", "where's the slippy map tile calculator?", "open orvalis/orv_web_map_tile"},
+      {"", "how do I find the catchment that drains to an outlet", "open orvalis/orv_watershed_delineation"},
+      {"", "Zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"", "normalized burn ratio", "open orvalis/orv_water_burn_built_indices"},
+      {"", "aim a dish at a satellite: azimuth and elevation", "open orvalis/orv_look_angles"},
+      {"", "find the 2SFCA accessibility", "open orvalis/orv_two_step_floating_catchment"},
+      {"", "convert ECEF to geodetic", "open orvalis/orv_ecef_to_geodetic"},
+      {"", "convert dms to decimal", "open orvalis/orv_dms_to_decimal"},
+      {"", "I want to turn a geohash back into coordinates", "search I want to turn a geohash back into coordinates | Several capabilities fit..."},
+      // Nothing opened the other way round, nor for words no page is about.
+      {"", "convert ECEF to lat and lon", "message: Not understood..."},
+      {"", "what's the weather in Paris tomorrow", "message: Not understood..."},
+      {"", "what's the population of Tokyo", "message: Not understood..."},
   };
   expect_plans(cases);
 }
@@ -1151,6 +1182,223 @@ TEST(WordsSentences, UnreadClausesQuotedAsTyped) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "set the scale to 1:25 000 and then compute", "compute ! Not understood: \"set the scale to 1:25 000\""},
       {"orv_map_scale_ground_distance", "put scale 1:25 000 on the map and then compute", "compute ! Not understood: \"put scale 1:25 000 on the map\""},
+  };
+  expect_plans(cases);
+}
+
+
+// A value whose unit fits one input of the page is placed by its kind, also after "it" with nothing set
+// yet; two points written with a comma each go to the page's two points in order.
+TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "make it 250 miles", "set distance 250 mi"},
+      {"orv_rhumb_line_destination", "make it 40 nautical miles", "set distance 74080 m"},
+      {"orv_geodesic_destination", "set it to 20 km", "set distance 20 km"},
+      // Three lengths on the page: "it" stays a question.
+      {"orv_ground_sample_distance", "make it 300 m", "message: which input? The inputs are pixel_pitch, focal_length, altitude, pixels"},
+      {"orv_geodesic_destination", "head 90 degrees and go 20 km", "set azimuth 90; set distance 20 km"},
+      {"orv_geodesic_destination", "start at 35.68, 139.69, head 270 degrees and go 500 km",
+       "set lat1 35.68; set lon1 139.69; set azimuth 270; set distance 500 km"},
+      {"orv_geodesic_midpoint", "from 48.85, 2.35 to 55.75, 37.62", "set lat1 48.85; set lon1 2.35; set lat2 55.75; set lon2 37.62"},
+      {"orv_rhumb_line_inverse", "go from 40.64, -73.78 to 51.47, -0.45", "set lat1 40.64; set lon1 -73.78; set lat2 51.47; set lon2 -0.45"},
+      {"orv_orthographic_forward", "centre it on 10, 20", "set lat0 10; set lon0 20"},
+      // A list input takes its numbers as before.
+      {"orv_quadrat_test", "set x to 1, 2, 3", "set x 1, 2, 3"},
+  };
+  expect_plans(cases);
+}
+
+// Words that throw away what the user typed put back the worked example: the window keeps no history,
+// so only the whole of the edits goes; one change named, or a word that means something else, stays
+// refused.
+TEST(WordsScreenQuestions, DiscardingTheEditsResets) {
+  const PageCase cases[] = {
+      {"orv_hillshade", "undo all my changes", "reset"},
+      {"orv_hillshade", "clear my edits", "reset"},
+      {"orv_hillshade", "reset the page", "reset"},
+      {"orv_hillshade", "throw away my changes", "reset"},
+      {"orv_hillshade", "discard everything I entered", "reset"},
+      {"orv_dms_to_decimal", "wipe it and start from the example again", "reset"},
+      {"orv_service_area", "forget what I typed, use the original values", "reset"},
+      {"orv_hillshade", "undo just the last edit, keep the others", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "undo that", "message: the window keeps no history to undo..."},
+      {"orv_hillshade", "wipe the disk", "message: \"wipe\" is not something this app does..."},
+      {"orv_hillshade", "remove it", "message: \"remove\" is not something this app does..."},
+      {"orv_hillshade", "forget it", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
+// Choices and values wished for in other words, stated of the page, or with words after the value that
+// only name its input again.
+TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "try the sinusoidal one", "set projection sinusoidal"},
+      {"orv_tissot_indicatrix", "let's try mercator", "set projection mercator"},
+      {"orv_tissot_indicatrix", "how about mollweide?", "set projection mollweide"},
+      {"orv_tissot_indicatrix", "what about plate carrée?", "set projection equirectangular"},
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 3 rows", "set ny 3"},
+      {"orv_gearys_c", "use the weights just as they are", "set transform none"},
+      {"orv_morans_i", "keep the weights exactly as they are", "set transform none"},
+      {"orv_local_getis_ord_gi", "plain Gi, not the star version", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "gi not the star one", "set statistic gi"},
+      {"orv_decimal_to_dms", "that one's a latitude", "set axis latitude"},
+      {"orv_decimal_to_dms", "decimal -33.9 it's a latitude", "set decimal -33.9; set axis latitude"},
+      {"orv_decimal_to_dms", "decimel 123.456 its a longitude", "set decimal 123.456; set axis longitude"},
+      {"orv_knn_weights", "k = 3 neigbours", "set k 3"},
+      {"orv_knn_weights", "k is 4 neighbours", "set k 4"},
+      {"orv_toa_reflectance", "day 100 of the year", "set doy 100"},
+      {"orv_ground_sample_distance", "altitude 120 m above the ground", "set altitude 120 m"},
+      // Words after the value that name something else stay unread.
+      {"orv_knn_weights", "k = 3 kilograms", "message: Not understood: \"k = 3 kilograms\". ..."},
+      {"orv_tissot_indicatrix", "what about the scale factor?", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
+// Questions about the answer written as people write them: a verb of lying or falling around the value,
+// "how" and an adjective of its kind, a kind of number called by another kind's name, the unit asked
+// after a comma; questions about the inputs: two inputs of one name asked in the plural, and a choice
+// asked as on or off. A value named by only part of the words is no answer where an input holds them all.
+TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) zone is 30."},
+      {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) band is U."},
+      {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature T is 306.174 K."},
+      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle reock is 0.611155."},
+      {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      {"orv_parallel_arc", "how long is that stretch of the parallel, in km?", " | Arc length along the parallel distance is 55.8 km."},
+      {"orv_parallel_arc", "what's the radius, in miles", " | Radius of the parallel N cos(phi) radius is 1986.59 mi."},
+      {"orv_hillshade", "where's the sun coming from", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
+      {"orv_lambert_conformal_conic_forward", "what are the standard parallels", " | lat1 (first standard parallel (decimal degrees)) is set to 33. lat2 (second standard parallel (decimal degrees)) is set to 45."},
+      {"orv_albers_equal_area_forward", "what is the standard parallel", "message: The page has no answer to \"what is the standard parallel\"..."},
+      {"orv_line_of_sight_profile", "is curvature turned on?", " | curvature (none, or the drop d^2 (1 - k)/(2R) with R = 6371 km and k = 0.13) is set to none."},
+      {"orv_gearys_c", "is the transform switched on?", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
+  };
+  expect_plans(cases);
+}
+
+// A question about the whole answer asks for its explanation; one about a value of it does not.
+TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
+  const PageCase cases[] = {
+      {"orv_morans_i", "what does all this mean?", "tab explanation"},
+      {"orv_morans_i", "what do these numbers mean", "tab explanation"},
+      {"orv_morans_i", "what does the result tell me", "tab explanation"},
+      {"orv_morans_i", "what does k0 mean", "message: ..."},
+  };
+  expect_plans(cases);
+}
+
+// Going back to a value or a choice sets it; going back to a tab or to the example stays what it was.
+TEST(WordsScreenQuestions, GoingBackToAValueSetsIt) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "go back to mollweide", "set projection mollweide"},
+      {"orv_quadrat_test", "back to 2 columns", "set nx 2"},
+      {"orv_quadrat_test", "return to 3 rows", "set ny 3"},
+      {"orv_tissot_indicatrix", "go back to the inputs", "tab inputs"},
+      {"orv_tissot_indicatrix", "go back to the example", "reset"},
+      {"orv_quadrat_test", "back to the weather", "message: Not understood..."},
+  };
+  expect_plans(cases);
+}
+
+// A range fills a pair of inputs: after their shared name without "from", or, with "from", the page's one
+// pair numbered 1 and 2; "the equator" is latitude 0 and "up to" its other end.
+TEST(WordsSetValues, RangesFillTheirPair) {
+  const PageCase cases[] = {
+      {"orv_graticule_cell_area", "latitudes 10 to 11 and longitudes 20 to 21", "set lat1 10; set lat2 11; set lon1 20; set lon2 21"},
+      {"orv_graticule_cell_area", "longitudes -5 to 5", "set lon1 -5; set lon2 5"},
+      {"orv_meridian_arc", "measure from the equator up to 45 degrees", "set lat1 0; set lat2 45"},
+      {"orv_meridian_arc", "from the equator to 60 degrees", "set lat1 0; set lat2 60"},
+      {"orv_meridian_arc", "go from 30 up to 50", "set lat1 30; set lat2 50"},
+      // Two pairs on the page and no name: which one is not said.
+      {"orv_graticule_cell_area", "from 10 to 20", "message: Not understood: \"from 10 to 20\". ..."},
+      {"orv_utm_zone", "latitude 10 to 11", "message: Not understood: \"latitude 10 to 11\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// A height stated of a thing: flying or orbiting says height as "up" does, a craft seen from the page's
+// observer is its target, and "the target's" is "the target is".
+TEST(WordsSetValues, HeightsStatedOfAThing) {
+  const PageCase cases[] = {
+      {"orv_ground_sample_distance", "the drone flies at 400 ft", "set altitude 400 ft"},
+      {"orv_ground_sample_distance", "the uav is flying at 120 m", "set altitude 120 m"},
+      {"orv_look_angles", "satellite is at 20200 km up", "set h 20200 km"},
+      {"orv_look_angles", "the plane flies at 11000 m", "set h 11000 m"},
+      {"orv_look_angles", "the satellite orbits at 35786 km", "set h 35786 km"},
+      {"orv_line_of_sight_profile", "the target's 15 feet tall", "set target_height 15 ft"},
+      {"orv_line_of_sight_profile", "the observer's 1.8 m tall", "set observer_height 1.8 m"},
+      // No word of height: three lengths on the page, none chosen.
+      {"orv_ground_sample_distance", "the drone is 400 ft", "message: Not understood: \"the drone is 400 ft\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// Words that name no input before "at" only say where the values go; one number for a list whose page
+// has a location of that name is the location's.
+TEST(WordsSetValues, WhereTheValuesGo) {
+  const PageCase cases[] = {
+      {"orv_idw_interpolation", "estimate it at x 5, y 5 and use power 3", "set px 5; set py 5; set power 3"},
+      {"orv_idw_interpolation", "interpolate at x 2", "set px 2"},
+      {"orv_idw_interpolation", "y 7", "set py 7"},
+      {"orv_idw_interpolation", "set x to 1, 2, 3", "set x 1, 2, 3"},
+      {"orv_knn_weights", "set x to 5", "set x 5"},
+      {"orv_orthographic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
+      {"orv_orthographic_forward", "centre the view on 0, 0 and put the point at 10 north 20 east",
+       "set lat0 0; set lon0 0; set lat 10; set lon 20"},
+      // A role before "at" is kept: the end is no start point.
+      {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// Words that only say an input is one ("component", "parameter") are no part of its name, and the real
+// or actual distance is the one on the ground.
+TEST(WordsSetValues, NamesInOtherWords) {
+  const PageCase cases[] = {
+      {"orv_enu_to_geodetic", "up component 350 metres", "set u 350 m"},
+      {"orv_enu_to_geodetic", "east component 120 m", "set e 120 m"},
+      {"orv_idw_interpolation", "power parameter 2", "set power 2"},
+      {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
+      {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+  };
+  expect_plans(cases);
+}
+
+// A compass point beside a quantity, or alone, is the page's one heading; two points written with
+// "between ... and" are the page's two points.
+TEST(WordsSetValues, CompassPointsAndPointsBetween) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "travel 40 km due east", "set distance 40 km; set azimuth 90"},
+      {"orv_rhumb_line_destination", "sail south-west for 30 km", "set bearing 225; set distance 30 km"},
+      {"orv_rhumb_line_destination", "bearing due east", "set bearing 90"},
+      {"orv_geodesic_destination", "go north west", "set azimuth 315"},
+      // Words that name nothing of the page beside the point: not read as a heading.
+      {"orv_hillshade", "light from the northwest", "message: Not understood: \"light from the northwest\". ..."},
+      // A hemisphere after a number is no heading.
+      {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
+      {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
+  };
+  expect_plans(cases);
+}
+
+// The help names a page by its words, never by its key, and the name opens that page from the start
+// page; there "map" is a word of a page's name, not a figure.
+TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
+  const Json home = json_parse(k_home_page).value();
+  const IntentHelpExamples& examples = intent_help_examples(intent_screen_from_snapshot(home));
+  EXPECT_TRUE(examples.open_home.starts_with("open the ")) << examples.open_home;
+  EXPECT_EQ(plan_text(examples.open_home, home), "open orvalis/" + examples.capability);
+  EXPECT_NE(intent_help_text(intent_screen_from_snapshot(home)).find("\"" + examples.open_home + "\""), std::string::npos);
+  const PageCase cases[] = {
+      {"", "open the map scale ground distance", "open orvalis/orv_map_scale_ground_distance"},
+      {"", "show figure 2", "message: there are 0 figures, not 2"},
+      {"", "enlarge the plot", "message: there is no figure on screen (open a capability first)"},
   };
   expect_plans(cases);
 }

@@ -208,9 +208,87 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 }  // namespace
 
-IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
-  if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
+namespace {
+
+// A compass point written as a direction ("west", "due south-east", "north east"), never a hemisphere
+// after a number: its azimuth in degrees and the words it takes.
+struct Compass {
+  double degrees = 0;
+  std::size_t first = 0;
+  std::size_t used = 0;
+};
+
+std::optional<Compass> compass_at(const Words& words, std::size_t at) {
+  static constexpr std::pair<std::string_view, double> k_points[] = {
+      {"north", 0},       {"northeast", 45},  {"north-east", 45}, {"east", 90},       {"southeast", 135},
+      {"south-east", 135}, {"south", 180},    {"southwest", 225}, {"south-west", 225}, {"west", 270},
+      {"northwest", 315}, {"north-west", 315}};
+  const std::size_t first = at;
+  if (at < words.size() && words[at].lower == "due") ++at;
+  if (at >= words.size() || (first > 0 && written_number_at(words, first - 1)) ||
+      (at > 0 && intent_listed(words[at - 1].lower, {"\u00b0", "deg", "degree", "degrees"})))
+    return std::nullopt;
+  std::string point = words[at].lower;
+  std::size_t used = at + 1 - first;
+  if (intent_listed(point, {"north", "south"}) && at + 1 < words.size() && intent_listed(words[at + 1].lower, {"east", "west"})) {
+    point += "-" + words[at + 1].lower;
+    ++used;
+  }
+  for (const auto& [name, degrees] : k_points)
+    if (point == name) return Compass{degrees, first, used};
+  return std::nullopt;
+}
+
+// The page's one input of a heading: an azimuth or a bearing.
+const IntentField* heading_input(const IntentScreen& screen) {
+  const IntentField* found = nullptr;
+  for (const IntentField& f : screen.fields) {
+    const std::vector<std::string> keys = intent_text_keys(f.symbol + " " + f.meaning);
+    if (!intent_is_scalar(f) || (std::find(keys.begin(), keys.end(), "azimut") == keys.end() &&
+                                 std::find(keys.begin(), keys.end(), "bearin") == keys.end()))
+      continue;
+    if (found) return nullptr;
+    found = &f;
+  }
+  return found;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || typed.empty() || intent_bars_set(typed[0].lower))
     return IntentNotMine{};
+  // "go 200 km west", "travel 40 km due east", "head south-west": a compass point is the page's heading.
+  Words words;
+  std::optional<Compass> compass;
+  for (std::size_t at = 0; at < typed.size();) {
+    if (std::optional<Compass> point = compass_at(typed, at)) {
+      if (compass) return IntentNotMine{};
+      compass = point;
+      at += point->used;
+      continue;
+    }
+    words.push_back(typed[at++]);
+  }
+  const IntentField* heading = compass ? heading_input(screen) : nullptr;
+  if (compass && !heading) return IntentNotMine{};
+  IntentActions planned;
+  if (heading) {
+    planned.actions.push_back(intent_set_action(heading->symbol, written_number_text(compass->degrees), std::nullopt));
+    // "bearing due east", "go north": the rest names the heading itself or nothing.
+    std::vector<IntentWord> named;
+    for (const IntentWord& w : words)
+      if (!intent_listed(w.lower, {"go", "head", "heading", "travel", "fly", "sail", "walk", "drive", "towards",
+                                   "toward", "to", "the", "a", "on", "in", "direction", "due", "set", "it", "make"}))
+        named.push_back(w);
+    const bool numbers = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+    if (!numbers) {
+      const IntentInputFound found = intent_find_input(screen.fields, named);
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      if (named.empty() || (input && *input == heading)) return planned;
+      return IntentNotMine{};
+    }
+  }
   std::optional<WrittenNumber> quantity;
   Words others;
   for (std::size_t at = 0; at < words.size();) {
@@ -229,18 +307,29 @@ IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen
            w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
            w.lower.find("west") != std::string::npos;
   });
-  if (!quantity || direction ||
-      (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
+  if (!quantity || direction) return IntentNotMine{};
+  // "travel 40 km" names the distance travelled: words naming the input the unit fits are no other value.
+  const IntentInputFound named_by_others = others.empty() ? IntentInputFound{IntentNoInput{}} : intent_find_input(screen.fields, others);
+  if (std::holds_alternative<IntentMessage>(named_by_others)) return IntentNotMine{};
+  // Of the quantity's own kind: "270 degrees" is no distance however few angles the page has.
+  std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *quantity->unit);
+  // A unit of no quantity on the page, where it has one measured input: that input tells its own.
+  if (fits.empty())
+    for (const IntentField& f : screen.fields)
+      if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
+        fits.push_back(&f);
+  if (fits.size() != 1 || fits.front() == heading) return IntentNotMine{};
+  if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && *named != fits.front())
     return IntentNotMine{};
-  const IntentField* fits = nullptr;
-  for (const IntentField& f : screen.fields) {
-    if (!f.has_unit || !intent_is_scalar(f) || !std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
-      continue;
-    if (fits) return IntentNotMine{};
-    fits = &f;
-  }
-  if (!fits) return IntentNotMine{};
-  return intent_set_answer(*fits, *quantity);
+  IntentAnswer set = intent_set_answer(*fits.front(), *quantity);
+  auto* sets = std::get_if<IntentActions>(&set);
+  if (!sets || !heading) return set;
+  // In the order written: "go 200 km west" sets the distance, then the heading.
+  const auto value_at = std::find_if(typed.begin(), typed.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+  const bool heading_first = compass->first < static_cast<std::size_t>(value_at - typed.begin());
+  for (Action& a : sets->actions)
+    planned.actions.insert(heading_first ? planned.actions.end() : planned.actions.end() - 1, std::move(a));
+  return planned;
 }
 
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
@@ -349,9 +438,12 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
   const std::vector<bool> choice_words = intent_choice_words(input, words).words;
   // "it's a longitude", "it is the southern hemisphere": a statement of the choice, not a question of it.
+  // "this one's a longitude", "that one is the southern hemisphere" the same.
   std::size_t from = 0;
-  if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;
-  else if (words.size() > 1 && intent_listed(words[0].lower, {"it", "this", "that"}) && words[1].lower == "is") from = 2;
+  while (from < words.size() && intent_listed(words[from].lower, {"it's", "its", "that's", "thats", "it", "this", "that",
+                                                                  "one's", "ones", "is"}))
+    ++from;
+  if (from > 0 && from < words.size() && words[from - 1].lower == "one" && words[from].lower == "is") ++from;
   for (std::size_t i = from; i < words.size(); ++i) {
     const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
@@ -389,12 +481,27 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 namespace {
 
-// Phrases that keep values as they stand rather than choose a change of them.
-constexpr std::string_view k_as_they_stand[] = {"as given", "as is", "as they are", "as it is", "as they stand",
-                                                "unchanged", "untouched", "as entered", "as typed"};
 
 // Words that only stress a choice: "plain Gi", "just mercator".
 constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
+
+// The one choice of the input that a word names as a part of its name no other choice shares: "star" for
+// gi_star beside gi.
+std::optional<std::string> choice_by_own_word(const IntentField& input, const Words& words) {
+  std::optional<std::string> named;
+  for (const IntentWord& w : words) {
+    if (w.lower.size() < 3) continue;
+    std::vector<const std::string*> holding;
+    for (const std::string& choice : input.choices) {
+      const std::vector<std::string> parts = intent_text_keys(choice);
+      if (std::find(parts.begin(), parts.end(), intent_word_key(w.lower)) != parts.end()) holding.push_back(&choice);
+    }
+    if (holding.size() != 1) continue;
+    if (named && *named != *holding.front()) return std::nullopt;
+    named = *holding.front();
+  }
+  return named;
+}
 
 // "mercator not mollweide", "not mollweide mercator", "plain Gi, not Gi*": the choice left behind taken
 // out with its leaving word, when the rest names another choice of the same input.
@@ -415,7 +522,9 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
       if (rest.empty()) continue;
       for (const IntentField& f : screen.fields) {
         if (f.type != "choice") continue;
-        const std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        // "not the star version": a word of one choice's name alone names the one left.
+        if (!dropped) dropped = choice_by_own_word(f, left);
         const std::optional<std::string> taken = intent_read_choice_value(f, rest);
         if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, screen)) return choice_set(f, *taken);
       }
@@ -514,7 +623,7 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
   // "use the weights exactly as given", "keep them as they are": the values as they stand, the choice
   // that changes nothing; where the input has no such choice, it asks which.
   std::optional<std::size_t> stand_at;
-  for (std::string_view phrase : k_as_they_stand)
+  for (std::string_view phrase : intent_as_they_stand_phrases())
     if (const auto at = intent_find_phrase(words, phrase); at && (!stand_at || *at < *stand_at)) stand_at = at;
   const bool as_they_stand = stand_at.has_value();
   if (as_they_stand && words.size() > 2 && intent_listed(words[0].lower, {"use", "keep", "leave", "take"})) {
@@ -695,7 +804,8 @@ std::optional<std::string> other_name(const IntentScreen& screen, std::string_vi
     }
     return found;
   };
-  const bool bearing = intent_listed(word, {"bearing", "heading"});
+  // "head 270 degrees", "steer 90": the verbs of a heading name it as the noun does.
+  const bool bearing = intent_listed(word, {"bearing", "heading", "head", "steer", "course"});
   if (!bearing && word != "azimuth") return std::nullopt;
   if (!named(bearing ? "bearin" : "azimut").empty()) return std::nullopt;
   const std::vector<const IntentField*> other = named(bearing ? "azimut" : "bearin");
@@ -747,7 +857,20 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       mended.push_back(words[i]);
     }
   }
+  // "the real-world distance", "the actual distance": the distance on the ground, beside one on a map.
+  const auto meaning_has = [&](std::string_view key) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+      const std::vector<std::string> keys = intent_text_keys(f.meaning);
+      return std::find(keys.begin(), keys.end(), key) != keys.end();
+    });
+  };
   for (IntentWord& word : mended) {
+    if (intent_listed(word.lower, {"real-world", "realworld", "real", "actual"}) && meaning_has("ground") &&
+        !meaning_has(intent_word_key(word.lower))) {
+      word = intent_word("ground");
+      changed = true;
+      continue;
+    }
     if (auto other = other_name(screen, word.lower)) {
       word = intent_word(*other);
       changed = true;

@@ -36,6 +36,8 @@ const List k_stepping_stops = {"reading", "result", "home", "page"};
 const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display", "give"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
+const List k_figure_only_nouns = {"figure", "figures", "fig",     "figs",     "plot", "plots",
+                                  "graph",  "graphs",  "chart",   "charts",   "diagram", "diagrams"};
 const List k_ignored_words = {
     "fig",    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
@@ -53,19 +55,20 @@ const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",  
 const List k_current_words = {"current", "whole", "shown", "same", "selected", "visible", "entire", "now",
                               "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
 
-bool enlarge_asked(const Words& words) {
-  // Compared by key, so that "show it enlarged" and "expanded" ask as "enlarge" and "expand" do; "full"
-  // and "blow" enlarge only in their phrases below.
+// Compared by key, so that "show it enlarged" and "expanded" ask as "enlarge" and "expand" do; "full"
+// and "blow" enlarge only in their phrases (enlarge_asked).
+bool enlarge_word(const IntentWord& word) {
   static const std::vector<std::string> single = [] {
     std::vector<std::string> keys;
     for (std::string_view w : intent_enlarge_words())
       if (w != "full" && w != "blow") keys.push_back(intent_word_key(w));
     return keys;
   }();
-  const bool said = std::any_of(words.begin(), words.end(), [](const IntentWord& word) {
-    return std::find(single.begin(), single.end(), intent_word_key(word.lower)) != single.end();
-  });
-  return said || intent_find_phrase(words, "full screen") ||
+  return std::find(single.begin(), single.end(), intent_word_key(word.lower)) != single.end();
+}
+
+bool enlarge_asked(const Words& words) {
+  return std::any_of(words.begin(), words.end(), enlarge_word) || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "full size") || intent_find_phrase(words, "full - size") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
 }
@@ -184,16 +187,25 @@ void intent_screen_figure_titles(IntentScreen& screen) {
   }
 }
 
+namespace {
+
+// The whole number written after the word at `anchor`, past "number", "no.", "#": "figure number 2".
+std::optional<std::uint64_t> figure_number_after(const Words& words, std::size_t anchor) {
+  std::size_t at = anchor + 1;
+  while (at < words.size() && intent_listed(words[at].lower, {"number", "no", "nr", "#", "."})) ++at;
+  if (const auto k = written_number_at(words, at);
+      k && !k->unit && k->value >= 0 && k->value <= 1e6 && k->value == static_cast<double>(static_cast<std::uint64_t>(k->value)))
+    return static_cast<std::uint64_t>(k->value);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> intent_figure_number_written(const Words& words) {
-  for (std::size_t noun = 0; noun < words.size(); ++noun) {
-    if (!intent_listed(words[noun].lower, intent_single_figure_nouns())) continue;
-    // "figure 2", "figure number 2", "fig no. 2".
-    std::size_t at = noun + 1;
-    while (at < words.size() && intent_listed(words[at].lower, {"number", "no", "nr", "#", "."})) ++at;
-    if (const auto k = written_number_at(words, at);
-        k && !k->unit && k->value >= 0 && k->value <= 1e6 && k->value == static_cast<double>(static_cast<std::uint64_t>(k->value)))
-      return static_cast<std::uint64_t>(k->value);
-  }
+  // "figure 2", "figure number 2", "fig no. 2".
+  for (std::size_t noun = 0; noun < words.size(); ++noun)
+    if (intent_listed(words[noun].lower, intent_single_figure_nouns()))
+      if (const auto k = figure_number_after(words, noun)) return k;
   return std::nullopt;
 }
 
@@ -205,6 +217,10 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
     if (const auto k = intent_figure_number_written(words)) return numbered(*k, screen);
   } else if (!screen.figure_titles.empty() || screen.figures_stale) {
     intent_screen_figure_titles(screen);
+    // "enlarge number 2": the verb stands where the noun would ("zoom 5" sets a zoom on a tile's page).
+    for (std::size_t verb = 0; verb < words.size(); ++verb)
+      if (intent_listed(words[verb].lower, {"enlarge", "expand", "magnify", "maximize", "maximise"}))
+        if (const auto k = figure_number_after(words, verb)) return numbered(*k, screen);
   }
   return by_title(words, screen);
 }
@@ -224,6 +240,11 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
+  // Off a capability page "map" and "image" are words of capability names ("open the map scale ground
+  // distance"); only a word that names nothing but a figure, or its number, is told there is none.
+  if (screen.view != "capability" && !intent_has_any_word(words, k_figure_only_nouns) &&
+      !intent_figure_number_written(words))
+    return IntentNotMine{};
   const Found found = intent_find_figure(words, screen);
   if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
   const auto* named = std::get_if<std::uint64_t>(&found);

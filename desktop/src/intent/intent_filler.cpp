@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 
 #include "intent/intent_help.h"
+#include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
 
 namespace telvar::desktop {
@@ -161,12 +162,23 @@ bool removes_window_part(const std::vector<IntentWord>& words, std::size_t i) {
   return at < words.size() && intent_listed(words[at].lower, {"banner", "question", "reading", "message", "notice"});
 }
 
+// "wipe it and start again", "delete my changes": on a capability page the user's own edits, which a
+// reset throws away; the clause from the verb to the next cut says so.
+bool discards_edits(const std::vector<IntentWord>& words, std::size_t i) {
+  std::size_t end = i + 1;
+  while (end < words.size() && !intent_is_clause_separator(words[end].lower) &&
+         !intent_listed(words[end].lower, {"and", "then", ","}))
+    ++end;
+  return intent_is_reset_wording(intent_words_between(words, i, end));
+}
+
 }  // namespace
 
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   for (std::size_t i = 0; i < words.size(); ++i)
     if (const IntentWord& word = words[i]; intent_listed(word.lower, k_refused_words) && verb_position(words, i) &&
-                                           !removes_window_part(words, i))
+                                           !removes_window_part(words, i) &&
+                                           !(screen.view == "capability" && discards_edits(words, i)))
       return "\"" + word.typed +
              "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
              "computer. " +

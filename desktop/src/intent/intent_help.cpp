@@ -92,6 +92,27 @@ std::string open_example(const IndexCap& cap, const IntentScreen& page) {
   return "open " + cap.id;
 }
 
+// The name the start page's help gives: on the start page no figure shares a page's words, so a name
+// its own page reads as a figure's title ("the map scale ground distance") opens it there.
+std::string open_home_example(const IndexCap& cap, const std::string& on_page) {
+  if (!on_page.starts_with("open " + cap.id)) return on_page;
+  IntentScreen home;
+  home.view = "home";
+  const std::string whole = cut_at(lower_trimmed(cap.title), {"(", ":"});
+  std::string key_words = cap.id.starts_with("orv_") ? cap.id.substr(4) : cap.id;
+  std::replace(key_words.begin(), key_words.end(), '_', ' ');
+  for (const std::string& name : {cut_at(whole, {" of ", " on ", " from ", " to ", " with ", " for ", " in "}),
+                                  cut_at(whole, {" and ", ","}), key_words}) {
+    const std::string sentence = "open the " + name;
+    // Read as the whole sentence is, so that no cut at "and" or "then" leaves part of it.
+    const Result<IntentReading, std::string> reading = intent_read_sentence(sentence, home);
+    if (name.empty() || !reading || reading.value().actions.size() != 1) continue;
+    const auto* open = std::get_if<act::Open>(&reading.value().actions.front());
+    if (open && open->capability && *open->capability == cap.id) return sentence;
+  }
+  return on_page;
+}
+
 std::string search_example(const IndexTopic& topic) {
   std::string words = cut_at(lower_trimmed(topic.name), {" and ", ",", "(", ":"});
   return words.empty() ? std::string() : "search for " + words;
@@ -171,6 +192,7 @@ IntentHelpExamples build_examples(const IndexTopic& topic, const IndexCap& cap) 
   intent_screen_open(page, k_model_id, cap.id);
   intent_screen_figure_titles(page);
   examples.open = open_example(cap, page);
+  examples.open_home = open_home_example(cap, examples.open);
   examples.search = search_example(topic);
   if (const std::optional<CapSpec> spec = data_capability_spec(cap.id)) set_examples(*spec, page, examples);
   examples.enlarge = enlarge_example(page);
@@ -259,7 +281,7 @@ std::string intent_help_text(const IntentScreen& screen) {
         "screenshot\"), say what is open (\"what is open?\") and ask a science question in words. Once a "
         "capability is open: set an input, change one from its value on screen, compute, reset, and enlarge a "
         "figure.",
-        quoted(e.open), quoted(e.search));
+        quoted(e.open_home), quoted(e.search));
   return fmt::format(
       "It understands: open a capability or a model{}, set an input{}, change one from its value on screen{}, "
       "compute, reset to the worked example, search{}, choose a result, enlarge a figure{}, next or previous "

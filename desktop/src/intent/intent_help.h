@@ -14,6 +14,7 @@ namespace telvar::desktop {
 struct IntentHelpExamples {
   std::string capability;  // the capability the examples act on
   std::string open;        // "open the geodesic destination"
+  std::string open_home;   // the same page by a name that opens it from the start page
   std::string set;         // "set distance to 100 km"
   std::string twice;       // "double distance"
   std::string smaller;     // "make distance smaller"

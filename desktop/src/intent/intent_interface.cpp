@@ -120,12 +120,13 @@ constexpr std::array<std::string_view, 12> k_tab_verbs = {"go",   "back", "switc
 // among words that say nothing else ("put the original values back", "go back to the example").
 constexpr std::array<std::string_view, 7> k_example_words = {"original", "default", "defaults", "example",
                                                              "initial",  "starting", "worked"};
-constexpr std::array<std::string_view, 12> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
-                                                           "reload", "put",     "bring",  "load",  "go",     "undo"};
-constexpr std::array<std::string_view, 16> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
+constexpr std::array<std::string_view, 14> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
+                                                           "reload", "put",     "bring",  "load",  "go",     "undo",
+                                                           "start",  "begin"};
+constexpr std::array<std::string_view, 17> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
                                                                   "it",  "again", "values", "value",  "inputs",
                                                                   "input", "numbers", "settings", "everything", "page",
-                                                                  "of"};
+                                                                  "of", "from"};
 
 // Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
 constexpr std::array<std::string_view, 8> k_fresh_idioms = {"square one", "scratch", "afresh",    "anew",
@@ -135,10 +136,50 @@ constexpr std::array<std::string_view, 18> k_fresh_words = {"start", "begin", "o
                                                             "lets",  "we",    "we're", "i",    "want",  "very",
                                                             "a",     "clean", "fresh", "whole", "right", "at"};
 
+// Verbs that throw away what the user typed, and the words that name it: "clear my edits", "wipe it",
+// "forget what I typed", "undo all my changes". The window keeps no history, so only the whole of the
+// edits can go: "undo the last edit" names one change and stays unread here.
+constexpr std::array<std::string_view, 14> k_discard_verbs = {"clear", "wipe",  "erase", "discard", "forget",
+                                                              "drop",  "scrap", "ditch", "delete",  "remove",
+                                                              "cancel", "undo", "throw", "reset"};
+constexpr std::array<std::string_view, 12> k_edit_words = {"changes", "edits",   "typed", "entered", "changed",
+                                                           "did",     "made",    "wrote", "written", "done",
+                                                           "everything", "modifications"};
+constexpr std::array<std::string_view, 22> k_discard_other_words = {
+    "my",   "all",  "the",  "what", "i",    "i've", "ive",  "have", "these", "those", "of",
+    "away", "out",  "so",   "far",  "page", "form", "inputs", "values", "every", "that", "it"};
+
+bool discards_edits(const std::vector<IntentWord>& words) {
+  if (words.size() < 2 || !intent_listed(words[0].lower, k_discard_verbs)) return false;
+  bool edits = false;
+  bool whole = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i].lower;
+    // "wipe it" is the page; "forget it", "remove it", "cancel it" say other things.
+    if (intent_listed(word, k_edit_words) || (word == "it" && intent_listed(words[0].lower, {"wipe", "erase", "scrap"})))
+      edits = true;
+    else if (!intent_listed(word, k_discard_other_words)) return false;
+    whole = whole || intent_listed(word, {"all", "every", "everything", "changes", "edits", "page", "form"});
+  }
+  // "undo it", "undo that" name one change the window cannot take back alone; "reset it" is the page.
+  if (words[0].lower == "undo") return edits && whole;
+  if (words[0].lower == "reset") return true;
+  return edits || (whole && !intent_has_word(words, "inputs") && !intent_has_word(words, "values"));
+}
+
 bool reset_wording(const std::vector<IntentWord>& words) {
+  if (discards_edits(words)) return true;
   for (std::string_view idiom : k_fresh_idioms)
     if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
       const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
+      // "from the top" and "the beginning" name a place, of a page as much as of the example: alone
+      // ("explanation tab, from the top") they start nothing.
+      if ((idiom == "from the top" || idiom == "beginning") &&
+          !std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+            return intent_listed(w.lower, {"start", "begin", "over", "again", "restart"}) ||
+                   intent_listed(w.lower, k_back_verbs);
+          }))
+        return false;
       // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
       for (std::size_t i = 0; i < words.size(); ++i)
         if ((i < *at || i >= *at + length) && !intent_listed(words[i].lower, k_fresh_words) &&
@@ -156,6 +197,23 @@ bool reset_wording(const std::vector<IntentWord>& words) {
     goes_back = goes_back || back;
   }
   return names_example && goes_back;
+}
+
+// "what does all this mean", "what do these numbers tell me": a question about the whole answer, not
+// about one value of it ("what does k0 mean"), asks for the explanation.
+bool asks_what_all_means(const std::vector<IntentWord>& words) {
+  std::vector<IntentWord> spoken;
+  for (const IntentWord& w : words)
+    if (w.lower != "?") spoken.push_back(w);
+  if (spoken.size() < 4 || spoken[0].lower != "what" || !intent_listed(spoken[1].lower, {"does", "do"})) return false;
+  std::size_t end = spoken.size();
+  if (intent_listed(spoken[end - 1].lower, {"me", "us"})) --end;
+  if (!intent_listed(spoken[end - 1].lower, {"mean", "tell", "say", "show"})) return false;
+  for (std::size_t i = 2; i + 1 < end; ++i)
+    if (!intent_listed(spoken[i].lower, {"all", "this", "that", "it", "these", "those", "the", "answer", "result",
+                                        "results", "numbers", "values", "output", "outputs", "of"}))
+      return false;
+  return end > 3;
 }
 
 std::optional<ActionTab> tab_by_noun(const std::vector<IntentWord>& words) {
@@ -190,6 +248,19 @@ std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
 std::span<const std::string_view> intent_compute_phrases() { return k_compute_phrases; }
 std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
 
+std::optional<std::vector<IntentWord>> intent_gone_back_to(const std::vector<IntentWord>& words) {
+  static constexpr std::array<std::string_view, 10> going_back = {
+      "go back to", "going back to", "back to", "return to", "revert to", "revert back to", "change back to",
+      "change it back to", "set it back to", "put it back to"};
+  const std::optional<std::size_t> covered = intent_leading_phrase_words(words, going_back);
+  if (!covered || *covered >= words.size()) return std::nullopt;
+  return intent_words_between(words, *covered, words.size());
+}
+
+bool intent_is_reset_wording(const std::vector<IntentWord>& words) {
+  return intent_listed(intent_join_lower(words), k_reset_phrases) || reset_wording(words);
+}
+
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   const auto find = [](const std::string& text) {
     return std::find_if(k_tab_phrases.begin(), k_tab_phrases.end(),
@@ -208,6 +279,7 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentS
   }
   std::optional<ActionTab> tab;
   if (found != k_tab_phrases.end()) tab = found->tab;
+  else if (asks_what_all_means(words)) tab = ActionTab::Explanation;
   else tab = tab_by_noun(words);
   if (!tab) return IntentNotMine{};
   if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};
@@ -217,9 +289,24 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentS
   return answer;
 }
 
-IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view) {
+// A place to go to in a part of the page, said without "scroll": "go to the top of the explanation",
+// "from the top" after a tab. Every word moves, names the place or names a region, so that a name with
+// "top" in it ("top of atmosphere") is no place.
+bool goes_to_a_place(const std::vector<IntentWord>& words) {
+  if (!intent_has_any_word(words, {"top", "bottom", "beginning", "end"})) return false;
+  return std::all_of(words.begin(), words.end(), [](const IntentWord& w) {
+    if (intent_listed(w.lower, {"go", "jump", "move", "back", "to", "the", "of", "from", "right", "all", "way",
+                                "please", "top", "bottom", "beginning", "end", "very"}))
+      return true;
+    return std::any_of(k_scroll_regions.begin(), k_scroll_regions.end(), [&](const ScrollRegion& row) {
+      return std::find(row.words.begin(), row.words.end(), w.lower) != row.words.end();
+    });
+  });
+}
+
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view, std::string_view tab) {
   const bool paging = intent_find_phrase(words, "page down") == 0u || intent_find_phrase(words, "page up") == 0u;
-  if (!intent_has_word(words, "scroll") && !paging) return IntentNotMine{};
+  if (!intent_has_word(words, "scroll") && !paging && !goes_to_a_place(words)) return IntentNotMine{};
   ActionScroll by;
   if (intent_has_any_word(words, {"beginning", "start", "top"})) {
     by = {ActionScroll::Kind::Top, 0};
@@ -228,7 +315,10 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
   } else {
     by = {ActionScroll::Kind::Points, intent_has_word(words, "up") ? -300.0f : 300.0f};
   }
-  std::string region = view == "home" ? "home" : view == "model" ? "model" : "inputs";
+  std::string region = view == "home"          ? "home"
+                       : view == "model"       ? "model"
+                       : tab == "explanation" ? "explanation"
+                                               : "inputs";
   for (const ScrollRegion& row : k_scroll_regions) {
     if (std::any_of(row.words.begin(), row.words.end(),
                     [&](std::string_view w) { return !w.empty() && intent_has_word(words, w); })) {
@@ -284,7 +374,7 @@ IntentAnswer intent_compute_in(std::string_view view) {
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
-  const bool reset = intent_listed(text, k_reset_phrases) || reset_wording(words);
+  const bool reset = intent_is_reset_wording(words);
   // The window keeps no history of changes: "undo" is told so, not read as putting back every input.
   if (!reset && !words.empty() && words.front().lower == "undo")
     return IntentMessage{"the window keeps no history to undo: set the input again, or say \"reset\" to put back "

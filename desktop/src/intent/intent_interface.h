@@ -4,6 +4,7 @@
 // changes the screen record.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,16 @@ std::span<const std::string_view> intent_reset_phrases();
 // A Compute of the open capability, or the message that none is open.
 IntentAnswer intent_compute_in(std::string_view view);
 
+// Words that put back the worked example: "reset the page", "clear my edits", "go back to the example".
+bool intent_is_reset_wording(const std::vector<IntentWord>& words);
+// The words after "go back to", "back to", "return to" ...: a value gone back to ("back to 2 columns"),
+// read as the value set once no reader took the clause whole.
+std::optional<std::vector<IntentWord>> intent_gone_back_to(const std::vector<IntentWord>& words);
+
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
-IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view);
+// `tab` the tab on screen on a capability page ("explanation" scrolls there when no region is named).
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view,
+                                std::string_view tab = {});
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);
 IntentAnswer intent_read_wait(const std::vector<IntentWord>& words);
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view);

@@ -57,8 +57,12 @@ constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "
 constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
 // A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
 // "what k0 did they put in", "what did I set the radius to".
-constexpr std::array<std::string_view, 13> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
-                                                      "gave",  "supplied", "put",     "set",   "start", "inputted"};
+constexpr std::array<std::string_view, 17> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
+                                                      "gave",  "supplied", "put",     "set",   "start", "inputted",
+                                                      "give",  "provide",  "provided", "specified"};
+
+constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
+                                                           "unchanged", "untouched", "as entered",  "as typed"};
 
 // The verbs a clause may start with, for mending a typo in the first word: "full" is no typo of "fill".
 const std::vector<std::string_view>& known_verbs() {
@@ -76,6 +80,7 @@ const std::vector<std::string_view>& known_verbs() {
 }  // namespace
 
 std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
+std::span<const std::string_view> intent_as_they_stand_phrases() { return k_as_they_stand; }
 std::span<const std::string_view> intent_change_verbs() { return k_change_verbs; }
 std::span<const std::string_view> intent_linking_words() { return k_linking; }
 std::span<const std::string_view> intent_linking_prepositions() { return k_linking_prepositions; }

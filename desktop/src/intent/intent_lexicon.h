@@ -47,6 +47,9 @@ std::span<const std::string_view> intent_taking_words();
 // Words that make a question one about what the user gave: "input", "entered", "put", "set", ...
 std::span<const std::string_view> intent_given_words();
 
+// Phrases that keep values as they stand rather than choose a change of them: "as given", "as is", ...
+std::span<const std::string_view> intent_as_they_stand_phrases();
+
 bool intent_is_set_verb(std::string_view lower);
 bool intent_is_change_verb(std::string_view lower);
 bool intent_is_linking_word(std::string_view lower);

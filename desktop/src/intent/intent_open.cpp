@@ -181,6 +181,74 @@ bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& quer
 
 bool intent_score_wins(float first, float second) { return first * 0.8f > second; }
 
+namespace {
+
+// Words that ask for a page rather than describe it.
+constexpr std::array<std::string_view, 37> k_asking_words = {
+    "where",  "where's",   "wheres", "how",     "do",       "does",   "i",         "we",     "can",  "could",
+    "find",   "get",       "is",     "there",   "calculator", "tool", "page",      "capability", "want", "need",
+    "compute", "calculate", "work",  "out",     "turn",     "convert", "determine", "estimate", "figure", "which",
+    "what",   "whats",     "what's", "show",    "me",       "use",    "thing"};
+
+// A name "A to B" that holds the words typed before "to" only after its own "to", or those typed after
+// it only before: it goes the other way.
+bool crosses_sides(std::string_view name, const std::vector<std::string>& from_keys, const std::vector<std::string>& to_keys) {
+  const std::size_t to = name.find(" to ");
+  if (to == std::string_view::npos) return false;
+  const std::vector<std::string> left = intent_text_keys(name.substr(0, to));
+  const std::vector<std::string> right = intent_text_keys(name.substr(to + 4));
+  const auto any_in = [](const std::vector<std::string>& keys, const std::vector<std::string>& side) {
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return std::find(side.begin(), side.end(), k) != side.end(); });
+  };
+  // A word on the wrong side only: "ECEF to lat and lon" is no "geodetic to geocentric (ECEF)".
+  return (any_in(from_keys, right) && !any_in(from_keys, left)) || (any_in(to_keys, left) && !any_in(to_keys, right));
+}
+
+// A search score that only a page named by the words reaches: a question about the weather or a city's
+// population scores a third of it at most.
+constexpr float k_described_score = 18.0f;
+
+}  // namespace
+
+std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& words, std::string_view sentence) {
+  std::vector<std::string> lower;
+  std::string described;
+  for (const IntentWord& w : words)
+    if (!intent_listed(w.lower, k_asking_words)) {
+      lower.push_back(w.lower);
+      described += (described.empty() ? "" : " ") + w.typed;
+    }
+  const std::vector<std::string> query = intent_query_keys(intent_content_words(lower));
+  std::vector<SearchHit> fit;
+  if (query.empty()) return fit;
+  // The search is asked the describing words alone: "convert ECEF to geodetic" would find the page whose
+  // method converts ECEF on the way.
+  std::vector<SearchHit> hits = search_capabilities(described, 8);
+  if (hits.empty()) hits = search_capabilities(sentence, 8);
+  // "ECEF to lat and lon" is no page from latitude and longitude to ECEF: the words its name holds keep
+  // their typed order in its title or its key.
+  const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
+  if (to != words.end()) {
+    const std::vector<std::string> from_keys = intent_text_keys(intent_join_lower(Words(words.begin(), to)));
+    const std::vector<std::string> to_keys = intent_text_keys(intent_join_lower(Words(to + 1, words.end())));
+    std::erase_if(hits, [&](const SearchHit& hit) {
+      std::string key = hit.key;
+      std::replace(key.begin(), key.end(), '_', ' ');
+      return crosses_sides(unicode::lower(hit.title), from_keys, to_keys) || crosses_sides(key, from_keys, to_keys);
+    });
+  }
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const std::vector<std::string> own = intent_hit_words(hits[i]);
+    const bool one_held = std::any_of(query.begin(), query.end(), [&](const std::string& key) {
+      return std::find(own.begin(), own.end(), key) != own.end();
+    });
+    const bool found_first = hits[i].score >= k_described_score && one_held &&
+                             (i == 0 || !intent_score_wins(hits[0].score, hits[i].score));
+    if (intent_hit_holds(hits[i], query) || found_first) fit.push_back(hits[i]);
+  }
+  return fit;
+}
+
 IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols, bool capability_open) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
   if (!covered) return IntentNotMine{};

@@ -28,5 +28,10 @@ std::vector<std::string> intent_hit_words(const SearchHit& hit);
 bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& query);
 // True when the first score wins outright over the second.
 bool intent_score_wins(float first, float second);
+// The pages that words describing a capability without a verb fit, best first: "where's the slippy map
+// tile calculator?", "how do I find the catchment that drains to an outlet", "Zipf's law for city sizes".
+// The words of asking ("where's", "how do I", "calculator") are left out; a page fits when its name holds
+// most of the rest, or when the search finds it by far first and its name holds one of them.
+std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& words, std::string_view sentence);
 
 }  // namespace telvar::desktop

@@ -293,18 +293,37 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause, and
-// "the location to 3, 4".
+// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
+// clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
 Words join_points(Words words) {
+  bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
-    const bool to_a_point = words[i].lower == "to" && i > 0 &&
-                            intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"});
-    if ((words[i].lower != "at" && !to_a_point) || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
-        !written_is_numeral(words[i + 3].lower) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
+    if (intent_listed(words[i].lower, k_clause_ends) && !(from_point && words[i].lower == "and")) from_point = false;
+    // "between P and Q": the "and" after the first point leads to the second as "to" does.
+    const bool to_a_point = (words[i].lower == "to" || (from_point && words[i].lower == "and")) && i > 0 &&
+                            (from_point || intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"}));
+    const bool from = intent_listed(words[i].lower, {"from", "between"});
+    const bool end_follows = i + 4 >= words.size() || intent_listed(words[i + 4].lower, k_clause_ends) ||
+                             (from && intent_listed(words[i + 4].lower, {"to", "and"}));
+    if ((!intent_listed(words[i].lower, {"at", "on"}) && !from && !to_a_point) || !written_is_numeral(words[i + 1].lower) ||
+        words[i + 2].lower != "," || !written_is_numeral(words[i + 3].lower) || !end_follows)
       continue;
-    // "at 1, 2 and 3" is a list.
-    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
+    // "at 1, 2 and 3" is a list; "between 40.7, -74 and 51.5, -0.1" two points.
+    const bool pair_follows = i + 7 < words.size() && words[i + 6].lower == "," && written_is_numeral(words[i + 7].lower);
+    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5) &&
+        !(from && words[i + 4].lower == "and" && pair_follows))
+      continue;
+    from_point = from_point || from;
     merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+    // As "from P to Q", so that the "and" cuts no clause between the two ends.
+    if (to_a_point && words[i].lower == "and") {
+      words[i] = intent_word("to");
+      for (std::size_t b = i; b-- > 0;)
+        if (words[b].lower == "between") {
+          words[b] = intent_word("from");
+          break;
+        }
+    }
   }
   for (std::size_t i = 0; i + 4 < words.size(); ++i) {
     if (words[i].lower != "(" || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
@@ -354,6 +373,44 @@ std::vector<const IntentField*> inputs_meaning(const IntentScreen& screen, const
   return found;
 }
 
+// The page's one pair of scalar inputs numbered 1 and 2 under one name (lat1 and lat2), or nothing.
+std::vector<const IntentField*> numbered_pair(const IntentScreen& screen) {
+  std::vector<const IntentField*> pair;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f) || !f.symbol.ends_with('1')) continue;
+    const std::string second = f.symbol.substr(0, f.symbol.size() - 1) + "2";
+    for (const IntentField& g : screen.fields)
+      if (g.symbol == second && intent_is_scalar(g)) {
+        if (!pair.empty()) return {};
+        pair = {&f, &g};
+      }
+  }
+  return pair;
+}
+
+// On a page of latitudes, "from the equator" is from 0, and "from A up to B" the range from A to B.
+Words equator_and_up_to(Words words, const IntentScreen& screen) {
+  const bool latitudes = std::any_of(screen.fields.begin(), screen.fields.end(),
+                                     [](const IntentField& f) { return intent_names_coordinate(f, true); });
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!intent_listed(words[i].lower, {"from", "to", "between", "and"})) continue;
+    std::size_t at = i + 1;
+    if (words[at].lower == "the" && at + 1 < words.size()) ++at;
+    if (latitudes && words[at].lower == "equator") {
+      words[at] = intent_word("0");
+      if (at > i + 1) words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    }
+  }
+  for (std::size_t i = 0; i + 2 < words.size(); ++i)
+    if (words[i].lower == "from" && written_is_numeral(words[i + 1].lower))
+      for (std::size_t j = i + 2; j + 2 < words.size() && !intent_listed(words[j].lower, k_clause_ends); ++j)
+        if (words[j].lower == "up" && words[j + 1].lower == "to") {
+          words.erase(words.begin() + static_cast<std::ptrdiff_t>(j));
+          break;
+        }
+  return words;
+}
+
 // "standard parallels from 30 degrees south to 30 degrees north": a range after a name that fits two
 // inputs sets the first to its low end and the second to its high end.
 Words split_ranges(Words words, const IntentScreen& screen) {
@@ -363,17 +420,29 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
     std::size_t r = k;
     std::optional<WrittenRange> range;
+    bool bare = false;  // "10 to 11" without "from": a range only after a name of two inputs
     while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) &&
-           !(range = written_range_at(words, r)))
+           !(range = written_range_at(words, r))) {
+      Words probe = {intent_word("from")};
+      probe.insert(probe.end(), words.begin() + static_cast<std::ptrdiff_t>(r), words.end());
+      if (r > k && (range = written_range_at(probe, 0))) {
+        range->used -= 1;
+        bare = true;
+        break;
+      }
       ++r;
-    if (!range || r == k) continue;
+    }
+    if (!range || (r == k && !intent_listed(words[r].lower, {"from", "between"}))) continue;
     const std::size_t end = r + range->used;
     if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of"})) name.push_back(words[n]);
-    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
-    if (two.size() != 2) continue;
+    std::vector<const IntentField*> two = inputs_meaning(screen, name);
+    // "from 10 to 45 degrees", "measure from the equator up to 45": words that name no input, on a page
+    // whose one pair of numbered inputs (lat1 and lat2) the range fills.
+    if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
+    if (two.size() != 2 || (bare && name.empty())) continue;
     Words rewritten;
     for (const auto& [input, end_value] : {std::pair{two[0], &range->low}, std::pair{two[1], &range->high}}) {
       if (!rewritten.empty()) rewritten.push_back(intent_word(","));
@@ -472,7 +541,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = split_ranges(std::move(words), screen);
+  words = split_ranges(equator_and_up_to(std::move(words), screen), screen);
   words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);

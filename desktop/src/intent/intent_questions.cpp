@@ -22,20 +22,61 @@ constexpr std::array<std::string_view, 9> k_where_questions = {
     "where am i",   "what is open",          "what is on screen",      "what's open",     "what am i looking at",
     "what is this", "what page is this", "which capability is this", "what's on screen"};
 
-constexpr std::array<std::string_view, 19> k_opening_phrases = {
+constexpr std::array<std::string_view, 22> k_opening_phrases = {
     "what is",     "what's",  "whats",   "what are", "how much is", "how big is",    "how large is",
     "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
-    "what value is", "what was", "how much", "what",  "value of"};
+    "what value is", "what was", "how much", "what",  "value of", "remind me what", "remind me of", "remind me"};
 
-constexpr std::array<std::string_view, 23> k_question_filler = {
+// Verbs of lying and falling say where a value is, not which: "which zone does that fall in".
+constexpr std::array<std::string_view, 33> k_question_filler = {
     "?",     "to",    "be",    "on",     "at",     "now",   "out",    "set",     "here",   "come",
     "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently",
-    "located", "situated", "lie"};
+    "located", "situated", "lie", "lies", "fall", "falls", "sit", "sits", "land", "lands", "moment",
+    "presently", ","};
 
 constexpr std::array<std::string_view, 4> k_where_subjects = {"open", "this", "this page", "where am i"};
 constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "the theme"};
 constexpr std::array<std::string_view, 7> k_answer_subjects = {"it",         "answer",     "result",    "output",
                                                                "the answer", "the result", "the output"};
+
+// "how compact is it", "how clustered are they": "how", a word that is no English word of asking, and
+// a verb of being.
+bool asks_by_adjective(const std::vector<IntentWord>& words) {
+  const std::string& adjective = words[1].lower;
+  return intent_listed(words[2].lower, {"is", "are", "was", "were"}) && adjective.size() >= 3 &&
+         std::all_of(adjective.begin(), adjective.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+         !intent_listed(adjective, intent_stop_words()) &&
+         !intent_listed(adjective, {"come", "often", "soon", "long", "many", "much", "old", "about", "else"});
+}
+
+// Every input whose meaning holds all the asked words ("standard parallels" are lat1 and lat2).
+std::vector<std::string> asked_keys(const std::vector<IntentWord>& asked) {
+  std::vector<std::string> lower;
+  for (const IntentWord& w : asked) lower.push_back(w.lower);
+  return intent_query_keys(intent_content_words(lower));
+}
+
+bool holds_every(const std::string& meaning, const std::vector<std::string>& keys) {
+  const std::vector<std::string> own = intent_text_keys(meaning);
+  return !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(own.begin(), own.end(), key) != own.end();
+  });
+}
+
+std::vector<const IntentField*> inputs_named(const std::vector<IntentField>& fields, const std::vector<IntentWord>& asked) {
+  const std::vector<std::string> keys = asked_keys(asked);
+  std::vector<const IntentField*> named;
+  for (const IntentField& field : fields)
+    if (holds_every(field.meaning, keys)) named.push_back(&field);
+  return named;
+}
+
+bool answer_value_named_wholly(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked) {
+  const std::vector<std::string> keys = asked_keys(asked);
+  return std::any_of(values.begin(), values.end(), [&](const IntentAnswerValue& v) {
+    return holds_every(v.meaning + " " + v.symbol, keys);
+  });
+}
 
 std::string where_reply(const IntentScreen& screen) {
   std::string path;
@@ -49,6 +90,26 @@ std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::st
 IntentAnswer input_reply(const IntentField& input) {
   return intent_reply(
       fmt::format("{} ({}) is set to {}{}.", input.symbol, input.meaning, input.value, unit_suffix(input.unit)));
+}
+
+// "is curvature turned on?", "is the ellipsoid set to GRS80?": a question of yes or no about a choice or
+// a flag answers with what the input holds.
+IntentAnswer choice_on_reply(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 3 || !intent_listed(words[0].lower, {"is", "are", "was"}))
+    return IntentNotMine{};
+  constexpr std::array<std::string_view, 16> state_words = {"on", "off", "enabled", "disabled", "turned", "active",
+                                                            "switched", "applied", "selected", "chosen", "used",
+                                                            "included", "set", "in", "the", "being"};
+  if (!intent_has_any_word(words, {"on", "off", "enabled", "disabled", "active", "applied", "switched", "turned"}))
+    return IntentNotMine{};
+  std::vector<IntentWord> named;
+  for (std::size_t i = 1; i < words.size(); ++i)
+    if (!intent_listed(words[i].lower, state_words)) named.push_back(words[i]);
+  if (named.empty()) return IntentNotMine{};
+  const IntentInputFound found = intent_find_input(screen.fields, named);
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input || ((*input)->type != "choice" && (*input)->type != "boolean")) return IntentNotMine{};
+  return input_reply(**input);
 }
 
 void strip_leading(std::string& subject, std::string_view prefix) {
@@ -69,7 +130,14 @@ struct ImpliedWords {
   std::array<std::string_view, 2> words;
 };
 // The words a value goes by when "how far" and its like name no value themselves.
-constexpr std::array<ImpliedWords, 10> k_implied = {{{"far", {"distance", "range"}},
+constexpr std::array<ImpliedWords, 17> k_implied = {{{"far", {"distance", "range"}},
+                                                     {"hot", {"temperature", ""}},
+                                                     {"warm", {"temperature", ""}},
+                                                     {"cold", {"temperature", ""}},
+                                                     {"fast", {"speed", "velocity"}},
+                                                     {"steep", {"slope", "gradient"}},
+                                                     {"dense", {"density", ""}},
+                                                     {"bright", {"brightness", "radiance"}},
                                                      {"long", {"length", "distance"}},
                                                      {"many", {"number", "count"}},
                                                      {"high", {"height", "elevation"}},
@@ -184,6 +252,15 @@ std::vector<std::string> keys_beside_page(const std::vector<std::string>& keys, 
 // The one value whose meaning answers to most of `keys` (at least half of them) and to every summary key
 // among them; when none answers to any, the same over `all` (the page's own name said which value:
 // "how many arc seconds" on the seconds page).
+// Keys of the words that call a number by its kind; one stands for another ("the nearest neighbour
+// ratio" is the nearest-neighbour index).
+constexpr std::array<std::string_view, 5> k_kind_keys = {"ratio", "index", "score", "coeffi", "statis"};
+
+bool holds_as_kind(const std::vector<std::string>& own, const std::string& key) {
+  return intent_listed(key, k_kind_keys) &&
+         std::any_of(own.begin(), own.end(), [](const std::string& k) { return intent_listed(k, k_kind_keys); });
+}
+
 ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const std::vector<std::string>& keys,
                            const std::vector<std::string>& all) {
   const IntentAnswerValue* best = nullptr;
@@ -196,7 +273,7 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
     if (v.symbol.size() > 2)
       for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
     const auto count = static_cast<std::size_t>(
-        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
+        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key) || holds_as_kind(own, key); }));
     if (count > best_count) {
       best = &v;
       best_count = count;
@@ -205,7 +282,8 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
       tie = true;
     }
   }
-  if (!best && all.size() > keys.size()) return best_by_meaning(values, all, all);
+  // None, or two alike, by the words beside the page's name: the page's own words tell them apart.
+  if ((!best || tie) && all.size() > keys.size()) return best_by_meaning(values, all, all);
   if (!best || tie || 2 * best_count < keys.size()) return {};
   const std::vector<std::string> own = value_keys(*best);
   const bool summary_kept = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
@@ -437,8 +515,13 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     if (w.lower != "?") spoken.push_back(w);
   if (intent_listed(intent_join_lower(spoken), k_where_questions)) return intent_reply(where_reply(screen));
 
+  if (IntentAnswer switched = choice_on_reply(spoken, screen); !std::holds_alternative<IntentNotMine>(switched))
+    return switched;
   std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) covered = intent_leading_phrase_words(words, k_more_openers);
+  // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
+  const bool how_adjective = !covered && words.size() > 3 && words[0].lower == "how" && asks_by_adjective(words);
+  if (how_adjective) covered = 2;
   if (!covered) return IntentNotMine{};
   // "show me the ground track bigger" asks for the figure, not for a value of a like name.
   if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
@@ -476,6 +559,17 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (words[0].lower == "how" && words.size() > 1)
     for (const ImpliedWords& row : k_implied)
       if (row.how == words[1].lower) implied = row.words;
+  const std::array<std::string_view, 1> adjective = {words[1].lower};
+  if (how_adjective && implied.empty()) implied = adjective;
+  // "where's the sun coming from", "where does the wind blow from": a direction, given as an azimuth.
+  static constexpr std::array<std::string_view, 2> direction = {"azimuth", "direction"};
+  const bool where_from = intent_listed(words[0].lower, {"where", "where's", "wheres"}) && !asked.empty() &&
+                          asked.back().lower == "from";
+  if (where_from) {
+    implied = direction;
+    std::erase_if(asked, [](const IntentWord& w) { return intent_listed(w.lower, {"from", "coming", "shining", "blowing", "pointing"}); });
+    if (asked.empty()) return IntentNotMine{};
+  }
   const bool pronoun = intent_listed(subject, {"it", "they", "them", "this", "that", "these", "those"});
   if (intent_listed(subject, k_answer_subjects) && !(pronoun && !implied.empty())) {
     if (screen.answer_state == "refused") return intent_reply("There is no number: " + screen.answer_message);
@@ -520,6 +614,19 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
                                        unicode::echo_cut(intent_join_typed(named)), intent_input_list(screen.fields))};
   }
   const bool where = intent_listed(words[0].lower, {"where", "where's", "wheres"});
+  // "what are the standard parallels": a plural that names several inputs, and no value of the answer
+  // by all its words, asks for each of them (not for the "scale factor along the parallel").
+  // So too one input: "what is the standard parallel" is no "scale factor along the parallel".
+  if (implied.empty())
+    if (const std::vector<const IntentField*> several = inputs_named(screen.fields, asked);
+        !several.empty() && !answer_value_named_wholly(screen.answer_values, asked)) {
+      // One of several, asked in the singular ("what is the resistor"): not for a value to guess.
+      if (several.size() >= 2 && !intent_has_any_word(words, {"are", "were", "both"})) return IntentNotMine{};
+      std::string each;
+      for (const IntentField* input : several)
+        each += (each.empty() ? "" : " ") + *std::get<IntentActions>(input_reply(*input)).reply;
+      return intent_reply(std::move(each));
+    }
   return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which"});
 }
 
@@ -641,6 +748,14 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   for (std::string_view word : how.implied)
     if (!std::holds_alternative<const IntentField*>(found_input) && !word.empty() && question_keys(asked).empty())
       found_input = intent_find_input(screen.fields, {intent_word(word)});
+  // "where is the sun coming from": the kind of quantity tells the sun's inputs apart.
+  for (std::string_view word : how.implied)
+    if (std::holds_alternative<IntentMessage>(found_input) && !word.empty()) {
+      std::vector<IntentWord> with_kind = asked;
+      with_kind.push_back(intent_word(word));
+      if (const IntentInputFound kind = intent_find_input(screen.fields, with_kind); std::holds_alternative<const IntentField*>(kind))
+        found_input = kind;
+    }
   const IntentField* const* input = std::get_if<const IntentField*>(&found_input);
   if (!input) return IntentNotMine{};
   return input_reply(**input);

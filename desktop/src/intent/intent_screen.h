@@ -72,6 +72,7 @@ struct IntentScreen {
   bool dark = true;
   bool tab_shown = false;
   std::string tab;                                 // "inputs", "figures" or "explanation" when tabs show
+  std::string tab_named;                           // the tab an earlier clause of the sentence went to
   std::optional<std::string> last_set_input;       // the symbol of the last planned Set
 };
 

@@ -287,18 +287,32 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
+// The number at `i` written against the letters after it in the sentence ("2SFCA").
+bool glued_to_name(std::string_view sentence, const Words& words, std::size_t i) {
+  if (i + 1 >= words.size() || words[i].typed.empty() || words[i + 1].typed.empty()) return false;
+  const std::string joined = words[i].typed + words[i + 1].typed;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return letter(words[i + 1].typed.front()) && sentence.find(joined) != std::string_view::npos;
+}
+
 // Off a capability page, words that describe a capability without a verb and without values ("which
 // slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
 // the pages when several do; nothing when no page holds most of their words.
 std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
-  if (words.empty() || words.size() > 12 || intent_listed(words.front().lower, intent_known_verbs())) return std::nullopt;
+  // A verb of working something out asks for the page that does it ("turn a geohash back into
+  // coordinates"); any other verb of the window is read by its own reader.
+  if (words.empty() || words.size() > 12 ||
+      (intent_listed(words.front().lower, intent_known_verbs()) &&
+       !intent_listed(words.front().lower, {"turn", "convert", "find", "get", "work", "figure", "determine", "estimate",
+                                            "compute", "calculate"})))
+    return std::nullopt;
+  // A number glued to a name ("2SFCA") is part of the name, not a value.
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (written_number_at(words, i) || intent_point_word(words[i].typed)) return std::nullopt;
+    if ((written_number_at(words, i) && !glued_to_name(sentence, words, i)) || intent_point_word(words[i].typed))
+      return std::nullopt;
   const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
   if (query.size() < 2) return std::nullopt;
-  std::vector<SearchHit> fit;
-  for (SearchHit& hit : search_capabilities(sentence, 8))
-    if (intent_hit_holds(hit, query)) fit.push_back(std::move(hit));
+  std::vector<SearchHit> fit = intent_pages_described(words, sentence);
   if (fit.empty()) return std::nullopt;
   if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
     return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
@@ -480,7 +494,10 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"figure navigation", "showing, enlarging and stepping through the figures",
        [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); }},
       {"scroll", "scrolling the page or a part of it",
-       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); }},
+       [](const Words& words, ClauseContext& c) {
+         // "explanation tab, from the top": the tab just named, even where every part shows at once.
+         return intent_read_scroll(words, c.screen.view, c.screen.tab_named.empty() ? c.screen.tab : c.screen.tab_named);
+       }},
       {"resize", "resizing the window", [](const Words& words, ClauseContext&) { return intent_read_resize(words); }},
       {"wait", "waiting", [](const Words& words, ClauseContext&) { return intent_read_wait(words); }},
       {"solve for", "the quantity to find on a page that finds one",
@@ -537,9 +554,61 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
+// Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "go back
+// to mollweide", "back to 2 columns".
+constexpr std::string_view k_wish_leads[] = {"what about", "how about", "go back to", "back to", "switch back to",
+                                             "change back to", "set back to", "return to", "revert to", "let's use",
+                                             "lets use", "let's try", "lets try", "let's go with", "go with"};
+
+// The clause read with "use" for its wishing lead, when that reads as values set and nothing else.
+std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& context) {
+  const std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
+  if (!lead || *lead >= clause.size() || context.screen.view != "capability") return std::nullopt;
+  Words used = {intent_word("use")};
+  used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
+  while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
+  IntentAnswer again = first_answer(used, context);
+  const auto* sets = std::get_if<IntentActions>(&again);
+  if (!sets || sets->reply || sets->actions.empty() ||
+      !std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+    return std::nullopt;
+  return again;
+}
+
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  if (std::optional<IntentAnswer> used = read_as_use(clause, context)) return std::move(*used);
+  // "estimate it at x 5", "put the point at 10 north 20 east": words that name no input before "at" or
+  // "on" only say where the values go.
+  if (context.screen.view == "capability") {
+    const auto at = std::find_if(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"at", "on"}); });
+    const Words before(clause.begin(), at);
+    // Words of a role or of an input's meaning say which values: "end at 40.7 N 74 W" is no start point.
+    std::vector<std::string> meant = {"start", "origin", "begin", "source", "depart", "end", "destin", "finish",
+                                      "target", "arriva", "observ", "centre", "center"};
+    for (const IntentField& f : context.screen.fields)
+      for (std::string& key : intent_text_keys(f.meaning + " " + f.symbol)) meant.push_back(std::move(key));
+    const bool names_nothing = std::none_of(before.begin(), before.end(), [&](const IntentWord& w) {
+      return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
+    });
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing && !intent_asks_something(clause)) {
+      const Words rest(at + 1, clause.end());
+      IntentAnswer again = first_answer(rest, context);
+      if (const auto* sets = std::get_if<IntentActions>(&again);
+          sets && !sets->reply && !sets->actions.empty() &&
+          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+        return again;
+    }
+  }
+  // "go back to mollweide", "back to 2 columns": going back to a value sets it.
+  if (const std::optional<Words> value = intent_gone_back_to(clause)) {
+    IntentAnswer again = first_answer(*value, context);
+    if (const auto* sets = std::get_if<IntentActions>(&again);
+        sets && !sets->reply && !sets->actions.empty() &&
+        std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
+      return again;
+  }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
   if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
@@ -567,16 +636,40 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       } else if (value_at && intent_listed(clause[i].lower, {"up", "high", "tall", "aloft", "overhead", "above", "altitude"})) {
         height = true;
       } else if (value_at && intent_listed(clause[i].lower, {"the", "ground", "sea", "level"})) {
-      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "orbits", "flies", "hovers",
-                                                               "will", "be", "was", "at", "the", "a", "an"})) {
+      } else if (!value_at && intent_listed(clause[i].lower, {"flies", "flying", "orbits", "orbiting", "hovers", "hovering"})) {
+        height = true;  // "the drone flies at 400 ft": a height however no word after the value says so
+      } else if (!value_at && intent_listed(clause[i].lower, {"is", "sits", "stands", "lies", "will", "be", "was", "at",
+                                                               "the", "a", "an", "'s"})) {
       } else if (value_at) {
         one_value = false;  // read on below, typos mended ("lattitude 78.2 longitude 15.6")
+      } else if (clause[i].lower.size() > 2 && clause[i].lower.ends_with("'s")) {
+        named.push_back(intent_word(clause[i].typed.substr(0, clause[i].typed.size() - 2)));  // "the target's 15 ft tall"
       } else {
         named.push_back(clause[i]);
       }
     }
     if (one_value && value_at && *value_at > 0 && named.size() < clause.size()) {
       if (height) named.insert(named.begin() + static_cast<std::ptrdiff_t>(*value_at), intent_word("height"));
+      // A craft seen from the page's observer is its target; elsewhere the craft names no input, its height
+      // does ("the drone flies at 400 ft" where the height is the altitude).
+      if (height) {
+        const bool has_target = std::any_of(context.screen.fields.begin(), context.screen.fields.end(), [](const IntentField& f) {
+          const std::vector<std::string> keys = intent_text_keys(f.meaning);
+          return std::find(keys.begin(), keys.end(), "target") != keys.end();
+        });
+        static constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
+                                                       "rocket", "spacecraft", "helicopter", "uav", "sat"};
+        for (std::size_t i = 0; i < *value_at && i < named.size(); ++i)
+          if (intent_listed(named[i].lower, k_craft)) {
+            if (has_target) {
+              named[i] = intent_word("target");
+            } else {
+              named.erase(named.begin() + static_cast<std::ptrdiff_t>(i));
+              --*value_at;
+              --i;
+            }
+          }
+      }
       IntentAnswer again = first_answer(named, context);
       if (const auto* sets = std::get_if<IntentActions>(&again);
           sets && !sets->reply && !sets->actions.empty() &&
@@ -595,7 +688,9 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
 
 // Words that lead from a choice to the values beside it, or from the values to it: "GRS80 with lat 8",
 // "lat 52 on the GRS 80 ellipsoid".
-constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by"};
+// "decimal 123.456 its a longitude": a statement of the choice leads to it the same.
+constexpr std::string_view k_beside_choice[] = {"with", "and", "at", "on", "using", "for", "of", "in", "the", "a", "an", "by",
+                                                "its", "it's", "it", "is", "this", "that's", "thats"};
 
 // The choices a clause names by their own words, each with where it is first written, and the clause
 // without them: their words, their input's name written beside them, and the words that lead to them.
@@ -677,8 +772,9 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
   if (named.sets.empty()) return answer;
   // "use GRS 80", "use the GRS 80 ellipsoid at lat 8": a reader that took the choice's number for a value
   // of an input named by its letters refused what the choice's words plan.
+  // "try the sinusoidal one", taken by no reader for its "one": the choices alone when nothing else is said.
   const bool refused = std::holds_alternative<IntentMessage>(answer);
-  if (refused) {
+  if (refused || std::holds_alternative<IntentNotMine>(answer)) {
     while (!named.rest.empty() && intent_is_set_verb(named.rest.front().lower)) named.rest.erase(named.rest.begin());
     std::erase_if(named.rest, [](const IntentWord& w) { return intent_listed(w.lower, intent_wishing_words()); });
     if (named.rest.empty()) {
@@ -712,7 +808,7 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
         return std::find(set_inputs.begin(), set_inputs.end(), input) != set_inputs.end();
       }) && !std::all_of(set_inputs.begin(), set_inputs.end(), is_named))
     return answer;
-  IntentAnswer values = first_answer(named.rest, context);
+  IntentAnswer values = read_clause_alone(named.rest, context);
   auto* placed = std::get_if<IntentActions>(&values);
   const bool only_values = placed && !placed->reply && !placed->actions.empty() &&
                            std::all_of(placed->actions.begin(), placed->actions.end(), [&](const Action& a) {
@@ -998,11 +1094,21 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
         std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); });
     return not_after || not_before;
   };
+  // "how long is it, in km?": the unit asked for after a comma belongs to the question before it.
+  const auto unit_asked_after = [&](std::size_t i) {
+    std::size_t end = words.size();
+    while (end > i && words[end - 1].lower == "?") --end;
+    if (words[i].lower != "," || i + 2 >= end || !intent_listed(words[i + 1].lower, {"in", "into"})) return false;
+    const Words rest(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto unit = written_unit_at(rest, 0);
+    return unit && unit->used == rest.size();
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
     if (beside_a_negation(i, clauses.back())) continue;
+    if (!clauses.back().empty() && intent_is_question_opener(clauses.back().front().lower) && unit_asked_after(i)) continue;
     if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
@@ -1101,7 +1207,8 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
         intent_screen_open(screen, parts->first, parts->second);
   } else if (const auto* tab = std::get_if<act::Tab>(&action)) {
     static constexpr std::string_view k_tabs[] = {"inputs", "figures", "explanation"};
-    if (screen.tab_shown) screen.tab = k_tabs[static_cast<std::size_t>(tab->tab)];
+    screen.tab_named = k_tabs[static_cast<std::size_t>(tab->tab)];
+    if (screen.tab_shown) screen.tab = screen.tab_named;
   } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
     if (const auto* number = std::get_if<std::uint64_t>(&enlarge->choice)) screen.enlarged_figure = *number;
   } else if (std::holds_alternative<act::CloseReading>(action)) {
@@ -1131,7 +1238,9 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   if (auto refused = intent_refuse(words, screen)) return *refused;
   // A sentence that starts by setting or changing a value, or that acts on the open page, is no
   // question for the model: sending it as one would leave the page.
-  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower);
+  // Off a capability page nothing is set: "turn a geohash back into coordinates" asks for a page.
+  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower) &&
+                          !(screen.view != "capability" && intent_listed(words.front().lower, {"turn", "convert"}));
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
       (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
@@ -1196,7 +1305,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (!taken.reply && !taken.actions.empty() && !only_sets && conditional_question(clauses[i]))
       return fmt::format("\"{}\" asks a question under a change; make the change, then ask",
                          unicode::echo_cut(intent_join_typed(clauses[i])));
-    if (!taken.reply && !taken.actions.empty() &&
+    // "what about plate carrée?" proposes a value; it asks nothing.
+    static constexpr std::string_view k_proposing[] = {"what about", "how about"};
+    const bool proposal = intent_leading_phrase_words(clauses[i], k_proposing).has_value();
+    if (!taken.reply && !taken.actions.empty() && !proposal &&
         (intent_is_question_opener(clauses[i].front().lower) || conditional_question(clauses[i])) && only_sets) {
       const std::string asked = intent_join_typed(clauses[i]);
       auto answered = answer_with_own_values(asked, clauses[i], screen);
@@ -1208,6 +1320,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
+      // "forget what I typed, use the original values": a reset after a reset changes nothing.
+      if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
+          std::holds_alternative<act::Reset>(reading.actions.back()))
+        continue;
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 10> k_barred_first = {"a",     "an",   "how",     "why",       "what",
                                                              "find",  "which", "compute", "calculate", "determine"};
-constexpr std::array<std::string_view, 6> k_dropped_extra = {"a", "an", "the", "its", "now", "value"};
+// Words beside an input's name that only say it is one: "the up component", "the power parameter".
+constexpr std::array<std::string_view, 9> k_dropped_extra = {"a",     "an",        "the",       "its",    "now",
+                                                             "value", "component", "parameter", "setting"};
 constexpr std::array<std::string_view, 6> k_after_value = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
 
@@ -143,6 +145,24 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
     unit = std::string(in_terms->unit);
   }
   return IntentValueUnit{std::move(text), std::move(unit)};
+}
+
+std::vector<const IntentField*> intent_inputs_for_unit(const IntentScreen& screen, std::string_view unit) {
+  std::vector<const IntentField*> fits;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const auto checked = intent_check_unit(f, unit);
+    const std::string* known = std::get_if<std::string>(&checked);
+    const std::optional<Unit> given = known ? written_engine_unit(*known) : std::nullopt;
+    if (!given) continue;
+    if (intent_in_plain_degrees(f)) {
+      if (written_is_angle_unit(*given)) fits.push_back(&f);
+      continue;
+    }
+    const std::optional<Unit> own = f.has_unit ? written_engine_unit(f.unit) : std::nullopt;
+    if (own && own->dimension == given->dimension) fits.push_back(&f);
+  }
+  return fits;
 }
 
 IntentAnswer intent_set_answer(const IntentField& input, const WrittenNumber& number) {
@@ -424,6 +444,30 @@ IntentMessage no_value(const IntentField& input, const std::vector<IntentWord>& 
                                    input.symbol, input.type == "integer" ? "a whole number" : "a number")};
 }
 
+// True when each word is a word of the input's meaning, or a typo of one, or only links them.
+bool words_of_meaning(const IntentField& input, const std::vector<IntentWord>& tail) {
+  std::vector<std::string> own;
+  std::string word;
+  for (char c : unicode::lower(input.meaning) + " ") {
+    if (c >= 'a' && c <= 'z') {
+      word += c;
+    } else {
+      if (word.size() >= 3) own.push_back(word);
+      word.clear();
+    }
+  }
+  bool named = false;
+  for (const IntentWord& w : tail) {
+    if (intent_listed(w.lower, k_after_value) || intent_listed(w.lower, {"of", "the", "a", "an", "in"})) continue;
+    const bool of_meaning = std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+      return intent_word_key(o) == intent_word_key(w.lower) || (w.lower.size() >= 4 && intent_same_or_typo(w.lower, o));
+    });
+    if (!of_meaning) return false;
+    named = true;
+  }
+  return named;
+}
+
 bool no_letter_or_digit(const IntentWord& word) { return intent_word_key(word.lower).empty(); }
 
 // "set lat 💣": a number input named with nothing after it but signs and pictures, which no reading
@@ -463,6 +507,11 @@ IntentInputFound input_by_leading_symbol(const std::vector<IntentField>& fields,
 
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
+  // "use the weights just as they are" keeps values as they stand: the reader of choices takes it.
+  const bool valued = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
+  if (!valued && std::any_of(intent_as_they_stand_phrases().begin(), intent_as_they_stand_phrases().end(),
+                             [&](std::string_view phrase) { return intent_find_phrase(words, phrase).has_value(); }))
+    return IntentNotMine{};
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
   const bool set_verb = k > 0 && intent_is_set_verb(words[0].lower);
@@ -535,21 +584,46 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
                                          unicode::echo_cut(words[after].typed), (*input)->symbol, units)};
       }
     }
-    for (std::size_t i = after; i < words.size(); ++i) {
-      if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
-    }
+    // "k = 3 neighbours", "day 200 of the year": words after the value that only say again what the
+    // named input is belong to its name.
+    const auto tail_names = [&] {
+      if (naming.empty() || after >= words.size()) return false;
+      const IntentInputFound found = intent_find_input(screen.fields, naming);
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      return input && intent_is_scalar(**input) &&
+             words_of_meaning(**input, intent_words_between(words, after, words.size()));
+    };
+    if (!tail_names())
+      for (std::size_t i = after; i < words.size(); ++i) {
+        if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
+      }
     if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {
       const bool pronoun = !naming.empty();
       if (const IntentField* input = intent_last_set_field(screen)) {
         if (pronoun || set_verb) return intent_set_answer(*input, *number);
         return IntentNotMine{};
       }
+      // "make it 250 miles": the one input of the unit's quantity is plain without a name.
+      if (pronoun && number->unit)
+        if (const std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *number->unit); fits.size() == 1)
+          return intent_set_answer(*fits.front(), *number);
       if (pronoun) return IntentMessage{"which input? The inputs are " + intent_input_list(screen.fields)};
       return IntentNotMine{};
     }
     IntentInputFound found = intent_find_input(screen.fields, naming);
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+    // "x 5" where x lists the samples and px is the x of the location: one number is the location's.
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found);
+        input && intent_is_list_type((*input)->type) && number->used == 1) {
+      std::vector<IntentField> scalars;
+      for (const IntentField& f : screen.fields)
+        if (intent_is_scalar(f)) scalars.push_back(f);
+      const IntentInputFound among = intent_find_input(scalars, naming);
+      if (const IntentField* const* scalar = std::get_if<const IntentField*>(&among))
+        for (const IntentField& f : screen.fields)
+          if (f.symbol == (*scalar)->symbol) found = &f;
+    }
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
       if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};

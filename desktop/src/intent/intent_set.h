@@ -33,6 +33,9 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
 // else its one reading in another case ("KM" is km); "nm" on a length, nanometres or nautical miles, and
 // a unit the engine cannot read give the message.
 std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit);
+// The inputs of the page that take one number of the unit's quantity: a measured input of its dimension,
+// or, for an angle, an input kept in plain degrees.
+std::vector<const IntentField*> intent_inputs_for_unit(const IntentScreen& screen, std::string_view unit);
 // True for a hemisphere word: "n", "s", "e", "w" or the compass word itself.
 bool intent_is_hemisphere(std::string_view lower);
 // True for an input that takes one number: a number, an integer, or one of no stated type.

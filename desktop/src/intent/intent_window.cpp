@@ -173,9 +173,11 @@ IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& scre
   const bool png_named = std::any_of(typed_words.begin(), typed_words.end(), [](const IntentWord& w) {
     return w.lower.size() >= 5 && w.lower.ends_with(".png");
   });
+  // "make the first picture big" makes a figure bigger: a size word says a picture is no new file.
   const bool shot = intent_has_any_word(typed_words, k_shot_words) ||
                     ((png_named || intent_has_any_word(typed_words, k_picture_words)) &&
-                     intent_has_any_word(typed_words, k_picture_verbs));
+                     intent_has_any_word(typed_words, k_picture_verbs) &&
+                     (png_named || !intent_has_any_word(typed_words, intent_enlarge_words())));
   if (!shot) return IntentNotMine{};
   std::string file = "screenshot.png";
   // A name in quotes is the file's whole name, blanks and all ("area shot.png"), and no part of the window.
