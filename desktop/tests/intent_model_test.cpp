@@ -1277,6 +1277,11 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_albers_equal_area_forward", "what is the standard parallel", "message: The page has no answer to \"what is the standard parallel\"..."},
       {"orv_line_of_sight_profile", "is curvature turned on?", " | curvature (none, or the drop d^2 (1 - k)/(2R) with R = 6371 km and k = 0.13) is set to none."},
       {"orv_gearys_c", "is the transform switched on?", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
+      // An input spelled by its symbol is asked before a value whose meaning mentions it.
+      {"orv_service_area", "what's the cutoff", " | cutoff (maximum network distance or travel time) is set to 6."},
+      {"orv_service_area", "how big is the cutoff right now?", " | cutoff (maximum network distance or travel time) is set to 6."},
+      {"orv_service_area", "which nodes are within the cutoff", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
+      {"orv_geodesic_destination", "what's the final azimuth", " | Forward azimuth at the destination...45.8325."},
   };
   expect_plans(cases);
 }

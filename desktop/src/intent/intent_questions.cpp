@@ -719,6 +719,18 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
     return intent_reply(std::move(reply));
   }
   if (!found.several.empty()) return intent_reply(fmt::format("Which one: {}?", intent_value_list(found.several)));
+  // "what's the cutoff": an input spelled by its symbol, whose words hold every word asked, is what is
+  // asked, before a value whose meaning only mentions it ("nodes within the cutoff").
+  if (found.value && value_by_spelled_symbol(screen.answer_values, asked).value != found.value) {
+    const std::vector<std::string> keys = question_keys(asked);
+    for (const IntentField& field : screen.fields) {
+      const std::string symbol = unicode::lower(field.symbol);
+      if (symbol.size() < 3 || !intent_has_word(asked, symbol)) continue;
+      const std::vector<std::string> held = intent_text_keys(field.meaning + " " + field.symbol);
+      if (!keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(held, key); }))
+        return input_reply(field);
+    }
+  }
   if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));
