@@ -565,7 +565,7 @@ class WordChecks {
       for (const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
-            !written_unit_word(qualifier) && !names_a_given_place(qualifier) && !placed_text(piece)) {
+            !written_unit_word(qualifier) && !placed_text(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }
