@@ -195,7 +195,7 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
   const std::uint64_t start = meter.count;
   // n = max(1, int(ceil(|b − a| / (π/4)))): a subtraction, two divisions and max's comparison.
   for (int step = 0; step < 4; ++step) detail::float_tick();
-  const std::int64_t panels = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(panels_real)));
+  const auto panels = static_cast<std::int64_t>(orv_gauss_legendre_panels(span));
   if (from && panels != static_cast<std::int64_t>(from->panels)) {
     meter.count = start;
     return std::nullopt;
