@@ -560,6 +560,13 @@ constexpr std::string_view k_wish_leads[] = {"what about", "how about", "go back
                                              "change back to", "set back to", "return to", "revert to", "let's use",
                                              "lets use", "let's try", "lets try", "let's go with", "go with"};
 
+// An answer that only sets inputs: what a clause read again in other words must come to.
+bool sets_only(const IntentAnswer& answer) {
+  const auto* sets = std::get_if<IntentActions>(&answer);
+  return sets && !sets->reply && !sets->actions.empty() &&
+         std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); });
+}
+
 // The clause read with "use" for its wishing lead, when that reads as values set and nothing else.
 std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& context) {
   const std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
@@ -568,10 +575,7 @@ std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& cont
   used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
   while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
   IntentAnswer again = first_answer(used, context);
-  const auto* sets = std::get_if<IntentActions>(&again);
-  if (!sets || sets->reply || sets->actions.empty() ||
-      !std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
-    return std::nullopt;
+  if (!sets_only(again)) return std::nullopt;
   return again;
 }
 
@@ -585,29 +589,26 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
     const auto at = std::find_if(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"at", "on"}); });
     const Words before(clause.begin(), at);
     // Words of a role or of an input's meaning say which values: "end at 40.7 N 74 W" is no start point.
-    std::vector<std::string> meant = {"start", "origin", "begin", "source", "depart", "end", "destin", "finish",
-                                      "target", "arriva", "observ", "centre", "center"};
-    for (const IntentField& f : context.screen.fields)
-      for (std::string& key : intent_text_keys(f.meaning + " " + f.symbol)) meant.push_back(std::move(key));
-    const bool names_nothing = std::none_of(before.begin(), before.end(), [&](const IntentWord& w) {
-      return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
-    });
-    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing && !intent_asks_something(clause)) {
+    // Worked out only for a clause with words before and after its "at".
+    const auto names_nothing = [&] {
+      std::vector<std::string> meant = {"start", "origin", "begin", "source", "depart", "end", "destin", "finish",
+                                        "target", "arriva", "observ", "centre", "center"};
+      for (const IntentField& f : context.screen.fields)
+        for (std::string& key : intent_text_keys(f.meaning + " " + f.symbol)) meant.push_back(std::move(key));
+      return std::none_of(before.begin(), before.end(), [&](const IntentWord& w) {
+        return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
+      });
+    };
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing() && !intent_asks_something(clause)) {
       const Words rest(at + 1, clause.end());
       IntentAnswer again = first_answer(rest, context);
-      if (const auto* sets = std::get_if<IntentActions>(&again);
-          sets && !sets->reply && !sets->actions.empty() &&
-          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
-        return again;
+      if (sets_only(again)) return again;
     }
   }
   // "go back to mollweide", "back to 2 columns": going back to a value sets it.
   if (const std::optional<Words> value = intent_gone_back_to(clause)) {
     IntentAnswer again = first_answer(*value, context);
-    if (const auto* sets = std::get_if<IntentActions>(&again);
-        sets && !sets->reply && !sets->actions.empty() &&
-        std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
-      return again;
+    if (sets_only(again)) return again;
   }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
@@ -671,10 +672,7 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
           }
       }
       IntentAnswer again = first_answer(named, context);
-      if (const auto* sets = std::get_if<IntentActions>(&again);
-          sets && !sets->reply && !sets->actions.empty() &&
-          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); }))
-        return again;
+      if (sets_only(again)) return again;
     }
   }
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
