@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "action/action_readers.h"
 #include "ask/written_values.h"
@@ -129,8 +131,10 @@ constexpr std::array<std::string_view, 17> k_reset_other_words = {"to",  "the", 
                                                                   "of", "from"};
 
 // Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
-constexpr std::array<std::string_view, 8> k_fresh_idioms = {"square one", "scratch", "afresh",    "anew",
-                                                            "slate",      "fresh start", "from the top", "beginning"};
+constexpr std::array<std::string_view, 6> k_fresh_idioms = {"square one", "scratch", "afresh", "anew", "slate", "fresh start"};
+// Idioms that name a place, of a page as much as of the example: they start afresh only beside a verb of
+// starting or going back ("start from the top"); alone ("explanation tab, from the top") they do not.
+constexpr std::array<std::string_view, 2> k_place_idioms = {"from the top", "beginning"};
 // The words around such an idiom that say nothing else: "let's go back to the very beginning".
 constexpr std::array<std::string_view, 18> k_fresh_words = {"start", "begin", "over",  "wipe", "from",  "let's",
                                                             "lets",  "we",    "we're", "i",    "want",  "very",
@@ -169,24 +173,22 @@ bool discards_edits(const std::vector<IntentWord>& words) {
 
 bool reset_wording(const std::vector<IntentWord>& words) {
   if (discards_edits(words)) return true;
-  for (std::string_view idiom : k_fresh_idioms)
-    if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
-      const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
-      // "from the top" and "the beginning" name a place, of a page as much as of the example: alone
-      // ("explanation tab, from the top") they start nothing.
-      if ((idiom == "from the top" || idiom == "beginning") &&
-          !std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
-            return intent_listed(w.lower, {"start", "begin", "over", "again", "restart"}) ||
-                   intent_listed(w.lower, k_back_verbs);
-          }))
-        return false;
-      // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
-      for (std::size_t i = 0; i < words.size(); ++i)
-        if ((i < *at || i >= *at + length) && !intent_listed(words[i].lower, k_fresh_words) &&
-            !intent_listed(words[i].lower, k_back_verbs) && !intent_listed(words[i].lower, k_reset_other_words))
-          return false;
-      return true;
-    }
+  const bool starts = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+    return intent_listed(w.lower, {"start", "begin", "over", "again", "restart"}) || intent_listed(w.lower, k_back_verbs);
+  });
+  for (const auto& [idioms, needs_start] : {std::pair{std::span<const std::string_view>(k_fresh_idioms), false},
+                                            std::pair{std::span<const std::string_view>(k_place_idioms), true}})
+    for (std::string_view idiom : idioms)
+      if (const std::optional<std::size_t> at = intent_find_phrase(words, idiom)) {
+        if (needs_start && !starts) return false;
+        const std::size_t length = static_cast<std::size_t>(std::count(idiom.begin(), idiom.end(), ' ')) + 1;
+        // An idiom says the going back itself: "start afresh", "back to square one", "from scratch".
+        for (std::size_t i = 0; i < words.size(); ++i)
+          if ((i < *at || i >= *at + length) && !intent_listed(words[i].lower, k_fresh_words) &&
+              !intent_listed(words[i].lower, k_back_verbs) && !intent_listed(words[i].lower, k_reset_other_words))
+            return false;
+        return true;
+      }
   bool names_example = false;
   bool goes_back = false;
   for (const IntentWord& word : words) {
