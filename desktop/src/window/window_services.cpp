@@ -49,7 +49,15 @@ void app_paint_texture(ImDrawList& draw, ImTextureID id, ImVec2 min, ImVec2 max)
   const ImDrawCallback bind = g_maker ? g_maker->maker.bind : nullptr;
   if (bind != nullptr) draw.AddCallback(bind, id);
   draw.AddImage(id, min, max);
-  if (bind != nullptr) draw.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  if (bind == nullptr) return;
+  draw.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  // The command that follows a callback is empty, and merging a split draw list (a table, an enlarged
+  // figure's window) drops an empty last command: the callback would then be last, and the next clip
+  // change trips ImGui's assertion that a callback's command is never reused. An invisible, zero-area
+  // triangle keeps the command that follows it.
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  draw.PrimReserve(3, 3);
+  for (int corner = 0; corner < 3; ++corner) draw.PrimVtx(min, uv, IM_COL32(0, 0, 0, 0));
 }
 
 // --- The pointer ---
