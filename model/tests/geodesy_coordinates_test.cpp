@@ -279,6 +279,10 @@ TEST(GeodesyGeodeticToEnu, WorkedExamplesAndRefusals) {
       {{{"lat0", 89.999999}, {"lon0", 0}, {"h0", 0}, {"lat", 90}, {"lon", 0}, {"h", 0}, k_wgs84},
        // mpmath at 50 digits: u = -9.74713844059178e-10 (the offset in doubles gave -1.018e-09).
        "e=0.0 n=0.111693979277 u=-9.74713844059e-10 slant_range=0.111693979277"},
+      // Across the pole to longitude 180 from an origin on the prime meridian: no east at all (CartConvert -l
+      // 89.9 0 0 -p 9: e 0.000000000 n 149.544083129 u -12722352.758992324); it was 1.9e-27 m.
+      {{{"lat0", 89.9}, {"lon0", 0}, {"h0", 0}, {"lat", -89.9}, {"lon", 180}, {"h", 8848}, k_wgs84},
+       "e=0.0 n=149.544083129 u=-12722352.759 slant_range=12722352.7599"},
       {{{"lat0", 90}, {"lon0", 0}, {"h0", 0}, {"lat", 45}, {"lon", 0}, {"h", 0}, k_wgs84},
        "the origin must not be a pole"},
       {{{"lat0", 90.5}, {"lon0", 0}, {"h0", 0}, {"lat", 45}, {"lon", 0}, {"h", 0}, k_wgs84},

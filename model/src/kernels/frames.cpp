@@ -24,6 +24,7 @@ constexpr double k_sincos_residue = 1e-25;
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "formula/constants.h"
 #include "formula/precision.h"
@@ -265,14 +266,24 @@ struct PrecisePoint {
   V s_phi, c_phi, s_lam, c_lam;
 };
 
+// The sine and cosine of a number of degrees at 30 digits, exact at the multiples of 90: there the
+// rounding of π leaves 1e-31 in place of 0 (a point at longitude 180 came out 1.9e-27 m east of an origin
+// on the prime meridian, and was shown so).
+std::pair<V, V> sin_cos_degrees(const V& degrees, const V& pi) {
+  if (degrees % V(90) == V(0)) {
+    const double quarter = to_f64((degrees / 90) % V(4));
+    // Multi-precision numbers, as the other branch gives: a float here would take what follows to doubles.
+    const auto exact = [](double v) { return mp_function("mpf", V(v)); };
+    return {exact(quarter == 1 ? 1.0 : quarter == 3 ? -1.0 : 0.0), exact(quarter == 0 ? 1.0 : quarter == 2 ? -1.0 : 0.0)};
+  }
+  const V radians = mp_function("mpf", degrees) * pi / 180;
+  return {mp_function("sin", radians), mp_function("cos", radians)};
+}
+
 PrecisePoint ecef_precise(const V& E, const V& lat, const V& lon, const V& h, const V& pi) {
-  const V phi = mp_function("mpf", lat) * pi / 180;
+  const auto [s_phi, c_phi] = sin_cos_degrees(lat, pi);
   // Wrapped first (exactly), so that 10 and 370 degrees are one position to the last digit.
-  const V lam = mp_function("mpf", orv_wrap_longitude(lon)) * pi / 180;
-  const V s_phi = mp_function("sin", phi);
-  const V c_phi = mp_function("cos", phi);
-  const V s_lam = mp_function("sin", lam);
-  const V c_lam = mp_function("cos", lam);
+  const auto [s_lam, c_lam] = sin_cos_degrees(orv_wrap_longitude(lon), pi);
   const V N = E["a"] / mp_function("sqrt", 1 - (E["e2"] * s_phi) * s_phi);
   return {{(N * c_phi) * c_lam, (N * c_phi) * s_lam, (N * (1 - E["e2"])) * s_phi},
           {c_phi * c_lam, c_phi * s_lam, s_phi},
