@@ -156,7 +156,7 @@ TEST(GeodesyMidpoint, RefusesInputsInOrder) {
 // References: the latitudes and distances GeodSolve -i, then GeodSolve with half the distance on azi1
 // (GeographicLib 2.1.2, geographiclib-tools), to 1e-9 degrees and 1e-10 of the distance; the longitudes
 // exact, by the ends' symmetry about the midpoint's meridian or along one meridian over the pole (where
-// GeodSolve gives 0 and 180 too); at a pole 0, the convention the output's meaning states.
+// GeodSolve gives 0 and 180 too); at a pole 0, the convention the explanation states.
 TEST(HardNumbersGeodesy, MidpointsAtAndNearAPole) {
   struct Row {
     double lat1, lon1, lat2, lon2, lat_mid, lon_mid, distance;

@@ -19,7 +19,7 @@ namespace telvar::model {
 // inverse, so that its azimuth keeps the digits a reversal by 180 degrees would round away); the two
 // arrivals agree to their last digits except there, and their gap bounds what the longitude can claim.
 // At a pole itself (its latitude 90 to the digits shown) every meridian meets, and the longitude is 0
-// by convention, as the output's meaning states.
+// by convention, as the explanation states.
 namespace {
 // The longitude's error is taken as this many times the gap between the two arrivals.
 constexpr double k_gap_to_error = 4.0;
