@@ -66,6 +66,19 @@ void solve_geodesic_destination(benchmark::State& state) {
 }
 BENCHMARK(solve_geodesic_destination);
 
+// A thin ring, a needle 7 m long and a micrometre wide, whose edge terms cancel to 1e-6 of their size: it
+// keeps the 16-point rule on a second pass, against the worked example's one pass of fewer points.
+void solve_polygon_thin_ring(benchmark::State& state) {
+  SolveRequest request;
+  request.key = "orv_geodesic_polygon_area";
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"lats", "20, 20.00003, 20.00006"},
+                                   {"lons", "30, 30.00001, 30.00002000001"},
+                                   {"ellipsoid", "WGS84"}})
+    request.inputs.push_back(NamedInput{name, InputValue::text(text)});
+  solve(state, model::model_get(), request);
+}
+BENCHMARK(solve_polygon_thin_ring);
+
 void solve_example(benchmark::State& state, std::string_view key) {
   const Model& model = model::model_get();
   const Json* form = first_solved_form(model, key);

@@ -143,6 +143,10 @@ TEST(GeodesyGraticuleCellArea, RefusalsInOrder) {
       {{{"lat1", 0}, {"lat2", 1}, {"lon1", -180}, {"lon2", 181}, k_wgs84},
        "lon2 must lie east of lon1 by at most 360 degrees"},
       {{{"lat2", 1}, {"lon1", 0}, {"lon2", 1}, k_wgs84}, "not handled"},
+      // 1e-300 degrees square is some 1e-590 m², below every double: it was answered 0, an empty cell.
+      {{{"lat1", 0}, {"lat2", 1e-300}, {"lon1", 0}, {"lon2", 1e-300}, k_wgs84},
+       "the cell is too small: its fraction of the ellipsoid passes below the range of numbers this program can "
+       "represent (about 2.2e-308)"},
   });
 }
 

@@ -8,6 +8,7 @@
 // --- Polygon area ---
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -146,6 +147,63 @@ TEST(GeodesyMidpoint, RefusesInputsInOrder) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of(midpoint(c.lat1, c.lon1, c.lat2, c.lon2, c.ellipsoid)), c.message) << c.message;
+}
+
+// A midpoint at or near a pole. Over the pole itself (80 N 0 E to 80 N 180 E) the longitude came out as
+// 21.32, the last digits of the direct problem's rounding; a metre from the pole a unit in a position's
+// last place turns the longitude by 6e-8 degrees, so twelve digits of it claimed what the arithmetic
+// cannot hold (89.9999499691 where the symmetry of the ends gives 89.99995, and GeodSolve 89.9999499897).
+// References: the latitudes and distances GeodSolve -i, then GeodSolve with half the distance on azi1
+// (GeographicLib 2.1.2, geographiclib-tools), to 1e-9 degrees and 1e-10 of the distance; the longitudes
+// exact, by the ends' symmetry about the midpoint's meridian or along one meridian over the pole (where
+// GeodSolve gives 0 and 180 too); at a pole 0, the convention the explanation states.
+TEST(HardNumbersGeodesy, MidpointsAtAndNearAPole) {
+  struct Row {
+    double lat1, lon1, lat2, lon2, lat_mid, lon_mid, distance;
+  };
+  const Row rows[] = {
+      {80, 0, 80, 180, 90.0, 0.0, 2233651.7147516990},
+      {-80, 10, -80, -170, -90.0, 0.0, 2233651.7147516990},
+      {80, 0, 80, 179.9999, 89.999991184565104, 89.99995, 2233651.7147508403},
+      {80, 0, 80, -179.9999, 89.999991184565104, -89.99995, 2233651.7147508403},
+      {80, 0, 80, 179, 89.91184683883111, 89.5, 2233565.7900831201},
+      {85, 10, 85, -170.001, 89.999956256793624, 99.9995, 1116911.1772503161},
+      {80, 0, 80.0000001, 180, 89.999999950015237, 0.0, 2233651.7035857057},
+      {80, 0, 79.9999999, 180, 89.999999950015237, 180.0, 2233651.7259176928},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2);
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << row.lon2;
+    EXPECT_NEAR(out(r, "lat_mid"), row.lat_mid, 1e-9) << row.lat2 << " " << row.lon2;
+    EXPECT_EQ(out(r, "lon_mid"), row.lon_mid) << row.lat2 << " " << row.lon2;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, 1e-10)) << row.lat2 << " " << row.lon2;
+  }
+}
+
+// Points closer than 1e-7 degrees were refused as not distinct, though the inverse keeps the digits of so
+// short a line: 1e-9 degrees (0.1 mm) down to one unit in the last place of a longitude of 20. Only equal
+// points are the same point. References: the distance from python3-mpmath at 60 digits (each line's
+// inverse solved on the auxiliary sphere to 1e-52, its length by mpmath.quad), to 1e-10; pyproj Geod gives
+// 0.0001557397066 for the diagonal (3e-7 off). The midpoints halfway in each coordinate, as the lines are
+// straight at this scale, to 1e-9 of the span.
+TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
+  struct Row {
+    double lat1, lon1, lat2, lon2, distance;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 1e-9, 0.000111319490793274},
+      {10, 20, 10, 20.000000001, 0.000109639373139755},
+      {10, 20, 10.000000001, 20.000000001, 0.000155739756861158},
+      {10, 20, 10, 20.000000000000004, 3.89517268459915e-10},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2);
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << row.lon2;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, 1e-10)) << row.lon2;
+    const double span = std::max(std::fabs(row.lat2 - row.lat1), std::fabs(row.lon2 - row.lon1));
+    EXPECT_NEAR(out(r, "lat_mid"), (row.lat1 + row.lat2) / 2, 1e-9 * span + 1e-11 * std::fabs(row.lat1)) << row.lon2;
+    EXPECT_NEAR(out(r, "lon_mid"), (row.lon1 + row.lon2) / 2, 1e-9 * span + 1e-11 * std::fabs(row.lon1)) << row.lon2;
+  }
 }
 
 // --- Polygon area ---

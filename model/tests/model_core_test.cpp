@@ -360,8 +360,9 @@ TEST(ModelGeodesicInverse, EndpointCheck) {
       {0, 0, 0, 150, "passed"},
       {0, 0, 0, 150.0000001,
        "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)"},
-      {0, 0, 0, 1e-7, "the two points must be distinct"},
-      {0, 0, 0, 2e-7, "passed"},
+      {10, 20, 10, 20, "the two points must be distinct"},
+      {0, 0, 0, 1e-9, "passed"},
+      {0, 0, 1e-300, 0, "passed"},
       {10, 10, 10, 370, "the two points must be distinct"},
   };
   for (const Case& c : cases)

@@ -11,9 +11,8 @@
 namespace telvar::model {
 
 namespace {
-// The endpoints' central angle in degrees: above the first (distinct points), at most the second
-// (the iteration on ω converges slowly towards antipodes).
-constexpr double k_min_separation_deg = 1e-7;
+// The endpoints' central angle in degrees is at most this (the iteration on ω converges slowly towards
+// antipodes).
 constexpr int k_max_separation_deg = 150;
 // The iteration on ω: at most this many passes, done once ω changes by at most the tolerance (radians).
 constexpr int k_inverse_omega_passes = 300;
@@ -33,8 +32,10 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
   orv_check_latitude("lat2", lat2, false);
   orv_check_longitude("lon1", lon1);
   orv_check_longitude("lon2", lon2);
+  // Distinct by their coordinates, not by a central angle that rounds to 0 for points 1e-15 degrees
+  // apart: the inverse keeps the digits of so short a line (its y is formed from sin(β2 − β1)).
+  orv_require(lat1 != lat2 || orv_wrap_longitude(lon2 - lon1) != V(0.0), "the two points must be distinct");
   const V d = orv_central_angle(lat1, lon1, lat2, lon2);
-  orv_require(V(k_min_separation_deg) < d, "the two points must be distinct");
   orv_require(d <= k_max_separation_deg, "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)");
 }
 

@@ -10,7 +10,7 @@
 namespace telvar::model {
 
 // Refuses points that the inverse cannot serve well: latitudes at the poles or out of range,
-// longitudes out of range, the same point twice (central angle not above 1e-7 degrees) and points
+// longitudes out of range, the same point twice (equal latitudes and longitudes) and points
 // more than 150 degrees apart. The inverse itself does not call this.
 void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2);
 

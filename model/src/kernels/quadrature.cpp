@@ -338,11 +338,14 @@ V integrate_width_on_value(const V& g, const V& a, const V& w, const GaussRule& 
   if (b.py().is_float() && a.py().is_float() && w.py().is_float()) {
     const double kept = b.py().as_float() - a.py().as_float();
     const double width = w.py().as_float();
-    if (kept == width || kept == 0.0) return I;
+    if (kept == width) return I;
+    // A width below half a unit in a's last place leaves no arc at all: the rule over it is w·g(a).
+    if (kept == 0.0) return w * g(a);
     return I * V(width / kept);
   }
   const V kept = b - a;
-  if (kept == w || kept == V(0)) return I;
+  if (kept == w) return I;
+  if (kept == V(0)) return w * g(a);
   return I * (w / kept);
 }
 
@@ -361,7 +364,8 @@ VFloat integrate_width_on_double_path(const FloatFunction& g, VFloat a, VFloat w
   const VFloat I = integrate_on_double_path(g, a, b, rule, nullptr);
   const double kept = b.value() - a.value();
   const double width = w.value();
-  if (kept == width || kept == 0.0) return I;
+  if (kept == width) return I;
+  if (kept == 0.0) return w * g(a);
   return I * VFloat(width / kept);
 }
 

@@ -20,7 +20,8 @@ V orv_gl16_weights();
 // gives the negated integral.
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b);
 // ∫ from a to a + w of g, w ≥ 0 the width: the quadrature over [a, a + w], scaled by w over the width
-// that a + w − a keeps. a + w keeps only the digits of w that a leaves it, which for a small w are few.
+// that a + w − a keeps. a + w keeps only the digits of w that a leaves it, which for a small w are few;
+// where it keeps none (a + w rounds to a), w·g(a).
 V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w);
 // The same with `points` (16, 8 or 4) points a panel in place of 16, for an integrand smooth enough
 // that fewer give the same digits (see orv_gauss_legendre_points).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <vector>
 
 #include "base/num.h"
 #include "formula/constants.h"
@@ -55,13 +56,14 @@ constexpr double k_smooth_panel_rho = 3.0;
 constexpr double k_fewer_points_cancellation = 100.0;
 
 // The points a panel of the rule needs along the edge [s1, s1 + sig] for the area rate on an ellipsoid of
-// eccentricity e: 4, 8 or 16, or 0 where even 16 do not serve (the edge passes too near a pole).
+// eccentricity e: 4, 8 or 16 (16 alone without fewer_points), or 0 where even 16 do not serve (the edge
+// passes too near a pole).
 // The rate's singularities: where cos²β = sa0² + ca0² cos²σ vanishes, at σv ± i·asinh(|sa0|/ca0),
 // σv = π/2 + kπ the points of the line nearest a pole (dω/dσ peaks there); where 1 − e² cos²β vanishes,
 // at kπ ± i·acosh(√(1/e² − sa0²)/ca0) (√u's branch points); and where e sin β = ±1, at
 // σv ± i·acosh(1/(e·ca0)) (the edges of the atanh). The last two lie at least acosh(1/e) off the real
 // axis (ca0² = 1 − sa0² ≤ 1).
-int points_on_panels(double sa0, double ca0, double e, double s1, double sig) {
+int points_on_panels(double sa0, double ca0, double e, double s1, double sig, bool fewer_points) {
   if (!(ca0 > 0.0)) return 16;  // along the equator there is no peak
   constexpr double pi = 3.141592653589793;
   const double depth = std::asinh(std::fabs(sa0) / ca0);
@@ -77,7 +79,7 @@ int points_on_panels(double sa0, double ca0, double e, double s1, double sig) {
     rho = std::min(rho, std::max(std::abs(w), 1.0 / std::abs(w)));
   }
   if (!(rho >= k_smooth_panel_rho)) return 0;
-  if (!(e > 0.0 && e < 1.0)) return 16;
+  if (!fewer_points || !(e > 0.0 && e < 1.0)) return 16;
   return orv_gauss_legendre_points(std::min(rho, orv_ellipse_size_off_line(std::acosh(1 / e), r)));
 }
 
@@ -94,8 +96,8 @@ EdgeParts edge_parts_on_value(const V& E, const V& lat1, const V& lon1, const V&
   const V ca0 = inv["ca0"];
   const V s1 = inv["s1"];
   const V sig = inv["sig"];
-  if (int points = points_on_panels(to_f64(sa0), to_f64(ca0), to_f64(E["e"]), to_f64(s1), to_f64(sig))) {
-    if (!fewer_points) points = 16;
+  if (const int points =
+          points_on_panels(to_f64(sa0), to_f64(ca0), to_f64(E["e"]), to_f64(s1), to_f64(sig), fewer_points)) {
     const PolygonAreaRate rate = PolygonAreaRate::make(ca0, sa0, f, a2, E["e2"], E["e"], s1);
     const V rest = orv_gauss_legendre_integrate_width(make_float_function(rate), 0.0, sig, points);
     return {inv["s"], (a2 / 2) * start_q * dlon + rest, rate.dq(sig)};
@@ -125,9 +127,9 @@ EdgeParts edge_parts(const V& E, const std::optional<FloatEllipsoid>& float_E, c
         const GeodesicInverseParts<VFloat> p =
             orv_geodesic_inverse(*float_E, VFloat(lat1.py().as_float()), VFloat(lon1.py().as_float()),
                                  VFloat(lat2.py().as_float()), VFloat(lon2.py().as_float()), fewer_points);
-        int points = points_on_panels(p.sa0.value(), p.ca0.value(), to_f64(E["e"]), p.sigma1.value(), p.sigma.value());
+        const int points = points_on_panels(p.sa0.value(), p.ca0.value(), to_f64(E["e"]), p.sigma1.value(),
+                                            p.sigma.value(), fewer_points);
         if (points == 0) detail::leave_float_path();
-        if (!fewer_points) points = 16;
         const detail::FloatFunctionOf<PolygonAreaRate> rate(
             PolygonAreaRate::make(p.ca0, p.sa0, f, a2, E["e2"], E["e"], p.sigma1));
         const VFloat rest = orv_gauss_legendre_integrate_width(rate, VFloat(0.0), p.sigma, points);
@@ -169,11 +171,28 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
   const std::int64_t count = as_i64(n);
 
-  // The edges' terms and lengths and the sum of the longitude steps (degrees).
+  // Each edge checked once, before either pass of the rule: its longitude step (degrees) kept for both.
+  std::vector<V> dlons;
+  V dlon_sum = 0.0;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const V i = k;
+    const V j = (i + 1) % n;
+    const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
+    // Two vertices a hair apart are distinct, yet their edge has no direction the area could rest on.
+    if (!(V(k_distinct_vertices_deg) < c))
+      orv_require(false, V::str("vertices " + std::to_string(k + 1) + " and " + std::to_string((k + 1) % count + 1) +
+                                " are " + num_format_sig(to_f64(c), 3) +
+                                " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
+                                "too close to measure an edge between them"));
+    orv_require(c <= 90, "each edge must span at most 90 degrees");
+    dlons.push_back(orv_wrap_longitude(lons[j] - lons[i]));
+    dlon_sum = dlon_sum + dlons.back();
+  }
+
+  // The edges' terms and lengths.
   struct Ring {
     V terms = list_of();
     V lengths = list_of();
-    V dlon_sum = 0.0;
   };
   const auto ring = [&](bool fewer_points) {
     Ring r;
@@ -181,29 +200,18 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     for (std::int64_t k = 0; k < count; ++k) {
       const V i = k;
       const V j = (i + 1) % n;
-      const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
-      // Two vertices a hair apart are distinct, yet their edge has no direction the area could rest on.
-      if (!(V(k_distinct_vertices_deg) < c))
-        orv_require(false, V::str("vertices " + std::to_string(k + 1) + " and " + std::to_string((k + 1) % count + 1) +
-                                  " are " + num_format_sig(to_f64(c), 3) +
-                                  " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
-                                  "too close to measure an edge between them"));
-      orv_require(c <= 90, "each edge must span at most 90 degrees");
-
-      const V dlon = orv_wrap_longitude(lons[j] - lons[i]);
       const auto [length, term, q_step] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c,
-                                                     start_q, radians(dlon), fewer_points);
+                                                     start_q, radians(dlons[k]), fewer_points);
       r.lengths.method("append", length);
       r.terms.method("append", term);
       start_q = start_q + q_step;
-      r.dlon_sum = r.dlon_sum + dlon;
     }
     return r;
   };
-  Ring edges = ring(true);
   // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
   // round a pole.
-  orv_require(abs(edges.dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
+  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
+  Ring edges = ring(true);
   // The rules of fewer points are good to the same bound, yet they round the last place of a term
   // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
   // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it

@@ -14,6 +14,12 @@ namespace telvar::model {
 // with the authalic function q(φ) = (1 − e²) (sin φ / (1 − e² sin²φ) + atanh(e sin φ) / e).
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3 (authalic latitude).
 // Degrees at the interface, metres for a; q is odd, so mirrored cells have equal areas.
+namespace {
+// The least normal double: a cell whose fraction of the ellipsoid falls below it (an area under some
+// 1e-293 m², as of a cell 1e-300 degrees square, 1e-590 m²) would be shown with few digits or as 0, an
+// empty cell, which it is not.
+constexpr double k_least_normal = 2.2250738585072014e-308;
+}  // namespace
 
 V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, const V& lon2, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
@@ -33,6 +39,9 @@ V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, c
   const V S = 2 * orv_pi() * pow(a, 2) / 2 * q_p * 2;
   const V area = k * dlon * orv_deg();
   const V fraction_of_ellipsoid = area / S;
+  orv_require(V(k_least_normal) <= fraction_of_ellipsoid,
+              "the cell is too small: its fraction of the ellipsoid passes below the range of numbers this program "
+              "can represent (about 2.2e-308)");
   return orv_round_outputs(dict_of({{"area", area}, {"fraction_of_ellipsoid", fraction_of_ellipsoid}}));
 }
 
