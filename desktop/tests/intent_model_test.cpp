@@ -1408,5 +1408,60 @@ TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
   expect_plans(cases);
 }
 
+// A comma glued between digits is a decimal mark where it can be nothing else: one digit after it, or two
+// before a unit; points before it that group thousands go. A list or a pair written without blanks keeps
+// its commas.
+TEST(WordsSetValues, DecimalCommas) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "set distance to 12,5 km", "set distance 12.5 km"},
+      {"orv_geodesic_destination", "distance: 7,25 km", "set distance 7.25 km"},
+      {"orv_geodesic_destination", "set distance to 1.234,5 m", "set distance 1234.5 m"},
+      {"orv_geodetic_to_ecef", "lat 45,5 and lon 10", "set lat 45.5; set lon 10"},
+      {"orv_geodetic_to_ecef", "height 1,5km", "set h 1.5 km"},
+      {"orv_utm_zone", "at 40,74", "set lat 40; set lon 74"},
+      {"orv_quadrat_test", "set x to 1,2,3,4", "set x 1, 2, 3, 4"},
+      {"orv_geodesic_destination", "set distance to 2,000 km", "set distance 2000 km"},
+  };
+  expect_plans(cases);
+}
+
+// Nothing in the window talks to the network: a request to look something up online is refused with the
+// search of the window's own pages; a page named with "web" still opens.
+TEST(WordsSentences, TheNetworkIsRefusedWithTheSearch) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "look up Oslo online",
+       "message: nothing in the window talks to the network...instead: \"search for Oslo\""},
+      {"orv_utm_zone", "google the utm zones", "message: nothing in the window talks to the network...\"search for utm zones\""},
+      {"orv_utm_zone", "search the web for map scales", "message: nothing in the window...\"search for map scales\""},
+      {"", "check wikipedia", "message: nothing in the window talks to the network...\"search for <words>\""},
+      {"orv_utm_zone", "open the web map tile", "open orvalis/orv_web_map_tile"},
+  };
+  expect_plans(cases);
+}
+
+// A possessive names whose value is asked, not an output with a lone "S" in its meaning.
+TEST(WordsScreenQuestions, APossessiveIsNoWordOfItsOwn) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "what's the zone's central meridian", " | Central meridian of the zone (degrees) central_meridian is -3."},
+      {"orv_utm_zone", "what hemisphere's this", " | N or S hemisphere is N."},
+  };
+  expect_plans(cases);
+}
+
+// Taking back one change is told that the window keeps no history and named the reset; going back to a
+// value or to a tab is no taking back.
+TEST(WordsScreenQuestions, TakingBackOneChangeNamesTheReset) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "put it back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "take that back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "revert the distance", "message: the window keeps no history to undo: ..."},
+      {"orv_hillshade", "put the sun altitude back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "take me back to the inputs", "tab inputs"},
+      {"orv_kernel_density", "switch back to uniform", "set kernel uniform"},
+      {"orv_geodesic_destination", "put the original values back", "reset"},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -91,7 +91,7 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
   static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
   std::vector<std::size_t> named;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
-    for (const std::string& key : intent_text_keys(pairs[p].first->meaning)) {
+    for (const std::string& key : pairs[p].first->meaning_keys) {
       if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
       if (intent_any_word_key(words, key)) {
         named.push_back(p);
@@ -105,7 +105,7 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
       {"start", "origin", "begin", "source", "depart"},
       {"end", "destin", "finish", "target", "arriva"},
   }};
-  const std::vector<std::string> meaning = intent_text_keys(chosen.first->meaning);
+  const std::vector<std::string>& meaning = chosen.first->meaning_keys;
   for (const auto& role : k_roles) {
     const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
     const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
@@ -432,7 +432,7 @@ std::vector<std::string> page_keys(const IntentScreen& screen) {
 // True when the words name nothing but the choice: besides it, the input's own words, the words of the
 // page's name and of what it gives, and a wish ("I want the area on GRS80").
 bool clause_is_the_choice(const Words& words, const IntentField& input, const IntentScreen& screen) {
-  std::vector<std::string> keys = intent_text_keys(input.meaning);
+  std::vector<std::string> keys = input.meaning_keys;
   keys.push_back(intent_word_key(input.symbol));
   for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
   // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
@@ -860,7 +860,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
   // "the real-world distance", "the actual distance": the distance on the ground, beside one on a map.
   const auto meaning_has = [&](std::string_view key) {
     return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
-      const std::vector<std::string> keys = intent_text_keys(f.meaning);
+      const std::vector<std::string>& keys = f.meaning_keys;
       return std::find(keys.begin(), keys.end(), key) != keys.end();
     });
   };

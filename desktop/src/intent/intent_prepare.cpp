@@ -111,7 +111,7 @@ Words fold_angles(const Words& words, bool parts) {
 // holds the scale's denominator.
 Words scale_denominators(Words words, const IntentScreen& screen) {
   const auto field = std::find_if(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
-    const std::vector<std::string> keys = intent_text_keys(f.meaning);
+    const std::vector<std::string>& keys = f.meaning_keys;
     return std::find(keys.begin(), keys.end(), "denomi") != keys.end();
   });
   const bool denominator = field != screen.fields.end();
@@ -366,7 +366,7 @@ std::vector<const IntentField*> inputs_meaning(const IntentScreen& screen, const
   if (keys.empty()) return found;
   for (const IntentField& f : screen.fields) {
     if (!intent_is_scalar(f)) continue;
-    const std::vector<std::string> own = intent_text_keys(f.meaning);
+    const std::vector<std::string>& own = f.meaning_keys;
     if (std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return std::find(own.begin(), own.end(), k) != own.end(); }))
       found.push_back(&f);
   }

@@ -80,7 +80,7 @@ bool intent_looks_like_symbol(const std::vector<IntentWord>& words) {
 
 bool intent_in_plain_degrees(const IntentField& input) {
   if (input.has_unit || !intent_is_scalar(input)) return false;
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::vector<std::string>& keys = input.meaning_keys;
   return std::find(keys.begin(), keys.end(), "degree") != keys.end();
 }
 
@@ -398,7 +398,7 @@ bool intent_is_scalar(const IntentField& input) {
 
 bool intent_names_coordinate(const IntentField& input, bool latitude) {
   if (!intent_is_scalar(input)) return false;
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::vector<std::string>& keys = input.meaning_keys;
   const std::string_view word = latitude ? "latitu" : "longit";
   return std::find(keys.begin(), keys.end(), word) != keys.end() ||
          intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon");
@@ -565,6 +565,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     for (std::size_t i = k; i < c; ++i) {
       if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
+    // The input the words before the value name, looked up once for every reading below.
+    const IntentInputFound named_by_words = intent_find_input(screen.fields, naming);
     // "set distance 5 parsecs": a word where the unit goes that names no unit is refused with the units the
     // input takes, never dropped nor put in the unit box.
     const std::size_t after = c + number->used;
@@ -573,9 +575,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
         std::all_of(words.begin() + static_cast<std::ptrdiff_t>(after + 1), words.end(),
                     [](const IntentWord& w) { return intent_listed(w.lower, k_after_value); }) &&
         !std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, {words[after]}))) {
-      IntentInputFound found = intent_find_input(screen.fields, naming);
       // A pure number's trailing noun counts things ("open 3 facilities"); only a measured input refuses.
-      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const IntentField* const* input = std::get_if<const IntentField*>(&named_by_words);
       const bool measured = input && intent_is_scalar(**input) && ((*input)->has_unit || intent_in_plain_degrees(**input));
       if (measured) {
         std::string units = written_units_like(intent_in_plain_degrees(**input) ? "deg" : (*input)->unit);
@@ -588,8 +589,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     // named input is belong to its name.
     const auto tail_names = [&] {
       if (naming.empty() || after >= words.size()) return false;
-      const IntentInputFound found = intent_find_input(screen.fields, naming);
-      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const IntentField* const* input = std::get_if<const IntentField*>(&named_by_words);
       return input && intent_is_scalar(**input) &&
              words_of_meaning(**input, intent_words_between(words, after, words.size()));
     };
@@ -610,7 +610,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       if (pronoun) return IntentMessage{"which input? The inputs are " + intent_input_list(screen.fields)};
       return IntentNotMine{};
     }
-    IntentInputFound found = intent_find_input(screen.fields, naming);
+    IntentInputFound found = named_by_words;
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     // "x 5" where x lists the samples and px is the x of the location: one number is the location's.
