@@ -1463,5 +1463,46 @@ TEST(WordsScreenQuestions, TakingBackOneChangeNamesTheReset) {
   expect_plans(cases);
 }
 
+// Two values after a name that fits two inputs and names neither alone fill them in the page's order; a
+// parallel named by its number is its latitude.
+TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
+  const PageCase cases[] = {
+      {"orv_lambert_conformal_conic_forward", "standard parallels 33 and 45", "set lat1 33; set lat2 45"},
+      {"orv_albers_equal_area_forward", "set the parallels to 29.5, 45.5", "set lat1 29.5; set lat2 45.5"},
+      {"orv_geodesic_midpoint", "first point 40, -74; second point 51.5, -0.1",
+       "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_service_area", "cutoff 10 and source 3", "set cutoff 10; set source 3"},
+      {"orv_parallel_arc", "along the 45th parallel", "set lat 45"},
+      {"orv_parallel_arc", "set lat to the 60th parallel south", "set lat -60"},
+  };
+  expect_plans(cases);
+}
+
+// A choice after "for" beside a verb of swapping is the one taken; a choice of several words is named by
+// all of them in another order or form.
+TEST(WordsOneChoices, SwappedAndDescribedChoices) {
+  const PageCase cases[] = {
+      {"orv_mercator_forward", "swap WGS84 for GRS80", "set ellipsoid GRS80"},
+      {"orv_mercator_forward", "change WGS84 for GRS80", "set ellipsoid GRS80"},
+      {"orv_tissot_indicatrix", "try the equal-area cylinder", "set projection cylindrical_equal_area"},
+      {"orv_tissot_indicatrix", "the equal area cylindrical one", "set projection cylindrical_equal_area"},
+      {"orv_kernel_density", "use uniform or gaussian", "message: which kernel: uniform or gaussian?"},
+  };
+  expect_plans(cases);
+}
+
+// "Which projection am I looking at" asks where the window is; "what radius am I using" asks what was
+// given, as "what did I put for the radius" does.
+TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "which projection am I looking at here", " | On screen: ..."},
+      {"orv_mollweide_forward", "what tool is this", " | On screen: ..."},
+      {"orv_mollweide_forward", "what is shown here", "message: The page has no answer to ..."},
+      {"orv_mollweide_forward", "what radius am I using", " | R (radius of the sphere) is set to 6371000 m."},
+      {"orv_kernel_density", "what kernel is it using", " | kernel (...) is set to gaussian."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

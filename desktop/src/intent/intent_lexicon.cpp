@@ -9,9 +9,9 @@ namespace telvar::desktop {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> k_set_verbs = {"set",  "put",   "use",    "let",    "try",
-                                                          "make", "type",  "give",   "fill",   "enter",
-                                                          "change", "assign", "update", "switch", "replace"};
+constexpr std::array<std::string_view, 17> k_set_verbs = {"set",   "put",    "use",    "let",    "try",     "make",
+                                                          "type",  "give",   "fill",   "enter",  "change",  "assign",
+                                                          "update", "switch", "replace", "swap", "exchange"};
 constexpr std::array<std::string_view, 27> k_change_verbs = {
     "double", "halve",  "triple", "treble",   "quadruple", "multiply", "divide", "add",   "subtract",
     "take",   "grow",   "lift",   "bump",     "raise",     "boost",    "increase", "cut", "drop",
@@ -56,16 +56,17 @@ constexpr std::array<std::string_view, 16> k_wishing = {"i",    "we",   "i'd",  
                                                         "get",  "go",   "one",   "it"};
 constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
                                                        "in place of", "over", "replace",   "without"};
-constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
+// "swap WGS84 for GRS80": the choice after "for" is the one taken.
+constexpr std::array<std::string_view, 5> k_taking = {"to", "into", "with", "by", "for"};
 // Going back to a value sets it: "go back to mollweide", "back to 2 columns", "revert to WGS84".
 constexpr std::array<std::string_view, 12> k_going_back = {
     "go back to",     "going back to",     "back to",        "switch back to", "change back to", "change it back to",
     "set back to",    "set it back to",    "put it back to", "return to",      "revert to",      "revert back to"};
 // A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
 // "what k0 did they put in", "what did I set the radius to".
-constexpr std::array<std::string_view, 17> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
-                                                      "gave",  "supplied", "put",     "set",   "start", "inputted",
-                                                      "give",  "provide",  "provided", "specified"};
+constexpr std::array<std::string_view, 20> k_given = {"input", "inputs",   "entered", "enter",  "typed", "type", "given",
+                                                      "gave",  "supplied", "put",     "set",    "start", "inputted",
+                                                      "give",  "provide",  "provided", "specified", "use", "used", "using"};
 
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};

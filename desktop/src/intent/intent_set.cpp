@@ -214,6 +214,31 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       for (std::size_t c = 0; c < wanted_forms.size(); ++c)
         if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
   }
+  // "the equal-area cylinder" for cylindrical_equal_area: a choice of several words named by all of them,
+  // in any order and any of their forms, close together.
+  for (const std::string* choice : longest_first) {
+    const std::vector<std::string> parts = intent_text_keys(*choice);
+    if (parts.size() < 2 ||
+        std::any_of(mentions.begin(), mentions.end(), [&](const ChoiceMention& m) { return m.choice == choice; }))
+      continue;
+    std::optional<std::size_t> first, last;
+    bool all = true;
+    for (const std::string& part : parts) {
+      std::optional<std::size_t> found;
+      for (std::size_t at = 0; at < words.size() && !found; ++at)
+        if (!taken(at)) {
+          const std::vector<std::string> keys = intent_text_keys(words[at].lower);
+          if (std::find(keys.begin(), keys.end(), part) != keys.end()) found = at;
+        }
+      if (!found) {
+        all = false;
+        break;
+      }
+      first = std::min(first.value_or(*found), *found);
+      last = std::max(last.value_or(*found), *found);
+    }
+    if (all && *last - *first <= parts.size() + 1) mentions.push_back({choice, *first, *last});
+  }
   std::sort(mentions.begin(), mentions.end(), [](const ChoiceMention& a, const ChoiceMention& b) { return a.first < b.first; });
   return mentions;
 }
