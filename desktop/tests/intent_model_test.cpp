@@ -1473,6 +1473,10 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
        "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
       {"orv_service_area", "cutoff 10 and source 3", "set cutoff 10; set source 3"},
       {"orv_parallel_arc", "along the 45th parallel", "set lat 45"},
+      // The ends of a way are the first and the second point where the page numbers its points.
+      {"orv_geodesic_midpoint", "start at 40 N 74 W and end at 51.5 N 0.1 W",
+       "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_geodesic_destination", "end at 40 N 74 W", "message: Not understood..."},
       {"orv_parallel_arc", "set lat to the 60th parallel south", "set lat -60"},
   };
   expect_plans(cases);

@@ -85,34 +85,42 @@ std::vector<FieldPair> coordinate_pairs(const std::vector<IntentField>& fields) 
   return pairs;
 }
 
+// The words of the two ends of a way, each with its ordinal: "start at ..." is the first point where
+// the page names its points first and second.
+constexpr std::array<std::array<std::string_view, 6>, 2> k_roles = {{
+    {"start", "origin", "begin", "source", "depart", "first"},
+    {"end", "destin", "finish", "target", "arriva", "second"},
+}};
+
+bool role_said(const std::array<std::string_view, 6>& role, const Words& words) {
+  return std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
+}
+
+bool role_meant(const std::array<std::string_view, 6>& role, const std::vector<std::string>& meaning) {
+  return std::any_of(role.begin(), role.end(), [&](std::string_view k) {
+    return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
+  });
+}
+
 std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
   const std::vector<FieldPair> pairs = coordinate_pairs(fields);
   if (pairs.empty()) return std::nullopt;
   static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
   std::vector<std::size_t> named;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
-    for (const std::string& key : pairs[p].first->meaning_keys) {
-      if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
-      if (intent_any_word_key(words, key)) {
-        named.push_back(p);
-        break;
-      }
-    }
+    const std::vector<std::string>& meaning = pairs[p].first->meaning_keys;
+    const bool by_role = std::any_of(k_roles.begin(), k_roles.end(), [&](const auto& role) {
+      return role_said(role, words) && role_meant(role, meaning);
+    });
+    const bool by_word = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& key) {
+      return std::find(std::begin(k_plain), std::end(k_plain), key) == std::end(k_plain) && intent_any_word_key(words, key);
+    });
+    if (by_role || by_word) named.push_back(p);
   }
   const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
   // "end at ..." on a page whose only point is the start is not a value for it.
-  static constexpr std::array<std::array<std::string_view, 5>, 2> k_roles = {{
-      {"start", "origin", "begin", "source", "depart"},
-      {"end", "destin", "finish", "target", "arriva"},
-  }};
-  const std::vector<std::string>& meaning = chosen.first->meaning_keys;
-  for (const auto& role : k_roles) {
-    const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
-    const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
-      return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
-    });
-    if (said && !meant) return std::nullopt;
-  }
+  for (const auto& role : k_roles)
+    if (role_said(role, words) && !role_meant(role, chosen.first->meaning_keys)) return std::nullopt;
   return chosen;
 }
 
