@@ -1408,9 +1408,9 @@ TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
   expect_plans(cases);
 }
 
-// A comma glued between digits is a decimal mark where it can be nothing else: one digit after it, or two
-// before a unit; points before it that group thousands go. A list or a pair written without blanks keeps
-// its commas.
+// A comma glued between digits is a decimal mark where it can be nothing else: one digit after it, four or
+// more, a zero before it, or two before a unit or after a value's name; points before it that group
+// thousands go. A list or a pair written without blanks keeps its commas.
 TEST(WordsSetValues, DecimalCommas) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "set distance to 12,5 km", "set distance 12.5 km"},
@@ -1421,6 +1421,8 @@ TEST(WordsSetValues, DecimalCommas) {
       {"orv_utm_zone", "at 40,74", "set lat 40; set lon 74"},
       {"orv_quadrat_test", "set x to 1,2,3,4", "set x 1, 2, 3, 4"},
       {"orv_geodesic_destination", "set distance to 2,000 km", "set distance 2000 km"},
+      {"orv_transverse_mercator_forward", "k0 0,9996", "set k0 0.9996"},
+      {"orv_brightness_temperature", "K1 774,89 and K2 1321,08", "set K1 774.89; set K2 1321.08"},
   };
   expect_plans(cases);
 }

@@ -53,14 +53,32 @@ bool unit_follows(std::string_view text, std::size_t from) {
   return end > from && written_unit_word(text.substr(from, end - from)).has_value();
 }
 
+// True when the word before `start` (blanks skipped) names a value rather than a place: "K1 774,89",
+// "lon 20,25" against "at 40,74", "from 10,20".
+bool named_before(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end > 0 && text[end - 1] == ' ') --end;
+  std::size_t from = end;
+  while (from > 0 && text[from - 1] != ' ') --from;
+  if (from == end) return false;
+  const std::string word = unicode::lower(text.substr(from, end - from));
+  // After "=" or ":" the names may be two ("lat, lon = 40,74"): no telling.
+  if (!ascii_letter(word.front()) || !(ascii_letter(word.back()) || ascii_digit(word.back()))) return false;
+  static constexpr std::string_view k_places[] = {"at",  "to",   "from",   "point", "points", "between", "and",
+                                                  "near", "on",  "in",     "of",    "centre", "center",  "around",
+                                                  "coordinates", "coords", "location", "position"};
+  return std::find(std::begin(k_places), std::end(k_places), word) == std::end(k_places);
+}
+
 // A comma glued between digits that is the decimal mark of a number written the continental way:
-// "12,5 km", "45,5", "1.234,5 m". The number stands alone, not in a list written without blanks
-// ("1,2,3"); with two digits after the comma it is a decimal only before a unit, since "40,74" is as
-// likely a pair. `point_groups` is set when points group the thousands before it ("1.234,5").
+// "12,5 km", "0,9996", "K1 774,89", "1.234,5 m". The number stands alone, not in a list written without
+// blanks ("1,2,3"). Three digits after it group thousands ("2,000"), unless nothing but a zero stands
+// before it; two are a decimal before a unit or after the name of a value, since "at 40,74" is as likely
+// a pair. `point_groups` is set when points group the thousands before it ("1.234,5").
 bool decimal_comma(std::string_view text, std::size_t at, bool& point_groups) {
   std::size_t digits = 0;
   while (at + 1 + digits < text.size() && ascii_digit(text[at + 1 + digits])) ++digits;
-  if (digits == 0 || digits > 2) return false;
+  if (digits == 0) return false;
   const std::size_t after = at + 1 + digits;
   if (after + 1 < text.size() && (text[after] == ',' || text[after] == '.') && ascii_digit(text[after + 1])) return false;
   std::size_t start = at;
@@ -78,7 +96,9 @@ bool decimal_comma(std::string_view text, std::size_t at, bool& point_groups) {
         if (!ascii_digit(whole[k])) return false;
     }
   }
-  return digits == 1 || unit_follows(text, after);
+  if (whole == "0" || digits == 1 || digits >= 4) return true;
+  if (digits == 3) return false;
+  return unit_follows(text, after) || named_before(text, start);
 }
 
 std::string normalise(std::string_view text) {
