@@ -1493,6 +1493,9 @@ TEST(WordsOneChoices, SwappedAndDescribedChoices) {
       {"orv_tissot_indicatrix", "try the equal-area cylinder", "set projection cylindrical_equal_area"},
       {"orv_tissot_indicatrix", "the equal area cylindrical one", "set projection cylindrical_equal_area"},
       {"orv_kernel_density", "use uniform or gaussian", "message: which kernel: uniform or gaussian?"},
+      // A choice of letters and a number named by its letters alone.
+      {"orv_auxiliary_latitudes", "the grs one", "set ellipsoid GRS80"},
+      {"orv_auxiliary_latitudes", "use wgs", "set ellipsoid WGS84"},
   };
   expect_plans(cases);
 }
@@ -1506,6 +1509,7 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       {"orv_mollweide_forward", "what is shown here", "message: The page has no answer to ..."},
       {"orv_mollweide_forward", "what radius am I using", " | R (radius of the sphere) is set to 6371000 m."},
       {"orv_kernel_density", "what kernel is it using", " | kernel (...) is set to gaussian."},
+      {"orv_knn_weights", "how many neighbours did I ask for", " | k (number of neighbours) is set to 2."},
   };
   expect_plans(cases);
 }

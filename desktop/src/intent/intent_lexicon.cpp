@@ -64,9 +64,10 @@ constexpr std::array<std::string_view, 12> k_going_back = {
     "set back to",    "set it back to",    "put it back to", "return to",      "revert to",      "revert back to"};
 // A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
 // "what k0 did they put in", "what did I set the radius to".
-constexpr std::array<std::string_view, 20> k_given = {"input", "inputs",   "entered", "enter",  "typed", "type", "given",
+constexpr std::array<std::string_view, 22> k_given = {"input", "inputs",   "entered", "enter",  "typed", "type", "given",
                                                       "gave",  "supplied", "put",     "set",    "start", "inputted",
-                                                      "give",  "provide",  "provided", "specified", "use", "used", "using"};
+                                                      "give",  "provide",  "provided", "specified", "use", "used", "using",
+                                                      "ask", "asked"};
 
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};

@@ -214,6 +214,23 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       for (std::size_t c = 0; c < wanted_forms.size(); ++c)
         if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
   }
+  // "the grs one", "use wgs": a choice of letters and a number (GRS80) named by its letters alone, where
+  // no other choice has them.
+  for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
+    if (taken(at) || squeezed_words[at].size() < 2) continue;
+    const std::string* named = nullptr;
+    bool alone = true;
+    for (const std::string* choice : longest_first) {
+      const std::string wanted = squeezed(*choice);
+      const std::size_t letters = wanted.find_first_of("0123456789");
+      if (letters == std::string::npos || letters == 0 || wanted.find_first_not_of("0123456789", letters) != std::string::npos ||
+          wanted.substr(0, letters) != squeezed_words[at])
+        continue;
+      alone = !named;
+      named = choice;
+    }
+    if (named && alone) mentions.push_back({named, at, at});
+  }
   // "the equal-area cylinder" for cylindrical_equal_area: a choice of several words named by all of them,
   // in any order and any of their forms, close together.
   for (const std::string* choice : longest_first) {
