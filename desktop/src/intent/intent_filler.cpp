@@ -58,7 +58,8 @@ constexpr std::string_view k_network_words[] = {"online",  "internet", "google",
 // The words of such a request that say nothing of what is looked for.
 constexpr std::string_view k_network_other_words[] = {
     "look", "up", "search", "check", "find", "on", "the", "for", "in", "at", "it", "web", "net", "browse", "me",
-    "a", "an", "about", "lookup", "query", "use", "go", "to", "and", "info", "information", "more", "of"};
+    "a", "an", "about", "lookup", "query", "use", "go", "to", "and", "info", "information", "more", "of",
+    "this", "that", "them"};
 
 bool names_the_network(const std::vector<IntentWord>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
