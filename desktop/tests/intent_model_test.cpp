@@ -1421,6 +1421,8 @@ TEST(WordsSetValues, DecimalCommas) {
       {"orv_utm_zone", "at 40,74", "set lat 40; set lon 74"},
       {"orv_quadrat_test", "set x to 1,2,3,4", "set x 1, 2, 3, 4"},
       {"orv_geodesic_destination", "set distance to 2,000 km", "set distance 2000 km"},
+      // A prefix alone is no unit; the input still has one.
+      {"orv_geodesic_destination", "distance 2k", "message: \"k\" alone is no unit: write the unit of distance whole"},
       {"orv_transverse_mercator_forward", "k0 0,9996", "set k0 0.9996"},
       {"orv_brightness_temperature", "K1 774,89 and K2 1321,08", "set K1 774.89; set K2 1321.08"},
   };

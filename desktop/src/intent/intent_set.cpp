@@ -111,7 +111,10 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
   }
   if (unit && (*unit == "k" || *unit == "M")) {
     const std::optional<WrittenUnitSymbol> own = written_unit_symbol(input.unit);
-    if (!own) return IntentMessage{fmt::format("{} has no unit to put \"k\" in front of", input.symbol)};
+    // An input that takes units with an empty unit box has a unit, just none written to put it before.
+    if (!own && input.has_unit)
+      return IntentMessage{fmt::format("\"{}\" alone is no unit: write the unit of {} whole", *unit, input.symbol)};
+    if (!own) return IntentMessage{fmt::format("{} has no unit to put \"{}\" in front of", input.symbol, *unit)};
     std::string prefixed = *unit + own->base;
     if (!written_unit_symbol(prefixed)) return IntentMessage{fmt::format("{} is not a unit", prefixed)};
     unit = std::move(prefixed);
