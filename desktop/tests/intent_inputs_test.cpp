@@ -13,7 +13,9 @@ namespace telvar::desktop {
 namespace {
 
 
-IntentField input(const char* symbol, const char* meaning) { return {symbol, meaning, "", "", "number", {}, false}; }
+IntentField input(const char* symbol, const char* meaning) {
+  return {symbol, meaning, "", "", "number", {}, false, intent_text_keys(meaning)};
+}
 
 // The symbol of the input found, "-" for none, or the message.
 std::string found(const std::vector<IntentField>& inputs, std::string_view words) {
@@ -77,6 +79,9 @@ TEST(IntentInputs, KeysAndAnswerValues) {
   EXPECT_EQ(intent_text_keys("base_emitter-voltage, résistances"),
             (std::vector<std::string>{"base", "emitte", "voltag", "résist"}));
   EXPECT_TRUE(intent_text_keys(" -- ").empty());
+  // A possessive's "s" is no key on either side; a lone "S" is.
+  EXPECT_EQ(intent_query_keys({"zone's", "moran's"}), (std::vector<std::string>{"zone", "moran"}));
+  EXPECT_EQ(intent_text_keys("Moran's I, N or S"), (std::vector<std::string>{"moran", "i", "n", "or", "s"}));
 
   const std::vector<IntentAnswerValue> values = {
       {"IC", "collector current", "2", "mA"}, {"IB", "base current", "1", "uA"}, {"Ic2", "Collector currents", "3", "mA"}};

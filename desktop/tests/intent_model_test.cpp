@@ -1408,5 +1408,113 @@ TEST(WordsScreenQuestions, HelpNamesPagesByTheirWords) {
   expect_plans(cases);
 }
 
+// A comma glued between digits is a decimal mark where it can be nothing else: one digit after it, four or
+// more, a zero before it, or two before a unit or after a value's name; points before it that group
+// thousands go. A list or a pair written without blanks keeps its commas.
+TEST(WordsSetValues, DecimalCommas) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "set distance to 12,5 km", "set distance 12.5 km"},
+      {"orv_geodesic_destination", "distance: 7,25 km", "set distance 7.25 km"},
+      {"orv_geodesic_destination", "set distance to 1.234,5 m", "set distance 1234.5 m"},
+      {"orv_geodetic_to_ecef", "lat 45,5 and lon 10", "set lat 45.5; set lon 10"},
+      {"orv_geodetic_to_ecef", "height 1,5km", "set h 1.5 km"},
+      {"orv_utm_zone", "at 40,74", "set lat 40; set lon 74"},
+      {"orv_quadrat_test", "set x to 1,2,3,4", "set x 1, 2, 3, 4"},
+      {"orv_geodesic_destination", "set distance to 2,000 km", "set distance 2000 km"},
+      // A prefix alone is no unit; the input still has one.
+      {"orv_geodesic_destination", "distance 2k", "message: \"k\" alone is no unit: write the unit of distance whole"},
+      {"orv_transverse_mercator_forward", "k0 0,9996", "set k0 0.9996"},
+      {"orv_brightness_temperature", "K1 774,89 and K2 1321,08", "set K1 774.89; set K2 1321.08"},
+  };
+  expect_plans(cases);
+}
+
+// Nothing in the window talks to the network: a request to look something up online is refused with the
+// search of the window's own pages; a page named with "web" still opens.
+TEST(WordsSentences, TheNetworkIsRefusedWithTheSearch) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "look up Oslo online",
+       "message: nothing in the window talks to the network...instead: \"search for Oslo\""},
+      {"orv_utm_zone", "google the utm zones", "message: nothing in the window talks to the network...\"search for utm zones\""},
+      {"orv_utm_zone", "search the web for map scales", "message: nothing in the window...\"search for map scales\""},
+      {"", "check wikipedia", "message: nothing in the window talks to the network...\"search for <words>\""},
+      {"orv_utm_zone", "open the web map tile", "open orvalis/orv_web_map_tile"},
+  };
+  expect_plans(cases);
+}
+
+// A possessive names whose value is asked, not an output with a lone "S" in its meaning.
+TEST(WordsScreenQuestions, APossessiveIsNoWordOfItsOwn) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "what's the zone's central meridian", " | Central meridian of the zone (degrees) central_meridian is -3."},
+      {"orv_utm_zone", "what hemisphere's this", " | N or S hemisphere is N."},
+  };
+  expect_plans(cases);
+}
+
+// Taking back one change is told that the window keeps no history and named the reset; going back to a
+// value or to a tab is no taking back.
+TEST(WordsScreenQuestions, TakingBackOneChangeNamesTheReset) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "put it back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "take that back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "revert the distance", "message: the window keeps no history to undo: ..."},
+      {"orv_hillshade", "put the sun altitude back", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "take me back to the inputs", "tab inputs"},
+      {"orv_kernel_density", "switch back to uniform", "set kernel uniform"},
+      {"orv_geodesic_destination", "put the original values back", "reset"},
+  };
+  expect_plans(cases);
+}
+
+// Two values after a name that fits two inputs and names neither alone fill them in the page's order; a
+// parallel named by its number is its latitude.
+TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
+  const PageCase cases[] = {
+      {"orv_lambert_conformal_conic_forward", "standard parallels 33 and 45", "set lat1 33; set lat2 45"},
+      {"orv_albers_equal_area_forward", "set the parallels to 29.5, 45.5", "set lat1 29.5; set lat2 45.5"},
+      {"orv_geodesic_midpoint", "first point 40, -74; second point 51.5, -0.1",
+       "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_service_area", "cutoff 10 and source 3", "set cutoff 10; set source 3"},
+      {"orv_parallel_arc", "along the 45th parallel", "set lat 45"},
+      // The ends of a way are the first and the second point where the page numbers its points.
+      {"orv_geodesic_midpoint", "start at 40 N 74 W and end at 51.5 N 0.1 W",
+       "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      {"orv_geodesic_destination", "end at 40 N 74 W", "message: Not understood..."},
+      {"orv_parallel_arc", "set lat to the 60th parallel south", "set lat -60"},
+  };
+  expect_plans(cases);
+}
+
+// A choice after "for" beside a verb of swapping is the one taken; a choice of several words is named by
+// all of them in another order or form.
+TEST(WordsOneChoices, SwappedAndDescribedChoices) {
+  const PageCase cases[] = {
+      {"orv_mercator_forward", "swap WGS84 for GRS80", "set ellipsoid GRS80"},
+      {"orv_mercator_forward", "change WGS84 for GRS80", "set ellipsoid GRS80"},
+      {"orv_tissot_indicatrix", "try the equal-area cylinder", "set projection cylindrical_equal_area"},
+      {"orv_tissot_indicatrix", "the equal area cylindrical one", "set projection cylindrical_equal_area"},
+      {"orv_kernel_density", "use uniform or gaussian", "message: which kernel: uniform or gaussian?"},
+      // A choice of letters and a number named by its letters alone.
+      {"orv_auxiliary_latitudes", "the grs one", "set ellipsoid GRS80"},
+      {"orv_auxiliary_latitudes", "use wgs", "set ellipsoid WGS84"},
+  };
+  expect_plans(cases);
+}
+
+// "Which projection am I looking at" asks where the window is; "what radius am I using" asks what was
+// given, as "what did I put for the radius" does.
+TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "which projection am I looking at here", " | On screen: ..."},
+      {"orv_mollweide_forward", "what tool is this", " | On screen: ..."},
+      {"orv_mollweide_forward", "what is shown here", "message: The page has no answer to ..."},
+      {"orv_mollweide_forward", "what radius am I using", " | R (radius of the sphere) is set to 6371000 m."},
+      {"orv_kernel_density", "what kernel is it using", " | kernel (...) is set to gaussian."},
+      {"orv_knn_weights", "how many neighbours did I ask for", " | k (number of neighbours) is set to 2."},
+  };
+  expect_plans(cases);
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -57,7 +57,13 @@ std::string clauses_text(std::string_view sentence) {
 TEST(IntentSentence, WordsAndClauses) {
   const Case words[] = {
       {"set R1 to 1,000 ohm", "set|R1|to|1000|ohm"},
-      {"1,0000", "1|,|0000"},
+      // A comma glued between digits is a decimal mark where no thousands can be meant ("1,0000", "0,125",
+      // one digit after it) or two digits follow after a value's name; a list or a place keeps it.
+      {"1,0000", "1.0000"},
+      {"k0 0,125 and 2,5", "k0|0.125|and|2.5"},
+      {"K1 774,89", "K1|774.89"},
+      {"at 40,74 and 1,2,3", "at|40|,|74|and|1|,|2|,|3"},
+      {"1.234,5 m", "1234.5|m"},
       {"resize to 1600x1000", "resize|to|1600|x|1000"},
       {"1e5 and 120ohm, 10% 2.5kHz", "1e5|and|120|ohm|,|10|%|2.5|kHz"},
       {"R2=100 (really)?", "R2|=|100|(|really|)|?"},

@@ -85,34 +85,42 @@ std::vector<FieldPair> coordinate_pairs(const std::vector<IntentField>& fields) 
   return pairs;
 }
 
+// The words of the two ends of a way, each with its ordinal: "start at ..." is the first point where
+// the page names its points first and second.
+constexpr std::array<std::array<std::string_view, 6>, 2> k_roles = {{
+    {"start", "origin", "begin", "source", "depart", "first"},
+    {"end", "destin", "finish", "target", "arriva", "second"},
+}};
+
+bool role_said(const std::array<std::string_view, 6>& role, const Words& words) {
+  return std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
+}
+
+bool role_meant(const std::array<std::string_view, 6>& role, const std::vector<std::string>& meaning) {
+  return std::any_of(role.begin(), role.end(), [&](std::string_view k) {
+    return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
+  });
+}
+
 std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
   const std::vector<FieldPair> pairs = coordinate_pairs(fields);
   if (pairs.empty()) return std::nullopt;
   static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
   std::vector<std::size_t> named;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
-    for (const std::string& key : intent_text_keys(pairs[p].first->meaning)) {
-      if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
-      if (intent_any_word_key(words, key)) {
-        named.push_back(p);
-        break;
-      }
-    }
+    const std::vector<std::string>& meaning = pairs[p].first->meaning_keys;
+    const bool by_role = std::any_of(k_roles.begin(), k_roles.end(), [&](const auto& role) {
+      return role_said(role, words) && role_meant(role, meaning);
+    });
+    const bool by_word = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& key) {
+      return std::find(std::begin(k_plain), std::end(k_plain), key) == std::end(k_plain) && intent_any_word_key(words, key);
+    });
+    if (by_role || by_word) named.push_back(p);
   }
   const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
   // "end at ..." on a page whose only point is the start is not a value for it.
-  static constexpr std::array<std::array<std::string_view, 5>, 2> k_roles = {{
-      {"start", "origin", "begin", "source", "depart"},
-      {"end", "destin", "finish", "target", "arriva"},
-  }};
-  const std::vector<std::string> meaning = intent_text_keys(chosen.first->meaning);
-  for (const auto& role : k_roles) {
-    const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
-    const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
-      return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
-    });
-    if (said && !meant) return std::nullopt;
-  }
+  for (const auto& role : k_roles)
+    if (role_said(role, words) && !role_meant(role, chosen.first->meaning_keys)) return std::nullopt;
   return chosen;
 }
 
@@ -432,7 +440,7 @@ std::vector<std::string> page_keys(const IntentScreen& screen) {
 // True when the words name nothing but the choice: besides it, the input's own words, the words of the
 // page's name and of what it gives, and a wish ("I want the area on GRS80").
 bool clause_is_the_choice(const Words& words, const IntentField& input, const IntentScreen& screen) {
-  std::vector<std::string> keys = intent_text_keys(input.meaning);
+  std::vector<std::string> keys = input.meaning_keys;
   keys.push_back(intent_word_key(input.symbol));
   for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
   // "GRS 80" written apart is the choice's; a number beside it ("GRS80 8") is a value, never dropped.
@@ -860,7 +868,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
   // "the real-world distance", "the actual distance": the distance on the ground, beside one on a map.
   const auto meaning_has = [&](std::string_view key) {
     return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
-      const std::vector<std::string> keys = intent_text_keys(f.meaning);
+      const std::vector<std::string>& keys = f.meaning_keys;
       return std::find(keys.begin(), keys.end(), key) != keys.end();
     });
   };

@@ -36,8 +36,6 @@ const List k_stepping_stops = {"reading", "result", "home", "page"};
 const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display", "give"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
-const List k_figure_only_nouns = {"figure", "figures", "fig",     "figs",     "plot", "plots",
-                                  "graph",  "graphs",  "chart",   "charts",   "diagram", "diagrams"};
 const List k_ignored_words = {
     "fig",    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
@@ -242,7 +240,7 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
   // Off a capability page "map" and "image" are words of capability names ("open the map scale ground
   // distance"); only a word that names nothing but a figure, or its number, is told there is none.
-  if (screen.view != "capability" && !intent_has_any_word(words, k_figure_only_nouns) &&
+  if (screen.view != "capability" && !intent_has_any_word(words, intent_figure_only_nouns()) &&
       !intent_figure_number_written(words))
     return IntentNotMine{};
   const Found found = intent_find_figure(words, screen);

@@ -51,6 +51,26 @@ constexpr std::string_view k_drawing_kinds[] = {"histogram", "histograms", "pie"
                                                 "box",       "heatmap",    "3d",       "animation",   "gif",
                                                 "video",     "report",     "dashboard"};
 
+// Words that send a request to the network, which nothing in the window talks to: "look it up online",
+// "google the utm zones", "check wikipedia". "web" only as "the web": "web mercator" is a page.
+constexpr std::string_view k_network_words[] = {"online",  "internet", "google", "googling", "wikipedia", "wiki",
+                                                "website", "browser",  "url",    "bing",     "duckduckgo"};
+// The words of such a request that say nothing of what is looked for.
+constexpr std::string_view k_network_other_words[] = {
+    "look", "up", "search", "check", "find", "on", "the", "for", "in", "at", "it", "web", "net", "browse", "me",
+    "a", "an", "about", "lookup", "query", "use", "go", "to", "and", "info", "information", "more", "of",
+    "this", "that", "them"};
+
+bool names_the_network(const std::vector<IntentWord>& words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (intent_listed(words[i].lower, k_network_words)) return true;
+    if (words[i].lower == "web" && i > 0 && words[i - 1].lower == "the" &&
+        (i + 1 == words.size() || intent_listed(words[i + 1].lower, {"for", "about", ",", "to", "?", "!", "."})))
+      return true;
+  }
+  return false;
+}
+
 // A file name whose kind is not a picture the window saves: "dem.tif", "results.csv".
 bool names_other_file(const IntentWord& word) {
   const std::size_t dot = word.lower.rfind('.');
@@ -188,6 +208,19 @@ std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, c
 
 IntentAnswer intent_read_cannot_do(const std::vector<IntentWord>& words) {
   if (words.empty()) return IntentNotMine{};
+  if (names_the_network(words)) {
+    // What was to be looked up, for the search of the window's own pages offered instead.
+    std::vector<std::string> sought;
+    for (const IntentWord& word : words)
+      if (!intent_listed(word.lower, k_network_words) && !intent_listed(word.lower, k_network_other_words))
+        sought.push_back(word.typed);
+    std::string query;
+    for (const std::string& word : sought) query += (query.empty() ? "" : " ") + word;
+    return IntentMessage{fmt::format(
+        "nothing in the window talks to the network, so it looks nothing up online. It can search its own "
+        "pages instead: {}",
+        query.empty() ? std::string("\"search for <words>\"") : fmt::format("\"search for {}\"", unicode::echo_cut(query)))};
+  }
   const std::string& verb = words.front().lower;
   const bool file_verb = intent_listed(verb, k_file_verbs);
   const bool drawing_verb = intent_listed(verb, k_drawing_verbs);

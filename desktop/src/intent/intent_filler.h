@@ -23,8 +23,8 @@ std::span<const std::string_view> intent_help_phrases();
 std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words);
 // The refusal message for the first refused word, with the help for the screen, or nothing.
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen);
-// A request for a file or a drawing the window does not make: the message that says so and names what
-// it can do instead; else not mine.
+// A request for a file or a drawing the window does not make, or one that goes to the network: the message
+// that says so and names what it can do instead; else not mine.
 IntentAnswer intent_read_cannot_do(const std::vector<IntentWord>& words);
 // True when a clause's whole text asks for help.
 bool intent_is_help_phrase(std::string_view clause);

@@ -17,6 +17,13 @@ constexpr std::string_view k_stop_words[] = {
 
 bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::is_numeric(c); }
 
+// The "s" of a possessive ("the zone's meridian", "Moran's I") says whose, not what: it is no key, or it
+// would name whatever has a lone "S" in its meaning ("N or S"). `piece` starts at `from` in `text`.
+bool possessive_s(std::string_view text, std::size_t from, std::string_view piece) {
+  if (piece != "s" && piece != "S") return false;
+  return (from >= 1 && text[from - 1] == '\'') || (from >= 3 && text.substr(from - 3, 3) == "\u2019");
+}
+
 bool has_letter_or_digit(std::string_view text) {
   for (std::size_t at = 0; at < text.size();)
     if (letter_or_digit(unicode::utf8_next(text, at))) return true;
@@ -39,7 +46,7 @@ bool names_symbol(const IntentWord& word, const std::string& symbol) {
 
 IntentInputFound symbol_pass_result(const IntentField& input, const std::vector<std::string>& keys) {
   const std::string symbol_key = intent_word_key(input.symbol);
-  const std::vector<std::string> meaning_keys = intent_text_keys(input.meaning);
+  const std::vector<std::string>& meaning_keys = input.meaning_keys;
   for (const std::string& key : keys)
     if (key != symbol_key && !contains(meaning_keys, key) && key != "input" && key != "value") return IntentNoInput{};
   return &input;
@@ -61,11 +68,12 @@ std::vector<std::string> intent_query_keys(const std::vector<std::string>& conte
   std::vector<std::string> keys;
   for (const std::string& word : content_words)
     for (std::size_t from = 0;;) {
-      // "moran's" keys as the meaning "Moran's I" does: "moran" and "s".
+      // "moran's" keys as the meaning "Moran's I" does: "moran" alone, the possessive no word of its own.
       const std::size_t hyphen = word.find_first_of("-'", from);
-      std::string key = intent_word_key(std::string_view(word).substr(
-          from, hyphen == std::string::npos ? std::string::npos : hyphen - from));
-      if (!key.empty()) keys.push_back(std::move(key));
+      const std::string_view piece =
+          std::string_view(word).substr(from, hyphen == std::string::npos ? std::string::npos : hyphen - from);
+      std::string key = intent_word_key(piece);
+      if (!key.empty() && !possessive_s(word, from, piece)) keys.push_back(std::move(key));
       if (hyphen == std::string::npos) break;
       from = hyphen + 1;
     }
@@ -75,14 +83,18 @@ std::vector<std::string> intent_query_keys(const std::vector<std::string>& conte
 std::vector<std::string> intent_text_keys(std::string_view text) {
   std::vector<std::string> keys;
   std::size_t run = 0;
+  const auto add = [&](std::size_t end) {
+    const std::string_view piece = text.substr(run, end - run);
+    if (!piece.empty() && !possessive_s(text, run, piece)) keys.push_back(intent_word_key(piece));
+  };
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t here = at;
     if (!letter_or_digit(unicode::utf8_next(text, at))) {
-      if (here > run) keys.push_back(intent_word_key(text.substr(run, here - run)));
+      add(here);
       run = at;
     }
   }
-  if (text.size() > run) keys.push_back(intent_word_key(text.substr(run)));
+  add(text.size());
   return keys;
 }
 
@@ -128,7 +140,7 @@ IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const
   std::vector<const IntentField*> candidates;
   std::vector<const IntentField*> exact;
   for (const IntentField& input : inputs) {
-    const std::vector<std::string> meaning_keys = intent_text_keys(input.meaning);
+    const std::vector<std::string>& meaning_keys = input.meaning_keys;
     // A symbol of words ("observer_height") is named by its words as well as by its meaning's.
     const std::vector<std::string> symbol_keys =
         input.symbol.find('_') != std::string::npos ? intent_text_keys(input.symbol) : std::vector<std::string>();

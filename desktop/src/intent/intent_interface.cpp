@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "action/action_readers.h"
+#include "intent/intent_lexicon.h"
 #include "ask/written_values.h"
 
 namespace telvar::desktop {
@@ -250,15 +251,6 @@ std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
 std::span<const std::string_view> intent_compute_phrases() { return k_compute_phrases; }
 std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
 
-std::optional<std::vector<IntentWord>> intent_gone_back_to(const std::vector<IntentWord>& words) {
-  static constexpr std::array<std::string_view, 10> going_back = {
-      "go back to", "going back to", "back to", "return to", "revert to", "revert back to", "change back to",
-      "change it back to", "set it back to", "put it back to"};
-  const std::optional<std::size_t> covered = intent_leading_phrase_words(words, going_back);
-  if (!covered || *covered >= words.size()) return std::nullopt;
-  return intent_words_between(words, *covered, words.size());
-}
-
 bool intent_is_reset_wording(const std::vector<IntentWord>& words) {
   return intent_listed(intent_join_lower(words), k_reset_phrases) || reset_wording(words);
 }
@@ -373,12 +365,32 @@ IntentAnswer intent_compute_in(std::string_view view) {
   return intent_one_action(act::Compute{});
 }
 
+// Taking back one change: "put it back", "take that back", "switch it back", "revert the distance",
+// "put the sun altitude back". A value or a part of the window after "back" ("back to 2 columns", "take
+// me back to the inputs") is no taking back.
+bool takes_back_a_change(const std::vector<IntentWord>& words) {
+  if (words.empty()) return false;
+  const std::string& verb = words.front().lower;
+  if (verb == "undo") return true;
+  const bool names_window = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+    return intent_listed(w.lower, intent_window_nouns()) || intent_listed(w.lower, intent_figure_nouns()) ||
+           intent_listed(w.lower, {"me", "us", "to", "inputs", "explanation", "home", "start"});
+  });
+  if (names_window || words.size() < 2) return false;
+  if (intent_listed(verb, {"revert", "unset", "unchange", "rollback"})) return true;
+  std::size_t last = words.size();
+  while (last > 1 && intent_listed(words[last - 1].lower, {"again", "please", "now", ".", "!"})) --last;
+  return words[last - 1].lower == "back" &&
+         intent_listed(verb, {"put", "take", "set", "change", "switch", "turn", "bring", "roll", "move", "make"});
+}
+
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
   const bool reset = intent_is_reset_wording(words);
-  // The window keeps no history of changes: "undo" is told so, not read as putting back every input.
-  if (!reset && !words.empty() && words.front().lower == "undo")
+  // The window keeps no history of changes: taking one back is told so, not read as putting back every
+  // input.
+  if (!reset && takes_back_a_change(words))
     return IntentMessage{"the window keeps no history to undo: set the input again, or say \"reset\" to put back "
                          "every input of the worked example"};
   if (!compute && !reset) return IntentNotMine{};

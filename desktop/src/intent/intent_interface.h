@@ -28,9 +28,6 @@ IntentAnswer intent_compute_in(std::string_view view);
 
 // Words that put back the worked example: "reset the page", "clear my edits", "go back to the example".
 bool intent_is_reset_wording(const std::vector<IntentWord>& words);
-// The words after "go back to", "back to", "return to" ...: a value gone back to ("back to 2 columns"),
-// read as the value set once no reader took the clause whole.
-std::optional<std::vector<IntentWord>> intent_gone_back_to(const std::vector<IntentWord>& words);
 
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // `tab` the tab on screen on a capability page ("explanation" scrolls there when no region is named).

@@ -9,9 +9,9 @@ namespace telvar::desktop {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> k_set_verbs = {"set",  "put",   "use",    "let",    "try",
-                                                          "make", "type",  "give",   "fill",   "enter",
-                                                          "change", "assign", "update", "switch", "replace"};
+constexpr std::array<std::string_view, 17> k_set_verbs = {"set",   "put",    "use",    "let",    "try",     "make",
+                                                          "type",  "give",   "fill",   "enter",  "change",  "assign",
+                                                          "update", "switch", "replace", "swap", "exchange"};
 constexpr std::array<std::string_view, 27> k_change_verbs = {
     "double", "halve",  "triple", "treble",   "quadruple", "multiply", "divide", "add",   "subtract",
     "take",   "grow",   "lift",   "bump",     "raise",     "boost",    "increase", "cut", "drop",
@@ -29,8 +29,10 @@ constexpr std::array<std::string_view, 16> k_window_nouns = {"tab",    "app",   
                                                              "theme",  "click",  "button",  "window",     "screen",
                                                              "scroll", "figure", "search",  "sidebar",    "screenshot",
                                                              "navigation"};
-// Each noun of a figure beside its plural; "fig" is what "fig." leaves.
+// Each noun of a figure beside its plural; "fig" is what "fig." leaves. The first ones name nothing but a
+// figure; "picture", "image", "map" and "drawing" are words of capability names as well.
 constexpr std::size_t k_figure_kinds = 10;
+constexpr std::size_t k_figure_only_kinds = 6;
 constexpr std::array<std::string_view, 2 * k_figure_kinds> k_figure_nouns = {
     "figure",  "figures",  "fig",   "figs",   "plot", "plots", "graph",   "graphs",   "chart", "charts",
     "diagram", "diagrams", "picture", "pictures", "image", "images", "map", "maps", "drawing", "drawings"};
@@ -54,12 +56,18 @@ constexpr std::array<std::string_view, 16> k_wishing = {"i",    "we",   "i'd",  
                                                         "get",  "go",   "one",   "it"};
 constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
                                                        "in place of", "over", "replace",   "without"};
-constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
+// "swap WGS84 for GRS80": the choice after "for" is the one taken.
+constexpr std::array<std::string_view, 5> k_taking = {"to", "into", "with", "by", "for"};
+// Going back to a value sets it: "go back to mollweide", "back to 2 columns", "revert to WGS84".
+constexpr std::array<std::string_view, 12> k_going_back = {
+    "go back to",     "going back to",     "back to",        "switch back to", "change back to", "change it back to",
+    "set back to",    "set it back to",    "put it back to", "return to",      "revert to",      "revert back to"};
 // A question about what the user gave, not what the page computed: "the supply nodes in the inputs",
 // "what k0 did they put in", "what did I set the radius to".
-constexpr std::array<std::string_view, 17> k_given = {"input", "inputs",   "entered", "enter", "typed", "type", "given",
-                                                      "gave",  "supplied", "put",     "set",   "start", "inputted",
-                                                      "give",  "provide",  "provided", "specified"};
+constexpr std::array<std::string_view, 22> k_given = {"input", "inputs",   "entered", "enter",  "typed", "type", "given",
+                                                      "gave",  "supplied", "put",     "set",    "start", "inputted",
+                                                      "give",  "provide",  "provided", "specified", "use", "used", "using",
+                                                      "ask", "asked"};
 
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};
@@ -91,12 +99,16 @@ std::span<const std::string_view> intent_window_nouns() { return k_window_nouns;
 std::span<const std::string_view> intent_figure_nouns() { return k_figure_nouns; }
 std::span<const std::string_view> intent_single_figure_nouns() { return k_single_figure_nouns; }
 std::span<const std::string_view> intent_plural_figure_nouns() { return k_plural_figure_nouns; }
+std::span<const std::string_view> intent_figure_only_nouns() {
+  return std::span<const std::string_view>(k_figure_nouns).first(2 * k_figure_only_kinds);
+}
 std::span<const std::string_view> intent_window_verbs() { return k_window_verbs; }
 std::span<const std::string_view> intent_enlarge_words() { return k_enlarge_words; }
 std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
 std::span<const std::string_view> intent_wishing_words() { return k_wishing; }
 std::span<const std::string_view> intent_taking_words() { return k_taking; }
 std::span<const std::string_view> intent_given_words() { return k_given; }
+std::span<const std::string_view> intent_going_back_phrases() { return k_going_back; }
 std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }
 
 bool intent_is_set_verb(std::string_view lower) { return intent_listed(lower, k_set_verbs); }

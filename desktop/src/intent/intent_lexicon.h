@@ -34,6 +34,9 @@ std::span<const std::string_view> intent_window_nouns();
 std::span<const std::string_view> intent_figure_nouns();
 std::span<const std::string_view> intent_single_figure_nouns();
 std::span<const std::string_view> intent_plural_figure_nouns();
+// The figure nouns, singular and plural, that name nothing but a figure ("figure", "plot", "chart", ...),
+// unlike "map" or "image", which are words of capability names too.
+std::span<const std::string_view> intent_figure_only_nouns();
 // Verbs that act on the window: "show", "open", "close", "enlarge", ...
 std::span<const std::string_view> intent_window_verbs();
 // Words that ask for a figure larger: "enlarge", "bigger", "maximise", "full" (screen, size), "blow" (up), ...
@@ -44,6 +47,8 @@ std::span<const std::string_view> intent_leaving_phrases();
 std::span<const std::string_view> intent_wishing_words();
 // Words after which the choice meant stands when two are named: "to", "into", "with", "by".
 std::span<const std::string_view> intent_taking_words();
+// Phrases that go back to a value, which sets it: "go back to", "back to", "revert to", ...
+std::span<const std::string_view> intent_going_back_phrases();
 // Words that make a question one about what the user gave: "input", "entered", "put", "set", ...
 std::span<const std::string_view> intent_given_words();
 

@@ -63,7 +63,7 @@ std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& scr
     const IntentField* row_input = nullptr;
     for (const IntentField& field : screen.fields) {
       if (field.type != "integer") continue;
-      const std::vector<std::string> keys = intent_text_keys(field.meaning);
+      const std::vector<std::string>& keys = field.meaning_keys;
       const bool counts = std::find(keys.begin(), keys.end(), "number") != keys.end();
       if (counts && std::find(keys.begin(), keys.end(), "column") != keys.end()) column_input = &field;
       if (counts && std::find(keys.begin(), keys.end(), "row") != keys.end()) row_input = &field;

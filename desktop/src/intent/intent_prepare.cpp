@@ -111,7 +111,7 @@ Words fold_angles(const Words& words, bool parts) {
 // holds the scale's denominator.
 Words scale_denominators(Words words, const IntentScreen& screen) {
   const auto field = std::find_if(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
-    const std::vector<std::string> keys = intent_text_keys(f.meaning);
+    const std::vector<std::string>& keys = f.meaning_keys;
     return std::find(keys.begin(), keys.end(), "denomi") != keys.end();
   });
   const bool denominator = field != screen.fields.end();
@@ -366,7 +366,7 @@ std::vector<const IntentField*> inputs_meaning(const IntentScreen& screen, const
   if (keys.empty()) return found;
   for (const IntentField& f : screen.fields) {
     if (!intent_is_scalar(f)) continue;
-    const std::vector<std::string> own = intent_text_keys(f.meaning);
+    const std::vector<std::string>& own = f.meaning_keys;
     if (std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return std::find(own.begin(), own.end(), k) != own.end(); }))
       found.push_back(&f);
   }
@@ -411,6 +411,24 @@ Words equator_and_up_to(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// The words from `from` to `end` replaced by the sets of two inputs to their values; the index of the
+// last word written.
+std::size_t set_both(Words& words, std::size_t from, std::size_t end, const std::vector<const IntentField*>& two,
+                     const WrittenNumber& first, const WrittenNumber& second) {
+  Words rewritten;
+  for (const auto& [input, value] : {std::pair{two[0], &first}, std::pair{two[1], &second}}) {
+    if (!rewritten.empty()) rewritten.push_back(intent_word(","));
+    rewritten.push_back(intent_word("set"));
+    rewritten.push_back(intent_word(input->symbol));
+    rewritten.push_back(intent_word("to"));
+    rewritten.push_back(intent_word(value->text));
+    if (value->unit) rewritten.push_back(intent_word(*value->unit));
+  }
+  words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(end));
+  words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), rewritten.begin(), rewritten.end());
+  return from + rewritten.size() - 1;
+}
+
 // "standard parallels from 30 degrees south to 30 degrees north": a range after a name that fits two
 // inputs sets the first to its low end and the second to its high end.
 Words split_ranges(Words words, const IntentScreen& screen) {
@@ -443,18 +461,79 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     // whose one pair of numbered inputs (lat1 and lat2) the range fills.
     if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
     if (two.size() != 2 || (bare && name.empty())) continue;
-    Words rewritten;
-    for (const auto& [input, end_value] : {std::pair{two[0], &range->low}, std::pair{two[1], &range->high}}) {
-      if (!rewritten.empty()) rewritten.push_back(intent_word(","));
-      rewritten.push_back(intent_word("set"));
-      rewritten.push_back(intent_word(input->symbol));
-      rewritten.push_back(intent_word("to"));
-      rewritten.push_back(intent_word(end_value->text));
-      if (end_value->unit) rewritten.push_back(intent_word(*end_value->unit));
+    i = set_both(words, i, end, two, range->low, range->high);
+  }
+  return words;
+}
+
+// "standard parallels 29.5 and 45.5", "first point 40, -74": two values after a name that fits two
+// inputs and names neither alone set them in the page's order.
+Words split_pairs(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i)) continue;
+    std::size_t k = i;
+    while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    std::size_t r = k;
+    std::optional<WrittenNumber> first;
+    while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) && !(first = written_number_at(words, r)))
+      ++r;
+    if (!first || r == k) continue;
+    const std::size_t link = r + first->used;
+    if (link + 1 >= words.size() || !intent_listed(words[link].lower, {"and", ","})) continue;
+    const std::optional<WrittenNumber> second = written_number_at(words, link + 1);
+    if (!second) continue;
+    const std::size_t end = link + 1 + second->used;
+    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    Words name;
+    for (std::size_t n = k; n < r; ++n)
+      if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of", "at", "be"})) name.push_back(words[n]);
+    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
+    if (name.empty() || two.size() != 2 || named_input(screen, name)) continue;
+    i = set_both(words, i, end, two, *first, *second);
+  }
+  return words;
+}
+
+// "along the 45th parallel", "at the 60th parallel south": a parallel named by its number is that
+// latitude, set on the page's one latitude input.
+Words numbered_parallels(Words words, const IntentScreen& screen) {
+  const IntentField* latitude = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (intent_names_coordinate(f, true)) {
+      if (latitude) return words;
+      latitude = &f;
     }
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
-    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
-    i += rewritten.size() - 1;
+  if (!latitude) return words;
+  const auto degrees_of = [](std::string_view w) -> std::optional<std::string> {
+    if (w.size() < 3) return std::nullopt;
+    const std::string_view suffix = w.substr(w.size() - 2), digits = w.substr(0, w.size() - 2);
+    if (!intent_listed(suffix, {"st", "nd", "rd", "th"}) || !std::all_of(digits.begin(), digits.end(), digit)) return std::nullopt;
+    return std::string(digits);
+  };
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    // "45th", or "45" and "th" where the digits were cut from their ending.
+    std::optional<std::string> degrees = degrees_of(words[i].lower);
+    std::size_t noun = i + 1;
+    if (!degrees && intent_listed(words[i + 1].lower, {"st", "nd", "rd", "th"})) {
+      degrees = degrees_of(words[i].lower + words[i + 1].lower);
+      ++noun;
+    }
+    if (!degrees || noun >= words.size() || !intent_listed(words[noun].lower, {"parallel", "parallels"})) continue;
+    std::size_t from = i, to = noun + 1;
+    if (!clause_start(words, from) && words[from - 1].lower == "the") --from;
+    // Alone, or after "along", "at" or "on" that start the clause, it names the latitude as well.
+    const bool led = !clause_start(words, from) && clause_start(words, from - 1) &&
+                     intent_listed(words[from - 1].lower, {"along", "at", "on"});
+    if (led) --from;
+    bool south = false;
+    if (to < words.size() && intent_listed(words[to].lower, {"north", "south", "n", "s"}))
+      south = intent_listed(words[to++].lower, {"south", "s"});
+    Words rewritten;
+    if (led || clause_start(words, from)) rewritten.push_back(intent_word(latitude->symbol));
+    rewritten.push_back(intent_word((south ? "-" : "") + *degrees));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), rewritten.begin(), rewritten.end());
+    i = from + rewritten.size() - 1;
   }
   return words;
 }
@@ -541,7 +620,8 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = split_ranges(equator_and_up_to(std::move(words), screen), screen);
+  words = numbered_parallels(std::move(words), screen);
+  words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);

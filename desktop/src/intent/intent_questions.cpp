@@ -22,6 +22,29 @@ constexpr std::array<std::string_view, 9> k_where_questions = {
     "where am i",   "what is open",          "what is on screen",      "what's open",     "what am i looking at",
     "what is this", "what page is this", "which capability is this", "what's on screen"};
 
+// "which projection am I looking at here", "what tool is this": "what" or "which", a noun of a page or
+// none, and words that ask what is on screen.
+constexpr std::array<std::string_view, 16> k_page_nouns = {
+    "page",  "capability", "projection", "tool",       "calculator", "model",  "function", "thing",
+    "screen", "one",       "conversion", "computation", "calculation", "method", "view",     "window"};
+constexpr std::array<std::string_view, 8> k_where_tails = {"is this",      "is open",      "am i looking at",
+                                                           "am i on",      "am i in",      "are we on",
+                                                           "are we in",    "are we looking at"};
+// After a noun of a page only: "what page is shown" (not "what is shown"), "what tool am I using" (not
+// "what radius am I using").
+constexpr std::array<std::string_view, 6> k_where_tails_after_a_noun = {"is shown", "is showing", "is it",
+                                                                        "am i using", "is this page", "is on screen"};
+
+bool asks_where(const std::vector<IntentWord>& words) {
+  std::size_t end = words.size();
+  while (end > 0 && intent_listed(words[end - 1].lower, {"here", "now", "right", "currently"})) --end;
+  if (end < 3 || !intent_listed(words[0].lower, {"what", "which"})) return false;
+  const bool noun = intent_listed(words[1].lower, k_page_nouns);
+  const std::string tail = intent_join_lower(std::vector<IntentWord>(words.begin() + (noun ? 2 : 1),
+                                                                     words.begin() + static_cast<std::ptrdiff_t>(end)));
+  return intent_listed(tail, k_where_tails) || (noun && intent_listed(tail, k_where_tails_after_a_noun));
+}
+
 constexpr std::array<std::string_view, 22> k_opening_phrases = {
     "what is",     "what's",  "whats",   "what are", "how much is", "how big is",    "how large is",
     "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
@@ -513,7 +536,8 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
-  if (intent_listed(intent_join_lower(spoken), k_where_questions)) return intent_reply(where_reply(screen));
+  if (intent_listed(intent_join_lower(spoken), k_where_questions) || asks_where(spoken))
+    return intent_reply(where_reply(screen));
 
   if (IntentAnswer switched = choice_on_reply(spoken, screen); !std::holds_alternative<IntentNotMine>(switched))
     return switched;

@@ -4,6 +4,7 @@
 #include "app/input_set.h"
 #include "data/capability_spec.h"
 #include "data/catalog.h"
+#include "intent/intent_inputs.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {
@@ -46,6 +47,7 @@ IntentField field_from(const Json& entry) {
   IntentField field;
   field.symbol = intent_value_text(at(entry, "symbol"));
   field.meaning = intent_value_text(at(entry, "meaning"));
+  field.meaning_keys = intent_text_keys(field.meaning);
   field.value = intent_value_text(at(entry, "value"));
   const std::string unit_default = intent_value_text(at(entry, "unit_default"));
   field.unit = intent_value_text(at(entry, "unit"));

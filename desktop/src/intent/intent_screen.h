@@ -26,6 +26,9 @@ struct IntentField {
   std::string type;
   std::vector<std::string> choices;
   bool has_unit = false;
+  // The keys of the meaning's words, split once when the field is read: every reader matches words
+  // against them.
+  std::vector<std::string> meaning_keys;
 };
 
 struct IntentAnswerValue {

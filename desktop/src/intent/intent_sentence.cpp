@@ -43,12 +43,79 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 
+// True when the characters from `from` to the next blank or punctuation, or the word after the blanks there,
+// are a unit ("12,5km", "7,25 km").
+bool unit_follows(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  std::size_t end = from;
+  while (end < text.size() && text[end] != ' ' && std::string_view(",;!?()\"").find(text[end]) == std::string_view::npos)
+    ++end;
+  return end > from && written_unit_word(text.substr(from, end - from)).has_value();
+}
+
+// True when the word before `start` (blanks skipped) names a value rather than a place: "K1 774,89",
+// "lon 20,25" against "at 40,74", "from 10,20".
+bool named_before(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end > 0 && text[end - 1] == ' ') --end;
+  std::size_t from = end;
+  while (from > 0 && text[from - 1] != ' ') --from;
+  if (from == end) return false;
+  const std::string word = unicode::lower(text.substr(from, end - from));
+  // After "=" or ":" the names may be two ("lat, lon = 40,74"): no telling.
+  if (!ascii_letter(word.front()) || !(ascii_letter(word.back()) || ascii_digit(word.back()))) return false;
+  static constexpr std::string_view k_places[] = {"at",  "to",   "from",   "point", "points", "between", "and",
+                                                  "near", "on",  "in",     "of",    "centre", "center",  "around",
+                                                  "coordinates", "coords", "location", "position"};
+  return std::find(std::begin(k_places), std::end(k_places), word) == std::end(k_places);
+}
+
+// A comma glued between digits that is the decimal mark of a number written the continental way:
+// "12,5 km", "0,9996", "K1 774,89", "1.234,5 m". The number stands alone, not in a list written without
+// blanks ("1,2,3"). Three digits after it group thousands ("2,000"), unless nothing but a zero stands
+// before it; two are a decimal before a unit or after the name of a value, since "at 40,74" is as likely
+// a pair. `point_groups` is set when points group the thousands before it ("1.234,5").
+bool decimal_comma(std::string_view text, std::size_t at, bool& point_groups) {
+  std::size_t digits = 0;
+  while (at + 1 + digits < text.size() && ascii_digit(text[at + 1 + digits])) ++digits;
+  if (digits == 0) return false;
+  const std::size_t after = at + 1 + digits;
+  if (after + 1 < text.size() && (text[after] == ',' || text[after] == '.') && ascii_digit(text[after + 1])) return false;
+  std::size_t start = at;
+  while (start > 0 && (ascii_digit(text[start - 1]) || text[start - 1] == '.')) --start;
+  if (start == at || (start > 0 && text[start - 1] == ',')) return false;
+  // Before the comma: plain digits, or groups of three after points ("1.234.567").
+  const std::string_view whole = text.substr(start, at - start);
+  point_groups = whole.find('.') != std::string_view::npos;
+  if (point_groups) {
+    const std::size_t first = whole.find('.');
+    if (first == 0 || first > 3) return false;
+    for (std::size_t dot = first; dot < whole.size(); dot += 4) {
+      if (whole[dot] != '.' || dot + 4 > whole.size()) return false;
+      for (std::size_t k = dot + 1; k < dot + 4; ++k)
+        if (!ascii_digit(whole[k])) return false;
+    }
+  }
+  if (whole == "0" || digits == 1 || digits >= 4) return true;
+  if (digits == 3) return false;
+  return unit_follows(text, after) || named_before(text, start);
+}
+
 std::string normalise(std::string_view text) {
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
     const char32_t c = unicode::utf8_next(text, pos);
-    if (c == ',') {
+    bool point_groups = false;
+    if (c == ',' && decimal_comma(text, at, point_groups)) {
+      if (point_groups) {
+        // The points before it only grouped the thousands: they go, as the digits they grouped stay.
+        std::size_t start = out.size();
+        while (start > 0 && (ascii_digit(out[start - 1]) || out[start - 1] == '.')) --start;
+        out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.'), out.end());
+      }
+      out += '.';
+    } else if (c == ',') {
       // A thousands comma: a digit before it and exactly three digits after it.
       const bool digit_before = at > 0 && ascii_digit(text[at - 1]);
       std::size_t digits = 0;
@@ -260,7 +327,7 @@ Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets,
 // degrees"): a word of the list's meaning or its symbol after "each". A refusal of how many entries there
 // are waits for the sentences that add the others.
 bool refuses_each_item(const IntentScreen& screen, const IntentField& field) {
-  std::vector<std::string> own = intent_text_keys(field.meaning);
+  std::vector<std::string> own = field.meaning_keys;
   own.push_back(intent_word_key(field.symbol));
   const std::vector<std::string> said = intent_text_keys(screen.answer_message);
   for (std::size_t i = 0; i + 1 < said.size(); ++i)
@@ -492,7 +559,19 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"quantity by kind", "a quantity whose unit fits one input of the page",
        [](const Words& words, ClauseContext& c) { return intent_read_quantity_by_kind(words, c.screen); }},
       {"figure navigation", "showing, enlarging and stepping through the figures",
-       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); }},
+       [](const Words& words, ClauseContext& c) -> IntentAnswer {
+         IntentAnswer answer = intent_read_figure_nav(words, c.screen);
+         // "open the web map tile": "map" and "image" are words of page names too; words that name a page
+         // wholly, and no noun that names only a figure, open that page rather than miss a figure.
+         if (!std::holds_alternative<IntentMessage>(answer) || words.size() < 2 ||
+             intent_has_any_word(words, intent_figure_only_nouns()) || !intent_listed(words[0].lower, intent_window_verbs()))
+           return answer;
+         IntentAnswer opened = intent_read_open(words, c.later_symbols, true);
+         const auto* actions = std::get_if<IntentActions>(&opened);
+         const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
+         const Words named(words.begin() + 1, words.end());
+         return open && open->capability && names_page_wholly(named, open->model, *open->capability) ? opened : answer;
+       }},
       {"scroll", "scrolling the page or a part of it",
        [](const Words& words, ClauseContext& c) {
          // "explanation tab, from the top": the tab just named, even where every part shows at once.
@@ -554,11 +633,10 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
-// Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "go back
-// to mollweide", "back to 2 columns".
-constexpr std::string_view k_wish_leads[] = {"what about", "how about", "go back to", "back to", "switch back to",
-                                             "change back to", "set back to", "return to", "revert to", "let's use",
-                                             "lets use", "let's try", "lets try", "let's go with", "go with"};
+// Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "let's
+// use 2 columns"; going back to a value ("go back to mollweide") wishes for it too.
+constexpr std::string_view k_wish_leads[] = {"what about", "how about", "let's use",     "lets use",
+                                             "let's try",  "lets try",  "let's go with", "go with"};
 
 // An answer that only sets inputs: what a clause read again in other words must come to.
 bool sets_only(const IntentAnswer& answer) {
@@ -567,22 +645,30 @@ bool sets_only(const IntentAnswer& answer) {
          std::all_of(sets->actions.begin(), sets->actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); });
 }
 
-// The clause read with "use" for its wishing lead, when that reads as values set and nothing else.
-std::optional<IntentAnswer> read_as_use(const Words& clause, ClauseContext& context) {
-  const std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
-  if (!lead || *lead >= clause.size() || context.screen.view != "capability") return std::nullopt;
-  Words used = {intent_word("use")};
-  used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
-  while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
-  IntentAnswer again = first_answer(used, context);
-  if (!sets_only(again)) return std::nullopt;
-  return again;
+// The clause read with "use" for its wishing lead, when that reads as values set and nothing else; a
+// value gone back to is also read alone ("back to 2 columns").
+std::optional<IntentAnswer> read_as_wished(const Words& clause, ClauseContext& context) {
+  std::optional<std::size_t> lead = intent_leading_phrase_words(clause, k_wish_leads);
+  const bool going_back = !lead;
+  if (going_back) lead = intent_leading_phrase_words(clause, intent_going_back_phrases());
+  if (!lead || *lead >= clause.size()) return std::nullopt;
+  if (context.screen.view == "capability") {
+    Words used = {intent_word("use")};
+    used.insert(used.end(), clause.begin() + static_cast<std::ptrdiff_t>(*lead), clause.end());
+    while (used.size() > 1 && intent_listed(used.back().lower, {"?", "!", "."})) used.pop_back();
+    IntentAnswer again = first_answer(used, context);
+    if (sets_only(again)) return again;
+  }
+  if (!going_back) return std::nullopt;
+  IntentAnswer again = first_answer(intent_words_between(clause, *lead, clause.size()), context);
+  if (sets_only(again)) return again;
+  return std::nullopt;
 }
 
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
-  if (std::optional<IntentAnswer> used = read_as_use(clause, context)) return std::move(*used);
+  if (std::optional<IntentAnswer> used = read_as_wished(clause, context)) return std::move(*used);
   // "estimate it at x 5", "put the point at 10 north 20 east": words that name no input before "at" or
   // "on" only say where the values go.
   if (context.screen.view == "capability") {
@@ -604,11 +690,6 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       IntentAnswer again = first_answer(rest, context);
       if (sets_only(again)) return again;
     }
-  }
-  // "go back to mollweide", "back to 2 columns": going back to a value sets it.
-  if (const std::optional<Words> value = intent_gone_back_to(clause)) {
-    IntentAnswer again = first_answer(*value, context);
-    if (sets_only(again)) return again;
   }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
@@ -655,7 +736,7 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       // does ("the drone flies at 400 ft" where the height is the altitude).
       if (height) {
         const bool has_target = std::any_of(context.screen.fields.begin(), context.screen.fields.end(), [](const IntentField& f) {
-          const std::vector<std::string> keys = intent_text_keys(f.meaning);
+          const std::vector<std::string>& keys = f.meaning_keys;
           return std::find(keys.begin(), keys.end(), "target") != keys.end();
         });
         static constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
@@ -720,7 +801,7 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
     const auto* value = std::get_if<std::string>(&read);
     if (!value) continue;
     // The input's own name written next to its choice: "the GRS 80 ellipsoid", "ellipsoid GRS80".
-    std::vector<std::string> keys = intent_text_keys(field.meaning);
+    std::vector<std::string> keys = field.meaning_keys;
     keys.push_back(intent_word_key(field.symbol));
     for (std::size_t i = 0; i < clause.size(); ++i) {
       if (!words[i]) continue;

@@ -80,7 +80,7 @@ bool intent_looks_like_symbol(const std::vector<IntentWord>& words) {
 
 bool intent_in_plain_degrees(const IntentField& input) {
   if (input.has_unit || !intent_is_scalar(input)) return false;
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::vector<std::string>& keys = input.meaning_keys;
   return std::find(keys.begin(), keys.end(), "degree") != keys.end();
 }
 
@@ -111,7 +111,10 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
   }
   if (unit && (*unit == "k" || *unit == "M")) {
     const std::optional<WrittenUnitSymbol> own = written_unit_symbol(input.unit);
-    if (!own) return IntentMessage{fmt::format("{} has no unit to put \"k\" in front of", input.symbol)};
+    // An input that takes units with an empty unit box has a unit, just none written to put it before.
+    if (!own && input.has_unit)
+      return IntentMessage{fmt::format("\"{}\" alone is no unit: write the unit of {} whole", *unit, input.symbol)};
+    if (!own) return IntentMessage{fmt::format("{} has no unit to put \"{}\" in front of", input.symbol, *unit)};
     std::string prefixed = *unit + own->base;
     if (!written_unit_symbol(prefixed)) return IntentMessage{fmt::format("{} is not a unit", prefixed)};
     unit = std::move(prefixed);
@@ -213,6 +216,48 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
     if (const auto fix = intent_typo_of(squeezed_words[at], wanted_forms))
       for (std::size_t c = 0; c < wanted_forms.size(); ++c)
         if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
+  }
+  // "the grs one", "use wgs": a choice of letters and a number (GRS80) named by its letters alone, where
+  // no other choice has them.
+  for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
+    if (taken(at) || squeezed_words[at].size() < 2) continue;
+    const std::string* named = nullptr;
+    bool alone = true;
+    for (const std::string* choice : longest_first) {
+      const std::string wanted = squeezed(*choice);
+      const std::size_t letters = wanted.find_first_of("0123456789");
+      if (letters == std::string::npos || letters == 0 || wanted.find_first_not_of("0123456789", letters) != std::string::npos ||
+          wanted.substr(0, letters) != squeezed_words[at])
+        continue;
+      alone = !named;
+      named = choice;
+    }
+    if (named && alone) mentions.push_back({named, at, at});
+  }
+  // "the equal-area cylinder" for cylindrical_equal_area: a choice of several words named by all of them,
+  // in any order and any of their forms, close together.
+  for (const std::string* choice : longest_first) {
+    const std::vector<std::string> parts = intent_text_keys(*choice);
+    if (parts.size() < 2 ||
+        std::any_of(mentions.begin(), mentions.end(), [&](const ChoiceMention& m) { return m.choice == choice; }))
+      continue;
+    std::optional<std::size_t> first, last;
+    bool all = true;
+    for (const std::string& part : parts) {
+      std::optional<std::size_t> found;
+      for (std::size_t at = 0; at < words.size() && !found; ++at)
+        if (!taken(at)) {
+          const std::vector<std::string> keys = intent_text_keys(words[at].lower);
+          if (std::find(keys.begin(), keys.end(), part) != keys.end()) found = at;
+        }
+      if (!found) {
+        all = false;
+        break;
+      }
+      first = std::min(first.value_or(*found), *found);
+      last = std::max(last.value_or(*found), *found);
+    }
+    if (all && *last - *first <= parts.size() + 1) mentions.push_back({choice, *first, *last});
   }
   std::sort(mentions.begin(), mentions.end(), [](const ChoiceMention& a, const ChoiceMention& b) { return a.first < b.first; });
   return mentions;
@@ -398,7 +443,7 @@ bool intent_is_scalar(const IntentField& input) {
 
 bool intent_names_coordinate(const IntentField& input, bool latitude) {
   if (!intent_is_scalar(input)) return false;
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::vector<std::string>& keys = input.meaning_keys;
   const std::string_view word = latitude ? "latitu" : "longit";
   return std::find(keys.begin(), keys.end(), word) != keys.end() ||
          intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon");
@@ -565,6 +610,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     for (std::size_t i = k; i < c; ++i) {
       if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
+    // The input the words before the value name, looked up once for every reading below.
+    const IntentInputFound named_by_words = intent_find_input(screen.fields, naming);
     // "set distance 5 parsecs": a word where the unit goes that names no unit is refused with the units the
     // input takes, never dropped nor put in the unit box.
     const std::size_t after = c + number->used;
@@ -573,9 +620,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
         std::all_of(words.begin() + static_cast<std::ptrdiff_t>(after + 1), words.end(),
                     [](const IntentWord& w) { return intent_listed(w.lower, k_after_value); }) &&
         !std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, {words[after]}))) {
-      IntentInputFound found = intent_find_input(screen.fields, naming);
       // A pure number's trailing noun counts things ("open 3 facilities"); only a measured input refuses.
-      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const IntentField* const* input = std::get_if<const IntentField*>(&named_by_words);
       const bool measured = input && intent_is_scalar(**input) && ((*input)->has_unit || intent_in_plain_degrees(**input));
       if (measured) {
         std::string units = written_units_like(intent_in_plain_degrees(**input) ? "deg" : (*input)->unit);
@@ -588,8 +634,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     // named input is belong to its name.
     const auto tail_names = [&] {
       if (naming.empty() || after >= words.size()) return false;
-      const IntentInputFound found = intent_find_input(screen.fields, naming);
-      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const IntentField* const* input = std::get_if<const IntentField*>(&named_by_words);
       return input && intent_is_scalar(**input) &&
              words_of_meaning(**input, intent_words_between(words, after, words.size()));
     };
@@ -610,7 +655,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       if (pronoun) return IntentMessage{"which input? The inputs are " + intent_input_list(screen.fields)};
       return IntentNotMine{};
     }
-    IntentInputFound found = intent_find_input(screen.fields, naming);
+    IntentInputFound found = named_by_words;
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     // "x 5" where x lists the samples and px is the x of the location: one number is the location's.
