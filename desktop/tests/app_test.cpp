@@ -200,7 +200,7 @@ TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {
   static const ModelEntry broken{k_model_id, [] () -> const Model& { throw std::runtime_error("broken model"); },
                                  data_model_entry().catalog_json};
   app.compute_job = 1;
-  compute_worker(app.cap_page()->spec, &broken, 1, true, FigurePlanning::Timed, app.worker_tx, redraw_);
+  compute_worker(app.cap_page()->spec, &broken, 1, true, app.worker_tx, redraw_);
   run_frame();
   const CapPage& page = *app.cap_page();
   ASSERT_TRUE(page.answer);

@@ -190,7 +190,7 @@ TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) 
 
   // Its figures, asked right after on the same thread, come back drawn.
   const std::vector<FigureImage> figures =
-      compute_figures(data_model_entry(), view.request, false, 2.0f, FigurePlanning::Timed);
+      compute_figures(data_model_entry(), view.request, false, 2.0f);
   ASSERT_FALSE(figures.empty());
   for (const FigureImage& figure : figures) {
     EXPECT_FALSE(figure.title.empty());
@@ -199,17 +199,16 @@ TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) 
     EXPECT_EQ(figure.bitmap->width, static_cast<std::uint32_t>(std::ceil(figure.bitmap->size[0] * 2.0f)));
     EXPECT_TRUE(std::any_of(figure.bitmap->rgba.begin(), figure.bitmap->rgba.end(), [](std::uint8_t b) { return b; }));
   }
-  EXPECT_TRUE(compute_figures(data_model_entry(), "not json", false, 1.0f, FigurePlanning::WorkOnly).empty());
+  EXPECT_TRUE(compute_figures(data_model_entry(), "not json", false, 1.0f).empty());
 }
 
-// A driven run's figures request switches the engine's clock off and asks for the window's solve cap: the
+// The desktop's figures request switches the engine's clock off and asks for the window's solve cap: the
 // memo key is the solve's, so the answer just solved is reused and not solved again.
-TEST(BridgeCompute, AWorkOnlyFiguresRequestSwitchesTheClockOff) {
+TEST(BridgeCompute, TheFiguresRequestSwitchesTheClockOff) {
   const char* solve = R"({"key":"orv_utm_zone","inputs":{"lat":"51.5","lon":"-0.13"},"target":null})";
-  EXPECT_EQ(compute_figures_request(solve, FigurePlanning::Timed), solve);
   for (const char* request : {solve, R"({"key":"orv_utm_zone","clock":true,"budget":7})"}) {
     SCOPED_TRACE(request);
-    const Result<Json> sent = json_parse(compute_figures_request(request, FigurePlanning::WorkOnly));
+    const Result<Json> sent = json_parse(compute_figures_request(request));
     ASSERT_TRUE(sent);
     const Json* clock = sent->find("clock");
     ASSERT_NE(clock, nullptr);
@@ -217,11 +216,11 @@ TEST(BridgeCompute, AWorkOnlyFiguresRequestSwitchesTheClockOff) {
     EXPECT_EQ(fig_request_budget(*sent), 400u);
     EXPECT_EQ(engine_request_memo_key(*sent), engine_request_memo_key(*json_parse(request)));
   }
-  EXPECT_EQ(json_write(*json_parse(compute_figures_request(solve, FigurePlanning::WorkOnly))),
+  EXPECT_EQ(json_write(*json_parse(compute_figures_request(solve))),
             R"({"key":"orv_utm_zone","inputs":{"lat":"51.5","lon":"-0.13"},"target":null,"clock":false,"budget":400})");
   // What is not a request object goes to the engine as it came, which answers it with no figures.
   for (const char* odd : {"not json", "[1, 2]", "\xff{", ""})
-    EXPECT_EQ(compute_figures_request(odd, FigurePlanning::WorkOnly), odd);
+    EXPECT_EQ(compute_figures_request(odd), odd);
 }
 
 TEST(BridgeCompute, FailuresEmptyTheMemoAndReachTheViewUnchanged) {

@@ -219,6 +219,18 @@ TEST(FigLineChart, AxesFollowTheValues) {
   EXPECT_NE(body.find("clip-path=\"url(#CLIPID)\""), std::string::npos);
   EXPECT_EQ(count(body, "<circle"), 0u);  // more than 12 points and not discrete
   expect_renders(body);
+
+  // Values a few roundings apart are one level: their dots stand in one row, where an axis over their
+  // difference drew a rise from the floor of the plot to its top.
+  const std::vector<FigLineSeries> noise{
+      {"s", Points{FigPoint{0, 3323674.0}, FigPoint{1, 3323674.0 + 4e-9}, FigPoint{2, 3323674.0 - 3e-9}}}};
+  const std::string noise_body = fig_line_chart(noise, {}, 0, 2, "", "", std::nullopt, "", "", {});
+  std::vector<std::string> rows;
+  for (const test::SvgElement& dot : test::fig_elements(noise_body, "circle")) rows.push_back(dot.attribute("cy"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(rows[0], rows[2]);
+  expect_renders(noise_body);
 }
 
 // A log y axis only where the samples really spread over decades, not where one low sample stretches the

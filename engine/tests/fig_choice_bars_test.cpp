@@ -78,9 +78,10 @@ TEST(FigChoiceBars, EveryChoiceReSolved) {
        "Result length (scaled) for each choice of growth mode (how y grows)",
        "linear: 1; square: 2; cube: 3; broken: no answer", "*--"},
       {toy_inputs({{"x", "1"}, {"mode", "other"}}), 120, 0, "", "", ""},  // an unreadable choice: no answer at all
-      {toy_inputs({{"x", "1"}, {"near", "unit"}, {"far", "unit"}}), 120, 3,
-       "Result length (scaled) for each choice of far factor", "unit: 1; milli: 1.001",
-       "*-"},  // near's values differ by 1e-13 of their size only
+      // near's values differ by 1e-13 and 2e-11 of their size only: every bar would write 1, as high as
+      // the others
+      {toy_inputs({{"x", "1"}, {"near", "unit"}, {"far", "unit"}}), 120, 4,
+       "Result length (scaled) for each choice of far factor", "unit: 1; milli: 1.001", "*-"},
       {toy_inputs({{"x", "1"}, {"baker", "c1"}, {"dozen", "c2"}}), 12, 12,
        "Result length (scaled) for each choice of twelve",
        "c1: 1; c2: 2; c3: 3; c4: 4; c5: 5; c6: 6; c7: 7; c8: 8; c9: 9; c10: 10; c11: 11; c12: 12", "-*----------"},

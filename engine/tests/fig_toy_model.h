@@ -76,7 +76,7 @@ inline constexpr const char* k_toy_pack = R"pack({
               {"symbol": "mode", "type": "choice", "choices": ["linear", "square", "cube", "broken"],
                "meaning": "Growth mode (how y grows)", "required": false},
               {"symbol": "flag", "type": "boolean", "meaning": "doubling", "required": false},
-              {"symbol": "near", "type": "choice", "choices": ["unit", "tiny"], "meaning": "near factor",
+              {"symbol": "near", "type": "choice", "choices": ["unit", "tiny", "wee"], "meaning": "near factor",
                "required": false},
               {"symbol": "far", "type": "choice", "choices": ["unit", "milli"], "meaning": "far factor",
                "required": false},
@@ -205,6 +205,7 @@ inline ProcedureResult toy_runner(const std::string& id, const CoercedInputs& in
     if (mode == "cube") y *= 3;
     if (in.contains("flag") && in.at("flag").as_boolean()) y *= 2;
     if (text("near") == "tiny") y *= 1.0 + 1e-13;
+    if (text("near") == "wee") y *= 1.0 + 2e-11;
     if (text("far") == "milli") y *= 1.001;
     for (const char* name : {"dozen", "baker"})
       if (const std::string c = text(name); !c.empty()) y *= std::stod(c.substr(1));

@@ -497,6 +497,9 @@ TEST(ModelFigureNetworks, MaximalCoveringRuns) {
   ASSERT_TRUE(fig);
   EXPECT_EQ(w.ctx.solves, 6u);
   EXPECT_TRUE(test::fig_renders(fig->svg));
+  // A dot for each whole count of facilities, and no line sloping between two counts.
+  EXPECT_EQ(svg_attr_numbers(fig->svg, "<circle class=\"kop-d\"", "cx").size(), 6u);
+  EXPECT_EQ(fig->svg.find("<path class=\"kop-c\""), std::string::npos);
   // The curve rises from the marker on: its text sits below and right of it, off the curve.
   const double mx = svg_attr_numbers(fig->svg, "<circle class=\"kop-m\"", "cx").at(0);
   const double my = svg_attr_numbers(fig->svg, "<circle class=\"kop-m\"", "cy").at(0);

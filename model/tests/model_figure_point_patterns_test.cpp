@@ -192,6 +192,38 @@ TEST(ModelFigureCentrography, WeightedDotsGrowWithTheWeight) {
   EXPECT_EQ(s.ctx.solves, 0u);
 }
 
+// Thirty weighted points of a user's own: every text stays near its point. The centre's label sat 86 px
+// off its ring and weights hung on leaders across half the plot, reading as the labels of other dots.
+TEST(ModelFigureCentrography, LabelsOfACrowdStayNearTheirPoints) {
+  SolvedContext s("orv_weighted_mean_center",
+                  {{"x", "[32.4, 15.1, 65.1, 7.2, 53.6, 36.6, 5.8, 50.7, 3.7, 43.4, 7.0, 9.1, 42.5, 82.7, 12.4, 22.3, 62.7, 94.8, 57.7, 39.7, 97.6, 4.7, 85.8, 29.0, 14.4, 11.8, 30.8, 81.6, 18.1, 58.2]"},
+                   {"y", "[63.9, 37.2, 54.8, 6.3, 6.0, 20.6, 68.0, 42.8, 31.4, 58.6, 45.3, 30.0, 79.4, 69.9, 24.4, 57.4, 52.5, 87.5, 72.9, 28.8, 98.0, 11.8, 41.8, 75.7, 15.2, 48.9, 3.9, 66.8, 76.5, 57.3]"},
+                   {"w", "[21, 22, 23, 39, 32, 38, 30, 5, 6, 18, 31, 5, 4, 20, 37, 29, 19, 25, 23, 2, 30, 23, 11, 40, 8, 32, 4, 14, 19, 9]"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved) << s.answer.message;
+  const std::optional<Figure> f = mfig_weighted_mean_center(s.ctx);
+  ASSERT_TRUE(f);
+  const std::vector<double> x1 = svg_attr_numbers(f->svg, R"(<line class="kop-ld")", "x1"),
+                            y1 = svg_attr_numbers(f->svg, R"(<line class="kop-ld")", "y1"),
+                            x2 = svg_attr_numbers(f->svg, R"(<line class="kop-ld")", "x2"),
+                            y2 = svg_attr_numbers(f->svg, R"(<line class="kop-ld")", "y2");
+  ASSERT_EQ(x1.size(), y2.size());
+  for (std::size_t i = 0; i < x1.size(); ++i)
+    EXPECT_LE(std::hypot(x2[i] - x1[i], y2[i] - y1[i]), 30.0) << "leader " << i;
+  const std::vector<double> ring = svg_attr_numbers(f->svg, R"(<circle class="kop-m")", "cy");
+  const std::vector<double> label = svg_attr_numbers(f->svg, R"(<text class="kop-mt")", "y");
+  ASSERT_EQ(ring.size(), 1u);
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_LE(std::fabs(label[0] - ring[0]), 46.0);
+  // The weights without room by their dots are named, not hung far off.
+  std::size_t written = 0;
+  for (std::size_t at = f->svg.find(">w = "); at != std::string::npos; at = f->svg.find(">w = ", at + 1)) ++written;
+  EXPECT_GE(written, 15u);
+  if (written < 30) {
+    EXPECT_NE(f->caption.find("(counting from 1) are not written in the picture"), std::string::npos) << f->caption;
+  }
+  EXPECT_TRUE(test::fig_renders(f->svg));
+}
+
 TEST(ModelFigureCentrography, EllipseFollowsTheOrientation) {
   SolvedContext s("orv_standard_deviational_ellipse",
                   {{"x", "[66.22, 22.52, 31.01, 9.47, 30.78, 75.21, 79.26, 8.23, 98.73, 89.78, 65.19]"},

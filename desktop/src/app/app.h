@@ -255,8 +255,8 @@ void app_spawn_worker(std::function<void()> body);
 std::size_t app_workers_running();
 
 void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw);
-void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
-                    WorkerSender tx, RedrawHandle redraw);
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
+                    RedrawHandle redraw);
 // Where a figure's picture is shown: in its cell of the figures panel or in the enlarged window.
 enum class FigureShown { panel, enlarged };
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,

@@ -140,11 +140,9 @@ void app_start_compute(App& app) {
   const std::uint64_t job = ++app.compute_job;
   app.edit_time.reset();
   page->computing = true;
-  // A driven window's figures must come out the same on every run: their re-solves are counted, not timed.
-  const FigurePlanning planning = app.automated ? FigurePlanning::WorkOnly : FigurePlanning::Timed;
-  app_spawn_worker([spec = page->spec, model = page->model, job, dark = app.dark, planning, tx = app.worker_tx,
+  app_spawn_worker([spec = page->spec, model = page->model, job, dark = app.dark, tx = app.worker_tx,
                     redraw = app.redraw]() mutable {
-    compute_worker(std::move(spec), model, job, dark, planning, std::move(tx), std::move(redraw));
+    compute_worker(std::move(spec), model, job, dark, std::move(tx), std::move(redraw));
   });
 }
 

@@ -67,8 +67,8 @@ void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx
   redraw.request();
 }
 
-void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
-                    WorkerSender tx, RedrawHandle redraw) {
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
+                    RedrawHandle redraw) {
   AnswerView answer;
   std::vector<FigureImage> figures;
   const bool ran = app_panic_guard([&] {
@@ -77,7 +77,7 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
     // request's text) instead of solving it again. That coupling is sound because both calls run here, on
     // one thread, one after the other: a figure request anywhere else misses the memo and solves afresh.
     // The memo holds a whole answer, so it is not passed along by hand.
-    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f, planning);
+    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f);
   });
   if (!ran) {
     answer = AnswerView{};

@@ -923,10 +923,8 @@ std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark,
   return images;
 }
 
-std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale,
-                                         FigurePlanning planning) {
-  return compute_figures_read(fig_entry(entry.model_record(), compute_figures_request(request, planning)), dark,
-                              scale);
+std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale) {
+  return compute_figures_read(fig_entry(entry.model_record(), compute_figures_request(request)), dark, scale);
 }
 
 }  // namespace telvar::desktop

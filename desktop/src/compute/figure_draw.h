@@ -128,7 +128,6 @@ Result<FigureBitmap, FigureNotDrawn> compute_draw_figure(std::string_view svg, b
 std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark, float scale);
 
 // The figures of a solved request, asked of the engine on this thread right after the solve.
-std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale,
-                                         FigurePlanning planning);
+std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale);
 
 }  // namespace telvar::desktop

@@ -5,8 +5,7 @@
 
 namespace telvar::desktop {
 
-std::string compute_figures_request(std::string_view request, FigurePlanning planning) {
-  if (planning == FigurePlanning::Timed) return std::string(request);
+std::string compute_figures_request(std::string_view request) {
   Result<Json> parsed = json_parse(request);
   if (!parsed || !parsed->is_object()) return std::string(request);
   parsed->set("clock", Json(false));

@@ -175,7 +175,7 @@ void intent_screen_figure_titles(IntentScreen& screen) {
   const AnswerView answer = compute_answer(data_model_entry(), *spec);
   if (answer.request.empty()) return;
   // Planned as the driven window plans them, so that the titles are the figures it will show.
-  const std::string request = compute_figures_request(answer.request, FigurePlanning::WorkOnly);
+  const std::string request = compute_figures_request(answer.request);
   const auto figures = json_parse(fig_entry(data_model_entry().model_record(), request));
   screen.figure_titles.clear();
   if (!figures || !figures->is_array()) return;

@@ -84,9 +84,9 @@ SelftestSources selftest_own_sources() {
     return data_capability_spec(cap_id);
   };
   steps.compute = [](std::string_view, const CapSpec& form) { return compute_answer(data_model_entry(), form); };
-  // The figures that the window a person uses would draw, under its time limit.
+  // The figures that the window a person uses would draw.
   steps.figures = [](std::string_view, std::string_view request) {
-    return compute_figures(data_model_entry(), request, false, 1.0f, FigurePlanning::Timed);
+    return compute_figures(data_model_entry(), request, false, 1.0f);
   };
   steps.clock_ns = platform::monotonic_ns;
   sources.catalog = [](std::string_view model) { return data_catalog(model); };

@@ -299,6 +299,9 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
+// The share of their size by which values may differ and still be drawn as one.
+constexpr double k_noise_share = 1e-9;
+
 // Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
 bool all_whole(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
@@ -356,6 +359,9 @@ std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const 
     m = std::min(m, v);
     big = std::max(big, v);
   }
+  // Values apart by rounding noise only are one level: an axis stretched over their difference would
+  // draw the noise as a rise as tall as the plot.
+  if (m <= big && big - m <= k_noise_share * std::max(std::fabs(m), std::fabs(big))) m = big = std::midpoint(m, big);
   FigAxis ya;
   if (spread_over_decades(ys, m, big)) {
     ya = fig_axis_up(m / 1.3, big * 1.3, true);

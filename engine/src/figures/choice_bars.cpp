@@ -63,15 +63,20 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
                                      : std::nullopt);
     }
 
+    // Bars whose values all write alike, even with the six digits a bar can carry, stand equally high
+    // and show no difference: the choice changes the value below anything drawn (WGS84 against GRS80
+    // moves a length by a fraction of a millimetre), so no chart suggests that it matters.
     std::size_t present = 0;
-    double lo = INFINITY, hi = -INFINITY;
+    std::optional<std::string> first_text;
+    bool differ = false;
     for (const std::optional<double>& x : series.values)
       if (x) {
         ++present;
-        lo = std::min(lo, *x);
-        hi = std::max(hi, *x);
+        const std::string text = fig_measure_text(*x, 6);
+        if (!first_text) first_text = text;
+        differ = differ || text != *first_text;
       }
-    if (present < 2 || !(hi - lo > 1e-12 * std::max(std::fabs(lo), std::fabs(hi)))) continue;
+    if (present < 2 || !differ) continue;
 
     const std::string input_label = fig_title_part(info->label);
     const std::string bare = fig_label_before_paren(value_label);

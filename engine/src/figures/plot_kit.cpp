@@ -209,9 +209,15 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
     return std::none_of(lines.begin(), lines.end(),
                         [&](const auto& l) { return fig_segment_crosses(l, left, top, right, bottom); });
   };
+  // Air round the boxes taken, where there is room for it: two numbers closer than half a digit read as
+  // one ("12 14" as a pair beside one edge, or "1214"); a number struck through by a line is worse still.
+  constexpr double k_air_across = 5, k_air_down = 2;
+  bool air = true;
   const auto off_taken = [&](double left, double top, double right, double bottom) {
-    return std::none_of(taken.begin(), taken.end(),
-                        [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; });
+    const double across = air ? k_air_across : 0, down = air ? k_air_down : 0;
+    return std::none_of(taken.begin(), taken.end(), [&](const auto& b) {
+      return left - across < b[2] && b[0] < right + across && top - down < b[3] && b[1] < bottom + down;
+    });
   };
   // A number a few pixels from a second line (where two others cross) reads as that line's: first a
   // place whose nearest line is its own by a clear margin, then one merely off every line.
@@ -229,8 +235,14 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
     return off_taken(left, top, right, bottom) && (!strict || off_lines(left, top, right, bottom)) &&
            (!clear || clear_of_others(left, top, right, bottom));
   };
-  for (const auto& [strict, margin] : {std::pair{true, true}, {true, false}, {false, false}}) {
-    clear = margin;
+  struct Stage {
+    bool strict, margin, air;
+  };
+  for (const Stage stage : {Stage{true, true, true}, Stage{true, false, true}, Stage{true, false, false},
+                            Stage{false, false, true}, Stage{false, false, false}}) {
+    const bool strict = stage.strict;
+    clear = stage.margin;
+    air = stage.air;
     for (const double further : {0.0, 7.0, 14.0})
       for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72, 0.44, 0.56, 0.2, 0.8, 0.33, 0.67, 0.14, 0.86})
         for (const double side : {1.0, -1.0}) {

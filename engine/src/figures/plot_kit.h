@@ -101,8 +101,9 @@ double fig_box_gap(const std::array<double, 4>& box, double x, double y);
 // along the segment's normal from its middle, on the upper side first, then the lower, then from 0.38,
 // 0.62, 0.28 and 0.72 of the way along and on to its ends, then a little farther out; the first whose
 // box keeps 7 pixels from every other line (so it never reads as theirs), crosses none of the lines and
-// overlaps none of the boxes taken (left, top, right, bottom), else the first merely off the lines and
-// boxes, else the first that overlaps none of the boxes. The upper side of the middle when none is free.
+// keeps 5 pixels across and 2 down from every box taken (left, top, right, bottom), else the first merely
+// off the lines with that air round the boxes, else off the lines and the boxes, else the first off the
+// boxes with that air, else the first off the boxes. The upper side of the middle when none is free.
 std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment, double hw, double hh,
                                             std::span<const std::array<double, 4>> lines,
                                             std::span<const std::array<double, 4>> taken);

@@ -172,7 +172,7 @@ std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::stri
 }
 
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
-                    std::string_view text) {
+                    std::string_view text, double reach) {
   if (text.empty() || !mfig_drawable(frame, x, y)) return false;
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
@@ -181,15 +181,14 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
     return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
   };
   // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
-  constexpr double k_reach = 120;
-  const std::array<double, 4> room{px - k_reach - w - 4, py - k_reach - font.size - 4, px + k_reach + w + 4,
-                                   py + k_reach + font.size + 4};
+  const std::array<double, 4> room{px - reach - w - 4, py - reach - font.size - 4, px + reach + w + 4,
+                                   py + reach + font.size + 4};
   std::vector<std::array<double, 4>> strokes;
   for (const auto& s : frame.strokes)
     if (std::max(s[0], s[2]) >= room[0] && std::min(s[0], s[2]) <= room[2] && std::max(s[1], s[3]) >= room[1] &&
         std::min(s[1], s[3]) <= room[3])
       strokes.push_back(s);
-  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, k_reach)) {
+  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, reach)) {
     const MfigPlace place{tx, ty, "middle"};
     const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
     if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||

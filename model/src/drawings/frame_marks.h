@@ -61,12 +61,12 @@ std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<cons
 std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what);
 
 // A text by a mark of radius r at the data point (x, y): at the nearest of the places round it
-// (mfig_places_round, out to 120 px) inside the plot, 2 px off the drawn lines, the texts and the kept
+// (mfig_places_round, out to `reach` px) inside the plot, 2 px off the drawn lines, the texts and the kept
 // marks, whose leader would cross no other text, kept mark or leader; past its own height a leader (kop-ld, kept among the strokes and
 // the leaders) joins them.
 // False, nothing written, when no place is free or the point cannot be drawn.
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
-                    std::string_view text);
+                    std::string_view text, double reach = 120);
 
 // Whether a leader from the mark at the pixel (px, py) crosses another text or kept mark (not one over
 // that pixel) or another leader: it would pair a text with the wrong point.

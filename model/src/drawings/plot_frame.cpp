@@ -175,7 +175,7 @@ std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view tex
 constexpr double k_text_air = 3;
 
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font, bool off_lines) {
+                                         std::string_view text, FigFont font, bool off_lines, bool off_marks) {
   for (const MfigPlace& place : places) {
     const auto [left, top, right, bottom] = mfig_text_box(place, text, font);
     if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
@@ -188,7 +188,7 @@ std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const
       return left - k_text_air < b[2] && b[0] < right + k_text_air && top < b[3] && b[1] < bottom;
     };
     const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
-                         std::any_of(frame.marks.begin(), frame.marks.end(), on);
+                         (off_marks && std::any_of(frame.marks.begin(), frame.marks.end(), on));
     if (!on_line && !on_text) return place;
   }
   return std::nullopt;
@@ -198,7 +198,8 @@ void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_vi
   frame.text_boxes.push_back(mfig_text_box(place, text, font));
 }
 
-void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name) {
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name,
+                      double reach) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
   if (text.empty()) {
@@ -226,7 +227,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   // lines higher or lower, then as far again sideways, off lines and texts.
   std::vector<MfigPlace> places{{tx, ty, anchor}};
   for (const double across : {0.0, w / 2, w})
-    for (double step = 0; step <= 72; step += 6)
+    for (double step = 0; step <= reach && across <= std::max(reach, 0.0); step += 6)
       for (const double dy : {-10 - step, 22 + step})
         for (const auto& [sx, side] : {std::pair<double, std::string_view>{px + 10 + across, "start"},
                                        {px - 10 - across, "end"}, {px, "middle"}})
@@ -234,6 +235,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   // The looser search only when the first finds nothing (value_or would run it every time).
   std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
+  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, true, false);
   const MfigPlace place = found.value_or(places.front());
   fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);

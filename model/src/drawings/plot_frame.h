@@ -114,10 +114,11 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
 // Records the segments between drawable neighbours of a line drawn into the frame (and from the last
 // point back to the first for a closed shape), for the labels placed after it.
 void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed);
-// The first of the places where the text stays inside the plot, off the drawn lines (unless told not to
-// mind them), off the texts placed so far and off the kept marks; none when every one is taken.
+// The first of the places where the text stays inside the plot, off the drawn lines and the kept marks
+// (unless told not to mind them) and off the texts placed so far; none when every one is taken.
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font, bool off_lines = true);
+                                         std::string_view text, FigFont font, bool off_lines = true,
+                                         bool off_marks = true);
 // The box (left, top, right, bottom, pixels) of a text written at the place: capitals above the baseline
 // and descenders below it.
 std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view text, FigFont font);
@@ -128,9 +129,12 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
                       std::string_view text);
 // A ring and its text beside the point: right of it when it fits, else left, else centred; above the
 // point (below it near the top), or on the other side and height when that keeps it off the drawn lines.
+// Where every place near enough lies on a line or a kept mark, one off the lines over a mark (a dot, which
+// the text is written over) comes before one struck through by a line.
 // A label over a shaded surface takes fig_on_shade(k_mark_text), the text colour that holds on its cells.
+// The places tried lie at most `reach` pixels above or below the first one, and as far sideways.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
-                      std::string_view class_name = k_mark_text);
+                      std::string_view class_name = k_mark_text, double reach = 72);
 // Keeps the place of a marker (the ring of mfig_frame_label) at the data point, for the labels placed before
 // the marker itself is drawn: none of them lies under it.
 void mfig_keep_marker(PlotFrame& frame, double x, double y);

@@ -54,7 +54,8 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
   mfig_reference_line(*frame, total, "all demand " + mfig_num4(total), false);
   const auto coverage = engine_si_find(ctx.answer->si, "coverage");
   if (!coverage) return std::nullopt;
-  mfig_line_with_dots(*frame, points, 0, "covered within " + mfig_num4(*coverage));
+  // Dots alone: p counts facilities, and no value lies between two counts that a line could show.
+  mfig_frame_dots(*frame, points, 0, "covered within " + mfig_num4(*coverage));
   // Covered demand never falls as facilities are added, so the text goes below and right of the marker,
   // clear of the curve rising on; at the right end of the plot, above and left of it.
   mfig_frame_label(*frame, *p, *covered, "");

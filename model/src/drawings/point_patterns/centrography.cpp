@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@
 namespace telvar::model {
 
 namespace {
+
+// How far from its point, in pixels, a label may stand: about two lines of text.
+constexpr double k_label_reach = 24;
+
+// " The weights of points 3 and 7 (counting from 1) are not written in the picture: no room by their dots."
+std::string unlabelled_weights_note(std::span<const std::size_t> points) {
+  if (points.empty()) return {};
+  std::string list;
+  for (std::size_t k = 0; k < points.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == points.size() ? " and " : ", ") + std::to_string(points[k] + 1);
+  return std::string(" The weight") + (points.size() == 1 ? " of point " : "s of points ") + list +
+         " (counting from 1) " + (points.size() == 1 ? "is" : "are") +
+         " not written in the picture: no room by their dots.";
+}
 
 // The stated points followed by the square of half-side r about (cx, cy), so that a circle of radius r fits.
 std::pair<std::vector<double>, std::vector<double>> points_and_square(const PointSet& points, double cx, double cy,
@@ -84,8 +99,9 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
   // The dot's area grows with the weight: 3 px for 0 up to 14 px for the heaviest.
   const auto radius = [&](double v) { return wmax > 0 ? 3 + 11 * std::sqrt(std::max(v, 0.0) / wmax) : 4.0; };
   // A weight's text keeps off the circle, the dots, both centres and the other texts: beside its dot, else
-  // joined to it by a leader, else left out (the caption gives every weight). The centres are drawn after
-  // the weights but kept clear of them from the start.
+  // a few lines off joined to it by a short leader, else left out (the caption gives every weight and
+  // names the points left without one); a leader across half the plot pairs a weight with no dot a reader
+  // can find. The centres are drawn after the weights but kept clear of them from the start.
   const auto keep_mark = [&](double x, double y, double r) {
     if (mfig_drawable(*frame, x, y))
       frame->marks.push_back({mfig_px(*frame, x) - r, mfig_py(*frame, y) - r, mfig_px(*frame, x) + r, mfig_py(*frame, y) + r});
@@ -95,18 +111,21 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
   for (std::size_t i = 0; i < w->size(); ++i) keep_mark(points->x[i], points->y[i], radius((*w)[i]));
   // The answer's label takes the nearest place free of the lines and dots before the weights' texts take
   // theirs, and is drawn last, over the dots: placed after 30 weights it found no room and was written
-  // over a weight's text.
+  // over a weight's text. It stays within two lines of its point, over a dot where a crowd leaves no
+  // gap: further out it read as the label of another point.
   const std::size_t before_centre = frame->overlay.size();
-  mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));
+  mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy), k_mark_text, k_label_reach);
   const std::string centre_marks = frame->overlay.substr(before_centre);
   frame->overlay.resize(before_centre);
+  std::vector<std::size_t> unlabelled;
   for (std::size_t i = 0; i < w->size(); ++i) {
     const double x = points->x[i], y = points->y[i], r = radius((*w)[i]);
     if (!mfig_drawable(*frame, x, y)) continue;
     // Each dot is written just before its text, that a reader pairs them.
     fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
                  {mfig_px(*frame, x), mfig_py(*frame, y), r}, {k_bar_colours.accent(2)});
-    mfig_text_near(*frame, x, y, r, k_legend_text, "w = " + mfig_num4((*w)[i]));
+    if (!mfig_text_near(*frame, x, y, r, k_legend_text, "w = " + mfig_num4((*w)[i]), r + k_label_reach))
+      unlabelled.push_back(i);
   }
   // Over the weights' dots, as the centre's marker is.
   if (unweighted) {
@@ -123,7 +142,8 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
       mfig_number_list_text(*w) + " (dot area grows with weight) and the weighted mean centre the model returns, (" +
       mfig_num6(*wx) + ", " + mfig_num6(*wy) + "), pulled toward the heavy points" +
       (unweighted ? mfig_unweighted_centre_text(unweighted->x, unweighted->y) : "") +
-      "; the circle has the returned weighted standard distance " + mfig_num6(*ws) + " as radius.";
+      "; the circle has the returned weighted standard distance " + mfig_num6(*ws) + " as radius." +
+      unlabelled_weights_note(unlabelled);
   return figkit_model_figure(ctx, "map", "Weighted mean centre", caption, body, 340);
 }
 
