@@ -319,9 +319,17 @@ void dict_setitem(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   });
 }
+// Keys (0, "k") to (49, "k"); lookups use a separate Tuple equal to (25, "k"), held as a variable
+// holds it, so each lookup meets the same key again.
+void dict_getitem_tuple(benchmark::State& state) {
+  std::vector<PyPair> pairs;
+  for (int i = 0; i < 50; ++i) pairs.emplace_back(py_tuple_new({py_int(i), py_str_new("k")}), py_int(i));
+  binary<py_getitem>(state, py_dict_new(std::move(pairs)), py_tuple_new({py_int(25), py_str_new("k")}));
+}
 BENCHMARK(dict_get);
 BENCHMARK(dict_getitem);
 BENCHMARK(dict_setitem);
+BENCHMARK(dict_getitem_tuple);
 
 // zip of 1000 Ints with 1000 Strs, as a list of pairs (list(zip(...)) is zip's own List) and as a dict
 // (dict(zip(...))).

@@ -89,6 +89,32 @@ TEST(PyKeyIndex, EqualNumbersOfAnyKindHashAlike) {
   EXPECT_FALSE(py_key_hash(mpf_of(1.0)));
 }
 
+// A tuple's hash is kept once asked, at any depth, and stays the hash of every equal tuple; a tuple
+// holding an unhashable item keeps none and stays unhashable however often it is asked.
+TEST(PyKeyIndex, TuplesKeepTheirHash) {
+  const PyValue inner = T({I(1), S("b")});
+  const PyValue outer = T({F(0.5), inner});
+  const auto outer_hash = py_key_hash(outer);  // hashes `inner` on the way
+  ASSERT_TRUE(outer_hash);
+  EXPECT_EQ(py_key_hash(outer), outer_hash);
+  EXPECT_EQ(py_key_hash(inner), py_key_hash(T({F(1.0), S("b")})));
+  EXPECT_EQ(outer_hash, py_key_hash(T({Fr(1, 2), T({B(true), S("b")})})));
+  EXPECT_FALSE(py_unhashable(outer));
+
+  const PyValue holds_list = T({I(1), T({L({})})});
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_FALSE(py_key_hash(holds_list));
+    ASSERT_TRUE(py_unhashable(holds_list));
+    EXPECT_EQ(py_unhashable(holds_list)->message, "unhashable type: 'list'");
+  }
+  const PyValue d = D({});
+  EXPECT_EQ(show(py_setitem(d, holds_list, I(0))), "Type(\"unhashable type: 'list'\")");
+  // A tuple key found again by an equal tuple, past the index threshold.
+  for (std::int64_t i = 0; i < 20; ++i) ASSERT_TRUE(py_setitem(d, T({I(i), S("k")}), I(i)));
+  EXPECT_EQ(show(py_getitem(d, T({F(7.0), S("k")}))), "7");
+  EXPECT_EQ(show(py_contains(d, T({I(20), S("k")}))), "False");
+}
+
 // A dict grown past the threshold by item assignment: the first equal key keeps its place and its
 // own key value, new keys go last, and pop and re-insert move a key to the end.
 TEST(PyKeyIndex, DictKeepsOrderAndFirstKeys) {

@@ -66,6 +66,8 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
     }
     case PyKind::Str: return str_hash(key.as_str());
     case PyKind::Tuple: {
+      const PyTuple& t = key.payload<PyTuple>();
+      if (t.hash != 0) return t.hash;
       if (depth >= k_max_tuple_depth) return std::nullopt;
       std::uint64_t h = k_tuple_seed;
       for (const PyValue& item : key.tuple_items()) {
@@ -73,7 +75,10 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
         if (!item_hash) return std::nullopt;
         h = mix(h ^ *item_hash) + 0x9e3779b97f4a7c15ull;
       }
-      return h;
+      // Kept folded, as a Str's is (the index folds every hash to 32 bits anyway).
+      const auto folded = static_cast<std::uint32_t>(h ^ (h >> 32));
+      t.hash = folded != 0 ? folded : 1;
+      return t.hash;
     }
     case PyKind::Expr:
     case PyKind::Poly:
@@ -120,6 +125,9 @@ const char* unhashable_name(const PyValue& key, int depth) {
 }  // namespace
 
 std::optional<PyError> py_unhashable_rules(const PyValue& key) {
+  // A tuple whose items all hash is hashable: its hash, kept for the lookup that follows, settles it
+  // in the one walk the lookup needed anyway.
+  if (key.is_tuple() && key_hash(key, 0)) return std::nullopt;
   if (const char* name = unhashable_name(key, 0)) return py_type_error(std::string("unhashable type: '") + name + "'");
   return std::nullopt;
 }

@@ -42,6 +42,7 @@ std::optional<PyError> py_unhashable_rules(const PyValue& key);
 inline std::optional<PyError> py_unhashable(const PyValue& key) {
   if (key.is_str() || key.is_int() || key.is_float()) [[likely]]
     return std::nullopt;
+  if (key.is_tuple() && key.payload<PyTuple>().hash != 0) return std::nullopt;  // a kept hash: every item hashed
   return py_unhashable_rules(key);
 }
 
@@ -248,6 +249,12 @@ inline bool py_key_hash_to(const PyValue& key, std::uint64_t& out) {
     if (py_number_hash(static_cast<double>(key.as_int()), out)) return true;
   } else if (key.is_float()) {
     if (py_number_hash(key.as_float(), out)) return true;
+  } else if (key.is_tuple()) {
+    const std::uint32_t kept = key.payload<PyTuple>().hash;
+    if (kept != 0) {
+      out = kept;
+      return true;
+    }
   }
   const auto hash = py_key_hash_rules(key);
   if (!hash) return false;

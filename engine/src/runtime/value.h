@@ -618,14 +618,24 @@ struct PyList : PyMutableHeap {
 
 // A Tuple's items follow its header in the same block, so that making one (a pair of a zip) is one
 // allocation, from the pool when small. Made by py_tuple_new / py_tuple_from_moved, freed by
-// py_heap_free.
+// py_heap_free. The count fits 32 bits: the byte bound keeps every container far below 2^32 items.
 struct PyTuple : PyHeap {
-  explicit PyTuple(std::size_t n) noexcept : PyHeap(PyHeapKind::Tuple), size(n) {}
+  explicit PyTuple(std::size_t n) : PyHeap(PyHeapKind::Tuple), size(checked_size(n)) {}
   PyValue* items() noexcept { return reinterpret_cast<PyValue*>(this + 1); }
   const PyValue* items() const noexcept { return reinterpret_cast<const PyValue*>(this + 1); }
-  const std::size_t size;
+  const std::uint32_t size;
+  // The key index's hash of the tuple (key_index.h), 0 until first asked: a tuple key is hashed
+  // where it is checked for hashability and again where it is looked up, and its items never change.
+  // Kept only when every item hashes, so a kept hash also says that the tuple is hashable.
+  mutable std::uint32_t hash = 0;
+
+ private:
+  static std::uint32_t checked_size(std::size_t n) {
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    return static_cast<std::uint32_t>(n);
+  }
 };
-static_assert(sizeof(PyTuple) % alignof(PyValue) == 0);
+static_assert(sizeof(PyTuple) == 16 && sizeof(PyTuple) % alignof(PyValue) == 0);
 inline constexpr std::size_t py_tuple_block_bytes(std::size_t n) { return sizeof(PyTuple) + n * sizeof(PyValue); }
 
 // The item at a Python index (negative counts from the end) of a List's, Set's or Tuple's items; null
