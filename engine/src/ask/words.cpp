@@ -62,10 +62,10 @@ namespace {
 
 struct TermGloss {
   std::string_view term;
-  std::array<std::string_view, 3> plain;
+  std::array<std::string_view, 4> plain;
 };
 constexpr std::array<TermGloss, 1> k_term_glosses = {{
-    {"geodesic", {"shortest", "path", "route"}},
+    {"geodesic", {"shortest", "path", "route", "earth"}},
 }};
 
 }  // namespace
