@@ -290,6 +290,9 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "distance", 5585233.579, 0.01, "", "GeodSolve -i"},
       {"shortest distance over the earth between -22.9068, -43.1729 and -34.6037, -58.3816", "orv_geodesic_midpoint",
        "distance", 1967090.634, 0.01, "", "GeodSolve -i"},
+      // A projection's centre written as its central meridian and latitude of origin.
+      {"Lambert azimuthal equal-area easting of 50 N 5 E, central meridian 10 E, latitude of origin 52 N, GRS80",
+       "orv_lambert_azimuthal_equal_area_forward", "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,

@@ -64,7 +64,10 @@ AskIndexEntry procedure_entry(const Capability& capability) {
   ask_index_add_field(entry.fields, 3.0f, capability.keywords);
   add_field(entry.fields, 2.0f, {underscores_to_blanks(capability.topic)});
   std::vector<std::string> meanings;
-  for (const InputSpec& input : capability.inputs) meanings.push_back(input.meaning);
+  for (const InputSpec& input : capability.inputs) {
+    meanings.push_back(input.meaning);
+    meanings.push_back(ask_gloss_of_text(input.meaning));
+  }
   for (const OutputSpec& output : capability.outputs) meanings.push_back(output.meaning);
   ask_index_add_field(entry.fields, 1.5f, meanings);
   std::vector<std::string> examples = capability.templates;

@@ -179,6 +179,9 @@ std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
 AskWordSet ask_input_words(const InputSpec& input) {
   AskWordSet set;
   ask_word_set_extend(set, ask_content_words(input.meaning));
+  ask_word_set_extend(set, ask_content_words(ask_gloss_of_text(input.meaning)));
+  // "central meridian": the longitude of a projection's centre.
+  if (set.contains("longitude") && set.contains("central")) ask_word_set_insert(set, "meridian");
   ask_add_symbol_pieces(set, input.symbol);
   return set;
 }
