@@ -293,5 +293,22 @@ TEST(BridgeCompute, TextEntryReadsListInputsAndRefusesTextThatIsNotJson) {
   EXPECT_GT(refused.find("message")->as_string().size(), std::string("not a JSON request: ").size());
 }
 
+// The answer card states a value in the unit a question asked it in, through the engine's units; a
+// value of another kind, or no number, stays as it is.
+TEST(BridgeAnswer, AValueStatedInTheUnitAsked) {
+  ValueView metres{"distance", "", "879,699.316", "879699.316129", "m"};
+  ASSERT_TRUE(compute_value_in_unit(metres, "nmi"));
+  EXPECT_EQ(metres.unit, "nmi");
+  EXPECT_NEAR(std::stod(metres.raw), 879699.316129 / 1852, 1e-9);
+  ValueView area{"area", "", "", "12308778361.5", "m^2"};
+  ASSERT_TRUE(compute_value_in_unit(area, "km\xC2\xB2"));
+  EXPECT_NEAR(std::stod(area.raw), 12308.7783615, 1e-9);
+  ValueView degrees{"lat2", "", "52.5", "52.5", ""};
+  EXPECT_FALSE(compute_value_in_unit(degrees, "km"));
+  EXPECT_EQ(degrees.raw, "52.5");
+  ValueView list{"distances", "", "[1, 2]", "[1, 2]", "m"};
+  EXPECT_FALSE(compute_value_in_unit(list, "km"));
+}
+
 }  // namespace
 }  // namespace telvar::desktop

@@ -130,6 +130,18 @@ struct Searches {
   }
 };
 
+// "... in nautical miles": the unit asked, and the output it is asked of when the question named none.
+TEST(BridgeReading, TheUnitAskedAndItsOutput) {
+  Searches searches;
+  const Reading reading = search_reading_from_reply(
+      reply_json(R"({"capability":"orv_geodesic_midpoint","outcome":"SOLVED","target":null,)"
+                 R"("answer":{"outcome":"SOLVED"},"asked":{"output":"distance","value":474.99,"unit":"nmi"}})"),
+      "q", searches.get());
+  ASSERT_TRUE(std::holds_alternative<ReadAs>(reading));
+  EXPECT_EQ(std::get<ReadAs>(reading).asked, "distance");
+  EXPECT_EQ(std::get<ReadAs>(reading).asked_unit, "nmi");
+}
+
 TEST(BridgeReading, ReadAsACapability) {
   Searches searches;
   const Reading reading = search_reading_from_reply(reply_json(

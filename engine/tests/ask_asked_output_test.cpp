@@ -73,3 +73,31 @@ TEST(AskAskedOutput, OutputWordsAndMatch) {
 }
 
 }  // namespace
+
+// The unit an answer is asked in: after "in" or "how many", written out, squared, or as a symbol; a unit of
+// no dimension, or none at all, is no such request.
+TEST(AskAskedOutput, TheUnitTheAnswerIsAskedIn) {
+  struct Case {
+    const char* question;
+    std::optional<double> factor;  // to SI; none when no unit is asked
+    std::size_t count;             // tokens from the asking word to the unit's end
+  };
+  const std::vector<Case> cases = {
+      {"how far is it from A to B in km", 1000.0, 2},
+      {"distance from 1, 2 to 3, 4 in nautical miles?", 1852.0, 3},
+      {"the shortest way, how many km?", 1000.0, 3},
+      {"area of the polygon 0, 0, 1, 1 in km\xC2\xB2", 1e6, 2},
+      {"how big is it in square miles?", 1609.344 * 1609.344, 3},
+      {"how far is it in Paris?", std::nullopt, 0},
+      {"what fraction is it in percent", std::nullopt, 0},
+      {"how many nodes are reached", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<AskToken> tokens = ask_tokenize(c.question);
+    const std::optional<AskAskedUnit> unit = ask_asked_unit(tokens);
+    ASSERT_EQ(unit.has_value(), c.factor.has_value()) << c.question;
+    if (!unit) continue;
+    EXPECT_NEAR(unit->unit.factor, *c.factor, *c.factor * 1e-12) << c.question;
+    EXPECT_EQ(unit->count, c.count) << c.question;
+  }
+}

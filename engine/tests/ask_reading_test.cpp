@@ -229,9 +229,8 @@ TEST(AskReading, Numbers) {
        "the question does not say 'sphere', which tells this capability from Scaled value"},
       // The input's symbol right before the number names it; words around it only weigh it.
       {"r_sphere", "surface area for radius 3", "r_sphere | radius=float 3.0 | needs | target A | unread 0 | own 3.5"},
-      {"r_sphere", "surface area for the radius of 3",
-       "r_sphere | radius=float 3.0 | needs | target A | unread 0 | own 3.5\n"
-       "the words before 3 describe a result, not radius"},
+      // "of" links phrases: the words before it name what is asked, not the value after it.
+      {"r_sphere", "surface area for the radius of 3", "r_sphere | radius=float 3.0 | needs | target A | unread 0 | own 3.5"},
       {"r_sphere", "What is 3 + 4?",
        "r_sphere | | needs radius | target - | unread 2 | own 0.0\n"
        "the question does not name a result this capability gives\n"

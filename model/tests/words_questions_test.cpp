@@ -284,8 +284,72 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        1e-12, "", "geohash bits, exact arithmetic"},
       {"decode dr5ru: the longitude please", "orv_geohash_decode", "lon_center", -73.98193359375, 1e-12, "",
        "geohash bits, exact arithmetic"},
+      // "Shortest" over the Earth is the geodesic; initials name a projection; a linking word ends the phrase
+      // of the value after it; a last sentence of its own names what is asked.
+      {"what is the shortest path between 40.7128, -74.0060 and 51.5074, -0.1278?", "orv_geodesic_midpoint",
+       "distance", 5585233.579, 0.01, "", "GeodSolve -i"},
+      {"shortest distance over the earth between -22.9068, -43.1729 and -34.6037, -58.3816", "orv_geodesic_midpoint",
+       "distance", 1967090.634, 0.01, "", "GeodSolve -i"},
+      // A projection's centre written as its central meridian and latitude of origin.
+      {"Lambert azimuthal equal-area easting of 50 N 5 E, central meridian 10 E, latitude of origin 52 N, GRS80",
+       "orv_lambert_azimuthal_equal_area_forward", "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
+       -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,
+       0.01, "", "pyproj EPSG:4979 to EPSG:4978"},
+      {"forward azimuth at the destination when going 500 km from 0 N 0 E at azimuth 30", "orv_geodesic_destination",
+       "azimuth2", 30.076885, 1e-6, "", "GeodSolve"},
+      {"where do I arrive flying 3000 km from 40 N 74 W on an azimuth of 45 degrees? longitude please",
+       "orv_geodesic_destination", "lon2", -40.156434, 1e-6, "", "GeodSolve"},
+      // "any node may host one": every node of the network is a candidate; "total" singles out the objective.
+      {"p-median with 2 facilities on the network 0-1 4, 1-2 3, 2-3 2, 3-4 5, 0-4 7, 1-3 6, demand 10, 20, 30, 40, "
+       "50; any node may host one. What is the total weighted distance?",
+       "orv_p_median", "objective", 210, 1e-9, "", "networkx Dijkstra, all pairs of sites"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
+}
+
+// The asked output stated in the unit the question asks it in; in a unit of another kind it cannot be.
+TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
+  struct UnitCase {
+    const char* question;
+    const char* output;
+    double want;
+    double within;
+    const char* unit;
+    const char* source;
+  };
+  const std::vector<UnitCase> cases = {
+      {"distance between Paris 48.8566, 2.3522 and Berlin 52.52, 13.405 in nautical miles?", "distance", 474.999631,
+       1e-6, "nmi", "GeodSolve -i"},
+      {"how far is it from 48.8566 N 2.3522 E to 52.52 N 13.405 E in km", "distance", 879.699316, 1e-6, "km",
+       "GeodSolve -i"},
+      {"area of the geodesic polygon with latitudes 0, 0, 1, 1 and longitudes 0, 1, 1, 0 in km\xC2\xB2", "area",
+       12308.778362, 1e-6, "km\xC2\xB2", "Planimeter"},
+      {"How big is the polygon with latitudes 10, 10, 11, 11 and longitudes 10, 11, 11, 10 in square miles?", "area",
+       4675.105366, 1e-6, "mi^2", "Planimeter"},
+      {"meridional radius of curvature at latitude 30 degrees in km", "M", 6351.377104, 1e-6, "km",
+       "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
+      {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
+       "GeodSolve -i"},
+  };
+  for (const UnitCase& c : cases) {
+    const Json result = ask_question(model::model_get(), c.question);
+    EXPECT_EQ(result.string_or("outcome"), "SOLVED") << c.question << "\n" << result.string_or("message");
+    const Json* asked = result.find("asked");
+    ASSERT_NE(asked, nullptr) << c.question << "\n" << json_write(result);
+    EXPECT_EQ(asked->string_or("output"), c.output) << c.question;
+    EXPECT_EQ(asked->string_or("unit"), c.unit) << c.question;
+    const Json* value = asked->find("value");
+    ASSERT_TRUE(value != nullptr && value->is_number()) << c.question << "\n" << json_write(result);
+    EXPECT_NEAR(value->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
+  }
+  // A latitude is no length: the answer says so rather than a number in km.
+  const Json result = ask_question(model::model_get(), "midpoint between 51.5074, -0.1278 and 48.8566, 2.3522: what latitude in km?");
+  const Json* asked = result.find("asked");
+  ASSERT_NE(asked, nullptr) << json_write(result);
+  EXPECT_TRUE(asked->find("value")->is_null());
+  EXPECT_NE(result.string_or("message").find("cannot be given in km"), std::string::npos) << result.string_or("message");
 }
 
 TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {

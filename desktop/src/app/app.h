@@ -158,6 +158,8 @@ struct CapPage {
   // The output a question read on this page asked for: the answer card leads with it, not with the
   // capability's first output.
   std::optional<std::string> asked_output;
+  // The unit that question asked the output in: the answer card states it in that unit.
+  std::optional<std::string> asked_unit;
 };
 
 struct HomePage {};

@@ -80,7 +80,10 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
   CapSpec& spec = page->spec;
   const std::vector<ReadValue> no_values;
   const std::vector<ReadValue>& values = read != nullptr ? read->values : no_values;
-  if (read != nullptr && !spec.relation) page->asked_output = read->asked;
+  if (read != nullptr && !spec.relation) {
+    page->asked_output = read->asked;
+    page->asked_unit = read->asked_unit;
+  }
   if (read != nullptr && spec.relation && read->target) {
     const bool names_input = std::any_of(spec.inputs.begin(), spec.inputs.end(),
                                          [&](const InputField& field) { return field.symbol == *read->target; });

@@ -78,6 +78,9 @@ void handle(App& app, ComputedMsg&& message) {
   if (page->asked_output && page->answer)
     std::stable_partition(page->answer->values.begin(), page->answer->values.end(),
                           [&](const ValueView& value) { return value.name == *page->asked_output; });
+  if (page->asked_output && page->asked_unit && page->answer && !page->answer->values.empty() &&
+      page->answer->values.front().name == *page->asked_output)
+    compute_value_in_unit(page->answer->values.front(), *page->asked_unit);
   page->figures.clear();
   page->figures.reserve(message.figures.size());
   for (std::size_t i = 0; i < message.figures.size(); ++i)

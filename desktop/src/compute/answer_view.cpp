@@ -9,6 +9,7 @@
 #include <cmath>
 #include <span>
 
+#include "ask/written_values.h"
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
@@ -246,6 +247,19 @@ AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec) {
   view.elapsed_ms = elapsed.count();
   view.request = std::move(request.text);
   return view;
+}
+
+bool compute_value_in_unit(ValueView& view, std::string_view unit) {
+  const std::optional<Unit> from = view.unit.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(view.unit);
+  const std::optional<Unit> to = written_engine_unit(unit);
+  if (!from || !to || from->dimension != to->dimension || from->offset != 0.0 || to->offset != 0.0) return false;
+  const Result<Json> number = json_parse(view.raw);
+  if (!number || !number->is_number()) return false;
+  const Json stated(number->as_double() * from->factor / to->factor);
+  view.text = value_text(stated);
+  view.raw = value_raw(stated);
+  view.unit = std::string(unit);
+  return true;
 }
 
 }  // namespace telvar::desktop

@@ -82,6 +82,10 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
 std::string compute_person_message(std::string_view message, std::string_view example, std::string_view key,
                                    std::string_view title);
 
+// A number of `view` stated in `unit` (a unit text the engine reads: "km", "nmi", "km²") when its own
+// unit is of the same kind: text, raw number and unit changed, true. Anything else is left as it is.
+bool compute_value_in_unit(ValueView& view, std::string_view unit);
+
 // Computes the form once on this thread. Never fails: every failure is an outcome and message.
 AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec);
 

@@ -70,6 +70,14 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
     if (const std::string* target = request->find_string("target")) reading.target = *target;
   }
   if (const std::string* asked = reply.find_string("target")) reading.asked = *asked;
+  // "... in nautical miles": the output the answer states in the unit asked, its main result when no
+  // output was named.
+  if (const Json* in_unit = reply.find("asked"); in_unit != nullptr && in_unit->is_object())
+    if (const std::string* unit = in_unit->find_string("unit")) {
+      reading.asked_unit = *unit;
+      if (const std::string* output = in_unit->find_string("output"); output != nullptr && !reading.asked)
+        reading.asked = *output;
+    }
 
   for (SearchHit& hit : alternative_hits(reply)) {
     if (hit.key == key) continue;

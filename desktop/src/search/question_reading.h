@@ -38,6 +38,7 @@ struct ReadAs {
   std::string node_numbering;         // "A = 0, B = 1": the numbers a network's lettered nodes were read as
   std::optional<std::string> target;
   std::optional<std::string> asked;  // the value the question asks for, when it names one
+  std::optional<std::string> asked_unit;  // the unit the question asks that value in ("km", "nmi")
   bool answered = false;  // an answer came back and the reading is not AMBIGUOUS
 };
 

@@ -303,10 +303,16 @@ Json ask_question(const Model& model, std::string_view question) {
   std::vector<AskToken> tokens = ask_tokenize(question);
   if (tokens.size() >= k_ask_max_tokens)
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
+  // Read before "how many km" becomes "how many distance" below.
+  const std::optional<AskAskedUnit> asked_unit = ask_asked_unit(tokens);
   ask_name_asked_quantity(tokens);
   digits_for_spelled_numbers(tokens);
   const std::vector<char> letters = lettered_nodes(tokens);
-  if (letters.empty()) return ask_question_tokens(model, std::move(tokens));
+  if (letters.empty()) {
+    Json result = ask_question_tokens(model, std::move(tokens));
+    if (asked_unit) ask_result_in_asked_unit(model, result, *asked_unit);
+    return result;
+  }
   number_lettered_nodes(tokens, letters);
   // The answer says which number each lettered node got.
   Json result = ask_question_tokens(model, std::move(tokens));
@@ -319,6 +325,7 @@ Json ask_question(const Model& model, std::string_view question) {
   result.set("node_numbers", std::move(names));
   const std::string message(result.string_or("message"));
   result.set("message", Json(message.empty() ? numbering + "." : message + " " + numbering + "."));
+  if (asked_unit) ask_result_in_asked_unit(model, result, *asked_unit);
   return result;
 }
 
@@ -344,9 +351,12 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
   // Ranking: the content words, each once, rank the capabilities.
   std::vector<std::vector<AskWordMatch>> groups;
   std::set<std::string, std::less<>> taken;
-  for (const AskToken& t : trimmed) {
+  // "in km", "in square miles" name the unit the answer is wanted in, not what the question is about.
+  const std::optional<AskAskedUnit> asked_unit = ask_asked_unit(tokens);
+  for (std::size_t k = start; k < end; ++k) {
+    const AskToken& t = tokens[k];
     if (t.kind != AskTokenKind::Word) continue;
-    // "in km" names the unit the answer is wanted in, not what the question is about.
+    if (asked_unit && k > asked_unit->first && k < asked_unit->first + asked_unit->count) continue;
     if (const std::optional<Unit> unit = written_unit_word(t.text); unit && written_is_length_unit(*unit)) continue;
     std::string lower = t.lower;
     std::erase(lower, '\'');

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ask/form_match.h"
+#include "ask/written_values.h"
 #include "solve/answer.h"
 #include "solve/engine.h"
 #include "solve/pack.h"
@@ -83,7 +84,58 @@ std::string incomplete_message(const AskReading& reading, const AskTitle& title)
                      title.name, fmt::join(notes, "; "));
 }
 
+// A number, or each number of a list, from `from` into `to`; nothing when an item is no number.
+std::optional<Json> converted(const Json& value, const Unit& from, const Unit& to) {
+  if (value.is_number()) return Json(units_to_si(value.as_double(), from, false) / to.factor);
+  if (!value.is_array()) return std::nullopt;
+  Json out = Json::array();
+  for (const Json& item : value.items()) {
+    std::optional<Json> one = converted(item, from, to);
+    if (!one) return std::nullopt;
+    out.push_back(std::move(*one));
+  }
+  return out;
+}
+
 }  // namespace
+
+void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUnit& unit) {
+  const std::string* outcome = result.find_string("outcome");
+  const Json* answer = result.find("answer");
+  const std::string* key = result.find_string("capability");
+  if (outcome == nullptr || *outcome != outcome_word(Outcome::Solved) || answer == nullptr || key == nullptr) return;
+  // The output shown first: the one asked for, else the capability's main result.
+  std::string name;
+  if (const std::string* target = result.find_string("target")) name = *target;
+  else if (const Capability* cap = pack_capability(model, *key)) name = cap->primary;
+  else if (const std::string* solved = answer->find_string("solved_for")) name = *solved;
+  const Json* value = nullptr;
+  std::string from_text;
+  if (const Json* values = answer->find("values"); values != nullptr && values->is_array())
+    for (const Json& row : values->items())
+      if (row.is_array() && row.size() == 3 && row.items()[0].is_string() && row.items()[0].as_string() == name) {
+        value = &row.items()[1];
+        if (row.items()[2].is_string()) from_text = row.items()[2].as_string();
+      }
+  if (value == nullptr) {
+    value = answer->find("value");
+    if (const std::string* u = answer->find_string("unit")) from_text = *u;
+  }
+  if (value == nullptr || value->is_null()) return;
+  const std::optional<Unit> from = from_text.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(from_text);
+  std::optional<Json> stated;
+  if (from && from->dimension == unit.unit.dimension && from->offset == 0.0) stated = converted(*value, *from, unit.unit);
+  Json asked = Json::object();
+  asked.set("output", Json(name));
+  asked.set("value", stated ? std::move(*stated) : Json());
+  asked.set("unit", Json(unit.text));
+  const bool given = !asked.find("value")->is_null();
+  result.set("asked", std::move(asked));
+  if (!given)
+    if (const std::string* message = result.find_string("message"))
+      result.set("message", Json(fmt::format("{} {} cannot be given in {}: it is not measured in units of that kind.",
+                                             *message, name, unit.text)));
+}
 
 Json ask_decided_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
                         Outcome outcome, std::string_view message) {

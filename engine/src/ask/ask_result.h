@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ask/asked_output.h"
 #include "ask/reading.h"
 #include "base/json.h"
 #include "solve/outcome.h"
@@ -34,6 +35,11 @@ Answer ask_reading_solve(const Model& model, const AskReading& reading);
 // The result of a complete reading with the answer of its solve appended.
 Json ask_solved_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
                        const Answer& answer);
+
+// A solved result's asked output (its target, else the capability's main result) stated in the unit the
+// question asked it in: an "asked" entry {"output", "value", "unit"}. When the output is of another kind
+// than the unit, the entry's value is null and the message says that it cannot be given in that unit.
+void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUnit& unit);
 
 struct AskTitle {
   std::string name;  // display name; empty when the key is in neither list

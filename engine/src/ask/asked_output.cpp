@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "ask/phrases.h"
 #include "ask/written_values.h"
@@ -51,6 +52,22 @@ bool names_target(std::string_view last_head, std::string_view symbol, std::stri
   return false;
 }
 
+// The one output whose symbol, cut at "_", has `lower` as a piece; none when no or several outputs do.
+const OutputSpec* output_with_symbol_piece(const Capability& capability, std::string_view lower) {
+  const OutputSpec* found = nullptr;
+  for (const OutputSpec& output : capability.outputs) {
+    const std::string symbol = unicode::lower(output.symbol);
+    std::size_t at = 0;
+    std::string_view piece;
+    bool has = false;
+    while (ask_str_split_next(symbol, '_', at, piece)) has = has || piece == lower;
+    if (!has) continue;
+    if (found != nullptr) return nullptr;
+    found = &output;
+  }
+  return found;
+}
+
 }  // namespace
 
 AskOutputWords ask_output_words(const OutputSpec& output) {
@@ -61,6 +78,8 @@ AskOutputWords ask_output_words(const OutputSpec& output) {
   const std::string lowered_symbol = ask_normalize_word(unicode::lower(output.symbol));
   ask_word_set_insert(out.words, lowered_symbol);
   out.symbol = output.symbol;
+  // "the shortest path" asks the length of a geodesic.
+  ask_word_set_extend(out.words, ask_content_words(ask_gloss_of_text(output.meaning)));
   ask_word_set_extend(out.named, out.meaning);
   ask_word_set_insert(out.named, lowered_symbol);
   const std::vector<AskToken> tokens = ask_tokenize(output.meaning);
@@ -131,6 +150,8 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
     if (unicode::utf8_count(w) == 1) {
       ++letters;
       if (const OutputSpec* output = ask_output_of_symbol(capability, w)) lettered = output;
+      // "the x" of a tile: the one output whose symbol has the letter as a piece ("tile_x").
+      else if (const OutputSpec* piece = output_with_symbol_piece(capability, w)) lettered = piece;
     }
   if (letters == 1 && lettered != nullptr) return lettered->symbol;
   const std::string* target = nullptr;
@@ -147,8 +168,10 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
 
   std::vector<AskOutputMatch> matches;
   for (std::size_t i : candidates) {
-    if (auto match = ask_output_match(capability.outputs[i], outputs[i], *target, asked_set, asked))
+    if (auto match = ask_output_match(capability.outputs[i], outputs[i], *target, asked_set, asked)) {
+      match->position = i;
       matches.push_back(std::move(*match));
+    }
   }
   if (!matches.empty()) {
     std::size_t best = 0;
@@ -166,7 +189,27 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
         ++plain;
         only = &m;
       }
-    return plain == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
+    if (plain == 1) return only->symbol;
+    // "the total weighted distance": of the outputs the head word names alike, the one whose other words
+    // the question says ("minimum total weighted distance" before "demand-weighted mean distance").
+    AskWordSet said;
+    for (const AskToken& token : tokens)
+      if (token.kind == AskTokenKind::Word)
+        for (std::string& w : ask_content_words(ask_without_apostrophes(token.lower))) ask_word_set_insert(said, std::move(w));
+    std::size_t fewest = std::numeric_limits<std::size_t>::max(), at_fewest = 0;
+    for (const AskOutputMatch& m : matches) {
+      if (m.matched != best) continue;
+      const AskOutputWords& words = outputs[static_cast<std::size_t>(m.position)];
+      const std::size_t unsaid = static_cast<std::size_t>(std::count_if(
+          words.meaning.begin(), words.meaning.end(), [&](const std::string& w) { return !said.contains(w) && !ask_is_collection_word(w); }));
+      if (unsaid < fewest) {
+        fewest = unsaid;
+        at_fewest = 0;
+        only = &m;
+      }
+      at_fewest += unsaid == fewest ? 1 : 0;
+    }
+    return at_fewest == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
   }
   // "its gamma index": a word of the asked phrase that is one output's symbol names that output.
   const OutputSpec* by_symbol = nullptr;
@@ -180,6 +223,48 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
   for (const OutputSpec& output : capability.outputs)
     if (output.symbol == capability.primary) return output.symbol;
   if (capability.outputs.size() == 1) return capability.outputs[0].symbol;
+  return std::nullopt;
+}
+
+namespace {
+
+// The unit written after the token at `at`: "km", "nautical miles", "km²", "square miles", "sq km".
+std::optional<AskAskedUnit> unit_after(const std::vector<AskToken>& tokens, std::size_t at) {
+  std::size_t from = at;
+  bool squared = false;
+  if (at + 1 < tokens.size() && (tokens[at + 1].lower == "square" || tokens[at + 1].lower == "sq")) {
+    squared = true;
+    ++from;
+  }
+  const std::optional<AskUnitReading> read = ask_read_unit_after(tokens, from);
+  if (!read || read->unit.dimension.dimensionless() || read->unit.offset != 0.0) return std::nullopt;
+  AskAskedUnit asked{read->unit_text, read->unit, at, from - at + read->token_count + 1};
+  if (!squared) return asked;
+  const std::optional<Dimension> area = units_dim_scale(read->unit.dimension, Ratio{2, 1});
+  if (!area) return std::nullopt;
+  asked.unit.dimension = *area;
+  asked.unit.factor *= read->unit.factor;
+  asked.text += "^2";
+  return asked;
+}
+
+}  // namespace
+
+std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& w = tokens[i].lower;
+    // "in km", "into miles", "expressed in hectares"; also after a number ("..., 0 in km²"), as a unit
+    // after "in" cannot be that number's.
+    if (w == "in" || w == "into")
+      if (std::optional<AskAskedUnit> asked = unit_after(tokens, i)) return asked;
+    // "how many km", "how many square kilometres".
+    if ((w == "many" || w == "much") && i > 0 && tokens[i - 1].lower == "how")
+      if (std::optional<AskAskedUnit> asked = unit_after(tokens, i)) {
+        --asked->first;
+        ++asked->count;
+        return asked;
+      }
+  }
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 
 #include "ask/token.h"
 #include "ask/words.h"
+#include "solve/units.h"
 
 namespace telvar {
 
@@ -31,6 +32,7 @@ struct AskOutputMatch {
   std::size_t matched = 0;  // asked content words, with repeats, among the output's words
   std::size_t extra = 0;    // distinct words of the output's meaning that the question does not ask for
   std::string symbol;
+  std::size_t position = 0;  // the output's place in the capability's list
 };
 
 AskOutputWords ask_output_words(const OutputSpec& output);
@@ -49,6 +51,17 @@ std::vector<std::string> ask_asked_targets(const std::vector<AskToken>& tokens);
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked);
+
+// The unit a question wants its answer in: "in km", "in square miles", "how many nautical miles", "in
+// km²". Tokens [first, first + count) write it, the word before the unit included. A unit of no dimension
+// is never asked this way.
+struct AskAskedUnit {
+  std::string text;  // as the unit reader gives it ("km", "nmi", "km²", "mi^2")
+  Unit unit;
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens);
 
 // "how far" asks for a distance and "how long" (of no time) for a length: the question's tokens with
 // those words put in the quantity's name, so that ranking and the asked output meet the outputs' words.

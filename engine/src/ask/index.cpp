@@ -1,6 +1,7 @@
 #include "ask/index.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -42,14 +43,31 @@ AskIndexEntry formula_entry(const Relation& relation) {
   return entry;
 }
 
+// "LAEA", "ECEF": people shorten a long name to the initials of its leading words. The initials of each
+// run of four words or more from the start of the name's head (before a bracket or colon), hyphen pieces
+// counted apart; three letters would read too many plain words ("sea", "tar") as a name.
+std::string name_initials(std::string_view name) {
+  const std::string_view head = name.substr(0, std::min(name.find('('), name.find(':')));
+  std::string initials, out;
+  for (const std::string& word : ask_words_of_text(head)) {
+    if (ask_is_stop_word(word) || word.empty() || !std::isalnum(static_cast<unsigned char>(word[0]))) continue;
+    initials += word[0];
+    if (initials.size() >= 4) out += (out.empty() ? "" : " ") + initials;
+  }
+  return out;
+}
+
 AskIndexEntry procedure_entry(const Capability& capability) {
   AskIndexEntry entry;
-  add_field(entry.fields, 4.0f, {capability.name});
+  add_field(entry.fields, 4.0f, {capability.name, name_initials(capability.name), ask_gloss_of_text(capability.name)});
   add_field(entry.fields, 3.5f, {underscores_to_blanks(capability.key)});
   ask_index_add_field(entry.fields, 3.0f, capability.keywords);
   add_field(entry.fields, 2.0f, {underscores_to_blanks(capability.topic)});
   std::vector<std::string> meanings;
-  for (const InputSpec& input : capability.inputs) meanings.push_back(input.meaning);
+  for (const InputSpec& input : capability.inputs) {
+    meanings.push_back(input.meaning);
+    meanings.push_back(ask_gloss_of_text(input.meaning));
+  }
   for (const OutputSpec& output : capability.outputs) meanings.push_back(output.meaning);
   ask_index_add_field(entry.fields, 1.5f, meanings);
   std::vector<std::string> examples = capability.templates;
@@ -181,6 +199,7 @@ AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& c
     out.inputs.push_back(ask_input_words(input));
     out.input_meanings.push_back(ask_content_words(input.meaning));
     out.input_names.push_back(ask_input_names(input));
+    out.stated_units.push_back(ask_stated_unit(input));
   }
   for (const OutputSpec& output : capability.outputs) {
     out.outputs.push_back(ask_output_words(output));
@@ -191,6 +210,9 @@ AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& c
   out.look_alikes = ask_same_input_capabilities(index, capability.inputs);
   out.name_pieces = ask_name_words(capability.name);
   ask_word_set_extend(out.known, ask_content_words(capability.name));
+  ask_word_set_extend(out.initials, ask_content_words(name_initials(capability.name)));
+  ask_word_set_extend(out.known, ask_content_words(name_initials(capability.name)));
+  ask_word_set_extend(out.known, ask_content_words(ask_gloss_of_text(capability.name)));
   ask_word_set_extend(out.known, ask_content_words(capability.topic));
   for (const std::string& keyword : capability.keywords) ask_word_set_extend(out.known, ask_content_words(keyword));
   return out;

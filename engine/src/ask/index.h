@@ -51,11 +51,13 @@ struct AskProcedureWords {
   std::vector<AskWordSet> inputs;                        // ask_input_words, per input
   std::vector<std::vector<std::string>> input_meanings;  // content words of each input's meaning
   std::vector<std::vector<std::vector<std::string>>> input_names;  // ask_input_names, per input
+  std::vector<std::string> stated_units;                 // ask_stated_unit, per input
   std::vector<AskOutputWords> outputs;                   // ask_output_words, per output
   std::vector<AskWordSet> results;  // content words of each output's meaning and its symbol's pieces
   std::vector<std::string> look_alikes;   // ask_same_input_capabilities
   std::vector<AskWordPiece> name_pieces;  // ask_name_words of the name
-  AskWordSet known;                       // content words of the name, the topic and the keywords
+  AskWordSet known;  // content words of the name, the topic and the keywords, the name's initials and glosses
+  AskWordSet initials;  // the name's initials ("laea"), as people shorten it
 };
 
 // (type, kind) of one input taken.

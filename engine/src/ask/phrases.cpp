@@ -1,6 +1,7 @@
 #include "ask/phrases.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/unicode.h"
 #include "solve/pack.h"
@@ -178,6 +179,9 @@ std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
 AskWordSet ask_input_words(const InputSpec& input) {
   AskWordSet set;
   ask_word_set_extend(set, ask_content_words(input.meaning));
+  ask_word_set_extend(set, ask_content_words(ask_gloss_of_text(input.meaning)));
+  // "central meridian": the longitude of a projection's centre.
+  if (set.contains("longitude") && set.contains("central")) ask_word_set_insert(set, "meridian");
   ask_add_symbol_pieces(set, input.symbol);
   return set;
 }
@@ -194,6 +198,34 @@ std::vector<std::vector<std::string>> ask_input_names(const InputSpec& input) {
            ask_is_stop_word(name.back()) || ask_is_stop_word(name.front());
   });
   return names;
+}
+
+// The unit a pure-number input's meaning states in its closing brackets: "W/(m^2 sr um)" of "spectral
+// radiance (W/(m^2 sr um))". Ranges and notes there ("0-1", "decimal degrees") are no unit.
+std::string ask_stated_unit(const InputSpec& input) {
+  const std::string& meaning = input.meaning;
+  if (!meaning.ends_with(')')) return {};
+  int depth = 0;
+  for (std::size_t k = meaning.size(); k > 0; --k) {
+    const char c = meaning[k - 1];
+    depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+    if (depth != 0) continue;
+    const std::string inner = meaning.substr(k, meaning.size() - k - 1);
+    std::string bare;  // without its powers ("m^2")
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+      if (inner[i] != '^') {
+        bare += inner[i];
+        continue;
+      }
+      while (i + 1 < inner.size() && (std::isdigit(static_cast<unsigned char>(inner[i + 1])) || inner[i + 1] == '-'))
+        ++i;
+    }
+    if (bare.find_first_of("0123456789<>=+,:") != std::string::npos || inner.find("degrees") != std::string::npos ||
+        inner.find("units") != std::string::npos || inner.find("usual") != std::string::npos)
+      return {};
+    return inner;
+  }
+  return {};
 }
 
 void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol) {

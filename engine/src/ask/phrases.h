@@ -60,6 +60,10 @@ AskWordSet ask_input_words(const InputSpec& input);
 // its meaning before any parenthesis or comma, and its symbol's pieces, each of two content words or more
 // and neither opening nor ending with a stop word.
 std::vector<std::vector<std::string>> ask_input_names(const InputSpec& input);
+// The unit a pure-number input's meaning states in its closing brackets ("W/(m^2 sr um)" of "spectral
+// radiance (W/(m^2 sr um))"); empty when there is none. Ranges and notes there ("0-1", "decimal degrees")
+// are no unit.
+std::string ask_stated_unit(const InputSpec& input);
 // The symbol lower-cased and cut at "_", each non-empty piece normalised into the set.
 void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol);
 std::vector<std::string> ask_words_of_text(std::string_view text);

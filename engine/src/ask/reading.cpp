@@ -100,6 +100,7 @@ class ProcedureReader {
     place_spaced_choices();
     read_lists();
     place_lists();
+    place_every_node();
     place_scale_of_two_lengths();
     place_located_numbers();
     place_numbers_after_meanings();
@@ -116,6 +117,9 @@ class ProcedureReader {
  private:
   void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
   bool placed(const std::string& symbol) const { return placed_.contains(symbol); }
+  // The unit an input's meaning states, worked out once with the capability's words.
+  const std::string& stated_unit_of(const InputSpec& input) const { return own_.stated_units[position(input)]; }
+
   // Where an input of this capability stands in its list, for its words in own_.
   std::size_t position(const InputSpec& input) const {
     return static_cast<std::size_t>(&input - capability_.inputs.data());
@@ -1402,6 +1406,56 @@ class ProcedureReader {
     }
   }
 
+  // "any node may host one", "every node can be a site", "all nodes are candidates": the one list of nodes
+  // still free holds every node of the network the question wrote. The clause is the value's writing.
+  void place_every_node() {
+    const InputSpec* network = nullptr;
+    const InputSpec* nodes = nullptr;
+    std::size_t lists = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type == "edges" && placed(input.symbol)) network = &input;
+      const std::vector<std::string> words = ask_words_of_text(input.meaning);
+      if (input.type == "vector" && input.required && !placed(input.symbol) && !words.empty() &&
+          ask_normalize_word(words.back()) == "node") {
+        nodes = &input;
+        ++lists;
+      }
+    }
+    if (network == nullptr || lists != 1) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      const std::string& w = tokens_[p].lower;
+      if (used_[p] || (w != "any" && w != "every" && w != "all" && w != "each")) continue;
+      if (ask_normalize_word(tokens_[p + 1].lower) != "node") continue;
+      const auto edges = placed_.find(network->symbol);
+      if (edges == placed_.end() || !edges->second.is_text()) return;
+      // The nodes are numbered from 0; the largest number an edge "a-b w" writes at either end is the last.
+      long long last = -1;
+      std::size_t at = 0;
+      std::string_view edge;
+      const std::string text = edges->second.as_text();
+      while (ask_str_split_next(text, ';', at, edge)) {
+        const std::size_t dash = edge.find('-');
+        if (dash == std::string_view::npos) return;
+        const std::size_t end = edge.find(' ', dash);
+        for (std::string_view node : {edge.substr(0, dash), edge.substr(dash + 1, end == std::string_view::npos ? end : end - dash - 1)}) {
+          while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
+          if (node.empty() || node.size() > 6 || node.find_first_not_of("0123456789") != std::string_view::npos) return;
+          last = std::max(last, std::stoll(std::string(node)));
+        }
+      }
+      if (last < 0) return;
+      Json all = Json::array();
+      for (long long k = 0; k <= last; ++k) all.push_back(Json::integer_text(std::to_string(k)));
+      put(*nodes, InputValue::json(std::move(all)));
+      for (std::size_t k = p; k < n && tokens_[k].kind == AskTokenKind::Word; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+      return;
+    }
+  }
+
   // The only two free plain inputs meant as "first X" and "second X" of the same X.
   std::optional<std::pair<const InputSpec*, const InputSpec*>> first_and_second() const {
     std::optional<std::pair<const InputSpec*, const InputSpec*>> found;
@@ -1676,34 +1730,6 @@ class ProcedureReader {
     std::string stated_unit;  // the unit a pure input's meaning states, as written after the number
   };
 
-  // The unit a pure-number input's meaning states in its closing brackets: "W/(m^2 sr um)" of "spectral
-  // radiance (W/(m^2 sr um))". Ranges and notes there ("0-1", "decimal degrees") are no unit.
-  static std::string stated_unit_of(const InputSpec& input) {
-    const std::string& meaning = input.meaning;
-    if (!meaning.ends_with(')')) return {};
-    int depth = 0;
-    for (std::size_t k = meaning.size(); k > 0; --k) {
-      const char c = meaning[k - 1];
-      depth += c == ')' ? 1 : c == '(' ? -1 : 0;
-      if (depth != 0) continue;
-      const std::string inner = meaning.substr(k, meaning.size() - k - 1);
-      std::string bare;  // without its powers ("m^2")
-      for (std::size_t i = 0; i < inner.size(); ++i) {
-        if (inner[i] != '^') {
-          bare += inner[i];
-          continue;
-        }
-        while (i + 1 < inner.size() && (std::isdigit(static_cast<unsigned char>(inner[i + 1])) || inner[i + 1] == '-'))
-          ++i;
-      }
-      if (bare.find_first_of("0123456789<>=+,:") != std::string::npos || inner.find("degrees") != std::string::npos ||
-          inner.find("units") != std::string::npos || inner.find("usual") != std::string::npos)
-        return {};
-      return inner;
-    }
-    return {};
-  }
-
   // A unit text without its spacing and typography: "W/(m² sr µm)", "W/(m2 sr um)" and "W/(m^2·sr·um)"
   // are all "w/(m2srum)".
   static std::string unit_spelling(std::string_view text) {
@@ -1723,7 +1749,7 @@ class ProcedureReader {
   // The tokens after the number at `p` that write `input`'s stated unit, as spelt there or as the same
   // unit ("1321.08 K" for "(kelvin)"); 0 when they do not.
   std::size_t stated_unit_tokens(const InputSpec& input, std::size_t p) const {
-    const std::string stated = stated_unit_of(input);
+    const std::string& stated = stated_unit_of(input);
     if (stated.empty()) return 0;
     const std::string want = unit_spelling(stated);
     std::string joined;
@@ -1815,6 +1841,12 @@ class ProcedureReader {
     return false;
   }
 
+  static bool linking_word(const AskToken& token) {
+    static constexpr std::array<std::string_view, 9> k_linking = {"of", "for", "at", "with", "from",
+                                                                  "on", "when", "where", "if"};
+    return token.kind == AskTokenKind::Word && std::find(k_linking.begin(), k_linking.end(), token.lower) != k_linking.end();
+  }
+
   void place_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NumberValue> values;
@@ -1890,8 +1922,13 @@ class ProcedureReader {
     for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
       // Only the words before it: those after it may name the next value ("from node 1 with cutoff 5").
+      // A word that links phrases ("Z coordinate of latitude 45.5", "radius at 30 degrees", "azimuth
+      // when going 500 km") ends the value's phrase: the words before it name something else, often what is asked.
       const std::size_t at = values[v].position;
-      std::vector<AskContextWord> context = ask_context_words(tokens_, at, tokens_.size() - at - 1);
+      std::size_t phrase = at;
+      while (phrase > 0 && !linking_word(tokens_[phrase - 1])) --phrase;
+      const std::vector<AskToken> own_phrase(tokens_.begin() + static_cast<std::ptrdiff_t>(phrase), tokens_.end());
+      std::vector<AskContextWord> context = ask_context_words(own_phrase, at - phrase, own_phrase.size() - (at - phrase) - 1);
       std::erase_if(context, [&](const AskContextWord& w) {
         return written_compass_point(w.word) || written_unit_word(w.word);
       });
@@ -2076,7 +2113,7 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     }
   }
   // "ECEF X=... to lat lon h, latitude?": a question that ends in a clause of one to three words, none a
-  // question word, after a comma, colon or dash asks for what that clause names.
+  // question word, after a comma, colon or dash, or in a sentence of its own, asks for what it names.
   if (!out.asked_named) {
     std::size_t end = tokens.size();
     while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
@@ -2088,9 +2125,13 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       end -= 3;
     std::size_t start = end;
     while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
-    const bool closing = start > 0 && start < end && end - start <= 3 && end < tokens.size() &&
-                         tokens.back().text == "?" &&
-                         (tokens[start - 1].text == "," || tokens[start - 1].text == ":" || tokens[start - 1].text == "-");
+    // "... on an azimuth of 45 degrees? longitude please": a last sentence of one to three words asks for
+    // what it names as such a clause does.
+    const std::string& before = start > 0 ? tokens[start - 1].text : std::string();
+    const bool sentence = before == "?" || before == "." || before == "!";
+    const bool closing = start > 0 && start < end && end - start <= 3 && (sentence || end < tokens.size()) &&
+                         (sentence || tokens.back().text == "?") &&
+                         (sentence || before == "," || before == ":" || before == "-");
     std::vector<std::string> clause;
     bool question_word = false;
     for (std::size_t i = start; closing && i < end; ++i) {

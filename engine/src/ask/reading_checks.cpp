@@ -247,6 +247,16 @@ class WordChecks {
     // each of its results.
     const AskWordSet converted_to =
         capability_.name.find(" to ") != std::string::npos ? result_words() : AskWordSet{};
+    // "the total weighted distance": a word of the result's name that the question says and no other result
+    // of the capability has singles the result out; the rest of its name need not be said.
+    for (std::size_t i = 0; i + 1 < head.size(); ++i)
+      for (const std::string& piece : normalised_pieces(head[i])) {
+        if (unicode::utf8_count(piece) < 3 || is_general_word(piece) || !question_.contains(piece)) continue;
+        const bool own = std::none_of(own_.outputs.begin(), own_.outputs.end(), [&](const AskOutputWords& other) {
+          return other.symbol != *reading_.target && other.words.contains(piece);
+        });
+        if (own) return;
+      }
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (const std::string& piece : normalised_pieces(head[i])) {
         // A distance "along" a line is its arc length.
@@ -393,6 +403,11 @@ class WordChecks {
         if (spec.symbol == input.name && spec.type == "choice")
           for (const std::string& w : ask_words_of_text(spec.meaning)) ask_word_set_insert(plain, ask_normalize_word(w));
     }
+    // "LAEA": a name's initials say every word of it.
+    const auto said_by_initials = [&](const AskWordSet& initials) {
+      return std::any_of(initials.begin(), initials.end(), [&](const std::string& w) { return question_.contains(w); });
+    };
+    if (said_by_initials(own_.initials)) return;
     const std::vector<AskWordPiece>& own = own_.name_pieces;
     AskWordSet own_words;
     for (const AskWordPiece& piece : own) ask_word_set_insert(own_words, piece.word);
@@ -406,7 +421,8 @@ class WordChecks {
       if (other == nullptr) continue;
       std::optional<AskProcedureWords> their_storage;
       AskWordSet theirs;
-      const std::vector<AskWordPiece>& their_pieces = ask_procedure_words_of(index_, *other, their_storage).name_pieces;
+      const AskProcedureWords& their_words = ask_procedure_words_of(index_, *other, their_storage);
+      const std::vector<AskWordPiece>& their_pieces = their_words.name_pieces;
       for (const AskWordPiece& piece : their_pieces) ask_word_set_insert(theirs, piece.word);
       // A word that names a result both give ("distance") does not tell them apart.
       const auto both_give = [&](const std::string& word) {
@@ -434,7 +450,7 @@ class WordChecks {
         return question_.contains(piece.word) || plain.contains(piece.word);
       };
       // A question that names neither line ("go 1000 km north-east from ...") goes along the plain one.
-      bool other_said = false;
+      bool other_said = said_by_initials(their_words.initials);
       for (const AskWordPiece& piece : their_pieces) other_said = other_said || (tells(piece, own_words) && piece_said(piece));
       // "keep a bearing of 45°", "on a constant bearing": the line of one bearing, whose input that is.
       other_said = other_said || (holds_a_bearing() && has_input(*other, "bearing") && !has_input(capability_, "bearing"));
@@ -496,7 +512,7 @@ class WordChecks {
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
-      if (unicode::utf8_count(p) < 3 && !is_output_symbol(p)) {
+      if (unicode::utf8_count(p) < 3 && !is_output_symbol(p) && !target_words.contains(p)) {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;
       }

@@ -58,6 +58,38 @@ std::string ask_normalize_word(std::string_view word) {
   return std::string(word);
 }
 
+namespace {
+
+struct TermGloss {
+  std::string_view term;
+  std::array<std::string_view, 4> plain;
+};
+constexpr std::array<TermGloss, 2> k_term_glosses = {{
+    {"geodesic", {"shortest", "path", "route", "earth"}},
+    // A projection's centre is its origin, and its longitude the central meridian.
+    {"centre", {"origin", "central", "center", ""}},
+}};
+
+}  // namespace
+
+std::vector<std::string_view> ask_term_gloss(std::string_view word) {
+  for (const TermGloss& gloss : k_term_glosses)
+    if (gloss.term == word) {
+      std::vector<std::string_view> plain(gloss.plain.begin(), gloss.plain.end());
+      std::erase(plain, std::string_view());
+      return plain;
+    }
+  return {};
+}
+
+std::string ask_gloss_of_text(std::string_view text) {
+  std::string out;
+  for (const std::string& word : ask_content_words(text))
+    for (std::string_view plain : ask_term_gloss(word))
+      if (!plain.empty()) (out += out.empty() ? "" : " ") += plain;
+  return out;
+}
+
 std::vector<std::string> ask_content_words(std::string_view text) {
   std::vector<std::string> out;
   for (const AskToken& t : ask_tokenize(text)) {

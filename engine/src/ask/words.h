@@ -24,6 +24,12 @@ std::string ask_normalize_word(std::string_view word);
 // Normalised content words of a text, in order, duplicates kept; a hyphenated word also gives its pieces.
 std::vector<std::string> ask_content_words(std::string_view text);
 
+// A term of the trade said in plain words: "geodesic" is the shortest path or route over the Earth. The
+// plain words (normalised) a question uses for the term; empty for a word that has no such gloss.
+std::vector<std::string_view> ask_term_gloss(std::string_view word);
+// The gloss words of every content word of a text, joined by blanks (empty when none has a gloss).
+std::string ask_gloss_of_text(std::string_view text);
+
 using AskWordSet = std::unordered_set<std::string>;
 
 // True when an equal word was already in the set.
