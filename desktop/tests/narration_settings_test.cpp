@@ -217,6 +217,9 @@ TEST(NarrationPronunciations, ObjectAndListFormsSortedLongestFirst) {
   EXPECT_EQ((*object)[1].written, "°C");  // two characters, though three bytes
   EXPECT_EQ((*object)[2].written, "C");
   EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"GIS": 1})")).error(), "\"GIS\": the spoken form is text");
+  // The word is echoed as a JSON text: a NUL or line break in it cannot cut or split the message.
+  EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"a\u0000b\nc": 1})")).error(),
+            "\"a\\u0000b\\nc\": the spoken form is text");
   auto list = narrate_pronunciations_parse(parse(R"([["", "x"], ["km", "kilometres"]])"));
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->size(), 1u);

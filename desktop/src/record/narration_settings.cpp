@@ -205,7 +205,9 @@ Result<std::vector<Pronunciation>, std::string> narrate_pronunciations_parse(con
   if (value.is_object()) {
     for (const auto& [name, spoken] : value.pairs()) {
       if (!name.empty() && name[0] == '_') continue;
-      if (!spoken.is_string()) return fmt::format("\"{}\": the spoken form is text", name);
+      // Written as a JSON text, so a control character or NUL in the word cannot break the message.
+      if (!spoken.is_string())
+        return fmt::format("{}: the spoken form is text", json_write(Json(unicode::echo_cut(name))));
       pairs.push_back({name, spoken.as_string()});
     }
   } else if (value.is_array()) {
