@@ -234,6 +234,7 @@ TEST(HostileRecordChecks, CourseMembersOnlyAndBareNames) {
   // Members of another kind, and a lesson's two sources, would be passed over without a word.
   testing::write_file(folder / "tags.json", R"({"course": "T", "tags": "maps", "lessons": []})");
   testing::write_file(folder / "record.json", R"({"course": "T", "defaults": {"record": "x.mp4"}, "lessons": []})");
+  testing::write_file(folder / "size.json", R"({"course": "T", "defaults": {"size": 1280}, "lessons": []})");
   testing::write_file(folder / "at.json",
                       R"({"course": "T", "lessons": [{"id": "a", "steps": [], "thumbnail": {"at": "2"}}]})");
   testing::write_file(folder / "both.json",
@@ -243,6 +244,7 @@ TEST(HostileRecordChecks, CourseMembersOnlyAndBareNames) {
       {"thumb.json", "thumb.json: lesson 1 has no member \"thumbnial\" (did you mean thumbnail?)\n"},
       {"tags.json", "tags.json: \"tags\" of the course is a list of texts, not \"maps\"\n"},
       {"record.json", "record.json: \"record\" in \"defaults\" is an object, not \"x.mp4\"\n"},
+      {"size.json", "size.json: \"size\" in \"defaults\" is a text, not 1280\n"},
       {"at.json", "at.json: \"at\" of lesson 1's \"thumbnail\" is a number, not \"2\"\n"},
       {"both.json", "both.json: lesson 1 gives both \"script\" and \"steps\": give one\n"},
   };

@@ -58,7 +58,9 @@ std::optional<std::string> course_unknown_member(const Json& course) {
       {"footer", MemberKind::Text}, {"tags", MemberKind::TextList},    {"language", MemberKind::Text},
       {"category_id", MemberKind::Text}};
   // A lesson's video takes its name from the slug: "record" holds only its other settings.
-  static constexpr MemberRule k_defaults_kinds[] = {{"record", MemberKind::Object}, {"narration", MemberKind::Object}};
+  static constexpr MemberRule k_defaults_kinds[] = {
+      {"size", MemberKind::Text},     {"theme", MemberKind::Text},  {"renderer", MemberKind::Text},
+      {"scale", MemberKind::Number}, {"record", MemberKind::Object}, {"narration", MemberKind::Object}};
   // A lesson without a text "id" fails on its own, the others still running.
   static constexpr MemberRule k_lesson_kinds[] = {
       {"script", MemberKind::Text},      {"steps", MemberKind::List}, {"title", MemberKind::Text},
