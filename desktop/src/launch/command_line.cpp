@@ -443,7 +443,7 @@ Result<AutomationStart, int> script_start(const Args& args, const std::string& f
     return 2;
   }
   script.narration = std::move(*narration);
-  if (!script.narration.cache) script.narration.cache = std::filesystem::path(window.out_folder) / "tts-cache";
+  if (!script.narration.cache) script.narration.cache = std::filesystem::path(window.out_folder) / k_speech_cache_folder;
   if (record_file) {
     RecordSettings record = app_record_settings(args, *record_file);
     if (script.record) {
