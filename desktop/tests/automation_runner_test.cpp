@@ -104,6 +104,16 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
       {R"({"record": {"fsp": 60}, "steps": []})", R"(error: "record" has no setting "fsp" (did you mean fps?))"},
       {R"({"steps": [{"action": "screenshot", "fiel": "a.png"}]})",
        R"(error: step 1: screenshot has no key "fiel" (did you mean file?))"},
+      // A setting of another kind would be passed over, and the run made at other settings without a word.
+      {R"({"size": 1280, "steps": []})", R"(error: "size" is a text, not 1280)"},
+      {R"({"theme": 3, "steps": []})", R"(error: "theme" is a text, not 3)"},
+      {R"({"renderer": false, "steps": []})", R"(error: "renderer" is a text, not false)"},
+      {R"({"renderer": "metal", "steps": []})", R"(error: "renderer" is one of vulkan, gl, glow, not "metal")"},
+      {R"({"renderer": "dx12", "steps": []})", R"(error: "renderer" is one of vulkan, gl, glow, not "dx12")"},
+      {R"({"record": {"hold": "5"}, "steps": []})", R"(error: "hold" in "record" is a number, not "5")"},
+      {R"({"record": {"pointer": "no"}, "steps": []})", R"(error: "pointer" in "record" is true or false, not "no")"},
+      {R"({"record": {"frames": "true"}, "steps": []})",
+       R"(error: "frames" in "record" is true or false, not "true")"},
   };
   for (const auto& [text, message] : faults)
     EXPECT_TRUE(script_outline(text).starts_with(message)) << text << " -> " << script_outline(text);
@@ -125,9 +135,8 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
   EXPECT_FALSE(full->record->pointer);
   EXPECT_TRUE(full->record->frames);
 
-  // Kinds a setting does not take are passed over; defaults fill what a record object leaves out.
-  auto loose = script_parse(R"({"size": [1, 2], "theme": 3, "renderer": false, "steps": [],
-      "record": {"hold": -1, "pointer": "no"}})");
+  // Defaults fill what a record object leaves out; a hold past its bounds is kept within them.
+  auto loose = script_parse(R"({"steps": [], "record": {"hold": -1}})");
   ASSERT_TRUE(loose) << loose.error();
   EXPECT_FALSE(loose->size || loose->theme || loose->renderer || loose->scale || loose->narration_value);
   ASSERT_TRUE(loose->record);

@@ -116,6 +116,8 @@ TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
   EXPECT_EQ(folders(R"([{"id": ""}, {"id": "Ü"}, {}, {"id": "x"}])"), (Names{"lesson", "lesson-2", "lesson", "x"}));
   // A suffix never takes another lesson's own slug.
   EXPECT_EQ(folders(R"([{"id": "a"}, {"id": "a"}, {"id": "a-2"}])"), (Names{"a", "a-3", "a-2"}));
+  // The speech cache's folder is no lesson's: its clips and a lesson's files would share it.
+  EXPECT_EQ(folders(R"([{"id": "TTS cache"}, {"id": "tts-cache"}])"), (Names{"tts-cache-2", "tts-cache-3"}));
   EXPECT_EQ(folders(R"([{"id": "a-3"}, {"id": "a"}, {"id": "a"}, {"id": "a"}, {"id": "a-2"}, {"id": "a-2"}])"),
             (Names{"a-3", "a", "a-4", "a-5", "a-2", "a-2-2"}));
 

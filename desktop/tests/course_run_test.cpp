@@ -81,12 +81,12 @@ TEST_F(ReliabilityCourseStart, WithoutFfmpegNoLessonStarts) {
 }
 
 TEST_F(CourseRun, AnEmptyCourseSucceeds) {
-  const auto run = course(R"({"course": "Orvalis tour", "lessons": [], "description": {"a": [1.50]}})");
+  const auto run = course(R"({"course": "Orvalis tour", "lessons": [], "description": "Two\nlines"})");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(testing::read_file(folder_ / "out" / "course.json"),
-            "{\n  \"course\": \"Orvalis tour\",\n  \"description\": {\n    \"a\": [\n      1.50\n    ]\n  },\n"
+            "{\n  \"course\": \"Orvalis tour\",\n  \"description\": \"Two\\nlines\",\n"
             "  \"lessons\": [],\n  \"total_seconds\": 0.0,\n  \"ok\": true\n}\n");
 }
 

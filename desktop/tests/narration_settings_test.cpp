@@ -76,7 +76,8 @@ TEST_F(NarrationSettingsParse, ValuesOutOfRangeAndOfTheWrongKindFail) {
       {R"({"loudness": -40.1})", loudness},
       {R"({"loudness": true})", loudness},
       {R"({"loudness": "-16"})", loudness},
-      {R"({"command": [1, null]})", command},
+      {R"({"command": [1, null]})", "\"command\" is a list of texts, not [1,null]"},
+      {R"({"command": "tts"})", "\"command\" is a list of texts, not \"tts\""},
       {R"({"command": []})", command},
       {"[]", "\"narration\" is an object: {\"piper\": ..., \"voice\": ..., \"pronunciations\": ...}"},
       {"null", "\"narration\" is an object: {\"piper\": ..., \"voice\": ..., \"pronunciations\": ...}"},
@@ -96,7 +97,7 @@ TEST_F(NarrationSettingsParse, BoundsLoudnessOffAndCommand) {
     ASSERT_TRUE(settings.ok());
     EXPECT_FALSE(settings->loudness) << off;
   }
-  auto command = settings_of(R"({"command": ["tts", 3, "{wav}"], "piper": "never read"})");
+  auto command = settings_of(R"({"command": ["tts", "{wav}"]})");
   ASSERT_TRUE(command.ok());
   EXPECT_EQ(command->command, (std::vector<std::string>{"tts", "{wav}"}));
   EXPECT_EQ(command->voice, "tts");
@@ -104,10 +105,6 @@ TEST_F(NarrationSettingsParse, BoundsLoudnessOffAndCommand) {
   auto named = settings_of(R"({"command": ["espeak-ng", "--stdin", "-w", "{wav}"], "voice_name": "Kit"})");
   ASSERT_TRUE(named.ok());
   EXPECT_EQ(named->voice, "Kit");
-  // A command that is no list counts as absent: the Piper branch runs.
-  auto not_a_list = settings_of(R"({"command": "tts"})");
-  ASSERT_TRUE(not_a_list.ok());
-  EXPECT_TRUE(not_a_list->problem);
 }
 
 TEST_F(NarrationSettingsParse, CacheFolderFromTheScriptTheEnvironmentOrNone) {
@@ -117,7 +114,7 @@ TEST_F(NarrationSettingsParse, CacheFolderFromTheScriptTheEnvironmentOrNone) {
   auto absolute = settings_of(R"({"cache": "/abs/c", "command": ["t"]})", "base");
   EXPECT_EQ(absolute->cache, fs::path("/abs/c"));
   platform::env_set("TELVAR_TTS_CACHE", "rel/env");
-  auto env = settings_of(R"({"cache": 3, "command": ["t"]})", "base");
+  auto env = settings_of(R"({"command": ["t"]})", "base");
   EXPECT_EQ(env->cache, fs::path("rel/env"));  // used as given
 }
 
@@ -128,7 +125,7 @@ TEST_F(NarrationSettingsParse, PiperCommandFromAnExistingProgramAndVoice) {
   std::ofstream(folder / "en_GB-voice-medium.onnx") << "#";
   auto settings = settings_of(
       R"({"piper": "piper", "voice": "en_GB-voice-medium.onnx", "length_scale": 1.50, "speaker": 2,
-          "noise_w": "0.8", "sentence_silence": 0.80})",
+          "sentence_silence": 0.80})",
       folder);
   ASSERT_TRUE(settings.ok());
   EXPECT_FALSE(settings->problem);
@@ -206,9 +203,9 @@ TEST_F(NarrationSettingsParse, PronunciationFileAndItsFailures) {
   auto broken = settings_of(R"({"pronunciations": "broken.json"})", folder);
   ASSERT_FALSE(broken.ok());
   EXPECT_TRUE(broken.error().starts_with((folder / "broken.json").string() + ": ")) << broken.error();
-  // A file name that is no text leaves the inline list to be read.
-  EXPECT_EQ(error_of(R"({"pronunciations": 3, "pronunciation": 4})"),
-            "a pronunciation list is an object {\"written\": \"spoken\"}");
+  // A file name that is no text is refused, not passed over for the inline list.
+  EXPECT_EQ(error_of(R"({"pronunciations": 3, "pronunciation": {}})"), "\"pronunciations\" is a text, not 3");
+  EXPECT_EQ(error_of(R"({"pronunciation": 4})"), "a pronunciation list is an object {\"written\": \"spoken\"}");
   fs::remove_all(folder);
 }
 
@@ -220,6 +217,9 @@ TEST(NarrationPronunciations, ObjectAndListFormsSortedLongestFirst) {
   EXPECT_EQ((*object)[1].written, "°C");  // two characters, though three bytes
   EXPECT_EQ((*object)[2].written, "C");
   EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"GIS": 1})")).error(), "\"GIS\": the spoken form is text");
+  // The word is echoed as a JSON text: a NUL or line break in it cannot cut or split the message.
+  EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"a\u0000b\nc": 1})")).error(),
+            "\"a\\u0000b\\nc\": the spoken form is text");
   auto list = narrate_pronunciations_parse(parse(R"([["", "x"], ["km", "kilometres"]])"));
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->size(), 1u);

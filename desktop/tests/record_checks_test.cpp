@@ -44,6 +44,16 @@ TEST(HostileRecordChecks, NarrationKeysNothingReadsAreRefused) {
       {R"({"cache": "", "command": ["t"]})", R"("cache" is empty: name a file, or leave it out)"},
       {R"({"command": ["espeak-ng", "--stdin\u0000", "-w", "{wav}"]})",
        R"("command": item 2 holds U+0000, which no argument of a program can hold)"},
+      // A setting of another kind, or one that goes to no program, would do nothing without a word.
+      {R"({"command": "espeak-ng --stdin -w {wav}"})", R"("command" is a list of texts, not "espeak-ng --stdin -w {wav}")"},
+      {R"({"command": ["espeak-ng", 5, "-w", "{wav}"]})", R"("command" is a list of texts, not ["espeak-ng",5,"-w","{wav}"])"},
+      {R"({"cache": 5, "command": ["t"]})", R"("cache" is a text, not 5)"},
+      {R"({"pronunciations": 5, "command": ["t"]})", R"("pronunciations" is a text, not 5)"},
+      {R"({"voice_name": ["v"], "command": ["t"]})", R"("voice_name" is a text, not ["v"])"},
+      {R"({"length_scale": "1.2"})", R"("length_scale" is a number, not "1.2")"},
+      {R"({"voice": "v.onnx", "command": ["t"]})", R"("voice" is a setting of Piper, which does nothing beside "command")"},
+      {R"({"length_scale": 1.2, "command": ["t"]})",
+       R"("length_scale" is a setting of Piper, which does nothing beside "command")"},
       // What the reader takes is still taken.
       {R"({"pronunciation": {"km": "kilometres"}, "loudness": false, "pad": 0, "command": ["t"]})", "accepted"},
   };
@@ -221,9 +231,22 @@ TEST(HostileRecordChecks, CourseMembersOnlyAndBareNames) {
   testing::write_file(folder / "typo.json", R"({"course": "T", "defualts": {"size": "1280x720"}, "lessons": []})");
   testing::write_file(folder / "thumb.json",
                       R"({"course": "T", "lessons": [{"id": "a", "steps": [], "thumbnial": {"title": "x"}}]})");
+  // Members of another kind, and a lesson's two sources, would be passed over without a word.
+  testing::write_file(folder / "tags.json", R"({"course": "T", "tags": "maps", "lessons": []})");
+  testing::write_file(folder / "record.json", R"({"course": "T", "defaults": {"record": "x.mp4"}, "lessons": []})");
+  testing::write_file(folder / "size.json", R"({"course": "T", "defaults": {"size": 1280}, "lessons": []})");
+  testing::write_file(folder / "at.json",
+                      R"({"course": "T", "lessons": [{"id": "a", "steps": [], "thumbnail": {"at": "2"}}]})");
+  testing::write_file(folder / "both.json",
+                      R"({"course": "T", "lessons": [{"id": "a", "script": "s.json", "steps": ["home"]}]})");
   const Case refused[] = {
       {"typo.json", "typo.json: the course has no member \"defualts\" (did you mean defaults?)\n"},
       {"thumb.json", "thumb.json: lesson 1 has no member \"thumbnial\" (did you mean thumbnail?)\n"},
+      {"tags.json", "tags.json: \"tags\" of the course is a list of texts, not \"maps\"\n"},
+      {"record.json", "record.json: \"record\" in \"defaults\" is an object, not \"x.mp4\"\n"},
+      {"size.json", "size.json: \"size\" in \"defaults\" is a text, not 1280\n"},
+      {"at.json", "at.json: \"at\" of lesson 1's \"thumbnail\" is a number, not \"2\"\n"},
+      {"both.json", "both.json: lesson 1 gives both \"script\" and \"steps\": give one\n"},
   };
   for (const Case& c : refused) {
     const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", c.in}, {{"DISPLAY", ""}});

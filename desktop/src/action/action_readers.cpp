@@ -370,4 +370,30 @@ std::optional<std::string> action_unknown_key(const Json& object, std::string_vi
   return std::nullopt;
 }
 
+std::optional<std::string> action_member_kind_fault(const Json& object, std::string_view where,
+                                                    std::span<const MemberRule> rules) {
+  const auto fits = [](const Json& value, MemberKind kind) {
+    switch (kind) {
+      case MemberKind::Text: return value.is_string();
+      case MemberKind::Number: return value.is_number();
+      case MemberKind::Boolean: return value.is_bool();
+      case MemberKind::List: return value.is_array();
+      case MemberKind::Object: return value.is_object();
+      case MemberKind::TextList:
+        return value.is_array() &&
+               std::all_of(value.items().begin(), value.items().end(), [](const Json& item) { return item.is_string(); });
+    }
+    return false;
+  };
+  static constexpr std::string_view k_kind_names[] = {"a text", "a number", "true or false", "a list", "an object",
+                                                      "a list of texts"};
+  for (const MemberRule& rule : rules) {
+    const Json* value = object.find(rule.key);
+    if (value == nullptr || value->is_null() || fits(*value, rule.kind)) continue;
+    return fmt::format(R"("{}"{} is {}, not {})", rule.key, where, k_kind_names[static_cast<std::size_t>(rule.kind)],
+                       unicode::echo_cut(json_write(*value)));
+  }
+  return std::nullopt;
+}
+
 }  // namespace telvar::desktop

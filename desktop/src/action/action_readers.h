@@ -134,4 +134,16 @@ std::optional<std::string> action_json_text(const Json& object, std::initializer
 std::optional<std::string> action_unknown_key(const Json& object, std::string_view what, std::string_view noun,
                                               std::span<const std::string_view> known);
 
+// What a settings member holds. A member of another kind would be taken for absent and do nothing: a
+// "size" written as 1280, a "hold" as "5", a "command" as one text.
+enum class MemberKind : std::uint8_t { Text, Number, Boolean, List, Object, TextList };
+struct MemberRule {
+  std::string_view key;
+  MemberKind kind;
+};
+// The first member of `object` named in `rules` whose value is of another kind (null counts as absent):
+// "\"{key}\"{where} is {kind}, not {value as written}"; nothing when all fit.
+std::optional<std::string> action_member_kind_fault(const Json& object, std::string_view where,
+                                                    std::span<const MemberRule> rules);
+
 }  // namespace telvar::desktop

@@ -9,6 +9,7 @@
 #include "automation/automation_entry.h"
 #include "base/unicode.h"
 #include "record/recording.h"
+#include "window/renderer.h"
 
 namespace telvar::desktop {
 
@@ -42,6 +43,10 @@ std::optional<bool> boolean(const Json* value) {
 
 constexpr std::string_view k_record_keys[] = {"file", "fps", "hold", "pointer", "frames"};
 constexpr std::string_view k_script_keys[] = {"size", "theme", "renderer", "narration", "record", "scale", "steps"};
+constexpr MemberRule k_record_kinds[] = {
+    {"hold", MemberKind::Number}, {"pointer", MemberKind::Boolean}, {"frames", MemberKind::Boolean}};
+constexpr MemberRule k_script_kinds[] = {
+    {"size", MemberKind::Text}, {"theme", MemberKind::Text}, {"renderer", MemberKind::Text}};
 
 Result<RecordSettings, std::string> read_record(const Json& value) {
   RecordSettings record;
@@ -53,6 +58,7 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
   if (!value.is_object()) return std::string(R"("record" is a file name or {"file": ..., "fps": ...})");
   if (auto fault = action_unknown_key(value, R"("record")", "setting", k_record_keys))
     return std::move(*fault);
+  if (auto fault = action_member_kind_fault(value, R"( in "record")", k_record_kinds)) return std::move(*fault);
   // The fps as written, so that 30.0 is refused as the command line's reader refuses it; a text is no
   // number, and is named as it was written.
   if (const Json* fps = value.find("fps")) {
@@ -80,6 +86,7 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
 std::optional<std::string> read_settings(const Json& object, Script& script) {
   if (auto fault = action_unknown_key(object, "the script", "setting", k_script_keys))
     return fault;
+  if (auto fault = action_member_kind_fault(object, "", k_script_kinds)) return fault;
   if (const std::string* size = object.find_string("size")) {
     auto read = action_parse_window_size(*size);
     if (!read) return read.error();
@@ -90,7 +97,13 @@ std::optional<std::string> read_settings(const Json& object, Script& script) {
     if (!read) return read.error();
     script.theme = action_ascii_lower(*theme);
   }
-  if (const std::string* renderer = object.find_string("renderer")) script.renderer = *renderer;
+  // As the command line's --renderer: a name no renderer has would leave the choice to the defaults.
+  if (const std::string* renderer = object.find_string("renderer")) {
+    if (!renderer_of_system(*renderer))
+      return fmt::format(R"("renderer" is one of {}, not {})", renderer_system_names(", "),
+                         unicode::echo_cut(json_write(Json(*renderer))));
+    script.renderer = *renderer;
+  }
   if (const Json* narration = object.find("narration")) script.narration_value = *narration;
   if (const Json* record = object.find("record")) {
     auto read = read_record(*record);

@@ -53,7 +53,7 @@ StepRunner action_runner_new(const AutomationStart& start, ControlReceiver contr
     // No narration object: defaults, and the speech program is looked for. That cannot fail.
     auto narration = narrate_settings_parse(std::nullopt, start.out_folder);
     if (narration) runner.narration = std::move(*narration);
-    if (!runner.narration.cache) runner.narration.cache = std::filesystem::path(start.out_folder) / "tts-cache";
+    if (!runner.narration.cache) runner.narration.cache = std::filesystem::path(start.out_folder) / k_speech_cache_folder;
     return runner;
   }
   runner.narration = narrate_settings_clone(start.script->narration);

@@ -53,10 +53,27 @@ std::optional<std::string> course_unknown_member(const Json& course) {
   static constexpr std::string_view k_defaults[] = {"size", "theme", "renderer", "scale", "record", "narration"};
   static constexpr std::string_view k_lesson[] = {"id", "script", "steps", "title", "description", "tags", "thumbnail"};
   static constexpr std::string_view k_thumbnail[] = {"at", "title", "kicker"};
+  static constexpr MemberRule k_course_kinds[] = {
+      {"course", MemberKind::Text}, {"description", MemberKind::Text}, {"defaults", MemberKind::Object},
+      {"footer", MemberKind::Text}, {"tags", MemberKind::TextList},    {"language", MemberKind::Text},
+      {"category_id", MemberKind::Text}};
+  // A lesson's video takes its name from the slug: "record" holds only its other settings.
+  static constexpr MemberRule k_defaults_kinds[] = {
+      {"size", MemberKind::Text},     {"theme", MemberKind::Text},  {"renderer", MemberKind::Text},
+      {"scale", MemberKind::Number}, {"record", MemberKind::Object}, {"narration", MemberKind::Object}};
+  // A lesson without a text "id" fails on its own, the others still running.
+  static constexpr MemberRule k_lesson_kinds[] = {
+      {"script", MemberKind::Text},      {"steps", MemberKind::List}, {"title", MemberKind::Text},
+      {"description", MemberKind::Text}, {"tags", MemberKind::TextList}, {"thumbnail", MemberKind::Object}};
+  static constexpr MemberRule k_thumbnail_kinds[] = {
+      {"at", MemberKind::Number}, {"title", MemberKind::Text}, {"kicker", MemberKind::Text}};
   if (!course.is_object()) return std::nullopt;
   if (auto fault = action_unknown_key(course, "the course", "member", k_course)) return fault;
-  if (const Json* defaults = course.find("defaults"); defaults != nullptr && defaults->is_object())
+  if (auto fault = action_member_kind_fault(course, " of the course", k_course_kinds)) return fault;
+  if (const Json* defaults = course.find("defaults"); defaults != nullptr && defaults->is_object()) {
     if (auto fault = action_unknown_key(*defaults, R"("defaults")", "member", k_defaults)) return fault;
+    if (auto fault = action_member_kind_fault(*defaults, R"( in "defaults")", k_defaults_kinds)) return fault;
+  }
   const Json* lessons = course.find("lessons");
   if (lessons == nullptr || !lessons->is_array()) return std::nullopt;
   std::size_t number = 0;
@@ -65,8 +82,15 @@ std::optional<std::string> course_unknown_member(const Json& course) {
     if (!lesson.is_object()) continue;
     const std::string what = fmt::format("lesson {}", number);
     if (auto fault = action_unknown_key(lesson, what, "member", k_lesson)) return fault;
-    if (const Json* thumbnail = lesson.find("thumbnail"); thumbnail != nullptr && thumbnail->is_object())
+    if (auto fault = action_member_kind_fault(lesson, " of " + what, k_lesson_kinds)) return fault;
+    // The script would win and the steps be dropped without a word.
+    if (lesson.find_string("script") != nullptr && lesson.find("steps") != nullptr && !lesson.find("steps")->is_null())
+      return fmt::format(R"({} gives both "script" and "steps": give one)", what);
+    if (const Json* thumbnail = lesson.find("thumbnail"); thumbnail != nullptr && thumbnail->is_object()) {
       if (auto fault = action_unknown_key(*thumbnail, what + R"('s "thumbnail")", "member", k_thumbnail)) return fault;
+      if (auto fault = action_member_kind_fault(*thumbnail, " of " + what + R"('s "thumbnail")", k_thumbnail_kinds))
+        return fault;
+    }
   }
   return std::nullopt;
 }

@@ -31,7 +31,8 @@ Json narration_resolve_paths(const Json& narration, const std::filesystem::path&
 
 // The first member of the course file that nothing reads (the course, its "defaults", a lesson or its
 // "thumbnail"), named with the nearest member there is: a misspelt "defualts" would record every lesson
-// at other settings without a word.
+// at other settings without a word. So would a member of another kind than it takes ("tags" as one text,
+// a thumbnail's "at" as "2"), and a lesson that gives both "script" and "steps".
 std::optional<std::string> course_unknown_member(const Json& course);
 
 // A course or script file's whole text; the error's message is the system's, or "stream did not contain

@@ -160,7 +160,8 @@ std::vector<std::string> course_lesson_folders(const Json& lessons, std::uint64_
   std::unordered_set<std::string> own;
   for (const Json& lesson : lessons.items())
     if (const std::string* id = lesson.find_string("id")) own.insert(lesson_slug(*id));
-  std::unordered_set<std::string> used;
+  // The lessons share the speech cache's folder in the out folder: no lesson's files go into it.
+  std::unordered_set<std::string> used{std::string(k_speech_cache_folder)};
   // The next suffix to try for each slug: every number is tried once, so many lessons of one slug are
   // named in time that grows with their count.
   std::unordered_map<std::string, std::uint64_t> next;
@@ -277,7 +278,9 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
       line.set("error", result.error());
     // A second lesson of one slug gets its own folder; its line says why its name differs from its id's.
     if (name != slug)
-      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}",
+      line.set("note", fmt::format(fmt::runtime(slug == k_speech_cache_folder
+                                       ? "{} is the folder of the course's speech cache: this lesson's files are in {}"
+                                       : "an earlier lesson has the slug {}: this lesson's files are in {}"),
                                    unicode::echo_cut(slug), unicode::echo_cut(name)));
     print_line(line);
     // Every lesson that follows finds no display either: the way out is said once, for the whole course.

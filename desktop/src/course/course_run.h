@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> course_summary_file(const std::filesystem::
 
 // The folder name of each lesson in course order: its slug, with "-2", "-3", ... added to a slug that an
 // earlier lesson has, so that no two lessons write into one folder. A suffixed name never takes a slug
-// that another lesson has of its own; a lesson without a text id (refused, it makes no folder) is "lesson".
+// that another lesson has of its own, nor the speech cache's folder (k_speech_cache_folder); a lesson without a text id (refused, it makes no folder) is "lesson".
 // Linear in the lessons, however many share a slug; a stop signal ends it with the names given so far.
 // `names_tried`, when given, counts the names looked at, which grows with the count of lessons.
 std::vector<std::string> course_lesson_folders(const Json& lessons, std::uint64_t* names_tried = nullptr);

@@ -104,7 +104,7 @@ Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, 
   };
   Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), full(course_folder)),
                               narration_resolve_paths(member_or_empty(from, "narration"), full(source->folder)));
-  if (narration.find("cache") == nullptr) narration.set("cache", (out_folder / "tts-cache").string());
+  if (narration.find("cache") == nullptr) narration.set("cache", (out_folder / k_speech_cache_folder).string());
   // The script is UTF-8 text: a path that is not (a folder named in another encoding) goes relative to the
   // script's own folder, where the child resolves it, so its bytes come from the child's arguments.
   const fs::path script_folder = out_folder / slug;

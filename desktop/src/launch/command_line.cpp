@@ -139,19 +139,6 @@ namespace {
 constexpr const char* k_program = "telvar";
 
 
-// The renderers this system can draw with: Direct3D 12 exists on Windows only.
-constexpr Renderer k_system_renderers[] = {
-#if defined(_WIN32)
-    Renderer::Dx12,
-#endif
-    Renderer::Vulkan, Renderer::Gl, Renderer::Glow};
-
-std::string renderer_names(std::string_view separator) {
-  std::string names;
-  for (Renderer r : k_system_renderers) names += (names.empty() ? "" : std::string(separator)) + renderer_name(r);
-  return names;
-}
-
 // A value as a message shows it: on one line, cut like any echoed input, "" when empty.
 std::string shown(std::string_view text) {
   if (text.empty()) return "\"\"";
@@ -190,10 +177,8 @@ std::optional<std::string> theme_fault(std::string_view value) {
 }
 
 std::optional<std::string> renderer_fault(std::string_view value) {
-  const std::optional<Renderer> renderer = app_renderer_parse(value);
-  for (Renderer r : k_system_renderers)
-    if (renderer == r) return std::nullopt;
-  return fmt::format("not a renderer of this system ({})", renderer_names(", "));
+  if (renderer_of_system(value)) return std::nullopt;
+  return fmt::format("not a renderer of this system ({})", renderer_system_names(", "));
 }
 
 // The model alone, the model and a "/" (its page), or the model and one of its capabilities, each read
@@ -393,7 +378,7 @@ constexpr const char* k_help_text =
     "                               a display needs xvfb-run\n";
 
 std::string help_text() {
-  const std::string renderers = renderer_names("|");
+  const std::string renderers = renderer_system_names("|");
   // The descriptions start 31 characters in, 18 after "  --renderer ".
   constexpr std::size_t k_renderer_column = 18;
   return fmt::format(fmt::runtime(k_help_text), k_program, renderers, k_answer_figures_max - 1,
@@ -458,7 +443,7 @@ Result<AutomationStart, int> script_start(const Args& args, const std::string& f
     return 2;
   }
   script.narration = std::move(*narration);
-  if (!script.narration.cache) script.narration.cache = std::filesystem::path(window.out_folder) / "tts-cache";
+  if (!script.narration.cache) script.narration.cache = std::filesystem::path(window.out_folder) / k_speech_cache_folder;
   if (record_file) {
     RecordSettings record = app_record_settings(args, *record_file);
     if (script.record) {

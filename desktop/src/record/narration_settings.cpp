@@ -154,7 +154,17 @@ std::optional<std::string> settings_kind_fault(const Json& object) {
   for (const char* key : {"piper", "voice", "cache"})
     if (const std::string* name = text_member(object, key); name != nullptr && name->empty())
       return fmt::format(R"("{}" is empty: name a file, or leave it out)", key);
+  static constexpr MemberRule k_kinds[] = {
+      {"pronunciations", MemberKind::Text}, {"cache", MemberKind::Text},        {"command", MemberKind::TextList},
+      {"voice_name", MemberKind::Text},     {"piper", MemberKind::Text},        {"voice", MemberKind::Text},
+      {"length_scale", MemberKind::Number}, {"noise_scale", MemberKind::Number}, {"noise_w", MemberKind::Number},
+      {"speaker", MemberKind::Number},      {"sentence_silence", MemberKind::Number}};
+  if (auto fault = action_member_kind_fault(object, "", k_kinds)) return fault;
   if (const Json* command = object.find("command"); command != nullptr && command->is_array()) {
+    // The command names the program and its voice: Piper's settings beside it would go to no program.
+    for (const char* key : {"piper", "voice", "length_scale", "noise_scale", "noise_w", "speaker", "sentence_silence"})
+      if (const Json* unused = object.find(key); unused != nullptr && !unused->is_null())
+        return fmt::format(R"("{}" is a setting of Piper, which does nothing beside "command")", key);
     std::size_t number = 0;
     for (const Json& item : command->items()) {
       ++number;
@@ -195,7 +205,9 @@ Result<std::vector<Pronunciation>, std::string> narrate_pronunciations_parse(con
   if (value.is_object()) {
     for (const auto& [name, spoken] : value.pairs()) {
       if (!name.empty() && name[0] == '_') continue;
-      if (!spoken.is_string()) return fmt::format("\"{}\": the spoken form is text", name);
+      // Written as a JSON text, so a control character or NUL in the word cannot break the message.
+      if (!spoken.is_string())
+        return fmt::format("{}: the spoken form is text", json_write(Json(unicode::echo_cut(name))));
       pairs.push_back({name, spoken.as_string()});
     }
   } else if (value.is_array()) {

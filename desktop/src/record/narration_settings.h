@@ -20,6 +20,9 @@ struct Pronunciation {
   std::string spoken;   // may be empty: the word is dropped
 };
 
+// The folder of spoken clips in a run's output folder, when the narration names no cache of its own.
+inline constexpr std::string_view k_speech_cache_folder = "tts-cache";
+
 // Exactly one of `command` and `problem` is set once parsed; `voice` is empty when `problem` is.
 struct NarrationSettings {
   std::string voice;

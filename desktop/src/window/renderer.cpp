@@ -65,6 +65,28 @@ std::optional<Renderer> app_renderer_parse(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+constexpr Renderer k_system_renderers[] = {
+#if defined(_WIN32)
+    Renderer::Dx12,
+#endif
+    Renderer::Vulkan, Renderer::Gl, Renderer::Glow};
+}  // namespace
+
+std::optional<Renderer> renderer_of_system(std::string_view text) {
+  const std::optional<Renderer> renderer = app_renderer_parse(text);
+  if (renderer && std::find(std::begin(k_system_renderers), std::end(k_system_renderers), *renderer) !=
+                      std::end(k_system_renderers))
+    return renderer;
+  return std::nullopt;
+}
+
+std::string renderer_system_names(std::string_view separator) {
+  std::string names;
+  for (Renderer r : k_system_renderers) names += (names.empty() ? "" : std::string(separator)) + renderer_name(r);
+  return names;
+}
+
 // --- Renderer in use ---
 
 std::optional<Renderer> app_renderer_in_use() {

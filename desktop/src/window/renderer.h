@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,12 @@ const char* renderer_name(Renderer renderer);
 // Reads a renderer name or alias, trimmed and without regard to ASCII case; nothing for other texts.
 // Allocation-free, so the native-crash handler can use it.
 std::optional<Renderer> app_renderer_parse(std::string_view text);
+
+// The renderer `text` names when this system can draw with it (Direct3D 12 exists on Windows only), as
+// the command line and a script read it; nothing for any other text.
+std::optional<Renderer> renderer_of_system(std::string_view text);
+// The names of the renderers this system can draw with, in the order they are listed.
+std::string renderer_system_names(std::string_view separator);
 
 // The renderer the window start chose last; nothing before its first attempt. Any thread may read it,
 // also a crash handler: it is one lock-free atomic byte.
