@@ -200,6 +200,21 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
     EXPECT_GE(names, 4u) << c.lat << " " << c.lon << " " << c.zoom;
   }
 
+  // The model takes -180° round to 180°, into the last column: the figure shades that tile and marks the
+  // point on its east edge, where it drew the point on column 0 and shaded no tile of its own.
+  for (const char* zoom : {"3", "24"}) {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", "0"}, {"lon", "-180"}, {"zoom", zoom}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles) << zoom;
+    EXPECT_EQ(test::fig_count(tiles->svg, "<rect class=\"kop-hp\""), 1u) << zoom;
+    std::smatch dot;
+    ASSERT_TRUE(std::regex_search(tiles->svg, dot, marker)) << zoom;
+    EXPECT_GT(std::stod(dot[1]), 480) << zoom;  // the plot's right edge is at 504
+    EXPECT_NE(tiles->caption.find("where the model counts the meridian -180° as 180°"), std::string::npos)
+        << tiles->caption;
+  }
+
   // With few solves left only the tiles of the cells solved are shaded (10 cells in 3 tiles).
   FigureContext short_ctx = r.context(390);
   const std::optional<Figure> partial = mfig_web_tiles(short_ctx);
