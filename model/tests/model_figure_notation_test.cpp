@@ -71,6 +71,29 @@ TEST(ModelFigureZones, UtmZonesAsTheModelReturnsThem) {
   }
 }
 
+// The dashed central meridian runs through the point's own grid zone (33X), not down through the names
+// of 33W and 33V below it.
+TEST(ModelFigureZones, CentralMeridianKeepsToThePointsBand) {
+  const SolvedRequest r = solve_texts("orv_utm_zone", {{"lat", "78.5"}, {"lon", "15.2"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_utm_zones(ctx);
+  ASSERT_TRUE(figure);
+  const std::vector<test::SvgElement> texts = test::fig_elements(figure->svg, "text");
+  const auto w = std::find_if(texts.begin(), texts.end(), [](const test::SvgElement& t) { return t.text == "33W"; });
+  ASSERT_NE(w, texts.end());
+  const std::vector<test::SvgElement> paths = test::fig_elements(figure->svg, "path");
+  const auto meridian = std::find_if(paths.begin(), paths.end(), [](const test::SvgElement& p) {
+    return p.attribute("stroke-dasharray") == "6 4";
+  });
+  ASSERT_NE(meridian, paths.end());
+  const std::regex ys(R"re([ML][0-9.]+,([0-9.]+))re");
+  const std::string d = meridian->attribute("d");
+  std::size_t points = 0;
+  for (auto m = std::sregex_iterator(d.begin(), d.end(), ys); m != std::sregex_iterator(); ++m, ++points)
+    EXPECT_LT(std::stod((*m)[1]), w->number("y") - 13) << d;
+  EXPECT_GE(points, 2u);
+}
+
 TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
   const SolvedRequest r = solve_texts("orv_mgrs_encode", {{"lat", "50"}, {"lon", "10"}});
   FigureContext ctx = r.context();

@@ -74,6 +74,12 @@ TEST(ModelFigureGraticulePlans, ExtentsStepsAndTitles) {
                                                            {"lon0", "-175"},
                                                            {"ellipsoid", "WGS84"}}),
        -90, -15, -220, -130, 5, 10, 2, "Lambert conformal conic graticule"},
+      // About 170°, -120° is 240°: the extent reaches 110° east, not 290° west (its lines broke into
+      // fragments that crossed each other where the two ends of the extent overlapped).
+      {solve_texts("orv_lambert_azimuthal_equal_area_forward", {{"lat", "-30"}, {"lon", "-120"}, {"lat0", "60"},
+                                                                {"lon0", "170"}, {"ellipsoid", "WGS84"},
+                                                                {"FE", "0 m"}, {"FN", "0 m"}}),
+       -60, 90, 130, 260, 10, 10, 0, "Lambert azimuthal equal-area graticule"},
       // The inverse's window round its returned 52.2°, 0.12°.
       {solve_texts("orv_mercator_inverse",
                    {{"x", "13358.34"}, {"y", "6802577.6"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}}),
