@@ -287,6 +287,16 @@ TEST(FigLineChart, BandsLegendAndMark) {
   EXPECT_LT(key->number("x"), k_plot_frame.centre_x());
   EXPECT_GE(key->number("y"), k_plot_frame.top);
   EXPECT_LT(key->number("y"), k_plot_frame.centre_y());
+  // The key lies on a plate of the card's colour, drawn before its swatches: a pale swatch laid straight
+  // over another band took that band's tint and named a colour no band has.
+  const auto plate = std::find_if(rects.begin(), rects.end(),
+                                  [](const test::SvgElement& r) { return r.attribute("class") == "kop-vp"; });
+  ASSERT_NE(plate, rects.end());
+  EXPECT_LT(plate - rects.begin(), key - rects.begin());
+  EXPECT_LE(plate->number("x"), key->number("x"));
+  EXPECT_GE(plate->number("x") + plate->number("width"), key->number("x") + 12);
+  EXPECT_LE(plate->number("y"), key->number("y"));
+  EXPECT_GE(plate->number("y") + plate->number("height"), key->number("y") + 10);
   const std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const test::SvgElement& t) {
     return t.text == "a" && t.number("x") >= key->number("x") + 12 && t.number("y") > key->number("y") &&

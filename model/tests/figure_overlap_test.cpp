@@ -545,9 +545,15 @@ TEST(TruthFiguresRoutes, GeodesicRouteFollowsTheModelsPoints) {
       for (const auto& [mx, my] : model_points) best = std::min(best, std::hypot(mx - x, my - y));
       return best;
     };
+    // On these axes the line of latitude ±90 is the pole, one point: a route over the pole runs along it
+    // from the meridian it arrives by to the one it leaves by, and every point of that stretch is the pole.
+    const auto at_pole = [&](double y) {
+      return std::fabs(y - ys->px(90)) < 0.1 || std::fabs(y - ys->px(-90)) < 0.1;
+    };
     for (const Segment& s : route)
       for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         const double x = s.x1 + t * (s.x2 - s.x1), y = s.y1 + t * (s.y2 - s.y1);
+        if (at_pole(s.y1) && at_pole(s.y2)) continue;
         EXPECT_LE(off_by(x, y), 3) << request << " at " << x << ", " << y;
       }
     const auto [end_x, end_y] = model_points.back();

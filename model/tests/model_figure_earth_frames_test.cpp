@@ -234,7 +234,8 @@ TEST(ModelFigureSky, TrackOfTargetsAlongTheLatitude) {
   ASSERT_TRUE(e);
   EXPECT_NE(e->caption.find(" from 30° to 210° "), std::string::npos) << e->caption;
 
-  // A target on the far side of the Earth: no marker, no track, but the header and the caption.
+  // A target on the far side of the Earth: no marker, no track, but the header, the caption and a note in
+  // the empty sky that nothing is above the horizon ("the 0 above the horizon" and a bare sky before).
   SolvedContext below = look_angles("-30", "180", "0");
   ASSERT_EQ(below.answer.outcome, Outcome::Solved);
   const std::optional<Figure> b = mfig_look_angles_sky(below.ctx);
@@ -242,7 +243,9 @@ TEST(ModelFigureSky, TrackOfTargetsAlongTheLatitude) {
   EXPECT_EQ(test::fig_count(b->svg, R"(<circle class="kop-m")"), 0u);
   EXPECT_EQ(b->svg.find(R"(<path class="kop-c3")"), std::string::npos);
   EXPECT_NE(b->svg.find(">az "), std::string::npos);
-  EXPECT_NE(b->caption.find("(the 0 above the horizon)"), std::string::npos) << b->caption;
+  EXPECT_NE(b->caption.find("(none above the horizon)"), std::string::npos) << b->caption;
+  EXPECT_TRUE(svg_has_text(b->svg, "no target above"));
+  EXPECT_TRUE(svg_has_text(b->svg, "the horizon"));
   EXPECT_TRUE(test::fig_renders(b->svg));
 }
 

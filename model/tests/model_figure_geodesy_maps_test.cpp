@@ -512,3 +512,28 @@ TEST(TruthPolesFigures, CircleRoundAPoleIsBrokenWhereItWraps) {
 
 }  // namespace
 }  // namespace telvar::model
+
+namespace telvar::model {
+namespace {
+
+// From 89.5° N the geodesic crosses the pole within 60 km: on these axes it runs up its meridian to the
+// line of the pole, along it, and down the meridian it leaves by, one path from the start dot to the end
+// marker. It was broken at the pole, so the marked path began 170° of longitude from the start. The
+// circles all go round the pole, so the map takes the turn of -180° to 180°, not 0° to 350° round the start.
+TEST(TruthPolesFigures, GeodesicOverThePoleLeavesFromItsStart) {
+  SolvedContext s = destination("89.5", "170", "10", "15000 km");
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  const std::optional<Figure> circles = mfig_geodesic_circles(s.ctx);
+  ASSERT_TRUE(circles);
+  const auto route = subpaths(circles->svg, R"(<path class="kop-c" d=")");
+  ASSERT_EQ(route.size(), 1u);
+  const std::vector<double> start = testing_support::svg_attr_numbers(circles->svg, R"(<circle class="kop-d")", "cx");
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_NEAR(route[0].front().x, start[0], 0.11);
+  EXPECT_TRUE(svg_has_text(circles->svg, "-100"));
+  EXPECT_FALSE(svg_has_text(circles->svg, "300"));
+  EXPECT_TRUE(test::fig_renders(circles->svg));
+}
+
+}  // namespace
+}  // namespace telvar::model

@@ -71,6 +71,29 @@ TEST(ModelFigureZones, UtmZonesAsTheModelReturnsThem) {
   }
 }
 
+// The dashed central meridian runs through the point's own grid zone (33X), not down through the names
+// of 33W and 33V below it.
+TEST(ModelFigureZones, CentralMeridianKeepsToThePointsBand) {
+  const SolvedRequest r = solve_texts("orv_utm_zone", {{"lat", "78.5"}, {"lon", "15.2"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_utm_zones(ctx);
+  ASSERT_TRUE(figure);
+  const std::vector<test::SvgElement> texts = test::fig_elements(figure->svg, "text");
+  const auto w = std::find_if(texts.begin(), texts.end(), [](const test::SvgElement& t) { return t.text == "33W"; });
+  ASSERT_NE(w, texts.end());
+  const std::vector<test::SvgElement> paths = test::fig_elements(figure->svg, "path");
+  const auto meridian = std::find_if(paths.begin(), paths.end(), [](const test::SvgElement& p) {
+    return p.attribute("stroke-dasharray") == "6 4";
+  });
+  ASSERT_NE(meridian, paths.end());
+  const std::regex ys(R"re([ML][0-9.]+,([0-9.]+))re");
+  const std::string d = meridian->attribute("d");
+  std::size_t points = 0;
+  for (auto m = std::sregex_iterator(d.begin(), d.end(), ys); m != std::sregex_iterator(); ++m, ++points)
+    EXPECT_LT(std::stod((*m)[1]), w->number("y") - 13) << d;
+  EXPECT_GE(points, 2u);
+}
+
 TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
   const SolvedRequest r = solve_texts("orv_mgrs_encode", {{"lat", "50"}, {"lon", "10"}});
   FigureContext ctx = r.context();
@@ -198,6 +221,21 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
       EXPECT_TRUE(clear) << c.lat << " " << c.lon << " " << c.zoom << ": " << (*m)[3];
     }
     EXPECT_GE(names, 4u) << c.lat << " " << c.lon << " " << c.zoom;
+  }
+
+  // The model takes -180° round to 180°, into the last column: the figure shades that tile and marks the
+  // point on its east edge, where it drew the point on column 0 and shaded no tile of its own.
+  for (const char* zoom : {"3", "24"}) {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", "0"}, {"lon", "-180"}, {"zoom", zoom}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles) << zoom;
+    EXPECT_EQ(test::fig_count(tiles->svg, "<rect class=\"kop-hp\""), 1u) << zoom;
+    std::smatch dot;
+    ASSERT_TRUE(std::regex_search(tiles->svg, dot, marker)) << zoom;
+    EXPECT_GT(std::stod(dot[1]), 480) << zoom;  // the plot's right edge is at 504
+    EXPECT_NE(tiles->caption.find("where the model counts the meridian -180° as 180°"), std::string::npos)
+        << tiles->caption;
   }
 
   // With few solves left only the tiles of the cells solved are shaded (10 cells in 3 tiles).

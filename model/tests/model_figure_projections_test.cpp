@@ -53,6 +53,33 @@ TEST(ModelFigureGraticulePlans, ExtentsStepsAndTitles) {
        -80, 0, -18, 24, 10, 6, 0, "Transverse Mercator about the 3° meridian"},
       {solve_texts("orv_web_mercator_forward", {{"lat", "52.2"}, {"lon", "0.12"}}), -80, 80, -179.999, 179.999, 20, 30,
        0, "Web Mercator graticule"},
+      // Zone 32 is widened to 3° E over south-western Norway, and the point at 5.32° E lies in it.
+      {solve_texts("orv_utm_forward", {{"lat", "60.39"}, {"lon", "5.32"}, {"ellipsoid", "WGS84"}}), 58, 63, 3,
+       11.9999999, 1, 1, 0, "UTM zone 32 graticule"},
+      // Svalbard's zone 33 runs 12° wide, from 9° to 21° E.
+      {solve_texts("orv_utm_forward", {{"lat", "78.5"}, {"lon", "15.2"}, {"ellipsoid", "WGS84"}}), 76, 81, 9,
+       20.9999999, 1, 1, 0, "UTM zone 33 graticule"},
+      // A point across 180° from the central meridian lies on its side of the cut: -175° about 175° is 185°,
+      // and the parallels reach the pole beyond 80° S, where the point is.
+      {solve_texts("orv_transverse_mercator_forward", {{"lat", "-88.5"}, {"lon", "-175"}, {"lat0", "0"},
+                                                       {"lon0", "175"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"},
+                                                       {"FE", "500000"}, {"FN", "10000000"}}),
+       -90, 0, 156, 198, 10, 6, 0, "Transverse Mercator about the 175° meridian"},
+      // A cone about -175° is cut along 5°: the extent stays on the point's side of it (179° is -181°).
+      {solve_texts("orv_lambert_conformal_conic_forward", {{"lat", "-88.9"},
+                                                           {"lon", "179"},
+                                                           {"lat1", "-30"},
+                                                           {"lat2", "-60"},
+                                                           {"lat0", "-45"},
+                                                           {"lon0", "-175"},
+                                                           {"ellipsoid", "WGS84"}}),
+       -90, -15, -220, -130, 5, 10, 2, "Lambert conformal conic graticule"},
+      // About 170°, -120° is 240°: the extent reaches 110° east, not 290° west (its lines broke into
+      // fragments that crossed each other where the two ends of the extent overlapped).
+      {solve_texts("orv_lambert_azimuthal_equal_area_forward", {{"lat", "-30"}, {"lon", "-120"}, {"lat0", "60"},
+                                                                {"lon0", "170"}, {"ellipsoid", "WGS84"},
+                                                                {"FE", "0 m"}, {"FN", "0 m"}}),
+       -60, 90, 130, 260, 10, 10, 0, "Lambert azimuthal equal-area graticule"},
       // The inverse's window round its returned 52.2°, 0.12°.
       {solve_texts("orv_mercator_inverse",
                    {{"x", "13358.34"}, {"y", "6802577.6"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}}),
@@ -168,6 +195,18 @@ TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
        "graticule", "left out"},
       {solve_texts("orv_utm_forward", {{"lat", "51.5"}, {"lon", "-0.13"}, {"ellipsoid", "WGS84"}}),
        " (points outside the zone left out)", "standard parallel"},
+      // The south polar stereographic refuses the equator, and the UTM zone 60 south the points north of
+      // it: no equator is drawn, so the legend names none.
+      {solve_texts("orv_polar_stereographic_forward", {{"lat", "-0.5"}, {"lon", "179"}, {"pole", "south"},
+                                                       {"lat_ts", "-89.99"}, {"lon0", "-179"}, {"ellipsoid", "WGS84"},
+                                                       {"FE", "0"}, {"FN", "0"}}),
+       ">standard parallel<", ">equator<"},
+      {solve_texts("orv_utm_inverse", {{"easting", "100000"}, {"northing", "9999999"}, {"zone", "60"},
+                                       {"hemisphere", "S"}, {"ellipsoid", "WGS84"}}),
+       " (points outside the zone left out)", ">equator<"},
+      {solve_texts("orv_transverse_mercator_forward",
+                   {{"lat", "-10"}, {"lon", "3"}, {"lat0", "0"}, {"lon0", "3"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"}}),
+       ">equator<", "left out"},
       {solve_texts("orv_cylindrical_equal_area_forward",
                    {{"lat", "45"}, {"lon", "10"}, {"lat_ts", "0"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
        ">standard parallel<", ">standard parallels<"},

@@ -248,6 +248,11 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     cut_rows(widest_room);
     at = {104.0, low};
   }
+  // The key on a plate of the card's colour, so that each pale swatch shows its band's tint as the band
+  // does on the card; laid straight over another band it took that band's tint too.
+  const Box plate = box_at(*at);
+  fig_fragment(body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+               {plate.x0, plate.y0, plate.x1 - plate.x0, plate.y1 - plate.y0}, {k_value_plate_class});
   for (std::size_t r = 0; r < k; ++r) {
     const double y = at->second + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";

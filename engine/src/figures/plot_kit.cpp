@@ -280,6 +280,13 @@ std::string fig_tick_text(double t) {
   const double a = std::fabs(t);
   if (a >= 10000 && a < 1e9 && std::fabs(t - std::round(t)) <= a * 1e-9)
     return fig_measure_text(std::round(t), 9);
+  // Small ticks in decimals as a reader writes them ("-0.000015", not "-1.5e-05"), to four significant
+  // digits, down to where the zeros would outnumber them.
+  if (a >= 1e-9 && a < 1e-4) {
+    std::string text = num_format_fixed(t, static_cast<int>(std::ceil(-std::log10(a))) + 3);
+    while (text.back() == '0') text.pop_back();
+    return text;
+  }
   return num_format_sig(t, 4);
 }
 

@@ -28,10 +28,11 @@ std::string position(double lat, double lon) { return mfig_fmt_num(lat) + ", " +
 
 // The geodesic from the start along the azimuth: destinations at every k_route_steps-th of the distance,
 // the last the answer's own, each longitude continuous with the one before. A step over a pole turns the
-// longitude by half a turn; the path is broken there, each piece running up to the pole (the map's top or
-// bottom edge), and then brought into the turn round the start as the circles are.
+// longitude by half a turn; on these axes the pole is the whole line of latitude ±90, so the path runs up
+// its meridian to that line, along it to the meridian it leaves by, and on: it stays one path from the
+// start. It is then brought into the turn round `centre` as the circles are.
 std::vector<MfigPoint> geodesic_route(FigureContext& ctx, double lat1, double lon1, double azimuth, double d,
-                                      MfigPoint end) {
+                                      MfigPoint end, double centre) {
   std::vector<MfigPoint> route{{lon1, lat1}};
   MfigPoint previous = route.front();
   for (int k = 1; k <= k_route_steps; ++k) {
@@ -42,15 +43,17 @@ std::vector<MfigPoint> geodesic_route(FigureContext& ctx, double lat1, double lo
       route.push_back({k_nan, k_nan});
       continue;
     }
-    const MfigPoint next{mfig_continuous_lon(p->lon, previous.x), p->lat};
+    MfigPoint next{mfig_continuous_lon(p->lon, previous.x), p->lat};
     if (std::isfinite(previous.x) && std::fabs(next.x - previous.x) > 90) {
       const double pole = previous.y + next.y >= 0 ? 90 : -90;
-      route.insert(route.end(), {{previous.x, pole}, {k_nan, k_nan}, {next.x, pole}});
+      // Along the pole the path keeps to the map's turn, so it crosses no edge where all is one point.
+      next.x += mfig_continuous_lon(next.x, centre) - mfig_continuous_lon(previous.x, centre) - (next.x - previous.x);
+      route.insert(route.end(), {{previous.x, pole}, {next.x, pole}});
     }
     route.push_back(next);
     previous = next;
   }
-  return mfig_break_at_seam(route, lon1);
+  return mfig_break_at_seam(route, centre);
 }
 
 std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
@@ -170,6 +173,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
     std::vector<MfigPoint> points;  // a refused point is a gap; broken where it wraps
   };
   std::vector<Circle> circles;
+  std::vector<std::vector<MfigPoint>> unrolled_circles;
   std::size_t runs = 0;
   const double multipliers[] = {1, 2, 4};
   for (std::size_t c = 0; c < 3; ++c) {
@@ -188,11 +192,28 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
         unrolled.push_back({k_nan, k_nan});
       }
     }
-    circle.points = mfig_break_at_seam(unrolled, lon1);
     runs += returned_points;
-    if (returned_points >= k_circle_min_points) circles.push_back(std::move(circle));
+    if (returned_points < k_circle_min_points) continue;
+    circles.push_back(std::move(circle));
+    unrolled_circles.push_back(std::move(unrolled));
   }
   if (circles.empty()) return std::nullopt;
+  // The map spans the turn round the start, so small circles stay whole. A circle that goes all the way
+  // round (round a pole, or wider than the earth is round) fits any turn: when every other circle keeps
+  // clear of 180°, the turn of -180° to 180° holds them all and keeps the axis in the longitudes people
+  // write.
+  bool round = false, across = false;
+  for (const std::vector<MfigPoint>& unrolled : unrolled_circles) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const MfigPoint& p : unrolled)
+      if (std::isfinite(p.x)) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    if (hi - lo >= 359)
+      round = true;
+    else
+      across = across || std::floor((lo + 180) / 360) != std::floor((hi + 180) / 360);
+  }
+  const double centre = round && !across ? 0 : lon1;
+  for (std::size_t c = 0; c < circles.size(); ++c) circles[c].points = mfig_break_at_seam(unrolled_circles[c], centre);
 
   std::vector<double> xs, ys;
   for (const Circle& circle : circles) {
@@ -200,7 +221,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
     xs.insert(xs.end(), cx.begin(), cx.end());
     ys.insert(ys.end(), cy.begin(), cy.end());
   }
-  const std::vector<MfigPoint> route = geodesic_route(ctx, lat1, lon1, azimuth, d, {lon2, lat2});
+  const std::vector<MfigPoint> route = geodesic_route(ctx, lat1, lon1, azimuth, d, {lon2, lat2}, centre);
   for (const MfigPoint& p : route) xs.push_back(p.x), ys.push_back(p.y);
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
@@ -209,7 +230,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
     mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_km4(circle.radius) + " km away");
   mfig_frame_line(*frame, route, 0, "");
   const double lambda2 = route.back().x;
-  const MfigPoint start[] = {{lon1, lat1}};
+  const MfigPoint start[] = {{mfig_continuous_lon(lon1, centre), lat1}};
   mfig_frame_dots(*frame, start, 0, "");
   mfig_keep_strokes(*frame, route, false);
   for (const Circle& circle : circles) mfig_keep_strokes(*frame, circle.points, true);

@@ -139,13 +139,20 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
   }
   if (marked)
     fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {marked->x, marked->y}, {k_marker_class});
+  // An empty sky says why it is empty, so that it does not read as a plot that failed to draw.
+  // Two lines, inside the innermost ring.
+  if (visible.empty() && !marked) {
+    figkit_text_in_bounds(canvas, k_centre_x, k_centre_y - 3, "middle", k_legend_text, "no target above");
+    figkit_text_in_bounds(canvas, k_centre_x, k_centre_y + 12, "middle", k_legend_text, "the horizon");
+  }
 
   const std::string caption =
       "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
       " m (zenith at the centre, horizon at the edge, azimuth clockwise from north): the look angles the model "
       "returns for targets at latitude " +
       mfig_fmt_num(lat) + ", height " + mfig_measure6(h / 1000) + " km and longitudes every 5° from " +
-      mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (the " + std::to_string(visible.size()) +
+      mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (" +
+      (visible.empty() ? std::string("none") : visible.size() == 1 ? std::string("one") : "the " + std::to_string(visible.size())) +
       " above the horizon" +
       (unnamed.empty() ? std::string() : "; not named for want of room: " + fig_join(unnamed, ", ")) +
       "). " + (marked ? "Marked: longitude " : "Not marked, below the horizon: longitude ") + mfig_fmt_num(lon) +

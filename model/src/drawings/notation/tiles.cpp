@@ -12,6 +12,7 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "drawings/frame_marks.h"
+#include "drawings/geodesy/map_points.h"
 #include "drawings/grids.h"
 #include "drawings/notation/notation_figures.h"
 #include "drawings/plot_frame.h"
@@ -102,12 +103,16 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const auto tile_x = engine_answer_number(answer, "tile_x"), tile_y = engine_answer_number(answer, "tile_y");
   if (!tile_x || !tile_y) return std::nullopt;
   const std::string quadkey = figkit_value_text(answer.values, "quadkey").value_or("");
+  // The point where the answer's tile has it: the model takes the longitude round the turn (-180° is 180°,
+  // the east edge of the last column), and a marker drawn at the stated -180° stood on column 0.
+  const auto [own_west, own_south, own_east, own_north] = tile_edges(whole(*tile_x), whole(*tile_y), z);
+  const double at_lon = mfig_continuous_lon(*lon, (own_west + own_east) / 2);
 
   constexpr double rad = 3.14159265358979323846 / 180;
   const double w = 360 / std::pow(2.0, z);
   const double h = std::max(std::cos(*lat * rad), 0.05) * w;  // a tile's height shrinks with the latitude
   // The map ends at ±180° as it does at the square's edge in latitude: nothing beyond is a tile edge.
-  const double x0 = std::max(*lon - 1.6 * w, -180.0), x1 = std::min(*lon + 1.6 * w, 180.0);
+  const double x0 = std::max(at_lon - 1.6 * w, -180.0), x1 = std::min(at_lon + 1.6 * w, 180.0);
   // The grid stops where the projection does, so that a point near its edge stays inside it.
   const double y0 = std::max(*lat - 1.6 * h, -k_mercator_lat), y1 = std::min(*lat + 1.6 * h, k_mercator_lat);
   const double xs[] = {x0, x1}, ys[] = {y0, y1};
@@ -149,8 +154,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   // tiles before those the grid cuts), at the middle of its tile or higher or lower within it, and is left
   // out (named in the caption) where no such place is free. The quadkey is the top note: by the point it
   // would stand on the shaded tiles, the strongest under it.
-  if (mfig_drawable(*frame, *lon, *lat)) {
-    const double px = mfig_px(*frame, *lon), py = mfig_py(*frame, *lat);
+  if (mfig_drawable(*frame, at_lon, *lat)) {
+    const double px = mfig_px(*frame, at_lon), py = mfig_py(*frame, *lat);
     fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
     frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
   }
@@ -203,7 +208,10 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       " × " + std::to_string(k_tile_cells) + " grid (" + std::to_string(runs) +
       " runs), and each tile it names is shaded between its own edges, alternately by the parity of tile x + y so the "
       "tile boundaries show. Marked: tile x = " +
-      fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ")." +
+      fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ")" +
+      (at_lon == *lon ? std::string(".")
+                      : ", where the model counts the meridian " + mfig_fmt_num(*lon) + " as " + mfig_fmt_num(at_lon) +
+                            ", and the point is drawn there.") +
       (unlabelled.empty() ? "" : " Not labelled, for want of room: " + fig_join(unlabelled, "; ") + ".");
   return figkit_model_figure(ctx, "tiles", title, caption, body, 340);
 }

@@ -201,14 +201,19 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   mfig_frame_line(*frame, top, 3, "");
   mfig_keep_marker(*frame, *lon, *lat);
   for (const ZoneCell& cell : labels) write_cell_label(*frame, cell, *central);
-  // The meridian breaks where a label too wide for either side of it stands, so it strikes none.
-  const double south = rows.front().first, north = rows.back().second;
+  // The meridian runs through the point's own band, the grid zone it is the central meridian of: drawn
+  // on through the bands above and below it ran through their cells' names. It breaks where a label too
+  // wide for either side of it stands, so it strikes none.
+  const auto [south, north] = grid_band(*lat);
   const double py_south = mfig_py(*frame, south), py_north = mfig_py(*frame, north);
   const auto latitude_at = [&](double py) { return south + (py - py_south) / (py_north - py_south) * (north - south); };
   std::vector<std::pair<double, double>> gaps;
   const double m = mfig_px(*frame, *central);
   for (const auto& box : frame->text_boxes)
-    if (box[0] - 2 < m && m < box[2] + 2) gaps.push_back({latitude_at(box[3] + 2), latitude_at(box[1] - 2)});
+    if (box[0] - 2 < m && m < box[2] + 2) {
+      const double from = latitude_at(box[3] + 2), to = latitude_at(box[1] - 2);
+      if (from < north && to > south) gaps.push_back({std::max(from, south), std::min(to, north)});
+    }
   std::sort(gaps.begin(), gaps.end());
   std::vector<MfigPoint> meridian{{*central, south}};
   for (const auto& [from, to] : gaps) {

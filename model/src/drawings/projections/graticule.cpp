@@ -156,6 +156,13 @@ std::vector<GraticuleNode> follow_curve(const PlotFrame& frame, std::span<const 
   return out;
 }
 
+// Whether two neighbouring points of the line are both drawn, so that it shows as more than a gap.
+bool has_segment(std::span<const MfigPoint> points) {
+  for (std::size_t i = 1; i < points.size(); ++i)
+    if (std::isfinite(points[i - 1].x) && std::isfinite(points[i].x)) return true;
+  return false;
+}
+
 // The sentence after the marked point of a forward projection: its scale factors; nothing when one the
 // table asks for is missing.
 std::optional<std::string> scale_note(std::string_view id, const Answer& answer) {
@@ -291,13 +298,17 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   const double jump = 0.3 * std::max(x_range->second - x_range->first, y_range->second - y_range->first);
 
   std::size_t parallels = 0, meridians = 0, dashed = 0;
+  bool equator = false;
   std::vector<GraticuleNode> line;
   for (std::size_t r = 0; r < rows; ++r) {
     if (!s.parallel[r]) continue;
     line.assign(nodes.begin() + static_cast<std::ptrdiff_t>(r * columns),
                 nodes.begin() + static_cast<std::ptrdiff_t>((r + 1) * columns));
-    mfig_frame_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump),
-                    std::fabs(s.rows[r]) < 1e-9 ? 2 : 3, "");
+    const std::vector<MfigPoint> points = mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump);
+    const bool on_equator = std::fabs(s.rows[r]) < 1e-9;
+    mfig_frame_line(*frame, points, on_equator ? 2 : 3, "");
+    // The legend names the equator only where a piece of it is drawn: a projection may refuse it.
+    equator = equator || (on_equator && has_segment(points));
     ++parallels;
   }
   for (std::size_t c = 0; c < columns; ++c) {
@@ -330,9 +341,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   }
 
   mfig_legend_add(*frame, "graticule, " + mfig_num6(plan.lat_step) + "° × " + mfig_num6(plan.lon_step) + "°", 3);
-  if (plan.lat_lo < 0 && 0 < plan.lat_hi &&
-      std::any_of(s.rows.begin(), s.rows.end(), [](double r) { return std::fabs(r) < 1e-9; }))
-    mfig_legend_add(*frame, "equator", 2);
+  if (equator) mfig_legend_add(*frame, "equator", 2);
   const std::string label = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
   mfig_frame_label(*frame, px, py, label);
   const std::string body = mfig_frame_finish(std::move(*frame), plan.x_label, plan.y_label, "");

@@ -10,6 +10,8 @@
 #include "drawings/frame_marks.h"
 #include "figures/plot_kit.h"
 #include "drawings/projections/projection_figures.h"
+#include "formula/v.h"
+#include "kernels/utm.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -122,6 +124,11 @@ double max_of(std::initializer_list<double> values) {
 double grid_floor(double v, double g) { return g * std::floor(v / g - 1e-9); }
 double grid_ceil(double v, double g) { return g * std::ceil(v / g + 1e-9); }
 
+// The longitude lon written within 180° of lon0: the plans that reach out from a central meridian take the
+// point on the meridian's side of the cut, so a point at -175° about 175° lies 10° east at 185°, not 350°
+// west (an extent over the cut drew every line twice, or across the cut).
+double near_meridian(double lon, double lon0) { return lon0 + std::remainder(lon - lon0, 360.0); }
+
 std::string with_number(std::string_view title, std::string_view number) {
   std::string out(title);
   if (const std::size_t at = out.find("{}"); at != std::string::npos) out.replace(at, 2, number);
@@ -162,11 +169,29 @@ std::optional<GraticulePlan> conic_plan(std::span<const SiValue> si, const PlanR
   if (!lat1 || !lat2 || !lat0 || !lon0) return std::nullopt;
   GraticulePlan plan = plan_of(row, std::string(row.title));
   plan.marked_parallels = {*lat1, *lat2};
+  lon = near_meridian(lon, *lon0);
+  // The cone is cut along the meridian opposite lon0: no line crosses it.
   set_extent(plan, 5 * std::floor(max_of({min_of({*lat1, *lat2, *lat0, lat}) - 5, -85}) / 5 - 1e-9),
              5 * std::ceil(min_of({max_of({*lat1, *lat2, lat}) + 10, 85}) / 5 + 1e-9),
-             10 * std::floor(min_of({*lon0 - 40, lon - 10}) / 10 - 1e-9),
-             10 * std::ceil(max_of({*lon0 + 40, lon + 10}) / 10 + 1e-9));
+             std::max(10 * std::floor(min_of({*lon0 - 40, lon - 10}) / 10 - 1e-9), *lon0 - 179.999),
+             std::min(10 * std::ceil(max_of({*lon0 + 40, lon + 10}) / 10 + 1e-9), *lon0 + 179.999));
   return plan;
+}
+
+// The longitudes the zone covers somewhere between lat_lo and lat_hi: 6° round its central meridian, or
+// what the zone rule gives where zone 32 is widened over south-western Norway and the Svalbard zones are
+// 9° or 12° wide. Every edge is a whole degree, so the rule is asked once per degree of each sampled row.
+std::pair<double, double> zone_span(double zone, double lat_lo, double lat_hi) {
+  const double c = 6 * zone - 183;
+  double west = c + 3, east = c - 3;
+  for (const double lat : mfig_sample_values(lat_lo, lat_hi, 0.5, 0))
+    for (int k = -6; k < 6; ++k)
+      if (orv_utm_zone_number(V(lat), V(c + k + 0.5)) == V(zone)) {
+        west = std::min(west, c + k);
+        east = std::max(east, c + k + 1);
+      }
+  if (!(west < east)) return {c - 3, c + 3};
+  return {west, east};
 }
 
 }  // namespace
@@ -221,8 +246,11 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lon0 = stated("lon0"), lat = stated("lat"), lon = stated("lon");
       if (!lon0 || !lat || !lon) return std::nullopt;
       plan = plan_of(*row, with_number(row->title, mfig_fmt_num(*lon0)));
-      set_extent(*plan, *lat >= 0 ? 0 : -80, *lat >= 0 ? 80 : 0, grid_floor(min_of({*lon0 - 18, *lon - 6}), 6),
-                 grid_ceil(max_of({*lon0 + 18, *lon + 6}), 6));
+      const double east = near_meridian(*lon, *lon0);
+      // Parallels to 80°, or to the pole when the point lies beyond.
+      set_extent(*plan, *lat >= 0 ? 0 : std::min(-80.0, grid_floor(*lat, 10)),
+                 *lat >= 0 ? std::max(80.0, grid_ceil(*lat, 10)) : 0, grid_floor(min_of({*lon0 - 18, east - 6}), 6),
+                 grid_ceil(max_of({*lon0 + 18, east + 6}), 6));
       break;
     }
     case Extent::UtmZone: {
@@ -231,9 +259,10 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lat = stated("lat");
       if (!zone || !hemisphere || !lat) return std::nullopt;
       plan = plan_of(*row, with_number(row->title, mfig_num6(*zone)));
-      const double c = 6 * *zone - 183;
-      set_extent(*plan, std::max(std::floor(*lat) - 2, -80.0), std::min(std::floor(*lat) + 3, 84.0), c - 3,
-                 c + 3 - 1e-7);
+      const double lat_lo = std::max(std::floor(*lat) - 2, -80.0), lat_hi = std::min(std::floor(*lat) + 3, 84.0);
+      const auto [west, east] = zone_span(*zone, lat_lo, lat_hi);
+      // The east edge belongs to the next zone: its meridian is drawn just inside.
+      set_extent(*plan, lat_lo, lat_hi, west, east - 1e-7);
       set_zone_outputs(*plan, *hemisphere, *zone);
       break;
     }
@@ -260,9 +289,10 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lat0 = stated("lat0"), lat = stated("lat"), lon0 = stated("lon0"), lon = stated("lon");
       if (!lat0 || !lat || !lon0 || !lon) return std::nullopt;
       plan = plan_of(*row, std::string(row->title));
+      const double east = near_meridian(*lon, *lon0);
       set_extent(*plan, grid_floor(max_of({min_of({*lat0, *lat}) - 20, -90}), 10),
                  grid_ceil(min_of({max_of({*lat0, *lat}) + 20, 90}), 10),
-                 grid_floor(min_of({*lon0 - 30, *lon - 10}), 10), grid_ceil(max_of({*lon0 + 30, *lon + 10}), 10));
+                 grid_floor(min_of({*lon0 - 30, east - 10}), 10), grid_ceil(max_of({*lon0 + 30, east + 10}), 10));
       break;
     }
     case Extent::Gnomonic: {
@@ -294,10 +324,13 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
     case Extent::ConicWindow: {
       const auto lat = returned("lat"), lon = returned("lon");
       if (!lat || !lon) return std::nullopt;
+      const auto lon0 = stated("lon0");
       plan = conic_plan(answer.si, *row, *lat, *lon);
-      if (plan)
+      if (plan && lon0) {
+        const double east = near_meridian(*lon, *lon0);
         set_extent(*plan, grid_floor(std::max(*lat - 10, -84.0), 5), grid_ceil(std::min(*lat + 10, 84.0), 5),
-                   grid_floor(*lon - 10, 5), grid_ceil(*lon + 10, 5));
+                   std::max(grid_floor(east - 10, 5), *lon0 - 179.999), std::min(grid_ceil(east + 10, 5), *lon0 + 179.999));
+      }
       break;
     }
   }
