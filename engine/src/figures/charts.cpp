@@ -398,10 +398,14 @@ void draw_line_series(std::string& body, std::span<const FigLineSeries> series, 
     }
     const std::size_t present = static_cast<std::size_t>(
         std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); }));
-    if (!discrete && present > 12) continue;
+    const bool every = discrete || present <= 12;
     std::size_t dots = 0;
-    for (const std::optional<FigPoint>& p : s.points) {
+    for (std::size_t k = 0; k < s.points.size(); ++k) {
+      const std::optional<FigPoint>& p = s.points[k];
       if (!p) continue;
+      // A point with gaps on both sides has no line through it: its dot is all that shows it.
+      const bool alone = (k == 0 || !s.points[k - 1]) && (k + 1 == s.points.size() || !s.points[k + 1]);
+      if (!every && !alone) continue;
       if (++dots > 64) break;
       if (ya.logarithmic && p->y <= 0) continue;
       body += "<circle class=\"";
