@@ -158,5 +158,27 @@ TEST(ModelFigureSweeps, ACountStepsAndNeverSlopes) {
   EXPECT_GE(treads, 2u);
 }
 
+TEST(ModelFigureSweeps, ASawtoothIsSampledFinerThanItRepeats) {
+  // Seconds repeat every minute of arc: the window drawn holds a few teeth, each a line of its own that
+  // falls (or rises) the whole way, broken at every whole minute and nowhere else.
+  for (const char* decimal : {"-179.9999999", "51.477222"}) {
+    const std::optional<Shown> figure = figure_titled(
+        request("orv_decimal_to_dms", std::string(R"({"decimal": )") + decimal + R"(, "axis": "longitude"})"),
+        "Seconds as signed angle");
+    ASSERT_TRUE(figure) << decimal;
+    double low = 0, high = 0;
+    const std::size_t from = figure->caption.find(" runs from ");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_EQ(std::sscanf(figure->caption.c_str() + from, " runs from %lf to %lf", &low, &high), 2);
+    const double minutes = std::floor(high * 60) - std::floor(low * 60);
+    EXPECT_LE(minutes, 4) << decimal;
+    const std::vector<std::vector<Point>> runs = series_runs(figure->svg);
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(minutes) + 1) << decimal << ": " << figure->caption;
+    for (const std::vector<Point>& run : runs)
+      for (std::size_t i = 2; i < run.size(); ++i)
+        EXPECT_GE((run[i].y - run[i - 1].y) * (run[1].y - run[0].y), 0) << decimal;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -398,7 +398,8 @@ struct Explorer {
   // bends when its point lies off the chord by more than a twentieth of the output's spread. Nothing when
   // fewer than two could be measured. Output repeating faster than the grid bends nearly everywhere; a
   // true step bends only the stretch that holds it.
-  std::optional<std::size_t> bends(std::span<const double> grid, bool geometric) {
+  // The `between` set takes the stretches halfway between those of the first.
+  std::optional<std::size_t> bends(std::span<const double> grid, bool geometric, bool between = false) {
     if (grid.size() < 2 * k_bend_stretches + 1) return std::nullopt;
     struct Stretch {
       FigCurveSample a, mid, b;
@@ -406,7 +407,8 @@ struct Explorer {
     };
     std::vector<Stretch> stretches;
     for (std::size_t j = 1; j <= k_bend_stretches; ++j) {
-      const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
+      const std::size_t i = between ? (2 * j - 1) * (grid.size() - 1) / (2 * k_bend_stretches + 2)
+                                    : j * (grid.size() - 1) / (k_bend_stretches + 1);
       const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
       const double m = geometric ? a * std::pow(b / a, t) : fig_between(a, b, t, 1);
       // The ends are samples of the grid anyway; the point inside is solved only where both answered.
@@ -451,11 +453,18 @@ struct Explorer {
       double a = std::max(low, x - half);
       const double b = std::min(high, a + 2 * half);
       a = std::max(low, b - 2 * half);
-      const std::optional<std::size_t> n = bends(fig_sweep_samples_between(sweep, count, a, b), false);
+      const std::vector<double> grid_ab = fig_sweep_samples_between(sweep, count, a, b);
+      std::optional<std::size_t> n = bends(grid_ab, false);
       if (!n) break;
       if (*n == 0) return one_step.value_or(std::pair{a, b});
       one_step.reset();
-      if (*n == 1) one_step = std::pair{a, b};
+      // One bent stretch of four may be one step, or chance: an output repeating a little faster than the
+      // grid (a seconds sawtooth 1.3 samples long) bends in most stretches and may miss three of four. The
+      // four stretches between them must all run straight for the window to hold one step.
+      if (*n == 1) {
+        const std::optional<std::size_t> more = bends(grid_ab, false, true);
+        if (more && *more == 0) one_step = std::pair{a, b};
+      }
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return std::pair{nan, nan};
