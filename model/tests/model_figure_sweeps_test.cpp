@@ -158,6 +158,42 @@ TEST(ModelFigureSweeps, ACountStepsAndNeverSlopes) {
   EXPECT_GE(treads, 2u);
 }
 
+TEST(ModelFigureSweeps, NoComputedValueIsLeftOffTheChart) {
+  // Precision 1 puts the cell centre at -67.5, far from the -87 .. -90 of the rest: the axis holds it, as
+  // the prefix series of a code holds its first letter's 67.5.
+  const struct {
+    std::string request;
+    const char* title;
+    double value;
+  } cases[] = {
+      {request("orv_geohash_encode", R"({"lat": -89.99999, "lon": 179.99999, "precision": 12})"),
+       "Latitude of the cell centre as number of geohash characters", -67.5},
+      {request("orv_geohash_decode", R"({"geohash": "zzzzzzzzzzzz"})"), "Latitude of the cell centre for growing", 67.5},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Shown> figure = figure_titled(c.request, c.title);
+    ASSERT_TRUE(figure) << c.title;
+    std::size_t dots = 0, outside = 0;
+    for (std::size_t at = figure->svg.find("<circle class=\"kop-d"); at != std::string::npos;
+         at = figure->svg.find("<circle class=\"kop-d", at + 1)) {
+      double cy = 0;
+      ASSERT_EQ(std::sscanf(figure->svg.c_str() + figure->svg.find(" cy=\"", at), " cy=\"%lf", &cy), 1);
+      ++dots;
+      outside += cy < 0 || cy > 340;
+    }
+    EXPECT_EQ(dots, 12u) << c.title;
+    EXPECT_EQ(outside, 0u) << c.title;
+  }
+  // A whole-number sweep draws every whole number between its ends: k = 2, 3, 5 and 6 as well as 1, 4, 7.
+  const std::optional<Shown> knn = figure_titled(
+      std::string(R"({"clock": false, "budget": 4, "key": "orv_knn_weights", "inputs": )") +
+          R"({"x": [32.38, 15.08, 65.09, 7.24, 53.59, 36.57, 5.8, 50.74], "y": [63.89, 37.24, 54.77, 6.28, 5.96,)" +
+          R"( 20.6, 68.04, 42.76], "k": 4}})",
+      "Sum of all weights as number of neighbours");
+  ASSERT_TRUE(knn);
+  EXPECT_NE(knn->caption.find("k runs from 3 to 5"), std::string::npos) << knn->caption;
+}
+
 TEST(ModelFigureSweeps, ASawtoothIsSampledFinerThanItRepeats) {
   // Seconds repeat every minute of arc: the window drawn holds a few teeth, each a line of its own that
   // falls (or rises) the whole way, broken at every whole minute and nowhere else.

@@ -341,8 +341,10 @@ FigAxis line_x_axis(std::span<const FigLineSeries> series, double x_low, double 
 }
 
 // The y axis over the points and the mark: logarithmic for values spread over decades, else linear over
-// the values, narrowed to the middle ones (and the mark) when a few lie far out; none without values.
-std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark) {
+// the values, narrowed to the middle ones (and the mark) when a few lie far out on a line (never for separate
+// points); none without values.
+std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark,
+                                   bool discrete) {
   std::vector<double> ys;
   for (const FigLineSeries& s : series)
     for (const std::optional<FigPoint>& p : s.points)
@@ -361,7 +363,8 @@ std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const 
     ya = fig_axis_up(m / 1.3, big * 1.3, true);
   } else {
     double low = m, high = big;
-    if (ys.size() > 9) {
+    // Never for separate points: a dot off the axis is a value the chart does not show at all.
+    if (ys.size() > 9 && !discrete) {
       std::sort(ys.begin(), ys.end());
       const std::size_t n = ys.size();
       const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
@@ -481,7 +484,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
                            const std::optional<FigPoint>& mark, std::string_view mark_label,
                            std::string_view headline, FigLineChartX x_kind) {
   const FigAxis xa = line_x_axis(series, x_low, x_high, x_kind);
-  const std::optional<FigAxis> ya = line_y_axis(series, mark);
+  const std::optional<FigAxis> ya = line_y_axis(series, mark, x_kind.discrete);
 
   std::string body;
   const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};

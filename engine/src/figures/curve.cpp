@@ -265,10 +265,12 @@ struct Explorer {
         // The change left between a and b, and before the last halving.
         double left = jump, before = jump;
         bool kept = true;
+        bool closer = true;  // the jump could be closed in on as far as it needs
         for (int h = 0; h < k_jump_halvings && kept && !(stepped && b.x - a.x < fine); ++h) {
+          // The solves ran out before the jump was closed in on: it still breaks the line, between the
+          // samples nearest to it so far.
           if (!fig_budget_open(budget)) {
-            records[i].break_before = true;  // the solves ran out before the jump was closed in on
-            kept = false;
+            closer = false;
             break;
           }
           FigCurveSample mid = solved(std::midpoint(a.x, b.x));
@@ -283,7 +285,7 @@ struct Explorer {
         // kept it whole (or nearly); one that still halved with its stretch is a steep run of fine steps,
         // which the line shows as it looks: its ends are kept, joined, and the stretches beside them looked
         // at in turn.
-        if (kept) found.push_back({std::move(a), std::move(b), !(ladder && left <= k_step_whole * before)});
+        if (kept) found.push_back({std::move(a), std::move(b), !closer || !(ladder && left <= k_step_whole * before)});
       }
       closed += static_cast<std::size_t>(
           std::count_if(found.begin(), found.end(), [](const Found& f) { return f.step; }));
@@ -453,18 +455,21 @@ struct Explorer {
       double a = std::max(low, x - half);
       const double b = std::min(high, a + 2 * half);
       a = std::max(low, b - 2 * half);
-      const std::vector<double> grid_ab = fig_sweep_samples_between(sweep, count, a, b);
-      std::optional<std::size_t> n = bends(grid_ab, false);
+      const std::optional<std::size_t> n = bends(fig_sweep_samples_between(sweep, count, a, b), false);
       if (!n) break;
-      if (*n == 0) return one_step.value_or(std::pair{a, b});
-      one_step.reset();
-      // One bent stretch of four may be one step, or chance: an output repeating a little faster than the
-      // grid (a seconds sawtooth 1.3 samples long) bends in most stretches and may miss three of four. The
-      // four stretches between them must all run straight for the window to hold one step.
-      if (*n == 1) {
-        const std::optional<std::size_t> more = bends(grid_ab, false, true);
-        if (more && *more == 0) one_step = std::pair{a, b};
+      if (*n == 0) {
+        // One bent stretch of four may be one step, or chance: an output repeating a little faster than
+        // the grid (a seconds sawtooth 1.3 samples long) bends in most stretches and may miss three of
+        // four. The four stretches between them must all run straight for that window to hold one step.
+        if (one_step) {
+          const std::optional<std::size_t> more =
+              bends(fig_sweep_samples_between(sweep, count, one_step->first, one_step->second), false, true);
+          if (more && *more == 0) return one_step;
+        }
+        return std::pair{a, b};
       }
+      one_step.reset();
+      if (*n == 1) one_step = std::pair{a, b};
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return std::pair{nan, nan};
