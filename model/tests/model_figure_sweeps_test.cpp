@@ -3,7 +3,10 @@
 // value stands alone), and a count never slopes between two samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -192,6 +195,51 @@ TEST(ModelFigureSweeps, NoComputedValueIsLeftOffTheChart) {
       "Sum of all weights as number of neighbours");
   ASSERT_TRUE(knn);
   EXPECT_NE(knn->caption.find("k runs from 3 to 5"), std::string::npos) << knn->caption;
+}
+
+TEST(ModelFigureSweeps, NearlyEqualValuesAreSweptAndWrittenOnTheirOwnScale) {
+  // y = 100 + 1e-6 i on a 5 x 5 rook lattice: Moran's I moves within the values' own spread, so the sweep of
+  // one entry spans that spread and its line runs through the answer's mark; the list of the values in a
+  // caption writes each of the 25 apart.
+  std::string y, w;
+  for (int i = 0; i < 25; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", 100 + 1e-6 * i);
+    y += (i ? ", " : "") + std::string(text);
+    w += i ? "; " : "";
+    for (int j = 0; j < 25; ++j) {
+      const bool rook = (i / 5 == j / 5 && std::abs(i - j) == 1) || std::abs(i - j) == 5;
+      w += (j ? " " : "") + std::string(rook ? "1" : "0");
+    }
+  }
+  const std::string moran = request("orv_morans_i", R"({"y": ")" + y + R"(", "W": ")" + w + R"(", "transform": "row"})");
+  const std::optional<Shown> sweep = figure_titled(moran, "Moran's I as values at the n locations, entry 1");
+  ASSERT_TRUE(sweep);
+  double low = 0, high = 0;
+  const std::size_t from = sweep->caption.find(" runs from ");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_EQ(std::sscanf(sweep->caption.c_str() + from, " runs from %lf to %lf", &low, &high), 2);
+  EXPECT_GT(low, 99.99999) << sweep->caption;
+  EXPECT_LT(high, 100.00003) << sweep->caption;
+  const std::size_t ring = sweep->svg.find("<circle class=\"kop-m\"");
+  ASSERT_NE(ring, std::string::npos);
+  Point mark{};
+  ASSERT_EQ(std::sscanf(sweep->svg.c_str() + ring, "<circle class=\"kop-m\" cx=\"%lf\" cy=\"%lf\"", &mark.x, &mark.y), 2);
+  double nearest = 1e9;
+  for (const std::vector<Point>& run : series_runs(sweep->svg))
+    for (const Point& p : run) nearest = std::min(nearest, std::hypot(p.x - mark.x, p.y - mark.y));
+  EXPECT_LT(nearest, 2.0);
+  const std::optional<Shown> scatter = figure_titled(moran, "Moran scatter plot");
+  ASSERT_TRUE(scatter);
+  const std::size_t open = scatter->caption.find("y = [") + 5;
+  std::vector<std::string> written;
+  for (std::size_t at = open, end = scatter->caption.find(']', open); at < end;) {
+    const std::size_t stop = std::min(scatter->caption.find(", ", at), end);
+    written.push_back(scatter->caption.substr(at, stop - at));
+    at = stop + 2;
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(std::unique(written.begin(), written.end()) - written.begin(), 25) << scatter->caption;
 }
 
 TEST(ModelFigureSweeps, ASawtoothIsSampledFinerThanItRepeats) {
