@@ -242,6 +242,19 @@ TEST(ModelFigureSweeps, NearlyEqualValuesAreSweptAndWrittenOnTheirOwnScale) {
   EXPECT_EQ(std::unique(written.begin(), written.end()) - written.begin(), 25) << scatter->caption;
 }
 
+TEST(ModelFigureSweeps, TooFewSamplesForALineAreDrawnAsPoints) {
+  // Eight solutions in the little work left: no line is guessed between them, each is its dot.
+  const std::optional<Shown> figure = figure_titled(
+      R"({"clock": false, "budget": 10, "key": "orv_variogram_model_fit", "inputs": {"h": [5, 10, 15, 20, 25, 30,)"
+      R"( 35, 40, 45, 50], "gamma": [2.0, 3.6, 4.9, 5.9, 6.6, 7.1, 7.4, 7.6, 7.7, 7.75], "model": "gaussian"}})",
+      "Practical range a as lag distances, entry 1");
+  ASSERT_TRUE(figure);
+  const Drawn drawn = drawn_of(figure->svg);
+  EXPECT_EQ(drawn.segments, 0u);
+  EXPECT_GE(drawn.alone, 7u);
+  EXPECT_EQ(drawn.hidden, 0u);
+}
+
 TEST(ModelFigureSweeps, ASawtoothIsSampledFinerThanItRepeats) {
   // Seconds repeat every minute of arc: the window drawn holds a few teeth, each a line of its own that
   // falls (or rises) the whole way, broken at every whole minute and nowhere else.

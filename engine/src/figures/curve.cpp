@@ -56,6 +56,8 @@ constexpr std::size_t k_jumps_max = 8;
 // An output in steps: up to this many steps are closed in on, each to this share of the sweep.
 constexpr std::size_t k_steps_max = 32;
 constexpr double k_step_pixels = 800.0;
+// Fewer answered samples than the grid that tests a curve for bends: no line joins them.
+constexpr std::size_t k_line_samples_min = 2 * k_bend_stretches + 1;
 // The share of a change that a halving of its stretch keeps, above which the change is one step.
 constexpr double k_step_whole = 0.75;
 
@@ -681,10 +683,13 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       ex.close_on_jumps();
     }
   }
-  const std::vector<FigCurveSample>& records = ex.records;
-
   const std::size_t data_count = ex.with_data();
   if (data_count < (discrete ? 2u : 3u)) return std::nullopt;
+  // Too few samples to test a line between them (a straight line through three points hides what the
+  // output does between them): each is drawn as its point.
+  if (!discrete && data_count < k_line_samples_min)
+    for (FigCurveSample& r : ex.records) r.break_before = true;
+  const std::vector<FigCurveSample>& records = ex.records;
 
   const std::vector<std::string> shades = distinct_shades(records);
   const bool shading = shades.size() >= 2 && shades.size() <= k_shades_max;
