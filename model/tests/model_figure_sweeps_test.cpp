@@ -187,6 +187,16 @@ TEST(ModelFigureSweeps, NoComputedValueIsLeftOffTheChart) {
     EXPECT_EQ(dots, 12u) << c.title;
     EXPECT_EQ(outside, 0u) << c.title;
   }
+  // The facilities' sweep goes on to p = 7, the last of 7 candidates, where its range ended at 6.
+  const std::optional<Shown> covering = figure_titled(
+      request("orv_maximal_covering_location",
+              R"({"edges": "0-1 4; 0-2 2.5; 2-3 3; 0-4 4; 0-5 7; 3-6 2.5; 4-7 2; 3-8 5; 7-9 4; 8-10 3; 6-11 5;)"
+              R"( 2-12 2; 10-13 2; 13-14 4; 6-15 5; 0-10 1; 5-12 1; 9-12 1; 8-7 9; 13-6 9; 4-14 6; 3-0 3; 15-3 6",)"
+              R"( "demand": [10, 20, 15, 30, 5, 25, 8, 12, 40, 3, 17, 22, 9, 11, 6, 14],)"
+              R"( "candidates": [0, 2, 3, 6, 8, 12, 13], "p": 2, "coverage": 4})"),
+      "Maximum covered demand as number of facilities");
+  ASSERT_TRUE(covering);
+  EXPECT_NE(covering->caption.find("p runs from 1 to 7,"), std::string::npos) << covering->caption;
   // A whole-number sweep draws every whole number between its ends: k = 2, 3, 5 and 6 as well as 1, 4, 7.
   const std::optional<Shown> knn = figure_titled(
       std::string(R"({"clock": false, "budget": 4, "key": "orv_knn_weights", "inputs": )") +

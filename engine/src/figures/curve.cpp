@@ -56,6 +56,8 @@ constexpr std::size_t k_jumps_max = 8;
 // An output in steps: up to this many steps are closed in on, each to this share of the sweep.
 constexpr std::size_t k_steps_max = 32;
 constexpr double k_step_pixels = 800.0;
+// A whole-number sweep goes on past an end of its range with an answer for at most this many numbers.
+constexpr std::size_t k_whole_reach = 4;
 // Fewer answered samples than the grid that tests a curve for bends: no line joins them.
 constexpr std::size_t k_line_samples_min = 2 * k_bend_stretches + 1;
 // The share of a change that a halving of its stretch keeps, above which the change is one step.
@@ -365,6 +367,35 @@ struct Explorer {
       tested = true;
     }
     return tested && std::any_of(tests.begin(), tests.end(), [](const FigCurveSample& t) { return t.has_data(); });
+  }
+
+  // A whole-number sweep that reached an end of its range with an answer there looks a few whole numbers
+  // past it for where the answers end: the range is a guess round the user's value, and the valid values
+  // may end just past it (7 facilities among 7 candidates where the range stopped at 6). Those are kept
+  // when the answers end within reach; an input valid far beyond keeps the range it had.
+  void extend_whole(double low, double high, std::span<const double> samples) {
+    if (samples.empty()) return;
+    for (const double direction : {1.0, -1.0}) {
+      double end = direction > 0 ? high : low;
+      if (end != (direction > 0 ? samples.back() : samples.front())) continue;
+      const std::size_t before = records.size();
+      bool ended = false;
+      for (std::size_t k = 0; k <= k_whole_reach && !ended; ++k) {
+        const auto at =
+            std::find_if(records.begin(), records.end(), [end](const FigCurveSample& r) { return r.x == end; });
+        const double next = end + direction;
+        if (at == records.end() || !at->has_data()) {
+          ended = k > 0;
+          break;
+        }
+        if ((sweep.minimum && next < *sweep.minimum) || (sweep.maximum && next > *sweep.maximum)) break;
+        if (!fig_budget_open(budget)) break;
+        resolve(next);
+        end = next;
+      }
+      if (!ended) records.resize(before);
+    }
+    sort();
   }
 
   // --- Testing the grid ---
@@ -681,6 +712,9 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     if (!discrete && !sweep.allowed_values) {
       ex.refine();
       ex.close_on_jumps();
+    } else if (sweep.whole_number && !sweep.allowed_values) {
+      const auto [low, high] = fig_sweep_range(sweep);
+      ex.extend_whole(low, high, samples);
     }
   }
   const std::size_t data_count = ex.with_data();
