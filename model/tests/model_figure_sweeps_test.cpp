@@ -250,6 +250,17 @@ TEST(ModelFigureSweeps, NearlyEqualValuesAreSweptAndWrittenOnTheirOwnScale) {
   }
   std::sort(written.begin(), written.end());
   EXPECT_EQ(std::unique(written.begin(), written.end()) - written.begin(), 25) << scatter->caption;
+  // Shares of nearly equal attractiveness read the entries' ratios, which hardly move within their span:
+  // that sweep keeps the range the entry's size gives.
+  const std::optional<Shown> huff = figure_titled(
+      request("orv_huff_model",
+              R"({"edges": "0-1 4; 0-2 2.5; 2-3 3; 0-4 4; 0-5 7; 3-6 2.5; 4-7 2; 3-8 5; 7-9 4; 8-10 3; 6-11 5;)"
+              R"( 2-12 2; 10-13 2; 13-14 4; 6-15 5; 0-10 1; 5-12 1; 9-12 1; 8-7 9; 13-6 9; 4-14 6; 3-0 3; 15-3 6",)"
+              R"( "origin": 4, "stores": [1, 6, 11, 15], "attractiveness": [5000, 5000, 5000, 5001], "alpha": 1,)"
+              R"( "beta": 2})"),
+      "Probability of each store, entry 1 as attractiveness");
+  ASSERT_TRUE(huff);
+  EXPECT_NE(huff->caption.find("runs from 1,250 to 8,750"), std::string::npos) << huff->caption;
 }
 
 TEST(ModelFigureSweeps, TooFewSamplesForALineAreDrawnAsPoints) {

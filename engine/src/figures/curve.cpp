@@ -56,6 +56,8 @@ constexpr std::size_t k_jumps_max = 8;
 // An output in steps: up to this many steps are closed in on, each to this share of the sweep.
 constexpr std::size_t k_steps_max = 32;
 constexpr double k_step_pixels = 800.0;
+// An output moves within a span when it changes by this share of its size there.
+constexpr double k_moves_share = 0.01;
 // A whole-number sweep goes on past an end of its range with an answer for at most this many numbers.
 constexpr std::size_t k_whole_reach = 4;
 // Fewer answered samples than the grid that tests a curve for bends: no line joins them.
@@ -681,11 +683,29 @@ std::string watched_sentence_name(const FigPlanState& plan, const SweepInput& sw
   return name != fig_entry_label(sweep.watched.front()) ? fig_label_mid_sentence(name) : name;
 }
 
+// Whether the first watched output moves within the span of nearly equal entries (by a hundredth of its
+// size at either end of the span): Moran's I does, as it reads how the entries differ; a share of
+// attractiveness reads their ratios and does not, and is swept over the range its size gives.
+bool answer_moves_within_extent(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep) {
+  if (sweep.watched.empty() || !sweep.data_extent) return false;
+  const std::optional<double> own = fig_value_number(plan.values, sweep.watched.front());
+  if (!own) return false;
+  const auto [low, high] = fig_sweep_range(sweep);
+  for (const double end : {low, high}) {
+    const std::optional<double> v =
+        fig_budget_solve_number(budget, fig_vary_input_value(plan.request_inputs, sweep, end), sweep.watched.front());
+    if (v && std::fabs(*v - *own) > k_moves_share * std::max(std::fabs(*own), std::fabs(*v))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
+std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& given,
                                          std::size_t count) {
-  if (sweep.watched.empty() && !sweep.text_output) return std::nullopt;
+  if (given.watched.empty() && !given.text_output) return std::nullopt;
+  SweepInput sweep = given;
+  if (sweep.near_equal && !answer_moves_within_extent(budget, plan, sweep)) sweep.data_extent.reset();
   // An input sampled in steps of 0.5 or 1 is still a number: the output between the steps is explored as
   // over any number (a count that steps up between two samples is no slope).
   const bool discrete = sweep.whole_number;

@@ -160,6 +160,7 @@ void vector_candidates(const FigInputInfo& info, const NamedInput& input, std::v
     c.by_node = info.label.find("nodes 0 .. n-1") != std::string::npos;
     c.label = display_label(info) + (c.by_node ? ", node " + std::to_string(k) : ", entry " + std::to_string(k + 1));
     c.data_extent = near_equal_extent(*v, c.value);
+    c.near_equal = c.data_extent.has_value();
     out.push_back(std::move(c));
   }
 }
