@@ -151,10 +151,10 @@ TEST(FigCurve, SamplePassesAndTheirSentences) {
       {"walk from a minimum", toy_inputs({{"n", "20"}}), "t_walk", walk_out, 9, 120, 77,
        "Fifth as n runs from 20 to 95, every other input as you entered it (16 solutions). Values in this range where "
        "the inputs admit no answer (60 of 76) are left out. Marked: your n = 20 gives m = 4."},
-      // Every third whole number from 5: only the multiples of 5 answer.
-      {"gaps", toy_inputs({{"n", "25"}}), "t_walk", walk_plain, 20, 120, 14,
-       "Fifth as n runs from 5 to 35, every other input as you entered it (4 solutions). Values in this range where "
-       "the inputs admit no answer (8 of 12) are left out. Marked: your n = 25 gives m = 5."},
+      // The 20 whole numbers round 25, none left out between them: only the multiples of 5 answer.
+      {"gaps", toy_inputs({{"n", "25"}}), "t_walk", walk_plain, 20, 120, 19,
+       "Fifth as n runs from 20 to 35, every other input as you entered it (4 solutions). Values in this range where "
+       "the inputs admit no answer (12 of 16) are left out. Marked: your n = 25 gives m = 5."},
   };
   for (const Row& row : rows) {
     ToyPlan toy(row.key, row.inputs, row.cap);

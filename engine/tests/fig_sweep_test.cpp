@@ -134,11 +134,13 @@ TEST(FigSweepSamples, SamplesByRule) {
     std::size_t count;
     std::vector<double> samples;
   } cases[] = {
-      {whole(12), 9, {-8, -3, 2, 7, 12, 17, 22, 27, 32}},
+      // Whole numbers: all of the range, or as many as asked for round the value, never every k-th.
+      {whole(12), 9, {8, 9, 10, 11, 12, 13, 14, 15, 16}},
       {whole(3), 9, {0, 1, 2, 3, 4, 5, 6, 7}},
-      {off_grid, 9, {-6, -1, 4, 9, 14, 19, 24, 29, 34}},
-      {whole(13), 9, {-7, -2, 3, 8, 13, 18, 23, 28, 33}},
-      {whole(11), 20, {-9, -6, -3, 0, 3, 6, 9, 11, 12, 15, 18, 21, 24, 27, 30}},
+      {whole(1), 3, {0, 1, 2}},  // held inside the range at its end
+      {off_grid, 9, {10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {whole(13), 9, {9, 10, 11, 12, 13, 14, 15, 16, 17}},
+      {whole(11), 20, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}},
       {plain(3), 9, {0.75, 1.3125, 1.875, 2.4375, 3, 3.5625, 4.125, 4.6875, 5.25}},
       {plain(0), 5, {-1, -0.5, 0, 0.5, 1}},
       {plain(1), 4, {0.25, 0.75, 1, 1.25, 1.75}},

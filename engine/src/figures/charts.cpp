@@ -349,8 +349,10 @@ FigAxis line_x_axis(std::span<const FigLineSeries> series, double x_low, double 
 }
 
 // The y axis over the points and the mark: logarithmic for values spread over decades, else linear over
-// the values, narrowed to the middle ones (and the mark) when a few lie far out; none without values.
-std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark) {
+// the values, narrowed to the middle ones (and the mark) when a few lie far out on a line (never for separate
+// points); none without values.
+std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const std::optional<FigPoint>& mark,
+                                   bool discrete) {
   std::vector<double> ys;
   for (const FigLineSeries& s : series)
     for (const std::optional<FigPoint>& p : s.points)
@@ -372,7 +374,8 @@ std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const 
     ya = fig_axis_up(m / 1.3, big * 1.3, true);
   } else {
     double low = m, high = big;
-    if (ys.size() > 9) {
+    // Never for separate points: a dot off the axis is a value the chart does not show at all.
+    if (ys.size() > 9 && !discrete) {
       std::sort(ys.begin(), ys.end());
       const std::size_t n = ys.size();
       const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
@@ -409,10 +412,14 @@ void draw_line_series(std::string& body, std::span<const FigLineSeries> series, 
     }
     const std::size_t present = static_cast<std::size_t>(
         std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); }));
-    if (!discrete && present > 12) continue;
+    const bool every = discrete || present <= 12;
     std::size_t dots = 0;
-    for (const std::optional<FigPoint>& p : s.points) {
+    for (std::size_t k = 0; k < s.points.size(); ++k) {
+      const std::optional<FigPoint>& p = s.points[k];
       if (!p) continue;
+      // A point with gaps on both sides has no line through it: its dot is all that shows it.
+      const bool alone = (k == 0 || !s.points[k - 1]) && (k + 1 == s.points.size() || !s.points[k + 1]);
+      if (!every && !alone) continue;
       if (++dots > 64) break;
       if (ya.logarithmic && p->y <= 0) continue;
       body += "<circle class=\"";
@@ -488,7 +495,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
                            const std::optional<FigPoint>& mark, std::string_view mark_label,
                            std::string_view headline, FigLineChartX x_kind) {
   const FigAxis xa = line_x_axis(series, x_low, x_high, x_kind);
-  const std::optional<FigAxis> ya = line_y_axis(series, mark);
+  const std::optional<FigAxis> ya = line_y_axis(series, mark, x_kind.discrete);
 
   std::string body;
   const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};

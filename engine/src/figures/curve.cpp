@@ -56,6 +56,14 @@ constexpr std::size_t k_jumps_max = 8;
 // An output in steps: up to this many steps are closed in on, each to this share of the sweep.
 constexpr std::size_t k_steps_max = 32;
 constexpr double k_step_pixels = 800.0;
+// An output moves within a span when it changes by this share of its size there.
+constexpr double k_moves_share = 0.01;
+// A whole-number sweep goes on past an end of its range with an answer for at most this many numbers.
+constexpr std::size_t k_whole_reach = 4;
+// Fewer answered samples than the grid that tests a curve for bends: no line joins them.
+constexpr std::size_t k_line_samples_min = 2 * k_bend_stretches + 1;
+// The share of a change that a halving of its stretch keeps, above which the change is one step.
+constexpr double k_step_whole = 0.75;
 
 // --- Records ---
 
@@ -66,9 +74,10 @@ struct FigCurveSample {
   bool too_long = false;  // a test solve that ran into its limit
   bool break_before = false;  // the output jumps between the sample before and this one: no line joins them
 
-  bool has_data() const {
-    return shade || std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
+  bool has_number() const {
+    return std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
   }
+  bool has_data() const { return shade || has_number(); }
 };
 
 bool near_value(double s, double x) { return std::fabs(s - x) <= std::max(std::fabs(x), 1e-300) * 1e-12; }
@@ -215,90 +224,129 @@ struct Explorer {
 
   // Jumps between neighbouring samples found and closed in on: the samples either side of each are kept,
   // the later one marked so that no line is drawn across the jump, and the output's last value before a
-  // wrap shows as nearly its peak.
+  // wrap shows as nearly its peak. A change that divides as its stretch is halved is no jump: a line joins
+  // it. Wherever a change was not closed in on (past the jumps allowed, or the solves ran out) the line
+  // breaks, for a line across it would show values the output may never take.
   void close_on_jumps() {
     const std::vector<double> spread = spreads();
-    // An output that holds its value between most neighbours moves in steps: every change is a jump,
-    // however small against the spread (a staircase of many steps is no ramp).
+    // An output that holds its value between most neighbours moves in steps, and so does one whose values
+    // stand on a ladder (whole numbers, multiples of one rung): every change is tested, however small.
     std::size_t held = 0, moved = 0;
     for (std::size_t i = 1; i < records.size(); ++i) {
-      const auto [share, k] = largest_change(records[i - 1], records[i], spread);
-      const bool both = std::any_of(records[i].values.begin(), records[i].values.end(),
-                                    [](const auto& v) { return v.has_value(); }) &&
-                        std::any_of(records[i - 1].values.begin(), records[i - 1].values.end(),
-                                    [](const auto& v) { return v.has_value(); });
-      if (both) ++(share > 0.0 ? moved : held);
+      if (!records[i].has_number() || !records[i - 1].has_number()) continue;
+      ++(largest_change(records[i - 1], records[i], spread).first > 0.0 ? moved : held);
     }
-    const bool stepped = held > moved || steps_between() || whole_valued();
-    const double threshold = stepped ? 0.0 : k_jump_share;
-    // A step is closed in on until it spans under a pixel's worth of the sweep; more of them are.
+    const bool ladder = steps_between() || whole_valued();
+    const bool stepped = ladder || held > moved;
+    // A step is closed in on until it spans under a pixel's worth of the sweep. On a ladder, a change that
+    // still spans a pixel of the output's height once closed in on is a step; one that thins below a pixel
+    // as its stretch is halved is a run of steps too fine to draw apart, and a line shows it as it looks.
     const double fine = records.empty() ? 0.0 : (records.back().x - records.front().x) / k_step_pixels;
+    const double pixel = 1.0 / k_plot_frame.height();
     const std::size_t jumps_max = stepped ? k_steps_max : k_jumps_max;
-    std::vector<std::pair<FigCurveSample, FigCurveSample>> found;
-    for (std::size_t i = 1; i < records.size(); ++i) {
-      const auto [share, k] = largest_change(records[i - 1], records[i], spread);
-      if (share <= threshold) continue;
-      // Past the jumps closed in on (or the solves), a jump still breaks the line: a line across it would
-      // show values the output never takes.
-      if (found.size() >= jumps_max || !fig_budget_open(budget)) {
-        records[i].break_before = true;
-        continue;
-      }
-      // Copies, closed in on below: a solve may add to the records.
-      FigCurveSample a = records[i - 1], b = records[i];
-      const double jump = std::fabs(*b.values[k] - *a.values[k]);
-      bool kept = true;
-      for (int h = 0; h < k_jump_halvings && kept && !(stepped && b.x - a.x < fine); ++h) {
-        if (!fig_budget_open(budget)) {
-          records[i].break_before = true;  // the solves ran out before the jump was closed in on
-          kept = false;
-          break;
+    std::size_t closed = 0;
+    // Stretches already looked at, by their ends: a closed-in jump adds two new stretches beside it, which a
+    // further round looks at in turn.
+    std::vector<std::pair<double, double>> seen;
+    for (bool added = true; added;) {
+      added = false;
+      struct Found {
+        FigCurveSample a, b;
+        bool step = true;  // false: a steep run of fine steps
+      };
+      std::vector<Found> found;
+      for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::pair<double, double> ends{records[i - 1].x, records[i].x};
+        if (records[i].break_before || std::find(seen.begin(), seen.end(), ends) != seen.end()) continue;
+        const auto [share, k] = largest_change(records[i - 1], records[i], spread);
+        if (share <= (stepped ? 0.0 : k_jump_share)) continue;
+        seen.push_back(ends);
+        if (closed >= jumps_max || !fig_budget_open(budget)) {
+          records[i].break_before = true;
+          continue;
         }
-        FigCurveSample mid = solved(std::midpoint(a.x, b.x));
-        if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
-        const bool left = std::fabs(*mid.values[k] - *a.values[k]) >= std::fabs(*b.values[k] - *mid.values[k]);
-        (left ? b : a) = std::move(mid);
-        kept = std::fabs(*b.values[k] - *a.values[k]) > k_jump_share * jump;
+        // Copies, closed in on below: a solve may add to the records.
+        FigCurveSample a = records[i - 1], b = records[i];
+        const double jump = std::fabs(*b.values[k] - *a.values[k]);
+        // The change left between a and b, and before the last halving.
+        double left = jump, before = jump;
+        bool kept = true;
+        bool closer = true;  // the jump could be closed in on as far as it needs
+        for (int h = 0; h < k_jump_halvings && kept && !(stepped && b.x - a.x < fine); ++h) {
+          // The solves ran out before the jump was closed in on: it still breaks the line, between the
+          // samples nearest to it so far.
+          if (!fig_budget_open(budget)) {
+            closer = false;
+            break;
+          }
+          FigCurveSample mid = solved(std::midpoint(a.x, b.x));
+          if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
+          const bool to_left = std::fabs(*mid.values[k] - *a.values[k]) >= std::fabs(*b.values[k] - *mid.values[k]);
+          (to_left ? b : a) = std::move(mid);
+          before = left;
+          left = std::fabs(*b.values[k] - *a.values[k]);
+          kept = ladder ? left >= pixel * spread[k] : left > k_jump_share * jump;
+        }
+        // On a ladder, a change closed in on to under a pixel of the sweep is a step when the last halving
+        // kept it whole (or nearly); one that still halved with its stretch is a steep run of fine steps,
+        // which the line shows as it looks: its ends are kept, joined, and the stretches beside them looked
+        // at in turn.
+        if (kept) found.push_back({std::move(a), std::move(b), !closer || !(ladder && left <= k_step_whole * before)});
       }
-      if (kept) found.emplace_back(std::move(a), std::move(b));
+      closed += static_cast<std::size_t>(
+          std::count_if(found.begin(), found.end(), [](const Found& f) { return f.step; }));
+      for (auto& [a, b, step] : found) {
+        b.break_before = step;
+        seen.emplace_back(a.x, b.x);
+        for (FigCurveSample* side : {&a, &b}) {
+          const auto same = std::find_if(records.begin(), records.end(),
+                                         [&](const FigCurveSample& r) { return r.x == side->x; });
+          if (same != records.end()) {
+            same->break_before = same->break_before || side->break_before;
+          } else {
+            records.push_back(std::move(*side));
+            added = true;
+          }
+        }
+      }
+      sort();
     }
-    for (auto& [a, b] : found) {
-      b.break_before = true;
-      for (FigCurveSample* side : {&a, &b}) {
-        const auto same = std::find_if(records.begin(), records.end(),
-                                       [&](const FigCurveSample& r) { return r.x == side->x; });
-        if (same != records.end())
-          same->break_before = same->break_before || side->break_before;
-        else
-          records.push_back(std::move(*side));
-      }
-    }
-    sort();
-    // In steps, whatever still changes between two neighbours is a jump not closed in on (two steps in one
-    // stretch, or the solves ran out): a break, never a slope through values the output never takes.
-    if (!stepped) return;
-    for (std::size_t i = 1; i < records.size(); ++i)
-      for (std::size_t k = 0; k < records[i].values.size() && k < records[i - 1].values.size(); ++k) {
-        const std::optional<double>&a = records[i - 1].values[k], &b = records[i].values[k];
-        if (a && b && *a != *b) records[i].break_before = true;
-      }
   }
 
   // Whether every output takes whole values only, and some more than one: over a continuous sweep such an
   // output can change only by jumps (a count of kept vertices is a staircase, never a ramp).
+  // The test solves at odd places inside the stretches count too: a ratio of large numbers (4e13) is
+  // whole at evenly spaced samples and fractional between them.
   bool whole_valued() const {
     bool changes = false;
     for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
-      std::optional<double> first;
-      for (const FigCurveSample& r : records) {
-        if (!r.values[k] || !std::isfinite(*r.values[k])) continue;
-        const double v = *r.values[k];
+      const std::vector<double> values = distinct_values(k);
+      for (const double v : values)
         if (!(std::fabs(v) < 9.0e15) || v != std::floor(v)) return false;
-        if (!first) first = v;
-        changes = changes || v != *first;
-      }
+      if (values.size() >= 2 && !rungs_show(values)) return false;
+      changes = changes || values.size() >= 2;
     }
     return changes;
+  }
+
+  // Output k's distinct finite values among every sample solved so far, ascending.
+  std::vector<double> distinct_values(std::size_t k) const {
+    std::vector<double> values;
+    for (const std::vector<FigCurveSample>* list : {&records, &tests})
+      for (const FigCurveSample& r : *list)
+        if (r.values[k] && std::isfinite(*r.values[k])) values.push_back(*r.values[k]);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+  }
+
+  // Whether steps as large as the least difference between two of the values would stand a pixel apart on
+  // the plot: more rungs than the plot has pixels of height is a staircase no one could see as one (a scale
+  // denominator of 4e13 kept to 12 digits, a tile row among millions), and is drawn as the curve it looks.
+  static bool rungs_show(std::span<const double> ascending) {
+    double rung = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < ascending.size(); ++i) rung = std::min(rung, ascending[i] - ascending[i - 1]);
+    return (ascending.back() - ascending.front()) / rung <= k_plot_frame.height();
   }
 
   // Whether the output moves in steps although most neighbours differ (a staircase sampled coarser than
@@ -308,13 +356,10 @@ struct Explorer {
   bool steps_between() const {
     bool tested = false;
     for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
-      std::vector<double> values;
-      for (const std::vector<FigCurveSample>* list : {&records, &tests})
-        for (const FigCurveSample& r : *list)
-          if (r.values[k] && std::isfinite(*r.values[k])) values.push_back(*r.values[k]);
-      std::sort(values.begin(), values.end());
-      values.erase(std::unique(values.begin(), values.end()), values.end());
+      const std::vector<double> values = distinct_values(k);
       if (values.size() < 3) continue;
+      // Past that many rungs any values would pass for a ladder within the rounding allowed below.
+      if (!rungs_show(values)) return false;
       double rung = std::numeric_limits<double>::infinity();
       for (std::size_t i = 1; i < values.size(); ++i) rung = std::min(rung, values[i] - values[i - 1]);
       for (const double v : values) {
@@ -324,6 +369,35 @@ struct Explorer {
       tested = true;
     }
     return tested && std::any_of(tests.begin(), tests.end(), [](const FigCurveSample& t) { return t.has_data(); });
+  }
+
+  // A whole-number sweep that reached an end of its range with an answer there looks a few whole numbers
+  // past it for where the answers end: the range is a guess round the user's value, and the valid values
+  // may end just past it (7 facilities among 7 candidates where the range stopped at 6). Those are kept
+  // when the answers end within reach; an input valid far beyond keeps the range it had.
+  void extend_whole(double low, double high, std::span<const double> samples) {
+    if (samples.empty()) return;
+    for (const double direction : {1.0, -1.0}) {
+      double end = direction > 0 ? high : low;
+      if (end != (direction > 0 ? samples.back() : samples.front())) continue;
+      const std::size_t before = records.size();
+      bool ended = false;
+      for (std::size_t k = 0; k <= k_whole_reach && !ended; ++k) {
+        const auto at =
+            std::find_if(records.begin(), records.end(), [end](const FigCurveSample& r) { return r.x == end; });
+        const double next = end + direction;
+        if (at == records.end() || !at->has_data()) {
+          ended = k > 0;
+          break;
+        }
+        if ((sweep.minimum && next < *sweep.minimum) || (sweep.maximum && next > *sweep.maximum)) break;
+        if (!fig_budget_open(budget)) break;
+        resolve(next);
+        end = next;
+      }
+      if (!ended) records.resize(before);
+    }
+    sort();
   }
 
   // --- Testing the grid ---
@@ -361,7 +435,8 @@ struct Explorer {
   // bends when its point lies off the chord by more than a twentieth of the output's spread. Nothing when
   // fewer than two could be measured. Output repeating faster than the grid bends nearly everywhere; a
   // true step bends only the stretch that holds it.
-  std::optional<std::size_t> bends(std::span<const double> grid, bool geometric) {
+  // The `between` set takes the stretches halfway between those of the first.
+  std::optional<std::size_t> bends(std::span<const double> grid, bool geometric, bool between = false) {
     if (grid.size() < 2 * k_bend_stretches + 1) return std::nullopt;
     struct Stretch {
       FigCurveSample a, mid, b;
@@ -369,7 +444,8 @@ struct Explorer {
     };
     std::vector<Stretch> stretches;
     for (std::size_t j = 1; j <= k_bend_stretches; ++j) {
-      const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
+      const std::size_t i = between ? (2 * j - 1) * (grid.size() - 1) / (2 * k_bend_stretches + 2)
+                                    : j * (grid.size() - 1) / (k_bend_stretches + 1);
       const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
       const double m = geometric ? a * std::pow(b / a, t) : fig_between(a, b, t, 1);
       // The ends are samples of the grid anyway; the point inside is solved only where both answered.
@@ -416,7 +492,17 @@ struct Explorer {
       a = std::max(low, b - 2 * half);
       const std::optional<std::size_t> n = bends(fig_sweep_samples_between(sweep, count, a, b), false);
       if (!n) break;
-      if (*n == 0) return one_step.value_or(std::pair{a, b});
+      if (*n == 0) {
+        // One bent stretch of four may be one step, or chance: an output repeating a little faster than
+        // the grid (a seconds sawtooth 1.3 samples long) bends in most stretches and may miss three of
+        // four. The four stretches between them must all run straight for that window to hold one step.
+        if (one_step) {
+          const std::optional<std::size_t> more =
+              bends(fig_sweep_samples_between(sweep, count, one_step->first, one_step->second), false, true);
+          if (more && *more == 0) return one_step;
+        }
+        return std::pair{a, b};
+      }
       one_step.reset();
       if (*n == 1) one_step = std::pair{a, b};
     }
@@ -597,12 +683,32 @@ std::string watched_sentence_name(const FigPlanState& plan, const SweepInput& sw
   return name != fig_entry_label(sweep.watched.front()) ? fig_label_mid_sentence(name) : name;
 }
 
+// Whether the first watched output moves within the span of nearly equal entries (by a hundredth of its
+// size at either end of the span): Moran's I does, as it reads how the entries differ; a share of
+// attractiveness reads their ratios and does not, and is swept over the range its size gives.
+bool answer_moves_within_extent(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep) {
+  if (sweep.watched.empty() || !sweep.data_extent) return false;
+  const std::optional<double> own = fig_value_number(plan.values, sweep.watched.front());
+  if (!own) return false;
+  const auto [low, high] = fig_sweep_range(sweep);
+  for (const double end : {low, high}) {
+    const std::optional<double> v =
+        fig_budget_solve_number(budget, fig_vary_input_value(plan.request_inputs, sweep, end), sweep.watched.front());
+    if (v && std::fabs(*v - *own) > k_moves_share * std::max(std::fabs(*own), std::fabs(*v))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
+std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& given,
                                          std::size_t count) {
-  if (sweep.watched.empty() && !sweep.text_output) return std::nullopt;
-  const bool discrete = sweep.whole_number || sweep.step.has_value();
+  if (given.watched.empty() && !given.text_output) return std::nullopt;
+  SweepInput sweep = given;
+  if (sweep.near_equal && !answer_moves_within_extent(budget, plan, sweep)) sweep.data_extent.reset();
+  // An input sampled in steps of 0.5 or 1 is still a number: the output between the steps is explored as
+  // over any number (a count that steps up between two samples is no slope).
+  const bool discrete = sweep.whole_number;
   const double x = sweep.value;
 
   Explorer ex{budget, plan, sweep, {}, {}, {}};
@@ -613,7 +719,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   } else {
     const std::size_t n = std::max<std::size_t>(count, 3);
     std::vector<double> samples = fig_sweep_samples(sweep, n);
-    if (!discrete && !sweep.allowed_values) {
+    if (!discrete && !sweep.step && !sweep.allowed_values) {
       const std::pair<double, double> range = fig_sweep_range(sweep);
       if (const auto window = ex.narrowed(samples, n, range, sweep.positive && range.first > 0.0)) {
         if (std::isnan(window->first)) return std::nullopt;
@@ -623,15 +729,21 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       }
     }
     ex.sample_pass(samples);
-    if (!sweep.whole_number && !sweep.step && !sweep.allowed_values) {
+    if (!discrete && !sweep.allowed_values) {
       ex.refine();
       ex.close_on_jumps();
+    } else if (sweep.whole_number && !sweep.allowed_values) {
+      const auto [low, high] = fig_sweep_range(sweep);
+      ex.extend_whole(low, high, samples);
     }
   }
-  const std::vector<FigCurveSample>& records = ex.records;
-
   const std::size_t data_count = ex.with_data();
   if (data_count < (discrete ? 2u : 3u)) return std::nullopt;
+  // Too few samples to test a line between them (a straight line through three points hides what the
+  // output does between them): each is drawn as its point.
+  if (!discrete && data_count < k_line_samples_min)
+    for (FigCurveSample& r : ex.records) r.break_before = true;
+  const std::vector<FigCurveSample>& records = ex.records;
 
   const std::vector<std::string> shades = distinct_shades(records);
   const bool shading = shades.size() >= 2 && shades.size() <= k_shades_max;

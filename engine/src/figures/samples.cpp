@@ -53,11 +53,14 @@ std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count
       if (low <= v && v <= high) out.push_back(v);
     }
   } else if (sweep.whole_number) {
+    // Every whole number of the range, or, when there are more than `count`, every one of the `count` around
+    // the user's own: a stride would leave out values that answer between the dots drawn.
     const double span = std::trunc(high - low);
     const std::size_t n = span > 0.0 && span < 1e18 ? static_cast<std::size_t>(span) + 1 : 1;
-    const double per = std::ceil(static_cast<double>(n) / static_cast<double>(std::max<std::size_t>(count, 1)));
-    const std::size_t stride = std::max<std::size_t>(1, static_cast<std::size_t>(per));
-    for (std::size_t i = 0; i < n; i += stride) out.push_back(low + static_cast<double>(i));
+    const std::size_t take = std::min(n, std::max<std::size_t>(count, 1));
+    const double before = std::floor(static_cast<double>(take - 1) / 2);
+    const double first = std::clamp(std::round(x) - before, low, low + static_cast<double>(n - take));
+    for (std::size_t i = 0; i < take; ++i) out.push_back(first + static_cast<double>(i));
   } else {
     spread(out, low, high, count, sweep.positive && low > 0.0);
   }

@@ -44,6 +44,8 @@ constexpr std::size_t k_step_out_answers = 8;
 constexpr int k_step_out_reach = 40;
 constexpr double k_response_min = 1e-9;
 constexpr double k_integer_abs_max = 1e15;
+// A vector whose entries all lie within this share of an entry's size is swept over their span.
+constexpr double k_near_equal_share = 0.05;
 
 // Rounded half away from zero, saturating at the ends of the 64-bit range; NaN gives 0.
 std::int64_t rounded_int64(double v) {
@@ -134,6 +136,16 @@ void text_candidates(const NamedInput& input, std::vector<SweepInput>& out) {
   }
 }
 
+// The span of a vector's entries when it is narrow beside the entry's own size (values of 100 + 1e-6 i):
+// an answer that reads how the entries differ changes within that span, which a range scaled from the
+// entry's size (25 to 175) passes over in one sample.
+std::optional<std::pair<double, double>> near_equal_extent(const std::vector<double>& v, double x) {
+  const auto [low, high] = std::minmax_element(v.begin(), v.end());
+  if (!std::isfinite(*low) || !std::isfinite(*high) || !(*low < *high)) return std::nullopt;
+  if (!(*high - *low < k_near_equal_share * std::fabs(x))) return std::nullopt;
+  return std::pair{*low, *high};
+}
+
 void vector_candidates(const FigInputInfo& info, const NamedInput& input, std::vector<SweepInput>& out) {
   const std::optional<std::vector<double>> v = coerced_vector(info, input.value);
   if (!v || v->empty() || v->size() > k_vector_max) return;
@@ -147,6 +159,8 @@ void vector_candidates(const FigInputInfo& info, const NamedInput& input, std::v
     // Entries of a vector over the nodes are named by their node, as the network numbers them (from 0).
     c.by_node = info.label.find("nodes 0 .. n-1") != std::string::npos;
     c.label = display_label(info) + (c.by_node ? ", node " + std::to_string(k) : ", entry " + std::to_string(k + 1));
+    c.data_extent = near_equal_extent(*v, c.value);
+    c.near_equal = c.data_extent.has_value();
     out.push_back(std::move(c));
   }
 }

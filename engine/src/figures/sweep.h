@@ -51,6 +51,7 @@ struct SweepInput {
   bool positive = false;
   bool step_out = false;
   bool by_node = false;  // a vector over the nodes numbered from 0: its entry k is node k
+  bool near_equal = false;  // the data extent is that of a vector's nearly equal entries
 };
 
 // --- Ranking ---

@@ -479,10 +479,23 @@ std::string mfig_num(double x, unsigned digits) { return explain_number_text(std
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
 std::string mfig_number_list_text(std::span<const double> values) {
+  // Six digits, or as many more as keep different values from reading alike: 100.000005 and 100.000014 are
+  // not both "100.00001". Values that read as 0 by design (below 1e-12) are left out of the comparison.
+  unsigned digits = 6;
+  for (; digits < 15; ++digits) {
+    std::vector<std::pair<std::string, double>> texts;
+    for (const double v : values)
+      if (std::isfinite(v) && std::fabs(v) >= 1e-12) texts.emplace_back(mfig_num(v, digits), v);
+    std::sort(texts.begin(), texts.end());
+    bool apart = true;
+    for (std::size_t i = 1; i < texts.size() && apart; ++i)
+      apart = texts[i].first != texts[i - 1].first || texts[i].second == texts[i - 1].second;
+    if (apart) break;
+  }
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
-    out += mfig_num6(values[i]);
+    out += mfig_num(values[i], digits);
   }
   out += "]";
   return out;

@@ -174,7 +174,7 @@ inline std::string mfig_measure6(double x) { return mfig_measure(x, 6); }
 inline std::string mfig_measure4(double x) { return mfig_measure(x, 4); }
 // The 6-digit text and a degree sign.
 std::string mfig_fmt_num(double x);
-// "[1, 2.5, 0]" with 6-digit texts.
+// "[1, 2.5, 0]" with 6-digit texts, or more where two different values would read alike.
 std::string mfig_number_list_text(std::span<const double> values);
 // A JSON array of the numbers for a re-solve; a value that is not finite becomes null.
 InputValue mfig_floats_to_json(std::span<const double> values);
