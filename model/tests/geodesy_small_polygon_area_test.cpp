@@ -140,6 +140,11 @@ TEST(TruthArea, PolygonsOfEveryShapeMatchTheReference) {
       {"80 by 80 deg across the equator", 80157775570223.933318, 30871227.16070431008, 5e-12,
        {-40, -40, 40, 40},
        {-60, 20, 20, -60}},
+      // In line on a map of degrees, so it looks thin, yet its geodesics bulge apart: the rule of fewer
+      // points decides after all.
+      {"triangle in line in degrees, 60 deg long", 4586515429679.05302, 17001589.558837630927, 5e-12,
+       {0, 30, 60},
+       {0, 30, 60.0001}},
       {"band 1e-4 deg wide over 80 deg of equator", 118523232.60245897126, 17811140.641762719447, 5e-12,
        {0, 0.0001, 0.0001, 0},
        {0, 0, 80, 80}},
