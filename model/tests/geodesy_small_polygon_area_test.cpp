@@ -104,5 +104,65 @@ TEST(TruthArea, SmallPolygonsKeepTheirDigits) {
   }
 }
 
+// Polygons a user draws, against the same reference (/tmp/area_ref.py, python3-mpmath at 60 digits) for
+// area and perimeter: across the 180th meridian, round Antarctica, next to 88 S, concave, a quarter of the
+// sphere, long and thin. Tolerances are relative; 5e-12 is every digit shown. Two thin rings fall short:
+// a needle 7 m long and 3e-7 m wide, whose three edge terms of some 7 m² cancel by 3e6, and a sliver 0.11 m
+// wide over 60 degrees, whose terms cancel by 1e6. Holding each vertex's place along the area's strips as a
+// double already moves the needle's area by 3e-10 of itself, so their rows state the digits they keep.
+TEST(TruthArea, PolygonsOfEveryShapeMatchTheReference) {
+  struct Row {
+    const char* polygon;
+    double area;       // m², /tmp/area_ref.py
+    double perimeter;  // m, the same
+    double tolerance;  // of the area
+    std::vector<double> lats, lons;
+  };
+  const Row rows[] = {
+      {"14 vertices across 180 (Fiji)", 92133705341.84744429, 1257078.6684548957328, 5e-12,
+       {-16.0, -16.2, -16.8, -17.3, -17.9, -18.4, -18.9, -19.2, -18.8, -18.1, -17.4, -16.9, -16.5, -16.1},
+       {177.0, 178.5, 179.6, -179.8, -179.2, -179.6, 179.9, 178.8, 177.9, 177.3, 177.1, 177.4, 176.9, 176.6}},
+      {"18 vertices round Antarctica, 70 to 85 S", 922623869683.701738, 9884324.4603249327588, 5e-12,
+       {-70, -72, -74, -75, -76, -78, -80, -82, -84, -85, -84, -82, -80, -78, -76, -74, -72, -71},
+       {0, 20, 40, 60, 80, 100, 120, 140, 160, 170, 175, 160, 140, 120, 100, 80, 60, 30}},
+      {"rhombus from 86 to 88 S", 37415931694.311130387, 819107.18565852831191, 5e-12,
+       {-88, -87, -86, -87},
+       {0, 30, 0, -30}},
+      {"0.001 deg square across 180", 12126.946850278411467, 440.4939297216384487, 5e-12,
+       {10, 10, 10.001, 10.001},
+       {179.9995, -179.9995, -179.9995, 179.9995}},
+      {"concave pentagon", 55389986578.27936817, 1176703.2668859268093, 5e-12,
+       {0, 0, 2, 1, 2},
+       {0, 3, 3, 1.5, 0}},
+      {"triangle with 89 deg of equator", 37595869457678.902296, 25252975.14450246049, 5e-12,
+       {0, 0, 60},
+       {0, 89, 45}},
+      {"80 by 80 deg across the equator", 80157775570223.933318, 30871227.16070431008, 5e-12,
+       {-40, -40, 40, 40},
+       {-60, 20, 20, -60}},
+      // In line on a map of degrees, so it looks thin, yet its geodesics bulge apart: the rule of fewer
+      // points decides after all.
+      {"triangle in line in degrees, 60 deg long", 4586515429679.05302, 17001589.558837630927, 5e-12,
+       {0, 30, 60},
+       {0, 30, 60.0001}},
+      {"band 1e-4 deg wide over 80 deg of equator", 118523232.60245897126, 17811140.641762719447, 5e-12,
+       {0, 0.0001, 0.0001, 0},
+       {0, 0, 80, 80}},
+      {"sliver 1e-6 deg wide over 60 deg at 10 N", 794837.85319331890303, 13136433.362317889243, 2e-10,
+       {10, 10.000001, 10.000001, 10},
+       {0, 0, 60, 60}},
+      {"needle 7 m long, 3e-7 m wide, at 20 N", 1.0407002279545428245e-6, 13.928386833888980232, 5e-9,
+       {20, 20.00003, 20.00006},
+       {30, 30.00001, 30.00002000001}},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r =
+        run("orv_geodesic_polygon_area", {{"lats", vec(row.lats)}, {"lons", vec(row.lons)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "area perimeter") << row.polygon;
+    EXPECT_TRUE(near_rel(out(r, "area"), row.area, row.tolerance)) << row.polygon;
+    EXPECT_TRUE(near_rel(out(r, "perimeter"), row.perimeter, 5e-12)) << row.polygon;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model

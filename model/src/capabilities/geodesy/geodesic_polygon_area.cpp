@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/num.h"
@@ -156,6 +157,24 @@ void check_ring(const V& lats, const V& lons) {
   for (std::int64_t k = 0; k < count; ++k) orv_check_longitude("each longitude", lons[V(k)]);
 }
 
+// Whether the ring looks thin: the trapezoids between its edges and the first vertex's parallel, taken
+// flat in degrees, cancel to less than a four-hundredth of their sizes. Only a guess at which rule the
+// verdict will keep (a long geodesic's bulge is not in it), so a wrong one costs a pass, never a digit.
+bool looks_thin(const V& lats, const std::vector<V>& dlons) {
+  const std::size_t count = dlons.size();
+  const double lat0 = to_f64(lats[V(0)]);
+  double sum = 0.0;
+  double sizes = 0.0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double y1 = to_f64(lats[V(static_cast<std::int64_t>(k))]) - lat0;
+    const double y2 = to_f64(lats[V(static_cast<std::int64_t>((k + 1) % count))]) - lat0;
+    const double t = to_f64(dlons[k]) * (y1 + y2);
+    sum += t;
+    sizes += std::fabs(t);
+  }
+  return std::fabs(sum) * (4 * k_fewer_points_cancellation) < sizes;
+}
+
 }  // namespace
 
 // --- Area by Green's theorem ---
@@ -211,15 +230,30 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
   // round a pole.
   orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
-  Ring edges = ring(true);
   // The rules of fewer points are good to the same bound, yet they round the last place of a term
   // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
   // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
-  // always had.
-  V sizes = 0.0;
-  const std::int64_t edge_count = as_i64(len(edges.terms));
-  for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(edges.terms[V(k)]);
-  if (abs(fsum(edges.terms)) * k_fewer_points_cancellation < sizes) edges = ring(false);
+  // always had. The verdict is taken on the terms of fewer points.
+  const auto cancels = [](const Ring& r, double factor) {
+    V sizes = 0.0;
+    const std::int64_t edge_count = as_i64(len(r.terms));
+    for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(r.terms[V(k)]);
+    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < sizes;
+  };
+  Ring edges;
+  if (looks_thin(lats, dlons)) {
+    // A ring that looks thin takes the 16-point rule first. Its terms differ from those of fewer points
+    // by some 1e-15 of their sizes, so where they cancel to less than half the bound the others would
+    // too, and the pass of fewer points is skipped; else that pass decides as it always did.
+    edges = ring(false);
+    if (!cancels(edges, 2.0)) {
+      Ring fewer = ring(true);
+      if (!cancels(fewer, 1.0)) edges = std::move(fewer);
+    }
+  } else {
+    edges = ring(true);
+    if (cancels(edges, 1.0)) edges = ring(false);
+  }
   const V& terms = edges.terms;
   const V& lengths = edges.lengths;
 
