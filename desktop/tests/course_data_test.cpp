@@ -188,6 +188,9 @@ TEST_F(CourseLessonScript, RefusedLessonsMakeNoFolder) {
     EXPECT_FALSE(fs::exists(out)) << lesson;
   }
   EXPECT_EQ(course_run_lessons(Json::object(), parsed("{}"), 1, 1, folder_, out, false, "lesson").error(), R"(a lesson has no "id")");
+  // An id of another kind is named for what it is, not taken for a missing one.
+  EXPECT_EQ(course_run_lessons(Json::object(), parsed(R"({"id":["a"]})"), 1, 1, folder_, out, false, "lesson").error(),
+            R"("id" of a lesson is a text, not ["a"])");
 }
 
 // --- Reading the child's lines ---

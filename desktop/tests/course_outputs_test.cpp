@@ -86,7 +86,7 @@ TEST(ReliabilityCourseSummary, WhatStandsAtTheNameIsNamed) {
       {[](const fs::path& at) { fs::create_symlink("/dev/stdout", at); }, "is this program's standard output"},
       {[](const fs::path& at) { fs::create_directory(at); }, "is a folder"},
       {[](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "is not a regular file"},
-      {[](const fs::path& at) { fs::create_symlink("notes.txt", at); }, "is a symbolic link"},
+      {[](const fs::path& at) { fs::create_symlink("notes.txt", at); }, "is not a summary of this course"},
   };
   for (const auto& [make, said] : cases) {
     const fs::path folder = testing::make_temp_folder("telvar-course-summary-");
@@ -104,6 +104,26 @@ TEST(ReliabilityCourseSummary, WhatStandsAtTheNameIsNamed) {
     ASSERT_TRUE(summary) << said;
     EXPECT_EQ(summary->string_or("course"), "Tour");
   }
+  // A link to a summary of the course is written through, as every file written by name is: the file it
+  // leads to is replaced, the link stays.
+  const fs::path folder = testing::make_temp_folder("telvar-course-summary-");
+  fs::create_directories(folder / "out");
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": []})");
+  const auto run = [&] {
+    return testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
+                           {{"DISPLAY", ""}});
+  };
+  ASSERT_EQ(run().status, 0);
+  fs::rename(folder / "out" / "course.json", folder / "out" / "kept.json");
+  testing::write_file(folder / "out" / "kept.json",
+                      testing::read_file(folder / "out" / "kept.json") + std::string(" "));  // this run rewrites it
+  fs::create_symlink("kept.json", folder / "out" / "course.json");
+  const auto linked = run();
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_EQ(linked.err, "");
+  EXPECT_EQ(fs::read_symlink(folder / "out" / "course.json"), fs::path("kept.json"));
+  EXPECT_FALSE(testing::read_file(folder / "out" / "kept.json").ends_with(" ")) << "the summary was not written";
+  EXPECT_FALSE(fs::exists(folder / "out" / "course-summary.json"));
 }
 
 // Lessons whose ids make one slug each get a folder of their own, in course order, and say so.
@@ -333,7 +353,7 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
   ASSERT_TRUE(stop) << logged[logged.size() - 2];
   EXPECT_EQ(stop->string_or("action"), "record stop");
   EXPECT_EQ(stop->string_or("note"), "stopped by a signal (SIGTERM)");
-  EXPECT_TRUE(stop->find("ok")->as_bool()) << logged[logged.size() - 2];
+  EXPECT_FALSE(stop->find("ok")->as_bool()) << logged[logged.size() - 2];
   const std::string kept(stop->find("recording")->string_or("file"));
   EXPECT_TRUE(kept.ends_with(".partial.mp4")) << kept;
   EXPECT_FALSE(fs::exists(out / "one" / "one.mp4"));

@@ -101,7 +101,7 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
   ASSERT_EQ(lines.size(), 5u) << all.out;
   EXPECT_EQ(lines[0], R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})");
   EXPECT_EQ(lines[1], R"j({"lesson":"intro","ok":false,"error":"lesson intro: give \"script\" (a file) or \"steps\" (a list)"})j");
-  EXPECT_EQ(lines[2], R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})");
+  EXPECT_EQ(lines[2], R"({"lesson":"lesson","ok":false,"error":"\"id\" of a lesson is a text, not 7"})");
   // A course named by its bare file name reads its lessons' paths from the working folder as given.
   EXPECT_EQ(lines[3], R"({"lesson":"lesson-1","ok":false,"error":)"
                       R"("lesson lesson-1: could not read no.json: No such file or directory"})");

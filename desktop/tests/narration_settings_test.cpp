@@ -220,9 +220,16 @@ TEST(NarrationPronunciations, ObjectAndListFormsSortedLongestFirst) {
   // The word is echoed as a JSON text: a NUL or line break in it cannot cut or split the message.
   EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"a\u0000b\nc": 1})")).error(),
             "\"a\\u0000b\\nc\": the spoken form is text");
-  auto list = narrate_pronunciations_parse(parse(R"([["", "x"], ["km", "kilometres"]])"));
+  auto list = narrate_pronunciations_parse(parse(R"([["km", "kilometres"]])"));
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->size(), 1u);
+  // A written word no narration holds would never apply: it is refused with why.
+  EXPECT_EQ(narrate_pronunciations_parse(parse(R"([["", "x"], ["km", "kilometres"]])")).error(),
+            "the written word for \"x\" is empty, and an empty word never applies");
+  EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"": "x"})")).error(),
+            "the written word for \"x\" is empty, and an empty word never applies");
+  EXPECT_EQ(narrate_pronunciations_parse(parse(R"({"k\u0000m": "x"})")).error(),
+            "the written word \"k\\u0000m\" holds U+0000 (NUL), which no narration holds, so it never applies");
   EXPECT_EQ(narrate_pronunciations_parse(parse(R"([["km"]])")).error(), "each entry is [\"written\", \"spoken\"]");
   EXPECT_EQ(narrate_pronunciations_parse(parse("3")).error(),
             "a pronunciation list is an object {\"written\": \"spoken\"}");

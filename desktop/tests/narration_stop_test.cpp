@@ -164,7 +164,7 @@ TEST_F(NarrationStop, LoudnessOffMeasuresNothingAndAMissingFfmpegFails) {
   EXPECT_FALSE(fs::exists(work.partial));
 }
 
-// A frames folder keeps the track beside it and prints the command that mixes it in.
+// A frames folder keeps the track in it and prints the command that mixes it in.
 TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
   auto report = record_stop(narrated("f.mp4", true));
   ASSERT_TRUE(report.ok()) << report.error();
@@ -174,7 +174,7 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
                                             "title_cards", "subtitles", "narration", "audio", "frames_folder",
                                             "frames_written",
                                             "make_video", "note"}));
-  const fs::path track = folder_ / "f.narration.wav";
+  const fs::path track = folder_ / "f_frames" / "f.narration.wav";
   EXPECT_EQ(json_write(*report->find("audio")),
             json_write(Json::object({{"track", track.string()},
                                      {"mux_command", "ffmpeg -y -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +

@@ -208,6 +208,11 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   EXPECT_FALSE(fs::exists(record_work_files(folder_ / "v.mp4", k_tag).audio));
   auto failing = encode_and_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
+  // One that exits 0 and writes nothing is named for that, not taken for a filter that measured nothing.
+  EXPECT_EQ(encode_and_mux("true", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1).error(),
+            "ffmpeg (true) exited 0 and wrote nothing: no loudness measurement");
+  EXPECT_EQ(encode_and_mux("true", folder_ / "v.mp4", folder_ / "t.wav", std::nullopt, 1).error(),
+            "ffmpeg (true) exited 0 and wrote nothing into " + record_work_files(folder_ / "v.mp4", k_tag).audio.string());
   auto missing = encode_and_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
 }

@@ -76,11 +76,15 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
   EXPECT_EQ(record_frames_folder("clip"), fs::path("clip_frames"));
   EXPECT_EQ(record_frames_folder(".hidden"), fs::path(".hidden_frames"));
   EXPECT_EQ(record_frames_folder("a/.."), fs::path("a/../video_frames"));
-  // The video lands beside the frames folder, where the named video is, at the recording's frame count.
-  const std::string plain =
+  // The video is made in the folder at the recording's frame count, then takes the named video's place
+  // beside it with the run's side files, those of an older run going.
+  const std::string made =
       "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v 7 -c:v libx264 "
-      "-crf 18 -pix_fmt yuv420p -movflags +faststart \"../t.mp4\"";
-  EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7), plain);
+      "-crf 18 -pix_fmt yuv420p -movflags +faststart \"./t.mp4\"";
+  EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7, true), made);
+  EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7, false, {"t.srt", "t.vtt"}),
+            made + " && cp -f \"./t.srt\" \"./t.vtt\" .. && rm -f \"../t.narration.wav\" \"../t.chapters.txt\" "
+                   "\"../t.narration.txt\" && mv -f \"./t.mp4\" \"../t.mp4\"");
   EXPECT_TRUE(record_make_video_command(25, "a/..", 1).ends_with("\"../video.mp4\""));
   EXPECT_EQ(record_frames_video("x/t.mp4"), fs::path("x/t.mp4"));
   EXPECT_EQ(record_frames_video("a/.."), fs::path("a/../video.mp4"));

@@ -141,7 +141,8 @@ TEST_F(RecordingRun, AHiddenInputIsBroughtIntoViewOnce) {
 }
 
 // Narration without a speech program: the texts are placed silently by their words, the first one
-// says why on the error stream, and the stop writes the subtitles and the narration script.
+// says why on the error stream, and the stop writes the subtitles and the narration script (into the
+// frames folder, beside the video that make_video makes there).
 class NarrationRun : public RecordingRun {};
 
 TEST_F(NarrationRun, WithoutSpeechTextsArePlacedSilently) {
@@ -175,16 +176,16 @@ TEST_F(NarrationRun, WithoutSpeechTextsArePlacedSilently) {
   const Json& report = *stop->find("recording");
   EXPECT_EQ(json_write(*report.find("frames")), "162");
   EXPECT_EQ(json_write(*report.find("subtitles")),
-            R"({"srt":")" + (folder_ / "n.srt").string() + R"(","vtt":")" + (folder_ / "n.vtt").string() +
+            R"({"srt":")" + (folder_ / "n_frames" / "n.srt").string() + R"(","vtt":")" + (folder_ / "n_frames" / "n.vtt").string() +
                 R"(","cues":3,"from":"narration"})");
   EXPECT_EQ(json_write(*report.find("narration")),
-            R"({"texts":3,"script":")" + (folder_ / "n.narration.txt").string() + R"(","spoken":0,"voice":null,"note":")" +
+            R"({"texts":3,"script":")" + (folder_ / "n_frames" / "n.narration.txt").string() + R"(","spoken":0,"voice":null,"note":")" +
                 why + R"(: 3 of 3 texts were not spoken (their time is estimated from the words); the subtitles and the )"
                       R"(narration script are written"})");
   EXPECT_EQ(report.find("audio"), nullptr);
   EXPECT_EQ(lines[5], R"({"step":6,"action":"narrate Hello","ok":true,"note":"not recording: this shows only in a video"})");
   EXPECT_EQ(err, "narration: " + why + "; the video is made silent, with subtitles and a narration script\n");
-  EXPECT_EQ(read_file(folder_ / "n.srt"), "1\n00:00:00,000 --> 00:00:01,100\nHello\n\n"
+  EXPECT_EQ(read_file(folder_ / "n_frames" / "n.srt"), "1\n00:00:00,000 --> 00:00:01,100\nHello\n\n"
                                           "2\n00:00:01,267 --> 00:00:02,767\nThree more words\n\n"
                                           "3\n00:00:02,933 --> 00:00:05,233\none two three four five\n\n");
 }

@@ -223,6 +223,33 @@ TEST(HostileRecordNames, NamesOfEveryShapeAndPlantedPartialFiles) {
   fs::remove_all(folder);
 }
 
+// A link at the video's name is written through, as a screenshot's or a state file's is: the file it leads
+// to takes the finished video, in place of the link, and the link stays; a frames run's make_video too.
+TEST(HostileRecordNames, ALinkAtTheVideoNameIsWrittenThrough) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-link-");
+  fs::create_directory(folder / "real");
+  fs::create_symlink("real/r.mp4", folder / "v.mp4");
+  for (const bool frames : {false, true}) {
+    testing::write_file(folder / "real" / "r.mp4", "older");
+    auto recording =
+        record_start(RecordStartSettings{(folder / "v.mp4").string(), 30, 1.2f, true, frames}, false, grey(90));
+    ASSERT_TRUE(recording) << recording.error();
+    ASSERT_TRUE(record_hold(*recording, 0.2f));
+    auto report = record_stop(std::move(*recording));
+    ASSERT_TRUE(report) << report.error();
+    if (frames) {
+      const auto made = testing::run_in(std::string(report->string_or("frames_folder")), "sh",
+                                        {"-c", std::string(report->string_or("make_video"))});
+      ASSERT_EQ(made.status, 0) << made.err;
+    }
+    EXPECT_EQ(fs::read_symlink(folder / "v.mp4"), fs::path("real/r.mp4")) << frames;
+    EXPECT_GT(fs::file_size(folder / "real" / "r.mp4"), 100u) << frames;
+    EXPECT_EQ(names_in(folder / "real"), "r.mp4") << frames;
+  }
+  fs::remove_all(folder);
+}
+
 // Two runs that record one name into one folder at once: each writes its own work files, both stops
 // succeed and the last one finished takes the name; a stop that fails removes only its own run's files.
 TEST(HostileRecordNames, TwoRunsRecordingOneNameKeepTheirOwnWork) {
@@ -576,6 +603,9 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
     ASSERT_TRUE(stop) << lines[lines.size() - 2];
     EXPECT_EQ(stop->string_or("action"), "record stop");
     EXPECT_EQ(stop->string_or("note"), why);
+    // The video kept aside is not the one asked for: the stop line is no success either.
+    EXPECT_EQ(json_write(*stop->find("ok")), "false") << lines[lines.size() - 2];
+    EXPECT_EQ(stop->string_or("error"), stop->find("recording")->string_or("kept"));
     ASSERT_NE(stop->find("recording"), nullptr);
     auto closing = json_parse(lines.back());
     ASSERT_TRUE(closing) << lines.back();
@@ -751,14 +781,37 @@ TEST(HostileRecordFiles, SideFilesAreThoseOfTheRunThatTookTheName) {
   auto plain = record(false, false, std::nullopt);
   ASSERT_TRUE(plain) << plain.error();
   EXPECT_EQ(names_in(folder), "v.mp4");
-  // The same in frames: the older track goes with the older subtitles; one that is no file stays.
-  ASSERT_TRUE(record(true, true, std::nullopt));
-  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.narration.wav v.srt v.vtt v_frames");
+  // In frames the video is made later: the run's side files and track stay in its frames folder, and the
+  // older video keeps its own beside it until make_video gives the name a video and side files together.
+  const std::string plain_video = testing::read_file(video);
+  testing::write_file(folder / "v.srt", "older");
+  auto framed = record(true, true, std::nullopt);
+  ASSERT_TRUE(framed) << framed.error();
+  EXPECT_EQ(names_in(folder), "v.mp4 v.srt v_frames");
+  EXPECT_TRUE(testing::read_file(video) == plain_video);
+  EXPECT_EQ(testing::read_file(folder / "v.srt"), "older");
+  EXPECT_EQ(names_in(folder / "v_frames"), "f000001.png frames.txt v.chapters.txt v.narration.txt v.narration.wav "
+                                           "v.srt v.vtt");
+  EXPECT_EQ(framed->find("subtitles")->string_or("srt"), (folder / "v_frames" / "v.srt").string());
+  EXPECT_EQ(framed->find("audio")->string_or("track"), (folder / "v_frames" / "v.narration.wav").string());
+  const auto make_video = [&](const Json& report) {
+    const auto made = testing::run_in(folder / "v_frames", "sh", {"-c", std::string(report.string_or("make_video"))});
+    EXPECT_EQ(made.status, 0) << report.string_or("make_video") << "\n" << made.err;
+  };
+  make_video(*framed);
+  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.srt v.vtt v_frames");
+  EXPECT_FALSE(testing::read_file(video) == plain_video);
+  EXPECT_EQ(testing::read_file(folder / "v.srt"), testing::read_file(folder / "v_frames" / "v.srt"));
+  // A run without side files: the older ones stay with the older video, then go when make_video gives the
+  // name this run's video; a link at a side file's name goes as a link, what it leads to stays.
   fs::create_directory(folder / "v.srt.d");
   fs::remove(folder / "v.vtt");
   fs::create_symlink("v.srt.d", folder / "v.vtt");
-  ASSERT_TRUE(record(false, true, std::nullopt));
-  EXPECT_EQ(names_in(folder), "v.mp4 v.srt.d v.vtt v_frames");
+  auto bare = record(false, true, std::nullopt);
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.srt v.srt.d v.vtt v_frames");
+  make_video(*bare);
+  EXPECT_EQ(names_in(folder), "v.mp4 v.srt.d v_frames");
   fs::remove_all(folder);
 }
 
@@ -795,7 +848,7 @@ TEST(ReliabilityFramesFolder, OnlyAFinishedRunTakesTheFramesFolder) {
   EXPECT_TRUE(kept.filename().string().starts_with("v.") && kept.filename().string().ends_with(".partial_frames")) << kept;
   EXPECT_EQ(names_in(kept), "f000001.png f000002.png f000003.png f000004.png f000005.png frames.txt v.narration.txt "
                             "v.narration.wav v.srt v.vtt");
-  EXPECT_TRUE(failed->string_or("make_video").ends_with(" \"v.mp4\"")) << failed->string_or("make_video");
+  EXPECT_TRUE(failed->string_or("make_video").ends_with(" \"./v.mp4\"")) << failed->string_or("make_video");
   const Json* audio = failed->find("audio");
   ASSERT_NE(audio, nullptr);
   EXPECT_NE(audio->string_or("mux_command").find((kept / "v.mp4").string()), std::string::npos);
@@ -804,10 +857,12 @@ TEST(ReliabilityFramesFolder, OnlyAFinishedRunTakesTheFramesFolder) {
   EXPECT_EQ(testing::read_file(folder / "v.srt"), "older");
   fs::remove_all(kept);
 
-  // Finished with fewer pictures: the folder holds exactly this run's, and the older side files go.
+  // Finished with fewer pictures: the folder holds exactly this run's; the older side file stays beside
+  // the older video, which make_video has not replaced yet.
   ASSERT_TRUE(record(1, std::nullopt));
   EXPECT_EQ(names_in(frames), "f000001.png frames.txt");
-  EXPECT_EQ(names_in(folder), "v_frames");
+  EXPECT_EQ(names_in(folder), "v.srt v_frames");
+  fs::remove(folder / "v.srt");
 
   // A file of the user's own in the older folder: the folder is kept under a name that says so.
   testing::write_file(frames / "notes.txt", "mine");

@@ -97,8 +97,11 @@ void finish_run(StepRunner& runner, std::optional<std::string> stopped, int sign
     }
     // A stop signal during the stop cut the frames the narration still owed: the run was stopped.
     if (!stopped && (late_signal = platform::stop_signal()) != 0) stopped = platform::stop_signal_reason(late_signal);
-    Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok())}});
+    // A video kept under its work name is not the video asked for: the line says so as the closing one does.
+    const bool kept = report && report->find("kept") != nullptr;
+    Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok() && !kept)}});
     if (report) {
+      if (kept) line.set("error", Json(report->string_or("kept")));
       line.set("recording", std::move(*report));
     } else {
       line.set("error", Json(report.error()));

@@ -134,12 +134,12 @@ std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path&
     const fs::file_status own = fs::symlink_status(file, error);
     if (!fs::exists(own)) return {};
     if (fs::equivalent(file, course_path, error)) return "is the course file itself";
-    // What a link leads to is named as what it is: the summary is never written there.
+    // What a link leads to is named as what it is; a summary of this course there is written through the
+    // link, as every file written by name is.
     if (auto stream = platform::standard_stream_of(file)) return "is this program's " + *stream;
     const fs::file_status status = fs::status(file, error);
     if (fs::is_directory(status)) return "is a folder";
     if (fs::exists(status) && !fs::is_regular_file(status)) return "is not a regular file";
-    if (fs::is_symlink(own)) return "is a symbolic link";
     if (holds_summary_of(file, course)) return {};
     return "is not a summary of this course";
   };

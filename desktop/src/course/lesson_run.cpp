@@ -219,6 +219,8 @@ std::string exit_status_text(int status) {
 Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
                                              std::uint32_t count, const fs::path& course_folder,
                                              const fs::path& out_folder, bool headless, std::string_view name) {
+  static constexpr MemberRule k_id_kind[] = {{"id", MemberKind::Text}};
+  if (auto fault = action_member_kind_fault(lesson, " of a lesson", k_id_kind)) return std::move(*fault);
   if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
   const std::string slug(name);
   if (slug.size() > k_lesson_slug_most)

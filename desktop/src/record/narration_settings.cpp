@@ -219,7 +219,15 @@ Result<std::vector<Pronunciation>, std::string> narrate_pronunciations_parse(con
   } else {
     return std::string("a pronunciation list is an object {\"written\": \"spoken\"}");
   }
-  std::erase_if(pairs, [](const Pronunciation& p) { return p.written.empty(); });
+  // A word no narration can hold would never apply: it is refused, not kept to do nothing.
+  for (const Pronunciation& pair : pairs) {
+    if (pair.written.empty())
+      return fmt::format("the written word for {} is empty, and an empty word never applies",
+                         json_write(Json(unicode::echo_cut(pair.spoken))));
+    if (pair.written.find('\0') != std::string::npos)
+      return fmt::format("the written word {} holds U+0000 (NUL), which no narration holds, so it never applies",
+                         json_write(Json(unicode::echo_cut(pair.written))));
+  }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Pronunciation& a, const Pronunciation& b) {
     const std::size_t na = unicode::utf8_count(a.written), nb = unicode::utf8_count(b.written);
     if (na != nb) return na > nb;

@@ -229,13 +229,21 @@ std::string narrate_limited_gain(const LimitedGain& gain) {
                      gain.trim != 0 ? fmt::format(",volume={:.2f}dB", gain.trim) : std::string());
 }
 
+// Why a pass that succeeded gave no measurement: an ffmpeg that printed nothing at all is no ffmpeg
+// measuring sound, and the reason names it rather than the filter.
+std::string narrate_no_measurement(const fs::path& ffmpeg, std::string_view output) {
+  if (unicode::trim_white_space(output).empty())
+    return fmt::format("ffmpeg ({}) exited 0 and wrote nothing: no loudness measurement", ffmpeg.string());
+  return "loudnorm gave no measurement";
+}
+
 namespace {
 
 // The level loudnorm measured in a pass's error output.
-Result<SoundLevel, std::string> level_of(const std::string& output) {
+Result<SoundLevel, std::string> level_of(const fs::path& ffmpeg, const std::string& output) {
   const auto json = narrate_find_json(output);
   const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
-  if (!loudness) return std::string("loudnorm gave no measurement");
+  if (!loudness) return narrate_no_measurement(ffmpeg, output);
   return SoundLevel{*loudness, narrate_loudnorm_value(*json, "input_tp")};
 }
 
@@ -243,7 +251,7 @@ Result<SoundLevel, std::string> level_of(const std::string& output) {
 Result<SoundLevel, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
   auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
   if (!measured) return measured.error().message;
-  return level_of(*measured);
+  return level_of(ffmpeg, *measured);
 }
 
 bool peak_held(const SoundLevel& level) { return !level.true_peak || *level.true_peak <= k_true_peak; }
@@ -309,6 +317,9 @@ Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::pat
                                            const fs::path& audio, double deadline) {
   if (auto encoded = narrate_run_ffmpeg(ffmpeg, narrate_encode_args(track, filter, audio), deadline); !encoded)
     return encoded.error().message;
+  std::error_code ec;
+  if (fs::file_size(audio, ec) == 0 || ec)
+    return fmt::format("ffmpeg ({}) exited 0 and wrote nothing into {}", ffmpeg.string(), audio.string());
   return std::monostate{};
 }
 
@@ -327,7 +338,7 @@ Result<std::optional<SoundLevel>, std::string> narrate_encode_audio(const fs::pa
   auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
   if (!measured) return measured.error().message;
   const auto json = narrate_find_json(*measured);
-  if (!json) return std::string("loudnorm gave no measurement");
+  if (!json) return narrate_no_measurement(ffmpeg, *measured);
   auto second = narrate_second_pass_filter(*json, *target);
   if (!second) return second.error().message;
   // loudnorm's second pass is exact where its linear gain keeps the peaks under the limit; elsewhere it
@@ -407,7 +418,7 @@ std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& 
                                         sound + "," + loudnorm_head(target) + ":print_format=json", "-f", "null", "-"},
                                        narrate_pass_deadline(track));
     if (!measured) return measured.error().message;
-    return level_of(*measured);
+    return level_of(ffmpeg, *measured);
   };
   auto plain = measure(std::nullopt);
   if (!plain || !std::isfinite(plain->lufs)) return std::nullopt;

@@ -103,6 +103,9 @@ struct MuxGain {
 };
 std::optional<MuxGain> narrate_mux_gain(const std::filesystem::path& ffmpeg, const std::filesystem::path& track,
                                         std::uint64_t samples, float target);
+// Why a loudness pass of `ffmpeg` that exited 0 gave no measurement in its error output `output`.
+std::string narrate_no_measurement(const std::filesystem::path& ffmpeg, std::string_view output);
+
 // The command that mixes a frames-folder recording's track into the video that make_video writes, cut to
 // `samples` of 48 kHz sound; paths made absolute, so it runs from any folder, in double quotes when that
 // is safe, else quoted for a POSIX shell. A `measured` gain brings the sound to its target as a recording

@@ -261,17 +261,6 @@ std::filesystem::path record_frames_video(const std::filesystem::path& video) {
   return record_frames_folder(video).parent_path() / video_name(video).value_or("video.mp4");
 }
 
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
-                                      bool inside) {
-  // The list names its last picture once more so that it keeps its duration; ffmpeg's fps filter then
-  // makes one frame too many at the very end, which the frame count cuts off.
-  const std::string file = (inside ? "" : "../") + video_name(video).value_or("video.mp4").string();
-  return fmt::format(
-      "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
-      "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
-      fps, frames, record_shell_quoted(file));
-}
-
 namespace {
 
 // The side files every recording of the video may write.
@@ -305,13 +294,49 @@ std::optional<std::string> names_not_replaceable(std::string_view video, const s
   return std::nullopt;
 }
 
-// The side files with the narration track of a frames folder: each run of the video replaces or removes
-// them.
+// The side files with the narration track: a finished run of the video replaces or removes them.
 std::vector<std::filesystem::path> side_and_track_files(const std::filesystem::path& video) {
   std::vector<std::filesystem::path> files = side_files_of(video);
   files.push_back(narration_track_path(video));
   return files;
 }
+
+}  // namespace
+
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
+                                      bool inside, const std::vector<std::filesystem::path>& side_files) {
+  // The list names its last picture once more so that it keeps its duration; ffmpeg's fps filter then
+  // makes one frame too many at the very end, which the frame count cuts off.
+  const std::filesystem::path file = video_name(video).value_or("video.mp4");
+  const auto here = [](const std::filesystem::path& name) { return record_shell_quoted("./" + name.string()); };
+  const auto beside = [](const std::filesystem::path& name) { return record_shell_quoted("../" + name.string()); };
+  std::string command = fmt::format(
+      "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
+      "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
+      fps, frames, here(file));
+  if (inside) return command;
+  // The video is made in the folder first, so that one ffmpeg cannot finish leaves the older video and its
+  // side files as they were; then the run's side files go beside the final name, those of an older run that
+  // this one has not go, and the video takes its name last.
+  // The track stays in the folder, where the mux command reads it.
+  std::vector<std::filesystem::path> carried, stale{narration_track_path(file)};
+  for (const std::filesystem::path& side : side_files_of(file))
+    (std::find(side_files.begin(), side_files.end(), side) != side_files.end() ? carried : stale).push_back(side);
+  if (!carried.empty()) {
+    command += " && cp -f";
+    for (const std::filesystem::path& side : carried) command += " " + here(side);
+    command += " ..";
+  }
+  command += " && rm -f";
+  for (const std::filesystem::path& side : stale) command += " " + beside(side);
+  // A link at the final name is written through: the file it leads to takes the video.
+  const std::filesystem::path named = record_frames_video(video), target = platform::link_end(named);
+  std::error_code ignored;
+  const std::string to = target == named ? beside(file) : record_shell_quoted(std::filesystem::absolute(target, ignored).string());
+  return command + fmt::format(" && mv -f {} {}", here(file), to);
+}
+
+namespace {
 
 // Work names for this run that nothing in the folder has: a link, file or folder planted at one stays
 // where it is and the run takes other names.
@@ -378,11 +403,14 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       // Drained with every frame; its last line is the reason when the video cannot be written.
       options.stderr_mode = platform::StreamMode::Pipe;
       options.output_limit = 64 * 1024;
+      // A link at the name is written through, as every file written by name is: the finished video replaces
+      // the file the link names, and its work files are made beside that one, where the rename is one step.
+      const std::filesystem::path target = platform::link_end(video);
       // Every name the run makes is checked here, not when the whole recording is at stake.
-      RecordWorkFiles work = free_work_files(record_program_path(video));
+      RecordWorkFiles work = free_work_files(record_program_path(target));
       std::vector<std::filesystem::path> names = side_files_of(record_program_path(video));
       std::vector<std::filesystem::path> replaced = side_and_track_files(video);
-      replaced.push_back(video);
+      replaced.push_back(target);
       if (auto problem = names_not_replaceable(settings.file, replaced)) return *problem;
       names.insert(names.end(), {work.partial, work.mux, work.track, work.audio});
       if (auto long_name = names_too_long(settings.file, names)) return *long_name;
@@ -399,6 +427,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
+      pipe.target = target;
       pipe.frame_write_seconds = settings.frame_write_seconds;
       pipe.work = std::move(work);
       pipe.program = *ffmpeg;
@@ -852,7 +881,7 @@ Result<Json, std::string> stop_video(Recording& recording, std::optional<std::st
     return report;
   }
   std::error_code ec;
-  std::filesystem::rename(partial, video, ec);
+  std::filesystem::rename(partial, pipe.target, ec);
   if (ec)
     return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(partial.string()), unicode::echo_cut(pipe.file),
                        ec.message());
@@ -863,12 +892,25 @@ Result<Json, std::string> stop_video(Recording& recording, std::optional<std::st
 }
 
 // The side files of a frames run, and its narration track with the command that puts it into the video.
+// They are written into the run's folder, and named in the report and the command inside `shown`, the
+// folder's name once the run has kept it.
 Done write_frames_side_files(const Recording& recording, const sink::Frames& frames, const std::filesystem::path& named,
-                             bool unfinished, SideFileSet& side_files, Json& report) {
+                             const std::filesystem::path& shown, bool unfinished, SideFileSet& side_files, Json& report) {
   if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
     return written;
+  // The report names each side file where it is once the folder has its name.
+  const std::string from = named.parent_path().string() + "/";
+  for (const char* member : {"subtitles", "chapters", "narration"})
+    if (Json* part = report.find(member); part != nullptr && part->is_object()) {
+      std::vector<std::pair<std::string, std::string>> moved;
+      for (const auto& [key, value] : part->pairs())
+        if (value.is_string() && value.as_string().starts_with(from))
+          moved.emplace_back(key, (shown / value.as_string().substr(from.size())).string());
+      for (auto& [key, path] : moved) part->set(key, Json(std::move(path)));
+    }
   if (recording.narration_clips.empty()) return std::monostate{};
   const std::filesystem::path track = narration_track_path(named);
+  const std::filesystem::path track_shown = shown / track.filename();
   const std::optional<float> target = recording.narration.loudness;
   if (auto written = side_files.write(
           track, narrate_track_bytes(recording.narration_clips, recording.frames, recording.fps, target));
@@ -879,9 +921,10 @@ Done write_frames_side_files(const Recording& recording, const sink::Frames& fra
   std::optional<MuxGain> found;
   const auto ffmpeg = target ? record_find_ffmpeg() : std::nullopt;
   if (ffmpeg) found = narrate_mux_gain(*ffmpeg, side_files.last_staged(), samples, *target);
-  const std::filesystem::path made = unfinished ? named : record_frames_video(std::filesystem::path(frames.file));
-  Json audio = Json::object(
-      {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, found))}});
+  const std::filesystem::path made =
+      unfinished ? shown / named.filename() : record_frames_video(std::filesystem::path(frames.file));
+  Json audio = Json::object({{"track", Json(track_shown.string())},
+                             {"mux_command", Json(narrate_mux_command(made, track_shown, samples, target, found))}});
   if (found) {
     if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
   } else if (target) {
@@ -929,11 +972,13 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
   Json report = frames_report(recording);
   if (recording.frames == 0)
     return no_frame_recorded(frames.file);
-  SideFileSet side_files;  // they take their names once the frames have theirs; gone before the folder
-  // The side files and the track of a run that did not finish go into its own folder: those beside the
-  // video stay as an older run left them.
-  const std::filesystem::path named = unfinished ? frames.folder / video_file : video;
-  if (auto written = write_frames_side_files(recording, frames, named, unfinished.has_value(), side_files, report);
+  SideFileSet side_files;  // kept in the run's folder before it takes its name; gone before the folder
+  // The side files and the track go into the run's own folder, finished or not: those beside the video
+  // describe the older video, which stays until make_video replaces it with this run's and them with its.
+  const std::filesystem::path named = frames.folder / video_file;
+  const std::filesystem::path shown = unfinished ? frames.folder : frames.name;
+  if (auto written =
+          write_frames_side_files(recording, frames, named, shown, unfinished.has_value(), side_files, report);
       !written)
     return written.error();
   if (frames.pending) {
@@ -942,25 +987,23 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
   }
   if (auto written = platform::write_file_replacing(frames.folder / "frames.txt", frames.list); !written)
     return fmt::format("could not write frames.txt: {}", written.error().message);
-  std::filesystem::path folder = frames.folder;
+  if (auto kept = side_files.keep(); !kept) return kept.error();
+  std::vector<std::filesystem::path> written;
+  for (const std::filesystem::path& name : side_files.names()) written.push_back(name.filename());
   if (unfinished) {
-    if (auto kept = side_files.keep(); !kept) return kept.error();
     work.keep();
     report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and {} and the files beside {} are "
                                         "left as they were",
-                                        *unfinished, unicode::echo_cut(folder.string()),
+                                        *unfinished, unicode::echo_cut(shown.string()),
                                         unicode::echo_cut(frames.name.string()), unicode::echo_cut(frames.file))));
   } else {
     if (auto taken = take_frames_folder(frames, video_file, report); !taken) return taken.error();
     work.keep();
-    folder = frames.name;
-    if (auto kept = side_files.keep(); !kept) return kept.error();
-    remove_older_side_files(video, side_files.names());
   }
-  report.set("frames_folder", Json(folder.string()));
+  report.set("frames_folder", Json(shown.string()));
   report.set("frames_written", Json(recording.png_files));
   report.set("make_video",
-             Json(record_make_video_command(recording.fps, frames.file, recording.frames, unfinished.has_value())));
+             Json(record_make_video_command(recording.fps, frames.file, recording.frames, unfinished.has_value(), written)));
   report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
                                       frames.ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   return report;

@@ -117,6 +117,7 @@ struct Ffmpeg {
   bool open = true;
   double frame_write_seconds = k_frame_write_seconds;
   std::string file;     // the video's name once it is finished
+  std::filesystem::path target;  // the file it replaces then: the one a link at the name leads to
   RecordWorkFiles work;  // ffmpeg writes the video into `work.partial` until then
   std::string program;  // the ffmpeg that writes it
   // Why ffmpeg took no more frames (it ran past the frame deadline and was ended, or went away): every
@@ -258,10 +259,12 @@ std::filesystem::path record_frames_folder(const std::filesystem::path& video);
 // ("video.mp4" in a path without a file name).
 std::filesystem::path record_frames_video(const std::filesystem::path& video);
 
-// The command, run inside the frames folder, that turns its frames into the video beside the folder,
-// `frames` frames long; with `inside`, into the video of that name in the folder itself.
+// The command, run inside the frames folder, that makes the video `frames` long there and then gives it
+// the name beside the folder, together with `side_files` (names in the folder: the run's subtitles,
+// chapters and narration script), the older side files of that name that the run did not write going; with
+// `inside`, it only makes the video in the folder.
 std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
-                                      bool inside = false);
+                                      bool inside = false, const std::vector<std::filesystem::path>& side_files = {});
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
 void record_set_picture(Recording& recording, RecordPicture picture);

@@ -183,11 +183,6 @@ std::optional<std::string> standard_stream_of(const fs::path& file) {
   return standard_stream_of_stat(info);
 }
 
-namespace {
-
-// The name a link leads to, followed link by link as the system follows it, also to a name not yet
-// made (which is where the file is made, the link kept); the name itself when it is no link. A loop
-// stops on a link, which the caller's stat then names.
 fs::path link_end(const fs::path& file) {
   constexpr int k_most_links = 40;
   fs::path at = file;
@@ -201,8 +196,6 @@ fs::path link_end(const fs::path& file) {
   }
   return at;
 }
-
-}  // namespace
 
 Result<StagedFile> write_file_staged(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };

@@ -45,6 +45,12 @@ Result<std::string> read_file_bounded(const std::filesystem::path& file, std::si
 // file can be made the write is refused ("cannot make a new file beside it: {reason}"), the file left whole.
 Result<std::monostate> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
+// The name a link at `file` leads to, followed link by link as the system follows it, also to a name not
+// yet made (which is where a file written by name is made, the link kept); `file` itself when it is no
+// link. A loop stops on a link, which the caller's stat then names. Every file the program writes by name
+// is written there: the file the user named through the link is replaced, never the link.
+std::filesystem::path link_end(const std::filesystem::path& file);
+
 // write_file_replacing in two steps, for files that are to take their names together once all are
 // written: the bytes under a new name beside the file (refused as write_file_replacing refuses), then
 // the rename over it (over the file a link names), or the removal of the new file.
