@@ -293,6 +293,19 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // A projection's centre written as its central meridian and latitude of origin.
       {"Lambert azimuthal equal-area easting of 50 N 5 E, central meridian 10 E, latitude of origin 52 N, GRS80",
        "orv_lambert_azimuthal_equal_area_forward", "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The words that name the asked result ("local east coordinate of P") label no input: P is the point,
+      // and the origin is the one the words before it name, wherever it is written.
+      {"local east coordinate of 45.9763 N 7.6586 E, 4478 m, seen from an origin at 46.0207 N 7.7491 E, 1608 m, WGS84",
+       "orv_geodetic_to_enu", "e", -7018.3337, 1e-3, "", "CartConvert -l 46.0207 7.7491 1608"},
+      {"north coordinate of 46.5 N 8 E, 3000 m, relative to an origin at 46 N 7.5 E, 500 m (WGS84)",
+       "orv_geodetic_to_enu", "n", 55724.0986, 1e-3, "", "CartConvert -l 46 7.5 500"},
+      {"local up coordinate of 35.2 N 80.9 W, 250 m, from an origin at 35.5 N 80.5 W, 100 m, WGS84",
+       "orv_geodetic_to_enu", "u", -40.6596, 1e-3, "", "CartConvert -l 35.5 -80.5 100"},
+      // Values alone, then "in" and what they are wanted as.
+      {"40\xC2\xB0" "26'46\" N in decimal degrees?", "orv_dms_to_decimal", "decimal", 40.446111111, 1e-8, "",
+       "python3 40 + 26/60 + 46/3600"},
+      {"22 54 30 S in decimal degrees", "orv_dms_to_decimal", "decimal", -22.908333333, 1e-8, "",
+       "python3 -(22 + 54/60 + 30/3600)"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,

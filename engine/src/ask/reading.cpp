@@ -699,11 +699,28 @@ class ProcedureReader {
       if (token.kind != AskTokenKind::Word) break;
       if (ask_is_stop_word(token.lower)) continue;
       std::string word = ask_normalize_word(token.lower);
+      // "local east coordinate of P": a word naming a result and no input ends the label, since the
+      // words before it describe what is asked, not the value ("local" would name the local origin).
+      if (names_result_only(word)) break;
       for (const auto& [written, meant] : k_meaning_words)
         if (word == written) word = meant;
       before.push_back(std::move(word));
     }
     return before;
+  }
+
+  bool names_result_only(const std::string& word) const {
+    const auto in = [&](const std::string& meaning) {
+      for (const std::string& w : ask_words_of_text(meaning))
+        if (ask_normalize_word(w) == word) return true;
+      return false;
+    };
+    bool output = false;
+    for (const OutputSpec& o : capability_.outputs) output = output || in(o.meaning);
+    if (!output) return false;
+    for (const InputSpec& i : capability_.inputs)
+      if (in(i.meaning)) return false;
+    return true;
   }
 
   // An input's meaning names one of `before` beyond the axis and unit it shares with every coordinate.
@@ -2108,6 +2125,23 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
         after.push_back(ask_normalize_word(tokens[i].lower));
     if (!after.empty()) {
+      out.asked = std::move(after);
+      out.asked_named = true;
+    }
+  }
+  // "40°26'46\" N in decimal degrees?": values alone, then "in" and what they are wanted as, ask for it
+  // as "convert X to Y" does.
+  if (!out.asked_named) {
+    std::size_t in = 0;
+    while (in < tokens.size() && (tokens[in].kind != AskTokenKind::Word ||
+                                  (tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos)))
+      ++in;
+    std::vector<std::string> after;
+    bool words_only = in > 0 && in < tokens.size() && tokens[in].lower == "in";
+    for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
+      if (tokens[i].kind != AskTokenKind::Word) words_only = i + 1 == tokens.size() && (tokens[i].text == "?" || tokens[i].text == ".");
+      else if (!ask_is_stop_word(tokens[i].lower)) after.push_back(ask_normalize_word(tokens[i].lower));
+    if (words_only && after.size() >= 2 && after.size() <= 3) {
       out.asked = std::move(after);
       out.asked_named = true;
     }
