@@ -306,6 +306,21 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "python3 40 + 26/60 + 46/3600"},
       {"22 54 30 S in decimal degrees", "orv_dms_to_decimal", "decimal", -22.908333333, 1e-8, "",
        "python3 -(22 + 54/60 + 30/3600)"},
+      // The noun of the asked phrase names the result; "north" before it names no input.
+      {"north polar stereographic y of 72.6 N 50.7 W with true scale at 70 N and lon0 -45 on WGS84",
+       "orv_polar_stereographic_forward", "y", -1889541.933, 1e-3, "", "pyproj +proj=stere +lat_0=90 +lat_ts=70"},
+      {"south polar stereographic x of 75 S 120 E, true scale at 71 S, lon0 0, WGS84", "orv_polar_stereographic_forward",
+       "x", 1419227.916, 1e-3, "", "pyproj +proj=stere +lat_0=-90 +lat_ts=-71"},
+      // The tangent point of an azimuthal projection is its centre.
+      {"gnomonic y of 50 N 5 W with the tangent point at 60 N 20 W on a 6371 km sphere", "orv_gnomonic_forward", "y",
+       -1011922.036, 1e-3, "", "pyproj +proj=gnom +R=6371000"},
+      {"LAEA easting of 50 N 5 E with the tangent point at 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward",
+       "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // "(1 : ?)": the fraction asked, written with its unknown.
+      {"what's the scale of a map where 6.5 cm stands for 1.3 km (1 : ?)", "orv_map_scale_from_distances", "scale",
+       20000, 1e-9, "", "python3 1.3e5 / 6.5"},
+      {"map scale 1:? if 4 cm on the map is 3 km on the ground", "orv_map_scale_from_distances", "scale", 75000, 1e-9,
+       "", "python3 3e5 / 4"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,

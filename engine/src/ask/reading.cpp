@@ -83,6 +83,7 @@ class ProcedureReader {
   }
 
   AskReading read() && {
+    skip_asked_fraction();
     place_zone();
     read_written_symbols();
     place_matrix_rows();
@@ -123,6 +124,14 @@ class ProcedureReader {
   // Where an input of this capability stands in its list, for its words in own_.
   std::size_t position(const InputSpec& input) const {
     return static_cast<std::size_t>(&input - capability_.inputs.data());
+  }
+
+  // "(1 : ?)", "1/?": the fraction the question asks for, written with its unknown; its 1 is no value.
+  void skip_asked_fraction() {
+    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i)
+      if (tokens_[i].text == "1" && (is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/")) &&
+          is_sign(tokens_[i + 2], "?"))
+        used_[i] = used_[i + 1] = true;
   }
 
   // --- Values written after a symbol and "=" or ":" ---

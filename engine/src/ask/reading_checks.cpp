@@ -485,8 +485,16 @@ class WordChecks {
     const AskOutputWords* output = find_output(own_, *reading_.target);
     const std::size_t m = output ? ask_word_set_overlap(asked_, output->named) : 0;
     reading_.own_score = static_cast<float>(m) + (*reading_.target == capability_.primary ? 1.5f : 0.0f);
+    // "north polar stereographic y of ...": the phrase's last head word, its noun, names the result; the
+    // words before it say whose result it is, even where they are an input's words too. Words after the
+    // noun that name an input still ask for it ("the latitude of the start").
+    const bool noun_names_result =
+        output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
     for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
-      if (ask_word_set_overlap(own_.inputs[i], asked_) > m) {
+      if (ask_word_set_overlap(own_.inputs[i], asked_) > m &&
+          !(noun_names_result && std::none_of(phrase_.qualifier.begin(), phrase_.qualifier.end(), [&](const std::string& w) {
+              return own_.inputs[i].contains(ask_normalize_word(w));
+            }))) {
         doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
       }
