@@ -321,6 +321,13 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        20000, 1e-9, "", "python3 1.3e5 / 6.5"},
       {"map scale 1:? if 4 cm on the map is 3 km on the ground", "orv_map_scale_from_distances", "scale", 75000, 1e-9,
        "", "python3 3e5 / 4"},
+      // What holds the values ends the asked phrase: "the tile holding P" asks the tile.
+      {"x number of the slippy-map tile holding 35.6895 N 139.6917 E at zoom 16", "orv_web_map_tile", "tile_x", 58198, 0,
+       "", "python3 floor((lon + 180) / 360 * 2^z)"},
+      {"which slippy map tile holds 40.7128, -74.0060 at zoom 9", "orv_web_map_tile", "tile_x", 150, 0, "",
+       "python3 floor((lon + 180) / 360 * 2^z)"},
+      {"y of the web map tile containing 51.5074, -0.1278 at zoom 10", "orv_web_map_tile", "tile_y", 340, 0, "",
+       "python3 floor((1 - asinh(tan(lat)) / pi) / 2 * 2^z)"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,
