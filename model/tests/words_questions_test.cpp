@@ -328,6 +328,18 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "python3 floor((lon + 180) / 360 * 2^z)"},
       {"y of the web map tile containing 51.5074, -0.1278 at zoom 10", "orv_web_map_tile", "tile_y", 340, 0, "",
        "python3 floor((1 - asinh(tan(lat)) / pi) / 2 * 2^z)"},
+      // "the x (easting) of P": the bracket glosses the result, and names no false easting.
+      {"on an azimuthal equidistant map centred on London (51.5, -0.13), what is the x (easting) of New York (40.71, "
+       "-74.01) in km, WGS84",
+       "orv_azimuthal_equidistant_forward", "x", -5301063.810, 1e-3, "", "pyproj +proj=aeqd +ellps=WGS84"},
+      {"azimuthal equidistant, centred on Paris (48.85, 2.35): what is the y (northing) of Berlin (52.52, 13.4) on WGS84",
+       "orv_azimuthal_equidistant_forward", "y", 463742.173, 1e-3, "", "pyproj +proj=aeqd +ellps=WGS84"},
+      // "halfway along the geodesic": a word placing one thing on another names no result.
+      {"what's the latitude of the point halfway along the geodesic from Tokyo (35.68, 139.69) to Los Angeles (33.94, "
+       "-118.41), WGS84",
+       "orv_geodesic_midpoint", "lat_mid", 47.872515457, 1e-7, "", "GeodSolve -i, then GeodSolve at s12 / 2"},
+      {"longitude of the point halfway along the geodesic between 40.64, -73.78 and 51.47, -0.45 on WGS84",
+       "orv_geodesic_midpoint", "lon_mid", -41.290016432, 1e-7, "", "GeodSolve -i, then GeodSolve at s12 / 2"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,

@@ -2056,10 +2056,14 @@ class ProcedureReader {
     if (!of_result) return false;
     // "what's Denver's (...) easting?": the asked word itself.
     if (std::find(words_.asked.begin(), words_.asked.end(), word) != words_.asked.end()) return true;
-    for (std::size_t t = 0; t + 1 < tokens_.size(); ++t)
-      if (!used_[t] && tokens_[t].kind == AskTokenKind::Word && ask_normalize_word(tokens_[t].lower) == word &&
-          (tokens_[t + 1].lower == "of" || tokens_[t + 1].lower == "for") && (t == 0 || tokens_[t - 1].lower != "false"))
+    for (std::size_t t = 0; t + 1 < tokens_.size(); ++t) {
+      // "the x (easting) of New York": a word in brackets glosses the result named before them.
+      const std::size_t after = tokens_[t + 1].lower == ")" && t > 0 && tokens_[t - 1].lower == "(" ? t + 2 : t + 1;
+      if (!used_[t] && after < tokens_.size() && tokens_[t].kind == AskTokenKind::Word &&
+          ask_normalize_word(tokens_[t].lower) == word && (tokens_[after].lower == "of" || tokens_[after].lower == "for") &&
+          (t == 0 || tokens_[t - 1].lower != "false"))
         return true;
+    }
     return false;
   }
 

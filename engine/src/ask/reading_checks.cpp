@@ -588,7 +588,8 @@ class WordChecks {
     for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
       for (const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
-        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
+        // "halfway along the geodesic": a word that places one thing on another names no result.
+        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
             !written_unit_word(qualifier) && !placed_text(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
