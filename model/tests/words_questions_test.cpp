@@ -293,6 +293,53 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // A projection's centre written as its central meridian and latitude of origin.
       {"Lambert azimuthal equal-area easting of 50 N 5 E, central meridian 10 E, latitude of origin 52 N, GRS80",
        "orv_lambert_azimuthal_equal_area_forward", "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The words that name the asked result ("local east coordinate of P") label no input: P is the point,
+      // and the origin is the one the words before it name, wherever it is written.
+      {"local east coordinate of 45.9763 N 7.6586 E, 4478 m, seen from an origin at 46.0207 N 7.7491 E, 1608 m, WGS84",
+       "orv_geodetic_to_enu", "e", -7018.3337, 1e-3, "", "CartConvert -l 46.0207 7.7491 1608"},
+      {"north coordinate of 46.5 N 8 E, 3000 m, relative to an origin at 46 N 7.5 E, 500 m (WGS84)",
+       "orv_geodetic_to_enu", "n", 55724.0986, 1e-3, "", "CartConvert -l 46 7.5 500"},
+      {"local up coordinate of 35.2 N 80.9 W, 250 m, from an origin at 35.5 N 80.5 W, 100 m, WGS84",
+       "orv_geodetic_to_enu", "u", -40.6596, 1e-3, "", "CartConvert -l 35.5 -80.5 100"},
+      // Values alone, then "in" and what they are wanted as.
+      {"40\xC2\xB0" "26'46\" N in decimal degrees?", "orv_dms_to_decimal", "decimal", 40.446111111, 1e-8, "",
+       "python3 40 + 26/60 + 46/3600"},
+      {"22 54 30 S in decimal degrees", "orv_dms_to_decimal", "decimal", -22.908333333, 1e-8, "",
+       "python3 -(22 + 54/60 + 30/3600)"},
+      // The noun of the asked phrase names the result; "north" before it names no input.
+      {"north polar stereographic y of 72.6 N 50.7 W with true scale at 70 N and lon0 -45 on WGS84",
+       "orv_polar_stereographic_forward", "y", -1889541.933, 1e-3, "", "pyproj +proj=stere +lat_0=90 +lat_ts=70"},
+      {"south polar stereographic x of 75 S 120 E, true scale at 71 S, lon0 0, WGS84", "orv_polar_stereographic_forward",
+       "x", 1419227.916, 1e-3, "", "pyproj +proj=stere +lat_0=-90 +lat_ts=-71"},
+      // The tangent point of an azimuthal projection is its centre.
+      {"gnomonic y of 50 N 5 W with the tangent point at 60 N 20 W on a 6371 km sphere", "orv_gnomonic_forward", "y",
+       -1011922.036, 1e-3, "", "pyproj +proj=gnom +R=6371000"},
+      {"LAEA easting of 50 N 5 E with the tangent point at 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward",
+       "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // "(1 : ?)": the fraction asked, written with its unknown.
+      {"what's the scale of a map where 6.5 cm stands for 1.3 km (1 : ?)", "orv_map_scale_from_distances", "scale",
+       20000, 1e-9, "", "python3 1.3e5 / 6.5"},
+      {"map scale 1:? if 4 cm on the map is 3 km on the ground", "orv_map_scale_from_distances", "scale", 75000, 1e-9,
+       "", "python3 3e5 / 4"},
+      // What holds the values ends the asked phrase: "the tile holding P" asks the tile.
+      {"x number of the slippy-map tile holding 35.6895 N 139.6917 E at zoom 16", "orv_web_map_tile", "tile_x", 58198, 0,
+       "", "python3 floor((lon + 180) / 360 * 2^z)"},
+      {"which slippy map tile holds 40.7128, -74.0060 at zoom 9", "orv_web_map_tile", "tile_x", 150, 0, "",
+       "python3 floor((lon + 180) / 360 * 2^z)"},
+      {"y of the web map tile containing 51.5074, -0.1278 at zoom 10", "orv_web_map_tile", "tile_y", 340, 0, "",
+       "python3 floor((1 - asinh(tan(lat)) / pi) / 2 * 2^z)"},
+      // "the x (easting) of P": the bracket glosses the result, and names no false easting.
+      {"on an azimuthal equidistant map centred on London (51.5, -0.13), what is the x (easting) of New York (40.71, "
+       "-74.01) in km, WGS84",
+       "orv_azimuthal_equidistant_forward", "x", -5301063.810, 1e-3, "", "pyproj +proj=aeqd +ellps=WGS84"},
+      {"azimuthal equidistant, centred on Paris (48.85, 2.35): what is the y (northing) of Berlin (52.52, 13.4) on WGS84",
+       "orv_azimuthal_equidistant_forward", "y", 463742.173, 1e-3, "", "pyproj +proj=aeqd +ellps=WGS84"},
+      // "halfway along the geodesic": a word placing one thing on another names no result.
+      {"what's the latitude of the point halfway along the geodesic from Tokyo (35.68, 139.69) to Los Angeles (33.94, "
+       "-118.41), WGS84",
+       "orv_geodesic_midpoint", "lat_mid", 47.872515457, 1e-7, "", "GeodSolve -i, then GeodSolve at s12 / 2"},
+      {"longitude of the point halfway along the geodesic between 40.64, -73.78 and 51.47, -0.45 on WGS84",
+       "orv_geodesic_midpoint", "lon_mid", -41.290016432, 1e-7, "", "GeodSolve -i, then GeodSolve at s12 / 2"},
       {"LAEA easting of 50 N 5 E with centre 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       {"ECEF Z coordinate of latitude 45.5, longitude 10, height 200 m", "orv_geodetic_to_ecef", "Z", 4526611.856,

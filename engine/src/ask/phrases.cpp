@@ -28,12 +28,14 @@ const std::array<std::string_view, 31> k_ask_head_fillers = {
     "these",    "would",     "value",     "exact",       "total",        "values", "needed", "required",
     "expected", "resulting", "numerical", "approximate", "corresponding"};
 
-const std::array<std::string_view, 55> k_ask_connectives = {
+const std::array<std::string_view, 59> k_ask_connectives = {
     "given",  "with", "when",   "if",     "where",  "using", "that",   "which", "whose",  "assuming", "for",
     "from",   "of",   "in",     "at",     "to",     "by",    "on",     "after", "before", "under",    "between",
     "while",  "as",   "than",   "and",    "or",     "is",    "are",    "was",   "were",   "be",       "will",
     "does",   "do",   "would",  "should", "can",    "could", "must",   "has",   "have",   "had",      "about",
-    "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through"};
+    "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through",
+    // "the tile holding 35.7 N 139.7 E": what holds the values ends the phrase, as "with" does.
+    "holding", "holds", "containing", "contains"};
 
 const std::array<std::string_view, 5> k_ask_link_words = {"of", "in", "for", "about", "around"};
 

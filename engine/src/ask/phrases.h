@@ -22,7 +22,7 @@ struct InputSpec;
 extern const std::array<std::string_view, 14> k_ask_question_words;
 extern const std::array<std::string_view, 51> k_ask_lead_words;
 extern const std::array<std::string_view, 31> k_ask_head_fillers;
-extern const std::array<std::string_view, 55> k_ask_connectives;
+extern const std::array<std::string_view, 59> k_ask_connectives;
 extern const std::array<std::string_view, 5> k_ask_link_words;
 extern const std::array<std::string_view, 10> k_ask_qualifier_skips;
 // Words that name data in general rather than a particular quantity.

@@ -83,6 +83,7 @@ class ProcedureReader {
   }
 
   AskReading read() && {
+    skip_asked_fraction();
     place_zone();
     read_written_symbols();
     place_matrix_rows();
@@ -123,6 +124,14 @@ class ProcedureReader {
   // Where an input of this capability stands in its list, for its words in own_.
   std::size_t position(const InputSpec& input) const {
     return static_cast<std::size_t>(&input - capability_.inputs.data());
+  }
+
+  // "(1 : ?)", "1/?": the fraction the question asks for, written with its unknown; its 1 is no value.
+  void skip_asked_fraction() {
+    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i)
+      if (tokens_[i].text == "1" && (is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/")) &&
+          is_sign(tokens_[i + 2], "?"))
+        used_[i] = used_[i + 1] = true;
   }
 
   // --- Values written after a symbol and "=" or ":" ---
@@ -699,11 +708,28 @@ class ProcedureReader {
       if (token.kind != AskTokenKind::Word) break;
       if (ask_is_stop_word(token.lower)) continue;
       std::string word = ask_normalize_word(token.lower);
+      // "local east coordinate of P": a word naming a result and no input ends the label, since the
+      // words before it describe what is asked, not the value ("local" would name the local origin).
+      if (names_result_only(word)) break;
       for (const auto& [written, meant] : k_meaning_words)
         if (word == written) word = meant;
       before.push_back(std::move(word));
     }
     return before;
+  }
+
+  bool names_result_only(const std::string& word) const {
+    const auto in = [&](const std::string& meaning) {
+      for (const std::string& w : ask_words_of_text(meaning))
+        if (ask_normalize_word(w) == word) return true;
+      return false;
+    };
+    bool output = false;
+    for (const OutputSpec& o : capability_.outputs) output = output || in(o.meaning);
+    if (!output) return false;
+    for (const InputSpec& i : capability_.inputs)
+      if (in(i.meaning)) return false;
+    return true;
   }
 
   // An input's meaning names one of `before` beyond the axis and unit it shares with every coordinate.
@@ -2030,10 +2056,14 @@ class ProcedureReader {
     if (!of_result) return false;
     // "what's Denver's (...) easting?": the asked word itself.
     if (std::find(words_.asked.begin(), words_.asked.end(), word) != words_.asked.end()) return true;
-    for (std::size_t t = 0; t + 1 < tokens_.size(); ++t)
-      if (!used_[t] && tokens_[t].kind == AskTokenKind::Word && ask_normalize_word(tokens_[t].lower) == word &&
-          (tokens_[t + 1].lower == "of" || tokens_[t + 1].lower == "for") && (t == 0 || tokens_[t - 1].lower != "false"))
+    for (std::size_t t = 0; t + 1 < tokens_.size(); ++t) {
+      // "the x (easting) of New York": a word in brackets glosses the result named before them.
+      const std::size_t after = tokens_[t + 1].lower == ")" && t > 0 && tokens_[t - 1].lower == "(" ? t + 2 : t + 1;
+      if (!used_[t] && after < tokens_.size() && tokens_[t].kind == AskTokenKind::Word &&
+          ask_normalize_word(tokens_[t].lower) == word && (tokens_[after].lower == "of" || tokens_[after].lower == "for") &&
+          (t == 0 || tokens_[t - 1].lower != "false"))
         return true;
+    }
     return false;
   }
 
@@ -2108,6 +2138,23 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
       if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
         after.push_back(ask_normalize_word(tokens[i].lower));
     if (!after.empty()) {
+      out.asked = std::move(after);
+      out.asked_named = true;
+    }
+  }
+  // "40°26'46\" N in decimal degrees?": values alone, then "in" and what they are wanted as, ask for it
+  // as "convert X to Y" does.
+  if (!out.asked_named) {
+    std::size_t in = 0;
+    while (in < tokens.size() && (tokens[in].kind != AskTokenKind::Word ||
+                                  (tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos)))
+      ++in;
+    std::vector<std::string> after;
+    bool words_only = in > 0 && in < tokens.size() && tokens[in].lower == "in";
+    for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
+      if (tokens[i].kind != AskTokenKind::Word) words_only = i + 1 == tokens.size() && (tokens[i].text == "?" || tokens[i].text == ".");
+      else if (!ask_is_stop_word(tokens[i].lower)) after.push_back(ask_normalize_word(tokens[i].lower));
+    if (words_only && after.size() >= 2 && after.size() <= 3) {
       out.asked = std::move(after);
       out.asked_named = true;
     }

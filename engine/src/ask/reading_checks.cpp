@@ -485,8 +485,16 @@ class WordChecks {
     const AskOutputWords* output = find_output(own_, *reading_.target);
     const std::size_t m = output ? ask_word_set_overlap(asked_, output->named) : 0;
     reading_.own_score = static_cast<float>(m) + (*reading_.target == capability_.primary ? 1.5f : 0.0f);
+    // "north polar stereographic y of ...": the phrase's last head word, its noun, names the result; the
+    // words before it say whose result it is, even where they are an input's words too. Words after the
+    // noun that name an input still ask for it ("the latitude of the start").
+    const bool noun_names_result =
+        output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
     for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
-      if (ask_word_set_overlap(own_.inputs[i], asked_) > m) {
+      if (ask_word_set_overlap(own_.inputs[i], asked_) > m &&
+          !(noun_names_result && std::none_of(phrase_.qualifier.begin(), phrase_.qualifier.end(), [&](const std::string& w) {
+              return own_.inputs[i].contains(ask_normalize_word(w));
+            }))) {
         doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
       }
@@ -580,7 +588,8 @@ class WordChecks {
     for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
       for (const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
-        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) &&
+        // "halfway along the geodesic": a word that places one thing on another names no result.
+        if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
             !written_unit_word(qualifier) && !placed_text(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;

@@ -66,8 +66,9 @@ struct TermGloss {
 };
 constexpr std::array<TermGloss, 2> k_term_glosses = {{
     {"geodesic", {"shortest", "path", "route", "earth"}},
-    // A projection's centre is its origin, and its longitude the central meridian.
-    {"centre", {"origin", "central", "center", ""}},
+    // A projection's centre is its origin (the tangent point of a plane touching the globe there), and its
+    // longitude the central meridian.
+    {"centre", {"origin", "central", "center", "tangent"}},
 }};
 
 }  // namespace
