@@ -152,6 +152,11 @@ TEST(FigLabels, LabelsTitlesAndCase) {
 
   EXPECT_EQ(fig_capitalize("\u00dfx"), "SSx");
   EXPECT_EQ(fig_capitalize(""), "");
+  // A formula keeps its small symbol: "E / v" would name another quantity.
+  EXPECT_EQ(fig_capitalize("e / v"), "e / v");
+  EXPECT_EQ(fig_capitalize("e - v + p"), "e - v + p");
+  EXPECT_EQ(fig_capitalize("a weight"), "A weight");
+  EXPECT_EQ(fig_capitalize("x"), "X");
   EXPECT_EQ(fig_label_before_paren("Distance (m)"), "Distance");
   EXPECT_EQ(fig_label_before_paren(" (m)"), "");
   EXPECT_EQ(fig_label_before_paren("a (b) c"), "a (b) c");

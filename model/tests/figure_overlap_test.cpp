@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -603,11 +604,175 @@ TEST(TruthFiguresLabels, UnitNumbersByTheirDots) {
     dots.push_back({x - 3.2, yy - 3.2, x + 3.2, yy + 3.2});
   }
   ASSERT_EQ(dots.size(), 36u);
+  // A number with no room by its dot but over another dot is left out and named in the caption, for most
+  // of the units at most.
+  const std::size_t note = scatter->caption.find("not numbered in the picture");
+  const std::string named = note == std::string::npos ? "" : scatter->caption.substr(0, note);
+  std::size_t numbered = 0;
   for (std::size_t i = 0; i < dots.size(); ++i) {
     const auto label = std::find_if(scatter->drawing.texts.begin(), scatter->drawing.texts.end(),
                                     [&](const PlacedText& t) { return t.text == std::to_string(i + 1) && t.class_name == "kop-lt"; });
-    ASSERT_NE(label, scatter->drawing.texts.end()) << i + 1;
+    if (label == scatter->drawing.texts.end()) {
+      const std::regex unit("(Units?|,| and) " + std::to_string(i + 1) + "\\b");
+      EXPECT_TRUE(std::regex_search(named.substr(named.rfind(". Unit") == std::string::npos ? 0 : named.rfind(". Unit")), unit))
+          << "unit " << i + 1 << " neither numbered nor named: " << scatter->caption;
+      continue;
+    }
+    ++numbered;
     EXPECT_TRUE(by_its_mark(scatter->drawing, dots[i], label->box)) << "unit " << i + 1;
+  }
+  EXPECT_GE(numbered, 24u);
+}
+
+// A label ("8: demand 40", "1: I = 1.06667", "z = 9.03") is read as the label of the mark nearest to it:
+// on a p-median and a Shimbel network of 16 nodes, a local Moran scatter of a 3 x 3 lattice and the sample
+// map of 30 points, each label lies nearer its own node or dot than any other (a network's label from its
+// middle too), or a leader joins them, and covers no other mark.
+TEST(TruthFiguresLabels, LabelsNearestTheirOwnMark) {
+  const std::string net16 =
+      "0-1 4; 0-2 2.5; 2-3 3; 0-4 4; 0-5 7; 3-6 2.5; 4-7 2; 3-8 5; 7-9 4; 8-10 3; 6-11 5; 2-12 2; 10-13 2; "
+      "13-14 4; 6-15 5; 0-10 1; 5-12 1; 9-12 1; 8-7 9; 13-6 9; 4-14 6; 3-0 3; 15-3 6";
+  const auto numbered = [](int first, int n) {
+    std::vector<std::string> starts;
+    for (int k = 0; k < n; ++k) starts.push_back(std::to_string(k + first) + ": ");
+    return starts;
+  };
+  const double z[] = {17.66, 12.15, 18.34, 8.51,  13.72, 13.62, 16.56, 13.15, 9.03,  17.74,
+                      15.85, 13.56, 14.42, 16.73, 13.17, 13.63, 16.66, 25.81, 21.62, 15.72,
+                      25.16, 11.93, 23.86, 17.92, 13.24, 14.72, 10.14, 24.07, 17.54, 19.74};
+  std::vector<std::string> z_labels;
+  for (const double v : z) z_labels.push_back("z = " + num_format_sig(v, 6));
+  const struct {
+    std::string request, slug;
+    std::vector<std::string> starts;  // the start of the label of each mark, in drawing order
+  } cases[] = {
+      {R"({"key":"orv_p_median","inputs":{"edges":")" + net16 +
+           R"(","demand":[10,20,15,30,5,25,8,12,40,3,17,22,9,11,6,14],"candidates":[0,2,3,6,8,12,13],"p":3}})",
+       "-network", numbered(0, 16)},
+      {R"({"key":"orv_shimbel_index","inputs":{"edges":"0-1 8; 1-2 9; 2-3 8; 3-4 8; 4-5 9; 5-6 4; 6-7 3; 7-8 9; 8-9 8; 9-10 3; 10-11 2; 11-12 8; 12-13 5; 13-14 3; 14-15 2; 15-0 9; 0-5 1; 3-8 7; 6-11 8; 9-14 3; 12-1 1; 15-4 9"}})",
+       "-network", numbered(0, 16)},
+      {R"({"key":"orv_local_morans_i","inputs":{"y":[9,8,7,6,5,4,3,2,1],"W":"0 1 0 1 0 0 0 0 0; 1 0 1 0 1 0 0 0 0; 0 1 0 0 0 1 0 0 0; 1 0 0 0 1 0 1 0 0; 0 1 0 1 0 1 0 1 0; 0 0 1 0 1 0 0 0 1; 0 0 0 1 0 0 0 1 0; 0 0 0 0 1 0 1 0 1; 0 0 0 0 0 1 0 1 0"}})",
+       "scatter", numbered(1, 9)},
+      {R"({"key":"orv_empirical_semivariogram","inputs":{"x":[32.38,15.08,65.09,7.24,53.59,36.57,5.8,50.74,3.75,43.36,6.99,9.07,42.45,82.69,12.38,22.32,62.74,94.77,57.71,39.67,97.63,4.66,85.85,28.96,14.43,11.78,30.85,81.61,18.07,58.16],"y":[63.89,37.24,54.77,6.28,5.96,20.6,68.04,42.76,31.41,58.56,45.32,29.98,79.44,69.9,24.41,57.44,52.52,87.51,72.94,28.79,98.02,11.81,41.81,75.71,15.2,48.9,3.92,66.82,76.46,57.3],"z":[17.66,12.15,18.34,8.51,13.72,13.62,16.56,13.15,9.03,17.74,15.85,13.56,14.42,16.73,13.17,13.63,16.66,25.81,21.62,15.72,25.16,11.93,23.86,17.92,13.24,14.72,10.14,24.07,17.54,19.74],"bin_edges":[0,10,20,30,40,50,60]}})",
+       "", z_labels},
+  };
+  for (const auto& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request);
+    ASSERT_FALSE(figures.empty()) << c.request;
+    const auto f = std::find_if(figures.begin(), figures.end(), [&](const DrawnFigure& g) {
+      return c.slug.empty() || g.slug.ends_with(c.slug) || g.kind == c.slug;
+    });
+    ASSERT_NE(f, figures.end()) << c.request;
+    // The filled discs and dots of the data, in drawing order (legend keys at the foot are none).
+    std::vector<std::pair<Box, double>> dots;  // box, radius
+    const std::string_view svg = f->svg;
+    for (std::size_t at = svg.find("<circle class=\"kop-d"); at != std::string_view::npos && dots.size() < c.starts.size();
+         at = svg.find("<circle class=\"kop-d", at + 1)) {
+      const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+      const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy"), r = attribute_number(tag, "r");
+      if (y + r > f->drawing.height - 30) continue;
+      dots.push_back({{x - r, y - r, x + r, y + r}, r});
+    }
+    ASSERT_EQ(dots.size(), c.starts.size()) << f->slug;
+    std::size_t checked = 0;
+    for (const PlacedText& t : f->drawing.texts) {
+      const auto found = std::find_if(c.starts.begin(), c.starts.end(), [&](const std::string& s) {
+        return t.text.starts_with(s) && (s.ends_with(": ") || t.text == s);
+      });
+      if (found == c.starts.end()) continue;
+      const auto own = static_cast<std::size_t>(found - c.starts.begin());
+      ++checked;
+      const bool led = by_its_mark(f->drawing, dots[own].first, t.box) &&
+                       gap(t.box, dots[own].first) > t.box.bottom - t.box.top;
+      for (std::size_t k = 0; k < dots.size(); ++k) {
+        if (k == own) continue;
+        EXPECT_FALSE(overlap(t.box, dots[k].first)) << f->slug << ": \"" << t.text << "\" over the mark of " << c.starts[k];
+        if (!led) {
+          const auto middle_to = [&](const Box& b) {
+            return std::hypot((t.box.left + t.box.right - b.left - b.right) / 2,
+                              (t.box.top + t.box.bottom - b.top - b.bottom) / 2);
+          };
+          EXPECT_GT(gap(t.box, dots[k].first), gap(t.box, dots[own].first))
+              << f->slug << ": \"" << t.text << "\" nearer the mark of " << c.starts[k];
+          // A network's label is centred nearer its own disc too (a plot's text stands beside its dot).
+          if (dots[k].second >= 8) {
+            EXPECT_GT(middle_to(dots[k].first), middle_to(dots[own].first))
+                << f->slug << ": \"" << t.text << "\" centred nearer the mark of " << c.starts[k];
+          }
+        }
+      }
+    }
+    EXPECT_GE(checked, 9u) << f->slug;
+  }
+}
+
+// The bars of a list with one entry per node are the nodes as the edges number them, from 0 (the tallest
+// bar of gravity accessibility on 16 nodes is node 12, not "entry 13"); the rows and columns of a grid
+// whose inputs count them from 0 are numbered from 0.
+TEST(TruthFiguresLabels, NodesAndRowsNumberedAsTheInputs) {
+  const std::string edges =
+      "0-1 4; 0-2 2.5; 2-3 3; 0-4 4; 0-5 7; 3-6 2.5; 4-7 2; 3-8 5; 7-9 4; 8-10 3; 6-11 5; 2-12 2; 10-13 2; "
+      "13-14 4; 6-15 5; 0-10 1; 5-12 1; 9-12 1; 8-7 9; 13-6 9; 4-14 6; 3-0 3; 15-3 6";
+  const std::vector<DrawnFigure> figures = drawn_figures(
+      R"({"key":"orv_gravity_accessibility","inputs":{"edges":")" + edges +
+      R"(","opportunities":[100,50,80,20,10,60,30,90,40,70,15,25,35,45,55,65],"beta":2,"impedance":"power"}})");
+  const auto bars = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) { return f.kind == "series"; });
+  ASSERT_NE(bars, figures.end());
+  std::vector<std::string> under;  // the texts under the plot: the bars' names and the axis title
+  for (const PlacedText& t : bars->drawing.texts)
+    if (t.box.top >= k_plot_frame.bottom) under.push_back(t.text);
+  EXPECT_NE(std::find(under.begin(), under.end(), "Node"), under.end());
+  EXPECT_NE(std::find(under.begin(), under.end(), "0"), under.end());
+  EXPECT_EQ(std::find(under.begin(), under.end(), "16"), under.end());
+  EXPECT_EQ(std::find(under.begin(), under.end(), "Entry"), under.end());
+  EXPECT_NE(bars->caption.find("nodes numbered from 0"), std::string::npos) << bars->caption;
+
+  // The watershed's mask on a 9 x 9 grid whose inputs count rows from 0 at the north: rows 0 to 8.
+  std::string dem;
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c) dem += (c ? ", " : r ? "; " : "") + std::to_string(100 + 10 * r + (c - 4) * (c - 4));
+  const std::vector<DrawnFigure> masks = drawn_figures(
+      R"({"key":"orv_watershed_delineation","inputs":{"dem":")" + dem + R"(","cell_size":"30 m","row":8,"col":4}})");
+  const auto matrix = std::find_if(masks.begin(), masks.end(), [](const DrawnFigure& f) { return f.kind == "matrix"; });
+  ASSERT_NE(matrix, masks.end());
+  std::vector<std::string> texts;
+  for (const PlacedText& t : matrix->drawing.texts) texts.push_back(t.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "8"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "9"), texts.end());
+  EXPECT_NE(matrix->caption.find("numbered from 0"), std::string::npos) << matrix->caption;
+}
+
+// A value printed in a grid cell stays inside that cell (a 9 x 9 elevation grid of values like 101.3 ran
+// them over the borders: "101.397.6"), with fewer digits where the cell is narrow.
+TEST(TruthFiguresLabels, GridValuesInsideTheirCells) {
+  std::string dem;
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 9; ++c)
+      dem += (c ? ", " : r ? "; " : "") + num_format_fixed(101.3 + 40.7 * r * r / 8.0 - 3.1 * c + 0.1 * ((r + c) % 3), 1);
+  for (const char* key : {"orv_d8_flow_direction", "orv_d8_flow_accumulation"}) {
+    const std::vector<DrawnFigure> figures = drawn_figures(std::string(R"({"key":")") + key +
+                                                           R"(","inputs":{"dem":")" + dem + R"(","cell_size":"30 m"}})");
+    std::size_t inside = 0;
+    for (const DrawnFigure& f : figures) {
+      std::vector<Box> cells;
+      for (std::size_t at = f.svg.find("<rect"); at != std::string::npos; at = f.svg.find("<rect", at + 1)) {
+        const std::string_view tag = std::string_view(f.svg).substr(at, f.svg.find('>', at) - at);
+        if (!attribute(tag, "fill-opacity")) continue;
+        const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y");
+        cells.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+      }
+      for (const PlacedText& t : f.drawing.texts) {
+        const double cx = (t.box.left + t.box.right) / 2, cy = (t.box.top + t.box.bottom) / 2;
+        const auto cell = std::find_if(cells.begin(), cells.end(), [&](const Box& b) {
+          return b.left <= cx && cx <= b.right && b.top <= cy && cy <= b.bottom;
+        });
+        if (cell == cells.end()) continue;
+        ++inside;
+        EXPECT_GE(t.box.left, cell->left - k_slack) << f.slug << ": " << t.text;
+        EXPECT_LE(t.box.right, cell->right + k_slack) << f.slug << ": " << t.text;
+      }
+    }
+    EXPECT_GE(inside, 81u) << key;
   }
 }
 
@@ -679,6 +844,20 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
     EXPECT_EQ(labels > 0, c.labelled) << f->slug;
     EXPECT_GE(labels, c.least) << f->slug;
   }
+}
+
+// Seven network indices side by side: the formula "e / v" keeps its small e under its bar (E reads as
+// another quantity).
+TEST(TruthFiguresBars, FormulaNamesKeepTheirCase) {
+  const std::vector<DrawnFigure> figures = drawn_figures(
+      R"({"key":"orv_network_connectivity_indices","inputs":{"edges":"0-1; 1-2; 2-3; 3-4; 4-5; 5-6; 6-7; 7-8; 8-9; 9-10; 10-11; 12-13; 13-14; 14-12; 3-7; 0-5"}})");
+  const auto bars = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) { return f.kind == "bars"; });
+  ASSERT_NE(bars, figures.end());
+  std::vector<std::string> names;
+  for (const PlacedText& t : bars->drawing.texts)
+    if (t.class_name == "kop-t" && t.box.top >= k_plot_frame.bottom) names.push_back(t.text);
+  EXPECT_NE(std::find(names.begin(), names.end(), "e / v"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "E / v"), names.end());
 }
 
 // A bar's value is written inside the plot frame and off its bar, however tall the bar.

@@ -140,15 +140,22 @@ std::optional<FigSketch> fig_build_matrix(const FigPlanState& plan) {
     const std::optional<std::vector<std::vector<double>>> rows = fig_value_as_matrix(v.value);
     if (!rows || rows->size() * rows->front().size() <= 1) continue;
     const std::size_t r = rows->size(), c = rows->front().size();
+    // Rows and columns as the inputs count them: from 0 where an input says so ("row 0 to the north",
+    // "outlet row (from 0, north)"), else from 1.
+    const bool from_zero = std::any_of(plan.input_infos.begin(), plan.input_infos.end(), [](const FigInputInfo& info) {
+      return info.label.find("row 0") != std::string::npos || info.label.find("from 0") != std::string::npos;
+    });
+    const std::size_t base = from_zero ? 0 : 1;
     std::vector<std::string> row_labels, column_labels;
-    for (std::size_t i = 1; i <= r; ++i) row_labels.push_back(std::to_string(i));
-    for (std::size_t j = 1; j <= c; ++j) column_labels.push_back(std::to_string(j));
+    for (std::size_t i = 0; i < r; ++i) row_labels.push_back(std::to_string(i + base));
+    for (std::size_t j = 0; j < c; ++j) column_labels.push_back(std::to_string(j + base));
     FigSketch sketch;
     sketch.title = fig_computed_title(fig_title_part(v.label.empty() ? v.name : v.label)) + " (" +
                    std::to_string(r) + " x " + std::to_string(c) + ")";
     sketch.body = fig_build_heatmap(*rows, row_labels, column_labels, plan.headline);
     sketch.caption = "Each cell is one entry of " + v.name +
-                     " for your inputs (row by row; shade by size and sign).";
+                     " for your inputs (row by row" + (from_zero ? ", rows and columns numbered from 0 as in the inputs" : "") +
+                     "; shade by size and sign).";
     return sketch;
   }
   return std::nullopt;

@@ -112,9 +112,29 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
   return sketch;
 }
 
+// Whether the entries of the list are the nodes of the capability's network, which its edges number from
+// 0: its meaning says "each node", or it says of each nothing else and runs beside a list of as many
+// entries that does ("distance to it" beside "nearest facility of each node").
+bool entries_are_nodes(const FigPlanState& plan, const FigValue& list) {
+  if (std::none_of(plan.input_infos.begin(), plan.input_infos.end(),
+                   [](const FigInputInfo& info) { return info.type == "edges"; }))
+    return false;
+  const auto each = [](const std::string& meaning) { return meaning.find("each ") != std::string::npos; };
+  const auto each_node = [](const std::string& meaning) { return meaning.find("each node") != std::string::npos; };
+  if (each_node(list.label)) return true;
+  if (each(list.label)) return false;
+  return std::any_of(plan.values.begin(), plan.values.end(), [&](const FigValue& v) {
+    return v.value.is_array() && v.value.size() == list.value.size() && each_node(v.label);
+  });
+}
+
 FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>& lists) {
   const ListOutput& first = lists.front();
   const std::size_t n = first.numbers.size();
+  // Nodes as the inputs number them; other entries counted from 1, as a reader counts a list.
+  const bool nodes = entries_are_nodes(plan, *first.value);
+  const std::size_t base = nodes ? 0 : 1;
+  const std::string axis = nodes ? "Node" : "Entry";
   const bool whole = whole_numbered(first.numbers);
   std::vector<const ListOutput*> members{&first};
   for (std::size_t i = 1; i < lists.size() && members.size() < k_series_max; ++i) {
@@ -141,20 +161,21 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
       break;
     }
     if (categories.empty())
-      for (std::size_t i = 1; i <= n; ++i) categories.push_back(std::to_string(i));
+      for (std::size_t i = 0; i < n; ++i) categories.push_back(std::to_string(i + base));
     std::vector<FigBarSeries> series;
     for (const ListOutput* m : members)
       series.push_back({m->value->name, std::vector<std::optional<double>>(m->numbers.begin(), m->numbers.end())});
-    body = fig_bar_chart(categories, series, {}, "Entry", value_label, plan.headline);
+    body = fig_bar_chart(categories, series, {}, axis, value_label, plan.headline);
   } else {
     std::vector<FigLineSeries> series;
     for (const ListOutput* m : members) {
       FigLineSeries line{m->value->name, {}};
       line.points.reserve(n);
-      for (std::size_t i = 0; i < n; ++i) line.points.push_back(FigPoint{static_cast<double>(i + 1), m->numbers[i]});
+      for (std::size_t i = 0; i < n; ++i) line.points.push_back(FigPoint{static_cast<double>(i + base), m->numbers[i]});
       series.push_back(std::move(line));
     }
-    body = fig_line_chart(series, {}, 1.0, static_cast<double>(n), "Entry", value_label, std::nullopt, "",
+    body = fig_line_chart(series, {}, static_cast<double>(base), static_cast<double>(n - 1 + base), axis, value_label,
+                          std::nullopt, "",
                           plan.headline, {.discrete = true});
   }
 
@@ -165,7 +186,7 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
                                      : "The computed " + fig_join(names, ", ");
   sketch.body = std::move(body);
   sketch.caption = "Every entry of " + fig_join(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
-                   " entries" + (members.size() > 1 ? ", " + first.value->name + " first" : "") + ": " +
+                   (nodes ? " entries, one per node, nodes numbered from 0 as in the edges" : " entries") + (members.size() > 1 ? ", " + first.value->name + " first" : "") + ": " +
                    fig_join(shown, ", ") + (n > k_caption_numbers ? ", ..." : "") + ").";
   return sketch;
 }

@@ -286,6 +286,11 @@ std::string fig_entry_label(const FigValueRef& ref) {
 
 std::string fig_capitalize(std::string_view text) {
   if (text.empty()) return {};
+  // A formula that opens with a one-letter symbol ("e / v", "e - v + p") keeps it: a capital names
+  // another quantity.
+  const bool formula = text.size() >= 3 && text[0] >= 'a' && text[0] <= 'z' && text[1] == ' ' &&
+                       std::string_view("/+-*=<>^").find(text[2]) != std::string_view::npos;
+  if (formula) return std::string(text);
   std::size_t pos = 0;
   const char32_t first = utf8_next(text, pos);
   std::string out = utf8_encode(char_upper(first));

@@ -97,6 +97,7 @@ std::string fig_entry_label(const FigValueRef& ref);
 // program identifier ("R_gauss", "n_visible") its meaning's head, cut to `room` characters; the symbol when
 // no meaning is declared.
 std::string fig_reader_name(std::span<const FigValue> values, const FigValueRef& ref, std::size_t room);
+// The first letter as a capital; a formula that opens with a one-letter symbol ("e / v") is kept as it is.
 std::string fig_capitalize(std::string_view text);
 std::string fig_char_lower(char32_t c, std::string_view rest);
 std::string fig_label_before_paren(std::string_view text);

@@ -51,6 +51,21 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a text's box covers another dot of the frame or lies as near one as to its own mark at the pixel
+// (px, py): a reader pairs a text with the dot nearest to it.
+bool nearer_another_dot(const PlotFrame& frame, const std::array<double, 4>& box, double px, double py) {
+  const double own = fig_box_gap(box, px, py);
+  return std::any_of(frame.dots.begin(), frame.dots.end(), [&](const auto& d) {
+    const double cx = (d[0] + d[2]) / 2, cy = (d[1] + d[3]) / 2;
+    const bool over = box[0] < d[2] && d[0] < box[2] && box[1] < d[3] && d[1] < box[3];
+    return std::hypot(cx - px, cy - py) > 1 && (over || fig_box_gap(box, cx, cy) <= own + 0.01);
+  });
+}
+
+}  // namespace
+
 bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text) {
   if (text.empty() || !mfig_drawable(frame, x, y)) return false;
@@ -64,7 +79,7 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   // other height) moved by its own width or height.
   const bool centred = anchor == "middle" && dx == 0;
   const double w = fig_text_width(text, font), h = font.size;
-  const MfigPlace places[] = {{px, py, anchor},
+  const MfigPlace asked_places[] = {{px, py, anchor},
                               {px - 2 * dx, py, mirrored},
                               {px, other_y, anchor},
                               {px - 2 * dx, other_y, mirrored},
@@ -84,6 +99,10 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     const std::optional<std::array<double, 4>> leader = mfig_leader_to(mark_x, mark_y, 4, mfig_text_box(place, text, font));
     return !leader || !mfig_leader_crosses(frame, *leader, mark_x, mark_y);
   };
+  // Only places nearer the text's own point than any other dot, in every search below.
+  std::vector<MfigPlace> places;
+  for (const MfigPlace& place : asked_places)
+    if (!nearer_another_dot(frame, mfig_text_box(place, text, font), mark_x, mark_y)) places.push_back(place);
   std::optional<MfigPlace> free;
   for (const MfigPlace& place : places)
     if (mfig_free_place(frame, std::span(&place, 1), text, font) && leader_clear(place)) {
@@ -105,8 +124,13 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     const std::array<double, 4> box = mfig_text_box(asked, text, font);
     // Nor on a kept mark: a text over another point reads as that point's.
     const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
-    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
-                         std::any_of(frame.marks.begin(), frame.marks.end(), on);
+    // Nor run into another text: a few pixels of air keep two texts from reading as one.
+    const auto beside = [&](const auto& b) {
+      return box[0] - 3 < b[2] && b[0] < box[2] + 3 && box[1] < b[3] && b[1] < box[3];
+    };
+    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
+                         std::any_of(frame.marks.begin(), frame.marks.end(), on) ||
+                         nearer_another_dot(frame, box, mark_x, mark_y);
     if (covered) return false;
     free = asked;
   }
@@ -194,13 +218,18 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
     if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||
         box[3] > k_plot_frame.bottom ||
         std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
-        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
+                    [&](const auto& b) { return near(box, b) || (box[0] - 3 < b[2] && b[0] < box[2] + 3 && box[1] < b[3] && b[1] < box[3]); }) ||
         std::any_of(strokes.begin(), strokes.end(),
                     [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
       continue;
     const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
-    // A leader over another text, mark or leader would pair the text with the wrong point.
-    if (leader && mfig_leader_crosses(frame, *leader, px, py)) continue;
+    // A leader over another text, mark or leader would pair the text with the wrong point; without a
+    // leader, so would a place nearer another dot.
+    if (leader ? mfig_leader_crosses(frame, *leader, px, py) ||
+                     std::any_of(frame.dots.begin(), frame.dots.end(), [&](const auto& b) { return near(box, b); })
+               : nearer_another_dot(frame, box, px, py))
+      continue;
     mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
     mfig_keep_text_box(frame, place, text, font);
     if (leader) {

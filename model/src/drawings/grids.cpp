@@ -64,10 +64,23 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, double cel
 
 }  // namespace
 
-std::string mfig_grid_value_text(double v, double cell_width) {
-  // The answer's digits where the cell holds them, else four.
+namespace {
+
+// The answer's digits where the room holds them, else the fewest digits down to two that it holds; empty
+// when even those run past it (into the next cell, where they read as that cell's).
+std::string value_in_room(double v, double room, std::string_view class_name) {
   std::string text = fig_answer_number_text(v);
-  return fig_class_text_width(text, k_legend_text) > cell_width - 1 - 10 ? mfig_num4(v) : text;
+  for (unsigned digits = 4; fig_class_text_width(text, class_name) > room; --digits) {
+    if (digits < 2) return {};
+    text = mfig_num(v, digits);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string mfig_grid_value_text(double v, double cell_width) {
+  return value_in_room(v, cell_width - 1 - 10, k_legend_text);
 }
 
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
@@ -99,10 +112,8 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
       // room for its one line of 13 px text).
       if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
-      const std::string text = corner_values ? mfig_grid_value_text(v, cell_width) : [&] {
-        std::string t = fig_answer_number_text(v);
-        return fig_class_text_width(t, k_bold_text) > w - 8 ? mfig_num4(v) : t;
-      }();
+      const std::string text = corner_values ? mfig_grid_value_text(v, cell_width) : value_in_room(v, w - 8, k_bold_text);
+      if (text.empty()) continue;
       // fig_on_shade darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
         figkit_text_in_bounds(canvas, x + 5, y + 15, "start", fig_on_shade(k_legend_text), text);

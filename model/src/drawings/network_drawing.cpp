@@ -134,12 +134,20 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   std::vector<MfigBox> taken = layout.node_labels;
   taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
-  // A reader pairs a label with the disc nearest to it: no place lies nearer another disc than its own.
+  // A reader pairs a label with the disc nearest to it, from its edge and from its middle: a long text that
+  // ends by its own disc while it runs under the next one reads as that one's ("8: demand 40" under node 9).
   const auto nearest_own = [&](const Placed& a) {
-    const std::array<double, 4> box{a.box.left, a.box.top, a.box.right, a.box.bottom};
-    const double own = fig_box_gap(box, p.x, p.y);
+    // The gap from the text to a disc's square, and from its middle to the disc's centre.
+    const auto disc_gap = [&](const MfigPoint& q) {
+      return std::hypot(std::max({0.0, a.box.left - q.x - 10, q.x - 10 - a.box.right}),
+                        std::max({0.0, a.box.top - q.y - 10, q.y - 10 - a.box.bottom}));
+    };
+    const double mx = (a.box.left + a.box.right) / 2, my = (a.box.top + a.box.bottom) / 2;
+    const double own = disc_gap(p), own_middle = std::hypot(mx - p.x, my - p.y);
     for (std::size_t k = 0; k < layout.positions.size(); ++k)
-      if (k != i && fig_box_gap(box, layout.positions[k].x, layout.positions[k].y) < own) return false;
+      if (k != i && (disc_gap(layout.positions[k]) <= own + 1 ||
+                     std::hypot(mx - layout.positions[k].x, my - layout.positions[k].y) <= own_middle))
+        return false;
     return true;
   };
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
