@@ -1004,6 +1004,10 @@ TEST(WordsSentences, ChoicesBesideValuesAndWishes) {
       // A verb of choosing, where no list of results waits for a number, wishes for a choice.
       {"orv_tissot_indicatrix", "choose sinusoidal", "set projection sinusoidal"},
       {"orv_tissot_indicatrix", "pick the mollweide", "set projection mollweide"},
+      // A verb of switching sets the page's own choice named like another page; a page it has no choice
+      // of is still opened.
+      {"orv_tissot_indicatrix", "switch to plate carree", "set projection equirectangular"},
+      {"orv_tissot_indicatrix", "switch to the web map tile", "open orvalis/orv_web_map_tile"},
       {"orv_geodesic_destination", "GRS 80 ellipsoid", "set ellipsoid GRS80"},
       {"orv_utm_zone", "set lat 5 \U0001F642", "set lat 5"},
       {"orv_utm_zone", "set lat \U0001F642", "message: \"\U0001F642\" is no value for lat: it takes a number"},
@@ -1171,6 +1175,8 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "go to Tissot's indicatrix and choose sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
       {"", "decode the geohash u33dc0", "message: nothing was opened: \"u33dc0\" is no value the page ..."},
       {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
+      // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
+      {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
   };
   expect_plans(cases);
 }

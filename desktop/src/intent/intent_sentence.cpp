@@ -354,9 +354,11 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
-// The number at `i` written against the letters after it in the sentence ("2SFCA").
+// The number at `i` written against the letters after it in the sentence ("2SFCA"); a hemisphere's
+// letter after it makes a coordinate ("60.39N"), no name.
 bool glued_to_name(std::string_view sentence, const Words& words, std::size_t i) {
   if (i + 1 >= words.size() || words[i].typed.empty() || words[i + 1].typed.empty()) return false;
+  if (intent_listed(words[i + 1].lower, {"n", "s", "e", "w"})) return false;
   const std::string joined = words[i].typed + words[i + 1].typed;
   const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   return letter(words[i + 1].typed.front()) && sentence.find(joined) != std::string_view::npos;
