@@ -420,6 +420,8 @@ TEST(WordsValuesSentences, ValuesWrittenTheUsualWaysPlanOnThePages) {
       {"orv_geodesic_destination", "set lat1 to 48 deg 51 min 24 sec", "set lat1 48.8566666667"},
       {"orv_geodesic_destination", "set lat1 to 40° 26′ 46″ N", "set lat1 40.4461111111"},
       {"orv_geodesic_destination", "set distance five km", "set distance 5 km"},
+      // A fraction written without its zero: never its digits alone, ten times the value.
+      {"orv_gravity_accessibility", "beta point five", "set beta 0.5"},
       {"orv_geodesic_destination", "set distance 5 parsecs",
        "message: \"parsecs\" is not a unit the window knows: distance takes m, km, cm, mm, mi, nmi, ft, yd"},
       {"orv_geodesic_destination", "set azimuth 30 grads",
@@ -983,6 +985,8 @@ TEST(WordsSentences, FigureQuestionsAndFullSize) {
       {"orv_geodesic_destination", "show me figure number 2 full size", "enlarge 2"},
       {"orv_geodesic_destination", "maximise figure 2", "enlarge 2"},
       {"orv_geodesic_destination", "make figure two full size", "enlarge 2"},
+      // An ordinal after a verb of enlarging counts the figures as "the second figure" does.
+      {"orv_watershed_delineation", "show figures then enlarge the second", "tab figures; enlarge 2"},
   };
   expect_plans(cases);
 }
@@ -997,6 +1001,13 @@ TEST(WordsSentences, ChoicesBesideValuesAndWishes) {
       {"orv_geodesic_polygon_area", "we need it on grs80", "set ellipsoid GRS80"},
       {"orv_tissot_indicatrix", "I'd like the mollweide", "set projection mollweide"},
       {"orv_tissot_indicatrix", "I need the equirectangular one", "set projection equirectangular"},
+      // A verb of choosing, where no list of results waits for a number, wishes for a choice.
+      {"orv_tissot_indicatrix", "choose sinusoidal", "set projection sinusoidal"},
+      {"orv_tissot_indicatrix", "pick the mollweide", "set projection mollweide"},
+      // A verb of switching sets the page's own choice named like another page; a page it has no choice
+      // of is still opened.
+      {"orv_tissot_indicatrix", "switch to plate carree", "set projection equirectangular"},
+      {"orv_tissot_indicatrix", "switch to the web map tile", "open orvalis/orv_web_map_tile"},
       {"orv_geodesic_destination", "GRS 80 ellipsoid", "set ellipsoid GRS80"},
       {"orv_utm_zone", "set lat 5 \U0001F642", "set lat 5"},
       {"orv_utm_zone", "set lat \U0001F642", "message: \"\U0001F642\" is no value for lat: it takes a number"},
@@ -1158,6 +1169,14 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "convert ECEF to lat and lon", "message: Not understood..."},
       {"", "what's the weather in Paris tomorrow", "message: Not understood..."},
       {"", "what's the population of Tokyo", "message: Not understood..."},
+      // A value or a choice beside the page's name is set on the page opened, or nothing is opened:
+      // never an open reported done with the value dropped.
+      {"", "open tissot's indicatrix sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
+      {"", "go to Tissot's indicatrix and choose sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
+      {"", "decode the geohash u33dc0", "message: nothing was opened: \"u33dc0\" is no value the page ..."},
+      {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
+      // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
+      {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
   };
   expect_plans(cases);
 }

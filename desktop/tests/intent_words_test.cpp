@@ -83,7 +83,7 @@ TEST(IntentNumbers, Reading) {
       {"three point one four", 0, "3.14", 3.14, "", 4},
       {"three point", 0, "3", 3, "", 1},
       {"three point ten", 0, "3", 3, "", 1},
-      {"point five", 0, nullptr, 0, "", 0},
+      {"point five", 0, "0.5", 0.5, "", 2},  // the fraction, never "five" read alone
       {"hundred", 0, nullptr, 0, "", 0},
       {"zero", 0, "0", 0, "", 1},
       {"set x to 5", 3, "5", 5, "", 1},

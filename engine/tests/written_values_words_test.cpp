@@ -139,6 +139,15 @@ TEST(WordsValuesNumbers, ReadsNumberWordsAndUnitsByTheEngineTable) {
   const auto half = written_number_at(blank_words("half a degree"), 0);
   ASSERT_TRUE(half);
   EXPECT_EQ(half->value, 0.5);
+  // A fraction written without its zero is the fraction, never its digits alone ("beta point five").
+  const std::pair<const char*, double> fractions[] = {{"point five", 0.5}, {"point two five", 0.25}, {"zero point five", 0.5}};
+  for (const auto& [text, value] : fractions) {
+    const auto read = written_number_at(blank_words(text), 0);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(read->value, value) << text;
+    EXPECT_EQ(read->used, blank_words(text).size()) << text;
+  }
+  EXPECT_FALSE(written_number_at(blank_words("point 48.85"), 0));  // "first point 48.85 2.35" names a point
   const auto nautical = written_number_at(blank_words("2 nautical miles"), 0);
   ASSERT_TRUE(nautical);
   EXPECT_EQ(nautical->unit.value_or(""), "nmi");

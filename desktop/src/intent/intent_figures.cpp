@@ -208,8 +208,10 @@ std::optional<std::uint64_t> intent_figure_number_written(const Words& words) {
 }
 
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
-  // "the second one" counts figures as "the second figure" does.
-  if (intent_has_any_word(words, intent_figure_nouns()) || intent_has_word(words, "one")) {
+  // "the second one" counts figures as "the second figure" does, and so does an ordinal after a verb of
+  // enlarging ("enlarge the second").
+  if (intent_has_any_word(words, intent_figure_nouns()) || intent_has_word(words, "one") ||
+      (enlarge_asked(words) && intent_read_ordinal(words, 99))) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
     if (const auto k = intent_figure_number_written(words)) return numbered(*k, screen);

@@ -256,11 +256,15 @@ IntentAnswer intent_read_where_values(const Words& words, const IntentScreen& sc
 
 IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   if (screen.view != "capability" || words.size() < 2) return IntentNotMine{};
-  const bool use = intent_listed(words[0].lower, {"use", "open"});
+  // "switch to the plate carrée" uses as "use" does: a page's own choice before a page of that name.
+  static constexpr std::string_view k_switching[] = {"switch to", "switch over to", "change to"};
+  const std::optional<std::size_t> used =
+      intent_listed(words[0].lower, {"use", "open"}) ? std::optional<std::size_t>(1) : intent_leading_phrase_words(words, k_switching);
+  const bool use = used.has_value();
   // "show the variogram" shows the page's figure of that name before it looks for another page.
   const std::optional<std::size_t> look = intent_leading_phrase_words(words, k_look_phrases);
   if (!use && !look) return IntentNotMine{};
-  const Words rest = after(words, use ? 1 : *look);
+  const Words rest = after(words, use ? *used : *look);
   if (rest.empty()) return IntentNotMine{};
   if (!use && rest.size() == 1 && intent_listed(rest[0].lower, {"answer", "answers", "result", "results", "output"})) {
     if (screen.answer_values.empty()) return IntentNotMine{};

@@ -354,18 +354,25 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
   return fmt::format("The page refuses this value of {}: {}", *named, message);
 }
 
-// The number at `i` written against the letters after it in the sentence ("2SFCA").
+// The number at `i` written against the letters after it in the sentence ("2SFCA"); a hemisphere's
+// letter after it makes a coordinate ("60.39N"), no name.
 bool glued_to_name(std::string_view sentence, const Words& words, std::size_t i) {
   if (i + 1 >= words.size() || words[i].typed.empty() || words[i + 1].typed.empty()) return false;
+  if (intent_listed(words[i + 1].lower, {"n", "s", "e", "w"})) return false;
   const std::string joined = words[i].typed + words[i + 1].typed;
   const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   return letter(words[i + 1].typed.front()) && sentence.find(joined) != std::string_view::npos;
 }
 
+using PageOpened = std::function<std::optional<act::Open>(const Words&)>;
+std::optional<IntentAnswer> open_with_carried(const Words& words, const act::Open& open, const IntentScreen& screen,
+                                              const PageOpened& opens);
+Words fold_signed_numbers(Words words);
+
 // Off a capability page, words that describe a capability without a verb and without values ("which
 // slippy map tile a point falls in", "ECEF to lat lon") open its page when one page fits them, and list
 // the pages when several do; nothing when no page holds most of their words.
-std::optional<IntentReading> open_described(const Words& words, std::string_view sentence) {
+std::optional<Result<IntentReading, std::string>> open_described(const Words& words, std::string_view sentence) {
   // A verb of working something out asks for the page that does it ("turn a geohash back into
   // coordinates"); any other verb of the window is read by its own reader.
   if (words.empty() || words.size() > 12 ||
@@ -381,8 +388,22 @@ std::optional<IntentReading> open_described(const Words& words, std::string_view
   if (query.size() < 2) return std::nullopt;
   std::vector<SearchHit> fit = intent_pages_described(words, sentence);
   if (fit.empty()) return std::nullopt;
-  if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
-    return IntentReading{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt, std::nullopt};
+  if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score)) {
+    const act::Open open{fit[0].model_id, fit[0].key};
+    // A number glued to a name ("2SFCA") is no value carried.
+    Words loose;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (!glued_to_name(sentence, words, i)) loose.push_back(words[i]);
+    const std::optional<IntentAnswer> carried = open_with_carried(loose, open, IntentScreen{}, [&](const Words& fewer) {
+      const std::vector<SearchHit> again = intent_pages_described(fewer, intent_join_typed(fewer));
+      return again.empty() ? std::nullopt : std::optional<act::Open>(act::Open{again[0].model_id, again[0].key});
+    });
+    if (!carried) return IntentReading{{open}, std::nullopt, std::nullopt};
+    if (const auto* actions = std::get_if<IntentActions>(&*carried))
+      return IntentReading{actions->actions, actions->reply, std::nullopt};
+    if (const auto* message = std::get_if<IntentMessage>(&*carried)) return message->text;
+    return std::nullopt;
+  }
   std::string titles;
   for (std::size_t i = 0; i < fit.size() && i < 4; ++i) titles += (i ? "; " : "") + fit[i].title;
   return IntentReading{{act::Search{std::string(sentence)}},
@@ -405,7 +426,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
-  if (std::optional<IntentReading> described = open_described(words, sentence)) return std::move(*described);
+  if (auto described = open_described(words, sentence)) return std::move(*described);
   if (question) {
     const Reading reading = search_read_question(sentence);
     if (const NotRead* missed = std::get_if<NotRead>(&reading))
@@ -593,7 +614,17 @@ const std::vector<ClauseReaderRow>& clause_readers() {
        [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); }},
       {"open", "opening a capability or a model by its name",
        [](const Words& words, ClauseContext& c) {
-         return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+         IntentAnswer answer = intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+         const auto* actions = std::get_if<IntentActions>(&answer);
+         if (const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr)
+           if (std::optional<IntentAnswer> carried = open_with_carried(words, *open, c.screen, [&](const Words& fewer) {
+                 IntentAnswer again = intent_read_open(fewer, c.later_symbols, c.screen.view == "capability");
+                 const auto* taken = std::get_if<IntentActions>(&again);
+                 const auto* reopened = taken && taken->actions.size() == 1 ? std::get_if<act::Open>(&taken->actions.front()) : nullptr;
+                 return reopened ? std::optional<act::Open>(*reopened) : std::nullopt;
+               }))
+             return std::move(*carried);
+         return answer;
        }},
       // Late, so that no clause another reader takes is read as one: "the p value", "expected G".
       {"terse question", "a value of the answer named alone",
@@ -634,9 +665,11 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
 }
 
 // Words that wish for a value or a choice without a verb of setting: "what about plate carrée", "let's
-// use 2 columns"; going back to a value ("go back to mollweide") wishes for it too.
-constexpr std::string_view k_wish_leads[] = {"what about", "how about", "let's use",     "lets use",
-                                             "let's try",  "lets try",  "let's go with", "go with"};
+// use 2 columns", "choose sinusoidal" where no list of results waits for a number; going back to a value
+// ("go back to mollweide") wishes for it too.
+constexpr std::string_view k_wish_leads[] = {"what about", "how about", "let's use", "lets use", "let's try",
+                                             "lets try",   "let's go with", "go with", "choose",   "pick",
+                                             "select",     "opt for",  "go for"};
 
 // An answer that only sets inputs: what a clause read again in other words must come to.
 bool sets_only(const IntentAnswer& answer) {
@@ -920,6 +953,68 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
 IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
   const Words clause = mend_leading_verb(typed);
   return choices_beside_values(clause, read_clause_alone(clause, context), context);
+}
+
+// The keys of a capability's own words: its title, id and topic.
+std::vector<std::string> page_keys(std::string_view model, std::string_view capability) {
+  for (const IndexModel& index : data_model_index())
+    if (index.id == model)
+      for (const IndexTopic& topic : index.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (cap.id == capability) return intent_text_keys(cap.title + " " + cap.id + " " + topic.name);
+  return {};
+}
+
+// Words beside a page's name that carry a value or name a choice of that page ("decode the geohash
+// u33dc0", "open tissot's indicatrix sinusoidal") are set on the page opened, or nothing is opened: an
+// open that dropped them would report done what was not. Nothing when no word is carried.
+std::optional<IntentAnswer> open_with_carried(const Words& words, const act::Open& open, const IntentScreen& screen,
+                                              const PageOpened& opens) {
+  // The carried words are read on the page opened, where no open is carried again.
+  static thread_local bool carrying = false;
+  if (!open.capability || carrying) return std::nullopt;
+  IntentScreen opened = screen;
+  intent_apply_action(opened, open);
+  const std::vector<std::string> own = page_keys(open.model, *open.capability);
+  const auto carries = [&](const IntentWord& w) {
+    const std::vector<std::string> keys = intent_query_keys(intent_content_words({w.lower}));
+    if (keys.empty() || std::find(own.begin(), own.end(), keys.front()) != own.end()) return false;
+    // Digits that name the page ("2sfca") are no value: without them the words open no page, or another.
+    if (std::any_of(w.lower.begin(), w.lower.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      Words fewer;
+      for (const IntentWord& other : words)
+        if (&other != &w) fewer.push_back(other);
+      const std::optional<act::Open> again = opens(fewer);
+      return again && again->model == open.model && again->capability == open.capability;
+    }
+    return std::any_of(opened.fields.begin(), opened.fields.end(), [&](const IntentField& f) {
+      if (f.type != "choice") return false;
+      return std::any_of(f.choices.begin(), f.choices.end(), [&](const std::string& choice) {
+        const std::vector<std::string> named = intent_text_keys(choice);
+        return std::find(named.begin(), named.end(), keys.front()) != named.end();
+      });
+    });
+  };
+  const auto first = std::find_if(words.begin(), words.end(), carries);
+  if (first == words.end()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(first - words.begin());
+  // The carried words alone, then with the one or two words before them that may name their input.
+  for (const std::size_t back : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+    if (back > at) break;
+    std::size_t answers_computed = 0;
+    ClauseContext context{opened, {}, answers_computed};
+    carrying = true;
+    IntentAnswer read = read_clause(fold_signed_numbers(intent_words_between(words, at - back, words.size())), context);
+    carrying = false;
+    if (!sets_only(read)) continue;
+    auto& sets = std::get<IntentActions>(read);
+    sets.actions.insert(sets.actions.begin(), open);
+    return read;
+  }
+  return IntentMessage{fmt::format("nothing was opened: \"{}\" is no value the page {} reads as written; open it, "
+                                   "then set the value by its input's name",
+                                   unicode::echo_cut(intent_join_typed(intent_words_between(words, at, words.size()))),
+                                   opened.capability_name.empty() ? *open.capability : opened.capability_name)};
 }
 
 // The record of an empty page: only the theme, and the version on the home view, survive.

@@ -69,7 +69,8 @@ std::optional<WrittenNumber> read_number_words(const std::vector<WrittenWord>& w
       if (at == start && at + 1 < words.size() && written_is_article(words[at + 1].lower))
         return number(0.5, at + 2, end);
       break;
-    } else if (w == "point" && seen) {
+    } else if (w == "point" && (seen || at == start)) {
+      // "point five" is 0.5 as "zero point five" is; reading "five" alone would set ten times the value.
       std::string digits;
       std::size_t next = at + 1;
       for (; next < words.size(); ++next) {
