@@ -1269,6 +1269,9 @@ TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
       {"orv_knn_weights", "k is 4 neighbours", "set k 4"},
       {"orv_toa_reflectance", "day 100 of the year", "set doy 100"},
       {"orv_ground_sample_distance", "altitude 120 m above the ground", "set altitude 120 m"},
+      // A text input takes the word after its name, linked or not.
+      {"orv_geohash_decode", "set geohash u33dc0", "set geohash u33dc0"},
+      {"orv_geohash_decode", "set the geohash = u33dc0", "set geohash u33dc0"},
       // Words after the value that name something else stay unread.
       {"orv_knn_weights", "k = 3 kilograms", "message: Not understood: \"k = 3 kilograms\". ..."},
       {"orv_tissot_indicatrix", "what about the scale factor?", "message: ..."},
@@ -1531,6 +1534,12 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       {"orv_mollweide_forward", "what radius am I using", " | R (radius of the sphere) is set to 6371000 m."},
       {"orv_kernel_density", "what kernel is it using", " | kernel (...) is set to gaussian."},
       {"orv_knn_weights", "how many neighbours did I ask for", " | k (number of neighbours) is set to 2."},
+      // An input's name asked alone is its value, not a verb of enlarging; words that name an input's
+      // meaning better than the value a "how" implies ask the input; words of choosing list the choices.
+      {"orv_web_map_tile", "zoom?", " | zoom (zoom level (0-24)) is set to 10."},
+      {"orv_look_angles", "how high is the observer", " | h0 (observer ellipsoidal height) is set to 1600 m."},
+      {"orv_tissot_indicatrix", "what projections can I pick here",
+       " | projection (...) is one of: mercator, equirectangular, cylindrical_equal_area, sinusoidal, mollweide; it is set to mollweide."},
   };
   expect_plans(cases);
 }

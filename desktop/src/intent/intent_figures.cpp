@@ -237,6 +237,11 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return IntentActions{{act::PreviousFigure{}}, std::nullopt};
   }
   const bool enlarge = enlarge_asked(words);
+  // "zoom?" on a page with a zoom input asks its value: an input's own name alone is no verb of enlarging.
+  if (enlarge && words.size() == 1 &&
+      std::any_of(screen.fields.begin(), screen.fields.end(),
+                  [&](const IntentField& f) { return unicode::lower(f.symbol) == words.front().lower; }))
+    return IntentNotMine{};
   const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};

@@ -606,10 +606,24 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> choice_named;
   for (const IntentWord& w : asked)
     if (!intent_listed(w.lower, k_ordinary_words) && !intent_listed(w.lower, k_choosing_words)) choice_named.push_back(w);
+  // "what projections can I pick here", "which ellipsoids are available": the words of choosing that
+  // ask what may be taken, not what is taken, answer with the input's list of choices.
+  constexpr std::array<std::string_view, 12> offered_words = {"pick",  "choose",    "select",  "available", "options",
+                                                              "choices", "possible", "offered", "allowed",  "here",
+                                                              "there",  "can"};
+  const bool offered = intent_has_any_word(asked, offered_words);
+  std::erase_if(choice_named, [&](const IntentWord& w) { return intent_listed(w.lower, offered_words); });
   const IntentInputFound choice_found = intent_find_input(screen.fields, choice_named);
   if (const IntentField* const* input = std::get_if<const IntentField*>(&choice_found);
-      input && ((*input)->type == "choice" || (*input)->type == "boolean"))
+      input && ((*input)->type == "choice" || (*input)->type == "boolean")) {
+    if (offered && !(*input)->choices.empty()) {
+      std::string list;
+      for (const std::string& choice : (*input)->choices) list += (list.empty() ? "" : ", ") + choice;
+      return intent_reply(fmt::format("{} ({}) is one of: {}; it is set to {}.", (*input)->symbol, (*input)->meaning, list,
+                                      (*input)->value));
+    }
     return input_reply(**input);
+  }
   // "what is the azimuth set to?", "what are the supply nodes in the inputs", "what k0 did they put in":
   // a question about what was given answers from the inputs, never with an answer value of a like name.
   if (intent_has_any_word(words, intent_given_words())) {
@@ -754,6 +768,27 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
       if (!keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(held, key); }))
         return input_reply(field);
     }
+  }
+  // "how high is the observer": words that name an input's meaning better than the value found (the
+  // elevation angle, reached by the kind "how high" implies) ask for the input.
+  if (found.value) {
+    const std::vector<std::string> keys = question_keys(asked);
+    const std::vector<std::string> own = value_keys(*found.value);
+    const auto hits = [&](const std::vector<std::string>& held) {
+      return std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(held, key); });
+    };
+    const auto value_hits = hits(own);
+    std::vector<const IntentField*> better;
+    for (const IntentField& field : screen.fields)
+      if (hits(intent_text_keys(field.meaning + " " + field.symbol)) > value_hits) better.push_back(&field);
+    if (better.size() == 1) return input_reply(*better.front());
+    for (std::string_view word : how.implied)
+      if (better.size() > 1 && !word.empty()) {
+        std::vector<IntentWord> with_kind = asked;
+        with_kind.push_back(intent_word(word));
+        const IntentInputFound kind = intent_find_input(screen.fields, with_kind);
+        if (const IntentField* const* input = std::get_if<const IntentField*>(&kind)) return input_reply(**input);
+      }
   }
   if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));

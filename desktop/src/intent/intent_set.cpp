@@ -688,6 +688,13 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (j == words.size()) {
     IntentAnswer choice = intent_read_choice_set(words, screen, k, set_verb);
     if (!std::holds_alternative<IntentNotMine>(choice) || !set_verb) return choice;
+    // "set geohash u33dc0": a text input takes the one word after its name as its value, no link needed.
+    if (words.size() >= k + 2) {
+      const IntentInputFound text = intent_find_input(screen.fields, slice(k, words.size() - 1));
+      if (const IntentField* const* input = std::get_if<const IntentField*>(&text); input && (*input)->type == "text" &&
+          !no_letter_or_digit(words.back()))
+        return one_set((*input)->symbol, words.back().typed, std::nullopt);
+    }
     return unread_value(words, screen, k);
   }
   IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
