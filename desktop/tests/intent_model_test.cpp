@@ -814,6 +814,13 @@ TEST(WordsSentences, TheTabAndFigureOnView) {
   page.find("figures")->set("current", Json(2));
   EXPECT_EQ(plan_text("which tab am I on?", page), " | The figures tab.");
   EXPECT_EQ(plan_text("which figure is showing?", page).substr(0, 16), " | Figure 2 of 4");
+  // Any words that name nothing of the page may stand round the noun; none is enlarged, and it says so.
+  EXPECT_EQ(plan_text("what figure am I looking at", page).substr(0, 16), " | Figure 2 of 4");
+  EXPECT_EQ(plan_text("which figure is blown up right now", page).substr(0, 39),
+            " | No figure is enlarged. Figure 2 of 4");
+  EXPECT_EQ(plan_text("what tab is it on", page), " | The figures tab.");
+  // A word of the page asks about that instead of the one in view.
+  EXPECT_EQ(plan_text("which figure shows the gi values", page).substr(0, 16) == " | Figure 2 of 4", false);
   // A tab switched earlier in the sentence is the one asked about.
   EXPECT_EQ(plan_text("show the explanation, then which tab am I on", page).ends_with(" | The explanation tab."), true);
 }

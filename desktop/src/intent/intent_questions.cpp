@@ -420,13 +420,34 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
 std::optional<std::string> shown_part_reply(const std::vector<IntentWord>& words, const std::vector<IntentWord>& asked,
                                             const IntentScreen& screen) {
   if (screen.view != "capability" || !intent_listed(words[0].lower, {"which", "what", "what's", "whats"})) return std::nullopt;
+  // The other words may be any that name nothing of the page ("which figure is blown up right now",
+  // "what figure am I looking at"); one that names an input, a result, a choice or words of a figure's
+  // title asks about that ("which figure shows the azimuth").
+  std::vector<std::string> page_keys;
+  const auto add_keys = [&](std::string_view text) {
+    for (std::string& key : intent_text_keys(text)) page_keys.push_back(std::move(key));
+  };
+  for (const IntentField& field : screen.fields) {
+    add_keys(field.symbol);
+    page_keys.insert(page_keys.end(), field.meaning_keys.begin(), field.meaning_keys.end());
+    for (const std::string& choice : field.choices) add_keys(choice);
+  }
+  for (const IntentAnswerValue& value : screen.answer_values) {
+    add_keys(value.symbol);
+    add_keys(value.meaning);
+  }
+  for (const std::string& title : screen.figure_titles) add_keys(title);
+  const auto names_the_page = [&](const IntentWord& w) {
+    const std::vector<std::string> content = intent_content_words({w.lower});
+    if (content.empty()) return false;
+    const std::string key = intent_word_key(content.front());
+    return !key.empty() && std::find(page_keys.begin(), page_keys.end(), key) != page_keys.end();
+  };
   const auto only = [&](std::initializer_list<std::string_view> nouns) {
     bool named = false;
     for (const IntentWord& w : asked) {
       if (intent_listed(w.lower, nouns)) named = true;
-      else if (!intent_listed(w.lower, {"the", "i", "am", "we", "is", "are", "current", "currently", "open", "this",
-                                        "showing", "displayed", "visible", "selected", "in", "now", "one"}))
-        return false;
+      else if (names_the_page(w) || w.lower == "=" || written_is_numeral(w.lower)) return false;
     }
     return named;
   };
@@ -439,7 +460,10 @@ std::optional<std::string> shown_part_reply(const std::vector<IntentWord>& words
     if (screen.figure_titles.empty()) return "The page shows no figure now.";
     if (!number || *number == 0 || *number > screen.figure_titles.size())
       return fmt::format("The page shows all {} figures.", screen.figure_titles.size());
-    return fmt::format("Figure {} of {}: {}{}.", *number, screen.figure_titles.size(), screen.figure_titles[*number - 1],
+    // Asked which one is enlarged while none is: say so before naming the one in view.
+    const bool asks_enlarged = intent_has_any_word(asked, {"enlarged", "blown", "zoomed", "maximized", "maximised"});
+    return fmt::format("{}Figure {} of {}: {}{}.", asks_enlarged && !screen.enlarged_figure ? "No figure is enlarged. " : "",
+                       *number, screen.figure_titles.size(), screen.figure_titles[*number - 1],
                        screen.enlarged_figure ? ", enlarged" : "");
   }
   return std::nullopt;
