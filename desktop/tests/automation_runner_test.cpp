@@ -587,6 +587,22 @@ TEST_F(HostileRefusedMemory, AFrameWhoseMemoryIsRefusedEndsCleanly) {
   EXPECT_EQ(app_->automation->exit_status(), 1);
 }
 
+TEST_F(AutomationRunner, AnAskIsOkOnlyWhenItsQuestionIsAnswered) {
+  start_script(R"(["ask ndvi for red 0.1 and nir 0.5?"])");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(R"("ok":false,"error":"the question was not answered (NEEDS_INPUT))"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("blue, L"), std::string::npos) << lines[0];
+  ASSERT_NE(app_->cap_page(), nullptr);  // the page stays open to be finished
+
+  start_script(R"(["ask ndvi for red 0.1 and nir 0.5 with blue 0.05 and L 0.5?", "ask zzkq blorf"])");
+  const auto more = run_to_the_end();
+  ASSERT_EQ(more.size(), 3u);
+  EXPECT_NE(more[0].find(R"("ok":true)"), std::string::npos) << more[0];
+  EXPECT_NE(more[1].find(R"("ok":false,"error":"the question was not read: )"), std::string::npos) << more[1];
+}
+
 TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {
   ImGui::GetIO().DisplaySize = ImVec2(800.4f, 600);
   start_script(R"(["resize 800x600"])");

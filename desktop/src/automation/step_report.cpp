@@ -12,8 +12,10 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "action/state_snapshot.h"
+#include "app/action_names.h"
 #include "app/app.h"
 #include "base/unicode.h"
 #include "platform/platform_signals.h"
@@ -29,6 +31,21 @@ void print_line(const Json& object) {
   const std::string line = json_write(object) + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+}
+
+// A question that ends without its answer is not a step done: the report says why, while the page stays
+// open for the person to finish it.
+StepResult asked_outcome(const App& app, const StepResult& result) {
+  if (!result) return result;
+  if (app.not_read) return StepResult(fmt::format("the question was not read: {}", app.not_read->message));
+  const ReadAs* read = action_reading_on_screen(app);
+  if (read == nullptr || !read->outcome || *read->outcome == Outcome::Solved) return result;
+  std::string why = fmt::format("the question was not answered ({})", outcome_word(*read->outcome));
+  if (!read->message.empty())
+    why += ": " + read->message;
+  else if (!read->needs.empty())
+    why += fmt::format(": the page needs {}", fmt::join(read->needs, ", "));
+  return StepResult(why + "; the page stays open to finish it");
 }
 
 }  // namespace
@@ -56,7 +73,9 @@ Json action_report_object(const StepRunner& runner, const StepResult& result, co
   return line;
 }
 
-void action_report_step(StepRunner& runner, const App& app, const StepResult& result, const Json& with) {
+void action_report_step(StepRunner& runner, const App& app, const StepResult& step_result, const Json& with) {
+  const StepResult result = runner.asking ? asked_outcome(app, step_result) : step_result;
+  runner.asking = false;
   Json line = action_report_object(runner, result, with);
   if (!runner.script_mode && app.context != nullptr)
     line.set("state", action_state_echo_cut(action_state_snapshot(app, *app.context)));

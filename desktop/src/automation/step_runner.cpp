@@ -746,6 +746,7 @@ struct Visit {
     app_retry_refused_figures(app);
     ++runner.step_count;
     runner.last_action_text = action_to_text(step->action);
+    runner.asking = std::holds_alternative<act::Ask>(step->action);
     std::visit(CarryOut{runner, app, *step}, step->action);
   }
 

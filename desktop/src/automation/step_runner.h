@@ -162,6 +162,7 @@ struct StepRunner {
   std::optional<Recording> recording;  // the video being recorded
   std::optional<std::string> focused_text;  // the last set step whose input was brought into view on video
   bool any_failed = false;
+  bool asking = false;                 // the step being run is an ask: its report follows the answer's outcome
   bool script_mode = true;             // false when the control stream gives the steps
   // What the program exits with once the window closes: a script's run that never reaches its end fails,
   // so 1 until its closing line; 128 plus the signal that stopped a run.
