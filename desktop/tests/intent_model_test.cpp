@@ -801,6 +801,8 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_service_area", "which nodes can be reached", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
       {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) count is 4."},
       {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
+      // A symbol spelled in words, with a word that says only what kind of number it is.
+      {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
   };

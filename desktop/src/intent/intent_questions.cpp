@@ -325,9 +325,13 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   // The kind's key even where it is a stop word elsewhere ("number").
   if (!kind.empty()) keys.push_back(intent_word_key(kind));
   const BySymbol by_symbol = value_by_spelled_symbol(values, asked);
-  // Every other key must fit the value a symbol names, so that "r1 voltage" names nothing.
+  // Every other key must fit the value a symbol names, so that "r1 voltage" names nothing; a key that
+  // says only what kind of number it is fits any ("polsby popper score"), unless the question asks for that
+  // kind ("how many" asks for a number).
+  const std::string kind_key = kind.empty() ? std::string() : intent_word_key(kind);
   const bool symbol_fits = by_symbol.value && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
-    return holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key);
+    return holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key) ||
+           (intent_listed(key, k_generic_keys) && key != kind_key);
   });
   const std::vector<const IntentAnswerValue*> named = intent_values_named(values, keys);
   std::vector<const IntentAnswerValue*> exact;
