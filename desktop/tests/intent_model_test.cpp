@@ -729,6 +729,10 @@ TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
       {"orv_decimal_to_dms", "it's a longitude", "set axis longitude"},
       // A typo in the verb is mended before any reader takes the clause on its other words.
       {"orv_web_map_tile", "enlarg figure 1", "enlarge 1"},
+      // The number is the figure's even where its noun is mistyped; one out of range is refused, not
+      // dropped for the figure on screen.
+      {"orv_geodesic_destination", "enlarge figur 2", "enlarge 2"},
+      {"orv_geodesic_destination", "enlarge figur 9", "message: there are 4 figures, not 9"},
       {"orv_web_map_tile", "shwo the figures", "tab figures"},
       // A question about the window never acts; closing names what it closes.
       {"orv_quadrat_test", "is the sidebar open?", "message: The page has no answer to ..."},

@@ -269,8 +269,24 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
       if (!intent_listed(word.lower, k_current_words) && !title_query({word}).empty()) asked.push_back(word);
     if (!asked.empty()) return IntentMessage{intent_no_such_figure(asked, screen)};
   }
+  // A whole number the words above did not place (the noun mistyped: "enlarge figur 2") is the figure's
+  // number, never dropped for the one on screen.
+  // Not where an input is named ("at zoom 3 what's the tile row" on a page with a zoom input).
+  const bool names_an_input = std::any_of(words.begin(), words.end(), [&](const IntentWord& word) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(),
+                       [&](const IntentField& f) { return unicode::lower(f.symbol) == word.lower; });
+  });
+  std::optional<std::uint64_t> loose_number;
+  for (const IntentWord& word : names_an_input ? Words{} : words)
+    if (!word.lower.empty() && word.lower.size() < 4 &&
+        std::all_of(word.lower.begin(), word.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      loose_number = std::stoull(word.lower);
   if (named) {
     number = *named;
+  } else if (enlarge && loose_number) {
+    const Found found_number = numbered(*loose_number, screen);
+    if (const auto* message = std::get_if<IntentMessage>(&found_number)) return *message;
+    number = std::get<std::uint64_t>(found_number);
   } else if (figure_word || (enlarge && (words.size() < 4 || intent_has_any_word(words, k_pronouns)))) {
     number = screen.enlarged_figure ? *screen.enlarged_figure : screen.current_figure ? *screen.current_figure : 1;
   } else {
