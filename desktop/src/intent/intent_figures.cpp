@@ -277,10 +277,11 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
                        [&](const IntentField& f) { return unicode::lower(f.symbol) == word.lower; });
   });
   std::optional<std::uint64_t> loose_number;
-  for (const IntentWord& word : names_an_input ? Words{} : words)
-    if (!word.lower.empty() && word.lower.size() < 4 &&
-        std::all_of(word.lower.begin(), word.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      loose_number = std::stoull(word.lower);
+  if (!names_an_input)
+    for (const IntentWord& word : words)
+      if (!word.lower.empty() && word.lower.size() < 4 &&
+          std::all_of(word.lower.begin(), word.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        loose_number = std::stoull(word.lower);
   if (named) {
     number = *named;
   } else if (enlarge && loose_number) {
