@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,14 +83,20 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
       "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v 7 -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart \"./t.mp4\"";
   EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7, true), made);
-  EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7, false, {"t.srt", "t.vtt"}),
-            made + " && cp -f \"./t.srt\" \"./t.vtt\" .. && rm -f \"../t.narration.wav\" \"../t.chapters.txt\" "
-                   "\"../t.narration.txt\" && mv -f \"./t.mp4\" \"../t.mp4\"");
-  EXPECT_TRUE(record_make_video_command(25, "a/..", 1).ends_with("\"../video.mp4\""));
+  // The side files are copied whole under work names of the run before anything beside takes a new name;
+  // those of an older run go last, once the video has its name.
+  const std::string work = std::regex_replace(record_make_video_command(30, "x/t.mp4", 7, false, {"t.srt", "t.vtt"}),
+                                              std::regex("\\.[0-9a-f]{8}\\.partial"), ".TAG.partial");
+  EXPECT_EQ(work, made + " && { cp -f \"./t.srt\" \"../t.srt.TAG.partial\" && cp -f \"./t.vtt\" \"../t.vtt.TAG.partial\" || "
+                         "{ rm -f \"../t.srt.TAG.partial\" \"../t.vtt.TAG.partial\"; false; }; } && { mv -fT \"./t.mp4\" "
+                         "\"../t.mp4\" || { rm -f \"../t.srt.TAG.partial\" \"../t.vtt.TAG.partial\"; false; }; } && mv -fT "
+                         "\"../t.srt.TAG.partial\" \"../t.srt\" && mv -fT \"../t.vtt.TAG.partial\" \"../t.vtt\" && rm -f "
+                         "\"../t.narration.wav\" \"../t.chapters.txt\" \"../t.narration.txt\"");
+  EXPECT_NE(record_make_video_command(25, "a/..", 1).find("\"./video.mp4\" \"../video.mp4\" ||"), std::string::npos);
   EXPECT_EQ(record_frames_video("x/t.mp4"), fs::path("x/t.mp4"));
   EXPECT_EQ(record_frames_video("a/.."), fs::path("a/../video.mp4"));
   // A name the shell reads inside double quotes is single-quoted instead.
-  EXPECT_TRUE(record_make_video_command(30, "it's $x.mp4", 1).ends_with(" '../it'\\''s $x.mp4'"));
+  EXPECT_NE(record_make_video_command(30, "it's $x.mp4", 1).find(" '../it'\\''s $x.mp4' ||"), std::string::npos);
 }
 
 // Five frames of one content, then two of another, in frames mode at 30 frames a second.

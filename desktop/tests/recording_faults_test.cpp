@@ -812,6 +812,18 @@ TEST(HostileRecordFiles, SideFilesAreThoseOfTheRunThatTookTheName) {
   EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.srt v.srt.d v.vtt v_frames");
   make_video(*bare);
   EXPECT_EQ(names_in(folder), "v.mp4 v.srt.d v_frames");
+  // A make_video that cannot give the video its name (a folder stands there now) fails and leaves every
+  // older file as it was, with no work name of its side files beside them.
+  auto narrated = record(true, true, std::nullopt);
+  ASSERT_TRUE(narrated) << narrated.error();
+  fs::remove(video);
+  fs::create_directory(video);
+  testing::write_file(folder / "v.srt", "older");
+  const std::string before = names_in(folder);
+  const auto unnamed = testing::run_in(folder / "v_frames", "sh", {"-c", std::string(narrated->string_or("make_video"))});
+  EXPECT_NE(unnamed.status, 0);
+  EXPECT_EQ(names_in(folder), before);
+  EXPECT_EQ(testing::read_file(folder / "v.srt"), "older");
   fs::remove_all(folder);
 }
 

@@ -316,24 +316,34 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
       fps, frames, here(file));
   if (inside) return command;
   // The video is made in the folder first, so that one ffmpeg cannot finish leaves the older video and its
-  // side files as they were; then the run's side files go beside the final name, those of an older run that
-  // this one has not go, and the video takes its name last.
+  // side files as they were. The run's side files are then copied beside the final name under work names,
+  // and only once all are whole do the video and they take their names, one rename each; those of an older
+  // run that this one has not go last. A copy or rename that fails removes the work names and stops there.
   // The track stays in the folder, where the mux command reads it.
   std::vector<std::filesystem::path> carried, stale{narration_track_path(file)};
   for (const std::filesystem::path& side : side_files_of(file))
     (std::find(side_files.begin(), side_files.end(), side) != side_files.end() ? carried : stale).push_back(side);
-  if (!carried.empty()) {
-    command += " && cp -f";
-    for (const std::filesystem::path& side : carried) command += " " + here(side);
-    command += " ..";
+  // A link at a final name is written through: the file it leads to takes the new content.
+  const std::filesystem::path named = record_frames_video(video);
+  const auto final_name = [&](const std::filesystem::path& name) {
+    const std::filesystem::path at = named.parent_path() / name, target = platform::link_end(at);
+    std::error_code ignored;
+    return target == at ? beside(name) : record_shell_quoted(std::filesystem::absolute(target, ignored).string());
+  };
+  const std::string tag = record_run_tag();
+  std::string copies, renames, work_names;
+  for (const std::filesystem::path& side : carried) {
+    const std::string work = beside(fmt::format("{}.{}.partial", side.string(), tag));
+    copies += fmt::format("{}cp -f {} {}", copies.empty() ? "" : " && ", here(side), work);
+    renames += fmt::format(" && mv -fT {} {}", work, final_name(side));
+    work_names += " " + work;
   }
-  command += " && rm -f";
+  const std::string undo = work_names.empty() ? "false" : fmt::format("{{ rm -f{}; false; }}", work_names);
+  if (!copies.empty()) command += fmt::format(" && {{ {} || {}; }}", copies, undo);
+  command += fmt::format(" && {{ mv -fT {} {} || {}; }}", here(file), final_name(file), undo);
+  command += renames + " && rm -f";
   for (const std::filesystem::path& side : stale) command += " " + beside(side);
-  // A link at the final name is written through: the file it leads to takes the video.
-  const std::filesystem::path named = record_frames_video(video), target = platform::link_end(named);
-  std::error_code ignored;
-  const std::string to = target == named ? beside(file) : record_shell_quoted(std::filesystem::absolute(target, ignored).string());
-  return command + fmt::format(" && mv -f {} {}", here(file), to);
+  return command;
 }
 
 namespace {
