@@ -185,14 +185,17 @@ TEST(ProjectionsAzimuthalEquidistant, FalseOriginMeridiansAndTheFullTurn) {
   EXPECT_NEAR(out(moved, "y"), 10000000 + out(plain, "y"), 5e-5);
   EXPECT_EQ(out(moved, "distance"), out(plain, "distance"));
   EXPECT_EQ(out(moved, "azimuth"), out(plain, "azimuth"));
-  // Due north: azimuth 0.0 and x exactly FE. Due south: azimuth 180.0 and x the residue s sin(pi).
+  // Due north: azimuth 0.0 and x exactly FE. Due south: azimuth 180.0 and x exactly FE too (sin 180° is 0,
+  // where that of the rounded π left 7e-10 m).
   const ProcedureResult north = aeqd(30, 20, {10, 20, "WGS84", 1000.0});
   EXPECT_EQ(out(north, "azimuth"), 0.0);
   EXPECT_EQ(out(north, "x"), 1000.0);
   const ProcedureResult south = aeqd(-40, 20, {10, 20});
+  // And over the pole, half a turn of longitude away (GeodSolve -i: azi1 0 exactly).
+  EXPECT_EQ(out(aeqd(0, 180, {51.5, 0}), "x"), 0.0);
+  EXPECT_EQ(out(laea(60, 180, {40, 0}), "x"), 0.0);
   EXPECT_EQ(out(south, "azimuth"), 180.0);
-  EXPECT_NE(out(south, "x"), 0.0);
-  EXPECT_NEAR(out(south, "x"), 0.0, 1e-8);
+  EXPECT_EQ(out(south, "x"), 0.0);
   EXPECT_NEAR(out(south, "y"), -5535383.8635848872, 1e-5);  // GeodSolve -i: 5535383.8635848872 m due south
   // An azimuth within 5e-10 below 360 is written 360.0: the same direction as 0.
   const ProcedureResult turn = aeqd(10, -5e-11, {0, 0});

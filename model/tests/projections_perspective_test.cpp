@@ -49,6 +49,11 @@ TEST(ProjectionsPolarStereographic, ScaleIsOneOnTheStandardParallelAndTheAxesFol
   const ProcedureResult s = polar(-75, 10, "south", -70, 10, "WGS84", 2000000, 2000000);
   EXPECT_EQ(out(s, "x"), 2000000.0);
   EXPECT_GT(out(s, "y"), 2000000.0);
+  // On the opposite meridian too, and at lon0 ± 90 y is FN (sin 180° is 0, where the rounded π left 4e-10 m).
+  for (const double lon : {135.0, -45.0 + 90, -45.0 - 90}) {
+    const ProcedureResult far = polar(45, lon, "north", 70, -45, "WGS84", 100, 200);
+    EXPECT_EQ(lon == 135.0 ? out(far, "x") : out(far, "y"), lon == 135.0 ? 100.0 : 200.0) << lon;
+  }
   // Mirrored points about the equator: the same x, the negated y.
   const ProcedureResult a = polar(64.5, 123.4, "north", 70, 20);
   const ProcedureResult b = polar(-64.5, 123.4, "south", -70, 20);
@@ -138,6 +143,7 @@ TEST(ProjectionsOrthographic, WorkedValues) {
       {35, 20, 35, 20, 6371000, "x=0.0 y=0.0"},  // the centre
       {0, 90, 0, 0, 1, "x=1.0 y=0.0"},           // on the limb, cos c a tiny positive number
       {0, 0, 90, 0, 1, "x=0.0 y=-1.0"},          // a view centred on the north pole
+      {0, 90, 40, 0, 1, "x=1.0 y=0.0"},          // a quarter turn: cos φ0 sin 0 − sin φ0 cos 0 cos 90° = 0
   };
   for (const Case& c : cases) EXPECT_EQ(ortho(c.lat, c.lon, c.lat0, c.lon0, c.R), c.expected) << c.expected;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "formula/constants.h"
 #include "kernels/geodesic_line.h"
@@ -64,7 +65,17 @@ int inverse_points(const E_& E, const T& sigma, bool fewer_points) {
 template <class E_, class T>
 GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lon1, const T& lat2, const T& lon2,
                                          bool fewer_points) {
-  const T L = radians(orv_wrap_longitude(lon2 - lon1));
+  const T L_degrees = orv_wrap_longitude(lon2 - lon1);
+  const T L = radians(L_degrees);
+  // ω starts at L and stays there on a meridian; its sine and cosine there come from the degrees, exact at
+  // a half turn (sin π is 1.2e-16, which turned a line over a pole 9e-15 degrees off north).
+  const auto [sin_L, cos_L] = orv_sin_cos_degrees(L_degrees);
+  const auto at_L = [&](const T& omega) {
+    if constexpr (std::is_same_v<T, VFloat>)
+      return omega.value() == L.value();
+    else
+      return omega == L;
+  };
   const auto [sin_beta1, cos_beta1, h1] = orv_reduced_latitude_parts(E, lat1);
   const auto [sin_beta2, cos_beta2, h2] = orv_reduced_latitude_parts(E, lat2);
   const T f = E["f"];
@@ -75,8 +86,9 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   // One evaluation on the sphere for the current ω; the distinctness test and the azimuth are asked for
   // by the last one only (the passes of the iteration need neither).
   auto evaluate = [&](const T& omega, bool last) {
-    sl = sin(omega);
-    cl = cos(omega);
+    const bool exact = at_L(omega);
+    sl = exact ? sin_L : sin(omega);
+    cl = exact ? cos_L : cos(omega);
     // 1 − cos ω without its cancellation for small ω.
     one_minus_cl = V(0.0) <= cl ? sl * sl / (V(1.0) + cl) : V(1.0) - cl;
     x = cos_beta2 * sl;

@@ -18,6 +18,8 @@ namespace {
 
 // The point may come as near a pole as a float allows, the centre may be one.
 constexpr int k_pole_deg = 90;
+// Beyond this longitude difference 1 − cos Δλ loses nothing to cancellation (cos Δλ ≤ 1/2).
+constexpr int k_half_angle_limit_deg = 60;
 
 }  // namespace
 
@@ -29,12 +31,16 @@ V orv_sphere_view(const V& lat, const V& lon, const V& lat0, const V& lon0, cons
 
   const V phi = radians(lat);
   const V phi0 = radians(lat0);
-  const V dlam = radians(orv_wrap_longitude(lon - lon0));
+  const V dlam = orv_wrap_longitude(lon - lon0);
+  const auto [sin_dlam, cos_dlam] = orv_sin_cos_degrees(dlam);
   const V cos_phi = orv_cos_degrees(lat);
-  const V cos_c = sin(phi0) * sin(phi) + (orv_cos_degrees(lat0) * cos_phi) * cos(dlam);
-  const V x = (R * cos_phi) * sin(dlam);
-  const V half = sin(dlam / 2);
-  const V y = R * (sin(radians(lat - lat0)) + (2 * (sin(phi0) * cos_phi)) * (half * half));
+  const V cos_c = sin(phi0) * sin(phi) + (orv_cos_degrees(lat0) * cos_phi) * cos_dlam;
+  const V x = (R * cos_phi) * sin_dlam;
+  // 1 − cos Δλ from the half angle near the centre, where the difference would cancel; from the cosine
+  // itself further out, where it is exact at a quarter turn (2 sin² 45° is 1 − 2e-16).
+  const V half = orv_sin_cos_degrees(dlam / 2).first;
+  const V versine = abs(dlam) <= V(k_half_angle_limit_deg) ? 2 * (half * half) : 1 - cos_dlam;
+  const V y = R * (sin(radians(lat - lat0)) + (sin(phi0) * cos_phi) * versine);
   return tuple_of(cos_c, x, y);
 }
 

@@ -34,9 +34,9 @@ V orv_azimuthal_equidistant_forward_compute(const V& lat, const V& lon, const V&
   orv_require(abs(lat0) <= V(k_centre_limit_deg), "the centre must lie within 89 degrees of the equator");
 
   const V inv = orv_geodesic_inverse(E, lat0, lon0, lat, lon);
-  const V alpha = radians(inv["az1"]);
-  const V x = FE + inv["s"] * sin(alpha);
-  const V y = FN + inv["s"] * cos(alpha);
+  const auto [sin_alpha, cos_alpha] = orv_sin_cos_degrees(inv["az1"]);
+  const V x = FE + inv["s"] * sin_alpha;
+  const V y = FN + inv["s"] * cos_alpha;
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"distance", inv["s"]}, {"azimuth", inv["az1"]}}));
 }
 

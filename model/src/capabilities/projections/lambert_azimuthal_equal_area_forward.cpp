@@ -50,14 +50,13 @@ V orv_lambert_azimuthal_equal_area_forward_compute(const V& lat, const V& lon, c
   const V beta = asin(max(V(-1.0), min(V(1.0), q(radians(lat)) / qp)));
   const V m1 = cos(phi1) / sqrt(1 - e2 * pow(sin(phi1), 2));
   const V D = (a * m1) / (Rq * cos(beta1));
-  const V dlam = radians(orv_wrap_longitude(lon - lon0));
+  const auto [sin_dlam, cos_dlam] = orv_sin_cos_degrees(orv_wrap_longitude(lon - lon0));
   const V sin_b1 = sin(beta1);
   const V cos_b1 = cos(beta1);
   const V sin_b = sin(beta);
   const V cos_b = cos(beta);
-  const V cos_dlam = cos(dlam);
   const V B = Rq * sqrt(V(2) / ((1 + sin_b1 * sin_b) + (cos_b1 * cos_b) * cos_dlam));
-  const V x = FE + ((B * D) * cos_b) * sin(dlam);
+  const V x = FE + ((B * D) * cos_b) * sin_dlam;
   const V y = FN + (B / D) * (cos_b1 * sin_b - (sin_b1 * cos_b) * cos_dlam);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }

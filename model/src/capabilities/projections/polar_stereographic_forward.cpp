@@ -49,9 +49,9 @@ V orv_polar_stereographic_forward_compute(const V& lat, const V& lon, const V& p
   const V t = exp(-orv_isometric_latitude(E, phi));
   const V t_c = exp(-orv_isometric_latitude(E, phi_c));
   const V rho = ((a * m(phi_c)) * t) / t_c;
-  const V dlam = radians(orv_wrap_longitude(lon - lon0));
-  const V x = FE + rho * sin(dlam);
-  const V y = FN - (s * rho) * cos(dlam);
+  const auto [sin_dlam, cos_dlam] = orv_sin_cos_degrees(orv_wrap_longitude(lon - lon0));
+  const V x = FE + rho * sin_dlam;
+  const V y = FN - (s * rho) * cos_dlam;
   const V k = rho / (a * m(phi));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
 }
