@@ -200,63 +200,88 @@ double course_total_seconds(const std::vector<Json>& results) {
   return std::round(sum * 1000) / 1000;
 }
 
-int course_run(const fs::path& course_path, const fs::path& out_folder, const std::vector<std::string>& only,
-               bool headless, const std::string& virtual_display_command) {
+namespace {
+
+// A course read and checked, with the folders its lessons write to, ready to run.
+struct LoadedCourse {
+  Json course;
+  fs::path folder;  // the course file's folder, against which its lessons' relative names are read
+  fs::path out;
+  std::vector<std::string> folders;  // per lesson in course order: its folder's name, which --only matches
+  std::optional<fs::path> summary_file;
+};
+
+// What the lessons that ran came to.
+struct CourseProgress {
+  std::vector<Json> results;  // of the lessons that succeeded
+  // Per lesson in course order: its outcome when it ran.
+  std::vector<std::optional<Result<Json, std::string>>> outcomes;
+  std::vector<std::string> not_run;  // the lessons a stop signal kept from starting
+  bool failed = false;
+};
+
+// Reads and checks the course and makes its out folder; a fault is printed and gives nothing (status 2).
+std::optional<LoadedCourse> course_load(const fs::path& course_path, const fs::path& out_folder,
+                                        const std::vector<std::string>& only) {
   auto text = course_read_text(course_path);
   if (!text) {
     print_error(fmt::format("could not read the course {}: {}", course_path.string(), text.error().message));
-    return 2;
+    return std::nullopt;
   }
   auto course = json_parse(*text);
   if (!course) {
     print_error(fmt::format("could not read the course {}: {}", course_path.string(), course.error().message));
-    return 2;
+    return std::nullopt;
   }
-  const fs::path course_folder =
-      course_path.parent_path().empty() ? fs::path() : canonical_or_same(course_path.parent_path());
   const Json* lessons = course->find("lessons");
   if (lessons == nullptr || !lessons->is_array()) {
     print_error(fmt::format(R"({}: the course has no "lessons" list)", course_path.string()));
-    return 2;
+    return std::nullopt;
   }
   if (auto fault = course_unknown_member(*course)) {
     print_error(fmt::format("{}: {}", course_path.string(), *fault));
-    return 2;
+    return std::nullopt;
   }
   // Folder names here are the lessons' slugs, which is what --only matches; a name that matches none
   // would record nothing and still succeed.
-  const std::vector<std::string> folders = course_lesson_folders(*lessons);
+  std::vector<std::string> folders = course_lesson_folders(*lessons);
   if (auto fault = course_only_fault(folders, only)) {
     print_error(*fault);
-    return 2;
+    return std::nullopt;
   }
   // Every lesson is recorded as a video and published with pictures taken from it: without ffmpeg a
   // lesson would record its frames and then fail, its side files having replaced the older video's.
   if (!lessons->items().empty() && !record_find_ffmpeg()) {
     print_error("ffmpeg is needed for a course (its lessons are videos, with thumbnails and contact sheets taken from "
                 "them) and was not found: install it, or name it in TELVAR_FFMPEG");
-    return 2;
+    return std::nullopt;
   }
   std::error_code error;
   fs::create_directories(out_folder, error);
   if (error) {
     print_error(fmt::format("could not make {}: {}", out_folder.string(), error.message()));
-    return 2;
+    return std::nullopt;
   }
-  const fs::path out = canonical_or_same(out_folder);
+  LoadedCourse loaded;
+  loaded.folder = course_path.parent_path().empty() ? fs::path() : canonical_or_same(course_path.parent_path());
+  loaded.out = canonical_or_same(out_folder);
+  loaded.summary_file = course_summary_file(loaded.out, course_path, *course);
+  loaded.folders = std::move(folders);
+  loaded.course = std::move(*course);
+  return loaded;
+}
 
-  const std::optional<fs::path> summary_file = course_summary_file(out, course_path, *course);
-  // A stop signal ends the lesson that runs as its own end would (lesson_read_output), and no more start.
-  platform::stop_signals_install();
-  std::vector<Json> results;
-  bool failed = false;
-  const auto count = static_cast<std::uint32_t>(lessons->size());
-  // Per lesson in course order: its outcome when it ran.
-  std::vector<std::optional<Result<Json, std::string>>> outcomes(lessons->size());
+// Runs the lessons --only names (all when it names none) in course order, one line each.
+CourseProgress course_run_lines(const LoadedCourse& loaded, const std::vector<std::string>& only, bool headless,
+                                const std::string& virtual_display_command) {
+  const Json& lessons = *loaded.course.find("lessons");
+  const std::vector<std::string>& folders = loaded.folders;
+  CourseProgress progress;
+  progress.outcomes.resize(lessons.size());
+  const auto count = static_cast<std::uint32_t>(lessons.size());
   std::uint32_t number = 0;
-  std::vector<std::string> not_run;  // the lessons a stop signal kept from starting
   bool display_hint_given = false;
-  for (const Json& lesson : lessons->items()) {
+  for (const Json& lesson : lessons.items()) {
     ++number;
     const std::string* id = lesson.find_string("id");
     const std::string slug = lesson_slug(id != nullptr ? *id : std::string());
@@ -266,11 +291,11 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
         }))
       continue;
     if (platform::stop_signal() != 0) {
-      not_run.push_back(unicode::echo_cut(number <= folders.size() ? folders[number - 1] : slug));
+      progress.not_run.push_back(unicode::echo_cut(number <= folders.size() ? folders[number - 1] : slug));
       continue;
     }
     const std::string& name = folders[number - 1];
-    auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless, name);
+    auto result = course_run_lessons(loaded.course, lesson, number, count, loaded.folder, loaded.out, headless, name);
     Json line = Json::object({{"lesson", unicode::echo_cut(name)}, {"ok", result.ok()}});
     if (result)
       line.set("result", *result);
@@ -292,46 +317,63 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
                               k_maker, virtual_display_command));
     }
     if (result)
-      results.push_back(*result);
+      progress.results.push_back(*result);
     else
-      failed = true;
-    outcomes[number - 1] = std::move(result);
+      progress.failed = true;
+    progress.outcomes[number - 1] = std::move(result);
   }
+  return progress;
+}
 
-  // The summary and the final line say why the course stopped and which lessons it never started.
+// Writes the summary and the final line, which say why the course stopped and which lessons it never
+// started; gives the status.
+int course_close(const LoadedCourse& loaded, CourseProgress& progress) {
   std::optional<std::string> stopped;
   if (const int signal = platform::stop_signal(); signal != 0) {
-    failed = true;
+    progress.failed = true;
     stopped = platform::stop_signal_reason(signal);
-    if (!not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(not_run, ", "));
+    if (!progress.not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(progress.not_run, ", "));
   }
-  const double total = course_total_seconds(results);
+  const double total = course_total_seconds(progress.results);
   // A run of some lessons keeps the others' entries of the earlier summary, and a failed lesson names the
   // entry of the run whose files it left.
   std::optional<Json> earlier;
-  if (summary_file) earlier = earlier_summary_lessons(*summary_file, *course);
-  std::vector<Json> summary_results = course_summary_lessons(folders, outcomes, earlier);
+  if (loaded.summary_file) earlier = earlier_summary_lessons(*loaded.summary_file, loaded.course);
+  std::vector<Json> summary_results = course_summary_lessons(loaded.folders, progress.outcomes, earlier);
   const double summary_total = course_total_seconds(summary_results);
   Json lesson_results = Json::array();
   for (Json& result : summary_results) lesson_results.push_back(std::move(result));
-  Json summary = Json::object({{"course", member_or_null(*course, "course")},
-                               {"description", member_or_null(*course, "description")},
+  Json summary = Json::object({{"course", member_or_null(loaded.course, "course")},
+                               {"description", member_or_null(loaded.course, "description")},
                                {"lessons", std::move(lesson_results)},
                                {"total_seconds", summary_total},
-                               {"ok", !failed}});
+                               {"ok", !progress.failed}});
   if (stopped) summary.set("error", *stopped);
-  if (summary_file) {
+  if (loaded.summary_file) {
     // Reported, though the lessons' outcome stays what the final line says.
-    if (auto written = platform::write_file_replacing(*summary_file, json_write(summary, JsonStyle::Indented) + "\n");
+    if (auto written =
+            platform::write_file_replacing(*loaded.summary_file, json_write(summary, JsonStyle::Indented) + "\n");
         !written)
-      print_error(fmt::format("could not write {}: {}", summary_file->string(), written.error().message));
+      print_error(fmt::format("could not write {}: {}", loaded.summary_file->string(), written.error().message));
   }
   Json closing = Json::object(
-      {{"done", true}, {"lessons", results.size()}, {"total_seconds", total}, {"ok", !failed}});
+      {{"done", true}, {"lessons", progress.results.size()}, {"total_seconds", total}, {"ok", !progress.failed}});
   if (stopped) closing.set("error", *stopped);
   print_line(closing);
   if (const int signal = platform::stop_signal(); signal != 0) return 128 + signal;
-  return failed ? 1 : 0;
+  return progress.failed ? 1 : 0;
+}
+
+}  // namespace
+
+int course_run(const fs::path& course_path, const fs::path& out_folder, const std::vector<std::string>& only,
+               bool headless, const std::string& virtual_display_command) {
+  const std::optional<LoadedCourse> loaded = course_load(course_path, out_folder, only);
+  if (!loaded) return 2;
+  // A stop signal ends the lesson that runs as its own end would (lesson_read_output), and no more start.
+  platform::stop_signals_install();
+  CourseProgress progress = course_run_lines(*loaded, only, headless, virtual_display_command);
+  return course_close(*loaded, progress);
 }
 
 }  // namespace telvar::desktop
