@@ -216,35 +216,42 @@ std::string exit_status_text(int status) {
 
 }  // namespace
 
-Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
-                                             std::uint32_t count, const fs::path& course_folder,
-                                             const fs::path& out_folder, bool headless, std::string_view name) {
+namespace {
+
+// Why the lesson cannot be recorded as given, before anything is written: its id, slug, title and
+// thumbnail texts.
+std::optional<std::string> lesson_fault(const Json& lesson, std::uint32_t number, std::uint32_t count,
+                                        const std::string& slug) {
   static constexpr MemberRule k_id_kind[] = {{"id", MemberKind::Text}};
   if (auto fault = action_member_kind_fault(lesson, " of a lesson", k_id_kind)) return std::move(*fault);
   if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
-  const std::string slug(name);
   if (slug.size() > k_lesson_slug_most)
     return fmt::format("lesson {}: its slug has {} characters: at most {} make names of its files",
                        unicode::echo_cut(slug), slug.size(), k_lesson_slug_most);
-  // Refused before the video is recorded, not after. The lesson's title names its video and, unless the
-  // thumbnail has its own, is drawn on it: it holds what the thumbnail does.
+  // The lesson's title names its video and, unless the thumbnail has its own, is drawn on it: it holds
+  // what the thumbnail does.
   std::optional<std::string> fault;
   if (const std::string* title = lesson.find_string("title"))
     fault = action_shown_text_fault("lesson's title", *title, k_title_most_chars, "thumbnail");
   if (!fault)
     fault = course_thumbnail_text_fault(lesson_thumbnail_title(lesson, slug), lesson_thumbnail_kicker(lesson, number, count));
   if (fault) return fmt::format("lesson {}: {}", slug, *fault);
-  auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
-  if (!script) return std::move(script).error();
+  return std::nullopt;
+}
 
-  const fs::path folder = out_folder / slug;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
-  // A run over an older one writes its script and log under run names and gives them the lesson's names
-  // only once it has recorded: a lesson that fails leaves the older script and log beside the older video.
-  const fs::path script_name = folder / fmt::format("{}.script.json", slug);
-  const fs::path log_name = folder / fmt::format("{}.log.jsonl", slug);
+// The lesson's script and log: a run over an older one writes them under run names and gives them the
+// lesson's names only once it has recorded, so a lesson that fails leaves the older script and log beside
+// the older video.
+struct LessonFiles {
+  fs::path script_name, log_name;  // the lesson's names
+  fs::path script_file, log_file;  // where this run writes
+  bool older = false;
+};
+
+LessonFiles lesson_files(const fs::path& folder, const std::string& slug) {
+  LessonFiles files;
+  files.script_name = folder / fmt::format("{}.script.json", slug);
+  files.log_name = folder / fmt::format("{}.log.jsonl", slug);
   // A name that holds something other than a file is refused where it is written, as in a first run.
   const auto kind = [](const fs::path& name) {
     std::error_code looked;
@@ -253,16 +260,26 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   const auto file_or_none = [](fs::file_type type) {
     return type == fs::file_type::regular || type == fs::file_type::not_found;
   };
-  const bool older = (kind(script_name) == fs::file_type::regular || kind(log_name) == fs::file_type::regular) &&
-                     file_or_none(kind(script_name)) && file_or_none(kind(log_name));
-  const fs::path script_file = older ? folder / fmt::format("{}.run.script.json", slug) : script_name;
-  const fs::path log_file = older ? folder / fmt::format("{}.run.log.jsonl", slug) : log_name;
-  if (auto written = app_write_text_file(script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
-    return std::move(written).error();
+  files.older = (kind(files.script_name) == fs::file_type::regular || kind(files.log_name) == fs::file_type::regular) &&
+                file_or_none(kind(files.script_name)) && file_or_none(kind(files.log_name));
+  files.script_file = files.older ? folder / fmt::format("{}.run.script.json", slug) : files.script_name;
+  files.log_file = files.older ? folder / fmt::format("{}.run.log.jsonl", slug) : files.log_name;
+  return files;
+}
+
+// The lesson's script run by this program as a child, its output read into `reading` and the log; gives
+// the child's status and how long it ran, or why it could not run.
+struct LessonChildEnd {
+  int status = 0;
+  double seconds = 0;
+  std::string stderr_text;
+};
+
+Result<LessonChildEnd, std::string> lesson_run_child(const LessonFiles& files, const fs::path& folder, bool headless,
+                                                     LessonReading& reading) {
   auto program = platform::own_executable_path();
   if (!program) return fmt::format("where is this program? {}", program.error().message);
-
-  std::vector<std::string> args = {"--script", script_file.string(), "--out", folder.string()};
+  std::vector<std::string> args = {"--script", files.script_file.string(), "--out", folder.string()};
   if (headless) args.emplace_back("--headless");
   platform::SpawnOptions options;
   options.stdin_mode = platform::StreamMode::Null;
@@ -279,48 +296,48 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
 
   // From here on, a lesson that fails before its child has ended stops the child with it (Child's
   // destructor), so no recording is left running behind the course.
-  auto log_fd = new_log_file(log_file);
+  auto log_fd = new_log_file(files.log_file);
   if (!log_fd)
-    return fmt::format("could not write {}: {}", unicode::echo_cut(log_file.string()), log_fd.error().message);
+    return fmt::format("could not write {}: {}", unicode::echo_cut(files.log_file.string()), log_fd.error().message);
   std::FILE* log = ::fdopen(*log_fd, "wb");
   if (log == nullptr) {
     ::close(*log_fd);
-    return app_write_error_text(log_file.string(), errno);
+    return app_write_error_text(files.log_file.string(), errno);
   }
   if (!child->stdout_piped()) {
     std::fclose(log);
     return std::string("no output");
   }
-  LessonReading reading;
   lesson_read_output(*child, log, reading);
   std::fclose(log);
   // Its output has ended, so it is ending; it still has its deadline, in case it closed its output early.
   const std::optional<int> waited =
       child->wait_for(std::chrono::seconds(static_cast<long long>(k_lesson_quiet_seconds)));
   if (!waited) child->kill();
-  const int status = child->wait();
-  const double run_seconds = static_cast<double>(platform::monotonic_ns() - start) / 1e9;
+  LessonChildEnd end;
+  end.status = child->wait();
+  end.seconds = static_cast<double>(platform::monotonic_ns() - start) / 1e9;
+  if (end.status != 0 || !reading.report) end.stderr_text = child->take_stderr();
+  return end;
+}
 
-  if (reading.stopped) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.stopped, log_file.string());
-  if (reading.ended) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.ended, log_file.string());
-  if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log_file.string());
-  if (status != 0 || !reading.report) {
-    const std::string reason = narrate_last_error_line(child->take_stderr());
-    return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug, exit_status_text(status),
-                       reason.empty() ? "" : ": " + unicode::echo_cut(reason), log_file.string());
-  }
-  if (older)
-    for (const auto& [run, name] : {std::pair{script_file, script_name}, std::pair{log_file, log_name}}) {
+// The recorded lesson published: its script and log take their names, its pictures and metadata are
+// made from the new video, or an older run's go.
+Result<Json, std::string> lesson_publish(const Json& course, const Json& lesson, std::uint32_t number,
+                                         std::uint32_t count, const std::string& slug, const fs::path& folder,
+                                         const LessonFiles& files, const Json& report, double run_seconds) {
+  if (files.older)
+    for (const auto& [run, name] :
+         {std::pair{files.script_file, files.script_name}, std::pair{files.log_file, files.log_name}}) {
       std::error_code error;
       fs::rename(run, name, error);
       if (error)
         return fmt::format("lesson {}: could not name {} {}: {}", slug, run.string(), name.filename().string(),
                            error.message());
     }
-  auto published =
-      course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
+  auto published = course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, report, run_seconds});
   // A lesson recorded as frames (ffmpeg went away during the course) gave no video its name.
-  if (published || reading.report->find("frames_folder") != nullptr) return published;
+  if (published || report.find("frames_folder") != nullptr) return published;
   // The new video has taken its name: an older run's pictures and metadata would describe another one.
   std::vector<std::string> removed;
   for (const char* suffix : {".thumbnail.png", ".contact.png", ".metadata.json"}) {
@@ -332,6 +349,40 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   if (removed.empty()) return published;
   return fmt::format("{}; {} removed: they would describe an older video than {}.mp4", published.error(),
                      fmt::join(removed, ", "), slug);
+}
+
+}  // namespace
+
+Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
+                                             std::uint32_t count, const fs::path& course_folder,
+                                             const fs::path& out_folder, bool headless, std::string_view name) {
+  const std::string slug(name);
+  // Refused before the video is recorded, not after.
+  if (auto fault = lesson_fault(lesson, number, count, slug)) return std::move(*fault);
+  auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
+  if (!script) return std::move(script).error();
+
+  const fs::path folder = out_folder / slug;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
+  const LessonFiles files = lesson_files(folder, slug);
+  if (auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
+    return std::move(written).error();
+
+  LessonReading reading;
+  auto ended = lesson_run_child(files, folder, headless, reading);
+  if (!ended) return std::move(ended).error();
+  const std::string log = files.log_file.string();
+  if (reading.stopped) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.stopped, log);
+  if (reading.ended) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.ended, log);
+  if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log);
+  if (ended->status != 0 || !reading.report) {
+    const std::string reason = narrate_last_error_line(ended->stderr_text);
+    return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug,
+                       exit_status_text(ended->status), reason.empty() ? "" : ": " + unicode::echo_cut(reason), log);
+  }
+  return lesson_publish(course, lesson, number, count, slug, folder, files, *reading.report, ended->seconds);
 }
 
 }  // namespace telvar::desktop
