@@ -186,27 +186,17 @@ float cards_least(const CapPage& page, float width) {
   return app_page_cards_least(width, answer_least(page), inputs_least(page, width));
 }
 
-void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
-                     bool banner_folded, float fold_width) {
-  PanelEvents events;
-  const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
-  const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
-  const std::string_view model_id = page.model != nullptr ? page.model->id : std::string_view(k_model_id);
-  const float page_height = bottom - ImGui::GetCursorScreenPos().y;
-  const float width = x1 - x0;
+// Header: model and topic, title, purpose (left out while a reading is shown on a short page).
+void page_heading(App& app, const Palette& palette, const CapPage& page, std::string_view model_id, float width,
+                  bool with_purpose) {
   const float body = text_style(TextStyle::Body).size;
-
-  // Header: model and topic, title, purpose.
   app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
   const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   app_cut_label(page.title, FontFamily::Bold, 23, width, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
-  const bool applies = reading_applies(app, read, model_id, page.key);
-  constexpr float k_purpose_with_reading = 760;
-  if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
-      (!applies || page_height > k_purpose_with_reading) && !banner_folded) {
+  if (with_purpose && page.cap_data != nullptr && !page.cap_data->purpose.empty()) {
     const std::string& purpose = page.cap_data->purpose;
     app_label(app_elide_at_word(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
@@ -215,34 +205,37 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   }
   app_record_visible(app.rects, "page_heading", app_ui_rect(heading));
   ImGui::Dummy(ImVec2(0, 6));
+}
 
-  // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
-  const float least = cards_least(page, width);
-  if (applies) {
-    const bool own = app_page_is(page, read->hit.model_id, read->hit.key);
-    const bool folded = page.reading_fold.folded(fold_width, bottom - ImGui::GetCursorScreenPos().y, least);
-    ElementList elements;
-    ReadingAreaDone done;
-    const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
-    const auto [min, max] = app_inset_frame(frame, [&] {
-      const ReadingPage shown{.model_id = model_id,
-                              .key = page.key,
-                              .title = page.title,
-                              .answer = page.answer ? &*page.answer : nullptr,
-                              .own_values = page.edited,
-                              .folded = folded,
-                              .own_page = own};
-      done = app_reading_area(palette, app.read_question, *app.reading, shown, elements);
-    });
-    record_all(app, elements);
-    app_record_visible(app.rects, "reading", app_ui_rect(min, max));
-    ImGui::Dummy(ImVec2(0, 10));
-    if (!folded && page.reading_fold.note(fold_width, max.y - min.y + 10)) app.redraw.request();
-    if (done.close) events.actions.push_back(act::CloseReading{});
-    if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
-  }
+// How the question was read: folded when, drawn whole, it would leave the cards less than their least.
+void reading_block(App& app, const Palette& palette, CapPage& page, const ReadAs& read, std::string_view model_id,
+                   float bottom, float fold_width, float least, PanelEvents& events) {
+  const bool own = app_page_is(page, read.hit.model_id, read.hit.key);
+  const bool folded = page.reading_fold.folded(fold_width, bottom - ImGui::GetCursorScreenPos().y, least);
+  ElementList elements;
+  ReadingAreaDone done;
+  const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
+  const auto [min, max] = app_inset_frame(frame, [&] {
+    const ReadingPage shown{.model_id = model_id,
+                            .key = page.key,
+                            .title = page.title,
+                            .answer = page.answer ? &*page.answer : nullptr,
+                            .own_values = page.edited,
+                            .folded = folded,
+                            .own_page = own};
+    done = app_reading_area(palette, app.read_question, *app.reading, shown, elements);
+  });
+  record_all(app, elements);
+  app_record_visible(app.rects, "reading", app_ui_rect(min, max));
+  ImGui::Dummy(ImVec2(0, 10));
+  if (!folded && page.reading_fold.note(fold_width, max.y - min.y + 10)) app.redraw.request();
+  if (done.close) events.actions.push_back(act::CloseReading{});
+  if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
+}
 
-  // The four panels.
+// The four panels' places below the cursor; `planned_answer` is the answer card's height before it is
+// fitted to what its contents took in the last frame.
+PagePlan page_plan(const CapPage& page, float x0, float x1, float bottom, float least, float& planned_answer) {
   PageArea area;
   area.x0 = x0;
   area.x1 = x1;
@@ -254,7 +247,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
   area.tab = page.tab;
   area.right_tab = page.right_tab;
-  area.inputs_least = inputs_least(page, width);
+  area.inputs_least = inputs_least(page, x1 - x0);
   area.answer_least = answer_least(page);
   PagePlan plan = app_page_plan(area);
   // The estimate counts one line for the method; a longer one widens the card's share, as far as it goes.
@@ -265,12 +258,16 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
       plan = app_page_plan(area);
     }
   }
-  const float planned_answer = plan.answer.height();
+  planned_answer = plan.answer.height();
   // Past the estimate, the card takes the height its contents took in the last frame.
   plan = app_page_plan_fitted(area, page.answer_needed);
   app_plan_fit_figures(plan, page.figures_needed);
-  app.rects.layout_name = app_layout_name(plan.layout);
+  return plan;
+}
 
+// The answer card, the tab row, the inputs, figures and explanation where the plan puts them.
+void page_cards(App& app, const Palette& palette, CapPage& page, const PagePlan& plan, float planned_answer,
+                bool applies, const std::optional<std::string>& focus, PanelEvents& events) {
   ElementList elements;
   {
     ScrollKeep keep{app_scroll_area(app, "answer")};
@@ -311,6 +308,26 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   record_all(app, elements);
   if (plan.figures) draw_figures_area(app, palette, app_ui_rect(*plan.figures), page, events);
   if (plan.explanation) app_explanation_panel(app, palette, app_ui_rect(*plan.explanation), page);
+}
+
+void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
+                     bool banner_folded, float fold_width) {
+  PanelEvents events;
+  const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
+  const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
+  const std::string_view model_id = page.model != nullptr ? page.model->id : std::string_view(k_model_id);
+  const float page_height = bottom - ImGui::GetCursorScreenPos().y;
+  const float width = x1 - x0;
+
+  const bool applies = reading_applies(app, read, model_id, page.key);
+  constexpr float k_purpose_with_reading = 760;
+  page_heading(app, palette, page, model_id, width, (!applies || page_height > k_purpose_with_reading) && !banner_folded);
+  const float least = cards_least(page, width);
+  if (applies) reading_block(app, palette, page, *read, model_id, bottom, fold_width, least, events);
+  float planned_answer = 0;
+  const PagePlan plan = page_plan(page, x0, x1, bottom, least, planned_answer);
+  app.rects.layout_name = app_layout_name(plan.layout);
+  page_cards(app, palette, page, plan, planned_answer, applies, focus, events);
 
   if (events.edited) {
     page.edited = true;
