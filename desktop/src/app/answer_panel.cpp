@@ -156,23 +156,26 @@ float app_answer_least_height(const AnswerView* answer) {
   return std::ceil(frame + std::max({value, k_first_name_size, app_outline_button_height()}));
 }
 
-bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements, ScrollKeep* scroll, std::optional<float> planned_height) {
-  if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
-  ImDrawList& draw = *ImGui::GetWindowDrawList();
-  draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
-  draw.AddRect(rect.min, rect.max, palette[PaletteColour::border], k_card_rounding, 0, 1.0f);
-  const PageRect inner{ImVec2(rect.min.x + k_card_x, rect.min.y + k_card_y),
-                       ImVec2(rect.max.x - k_card_x, rect.max.y - k_card_y)};
-  if (!(inner.width() > 0 && inner.height() > 0)) return false;
-  const Colour text = palette[PaletteColour::text], muted = palette[PaletteColour::muted],
-               faint = palette[PaletteColour::faint], accent = palette[PaletteColour::accent];
-  const AnswerView* answer = state.answer;
+namespace {
 
-  ImGui::SetCursorScreenPos(inner.min);
-  ImGui::BeginChild("answer_card", ImVec2(inner.width(), inner.height()), false,
-                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
-  // Header row.
+// The "Copy" button of the first value: whether it was clicked and where it stands.
+struct CopyButton {
+  bool clicked = false;
+  std::optional<PageRect> rect;
+
+  void draw(const Palette& palette) {
+    clicked = app_outline_button(palette[PaletteColour::border], palette[PaletteColour::muted], "Copy") || clicked;
+    rect = PageRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
+  }
+};
+
+// Header row: the state's dot and words, "worked example", and the spinner or the time it took.
+void answer_heading_row(const Palette& palette, const AnswerCardState& state, const PageRect& inner,
+                        ImDrawList& draw) {
+  const Colour text = palette[PaletteColour::text], muted = palette[PaletteColour::muted],
+               faint = palette[PaletteColour::faint];
+  const AnswerView* answer = state.answer;
   const AnswerHeading heading = app_answer_heading(state);
   const bool example_mark = heading.text == k_example_not_your_question;
   const Colour heading_colour = heading.solved ? palette[PaletteColour::green]
@@ -205,109 +208,141 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     app_label(time, FontFamily::Proportional, k_note_size, faint);
   }
   ImGui::Dummy(ImVec2(0, k_after_heading));
+}
+
+// Why the request was not solved, in a soft red box the width of the card.
+void answer_failure_box(const Palette& palette, const std::string& message, float avail) {
+  constexpr float k_box_x = 14, k_box_y = k_message_box_y, k_box_rounding = 10;
+  ImDrawList& body_draw = *ImGui::GetWindowDrawList();
+  body_draw.ChannelsSplit(2);
+  body_draw.ChannelsSetCurrent(1);
+  const ImVec2 box_min = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(box_min.x + k_box_x, box_min.y + k_box_y));
+  wrapped_in(message, k_message_size, palette[PaletteColour::text], avail - 2 * k_box_x);
+  const ImVec2 box_max(box_min.x + avail, ImGui::GetItemRectMax().y + k_box_y);
+  body_draw.ChannelsSetCurrent(0);
+  body_draw.AddRectFilled(box_min, box_max, palette[PaletteColour::red_soft], k_box_rounding);
+  body_draw.ChannelsMerge();
+  ImGui::SetCursorScreenPos(ImVec2(box_min.x, box_max.y));
+  ImGui::Dummy(ImVec2(avail, 0));
+}
+
+// The first value large (on its own line in a tall card), with its symbol, meaning and Copy button.
+void answer_first_value(const Palette& palette, const ValueView& v, bool tall, bool more, float avail,
+                        CopyButton& copy) {
+  const Colour text = palette[PaletteColour::text], muted = palette[PaletteColour::muted],
+               accent = palette[PaletteColour::accent];
+  const float size = app_first_value_size(unicode::utf8_count(app_answer_shown_value(v.text)), tall);
+  if (tall) {
+    app_label(v.name, FontFamily::Monospace, 14, accent);
+    // The symbol keeps its own line when no meaning follows it (one that only repeats it is left out).
+    if (!v.meaning.empty()) {
+      ImGui::SameLine();
+      cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
+    }
+    value_block(v, size, "  ", size * 0.62f, text, muted, avail - 70);
+    ImGui::SameLine(std::max(avail - 60, 0.0f));
+    copy.draw(palette);
+    if (more) {
+      ImGui::Dummy(ImVec2(0, 6));
+      ImGui::Separator();
+    }
+  } else {
+    app_label(v.name, FontFamily::Monospace, k_first_name_size, accent);
+    ImGui::SameLine();
+    value_block(v, size, "  ", 15, text, muted, avail - 150);
+    ImGui::SameLine();
+    cut_line(v.meaning, k_small, muted, std::max(avail - 60 - ImGui::GetCursorPosX(), 10.0f));
+    ImGui::SameLine(std::max(avail - 60, 0.0f));
+    copy.draw(palette);
+  }
+}
+
+// A solved answer: its values, method, notes and assumptions.
+void answer_solved_body(const Palette& palette, const AnswerView& answer, bool tall, float avail,
+                        ElementList& elements, CopyButton& copy) {
+  const Colour text = palette[PaletteColour::text], muted = palette[PaletteColour::muted],
+               faint = palette[PaletteColour::faint], accent = palette[PaletteColour::accent];
+  float name_column = k_name_column_least;
+  for (std::size_t i = 1; i < answer.values.size(); ++i)
+    name_column = std::max(name_column, ui_text_extent(ui_font(FontFamily::Proportional, k_other_name_size),
+                                                       answer.values[i].name) + k_name_gap);
+  name_column = std::min(name_column, std::max(avail * k_name_column_share, k_name_column_least));
+  for (std::size_t i = 0; i < answer.values.size(); ++i) {
+    const ValueView& v = answer.values[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (i == 0) {
+      answer_first_value(palette, v, tall, answer.values.size() > 1, avail, copy);
+    } else {
+      // A symbol is one word: it is cut with "…" when even the widened column cannot hold it, never wrapped.
+      const ImVec2 box = ImGui::GetCursorScreenPos();
+      ImGui::Dummy(ImVec2(name_column, 20));
+      ui_paint_elided_text(box, v.name, k_other_name_size, accent, name_column - k_name_gap, false);
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.name.c_str());
+      if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
+        elements.emplace_back("answer_name:" + v.name, *seen);
+      ImGui::SameLine();
+      value_block(v, 15.5f, " ", 13.5f, text, muted, std::max(avail / 2, 120.0f));
+      ImGui::SameLine();
+      cut_line(v.meaning, k_small, faint, std::max(ImGui::GetContentRegionAvail().x, 10.0f));
+    }
+    ImGui::PopID();
+  }
+  if (!answer.headline.empty()) {
+    ImGui::Dummy(ImVec2(0, 4));
+    wrapped_in(answer.headline, k_small, faint, avail);
+    if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
+      elements.emplace_back("answer_method", *seen);
+  }
+  // A note on this answer's own values reads before the page's standing conditions, in the text colour.
+  for (const std::string& note : answer.notes) wrapped_in(note_line(note), k_small, text, avail);
+  if (!answer.assumptions.empty()) wrapped_in(assumptions_line(answer), k_small, faint, avail);
+}
+
+}  // namespace
+
+bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
+                     ElementList& elements, ScrollKeep* scroll, std::optional<float> planned_height) {
+  if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
+  draw.AddRect(rect.min, rect.max, palette[PaletteColour::border], k_card_rounding, 0, 1.0f);
+  const PageRect inner{ImVec2(rect.min.x + k_card_x, rect.min.y + k_card_y),
+                       ImVec2(rect.max.x - k_card_x, rect.max.y - k_card_y)};
+  if (!(inner.width() > 0 && inner.height() > 0)) return false;
+  const AnswerView* answer = state.answer;
+
+  ImGui::SetCursorScreenPos(inner.min);
+  ImGui::BeginChild("answer_card", ImVec2(inner.width(), inner.height()), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
+  answer_heading_row(palette, state, inner, draw);
 
   // Body, in the scrolling area "answer".
-  bool copy_clicked = false;
-  std::optional<PageRect> copy_rect;
-  PageRect scroll_clip;
+  CopyButton copy;
   ImGui::BeginChild("answer", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   if (scroll != nullptr && scroll->to) ImGui::SetScrollY(*scroll->to);
-  scroll_clip = app_visible_area();
+  const PageRect scroll_clip = app_visible_area();
   const float avail = ImGui::GetContentRegionAvail().x;
-  const float body = text_style(TextStyle::Body).size;
-  auto copy_button = [&] {
-    copy_clicked = app_outline_button(palette[PaletteColour::border], muted, "Copy") || copy_clicked;
-    copy_rect = PageRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
-  };
-  if (answer == nullptr) {
-    app_label("The answer appears here.", FontFamily::Proportional, body, faint);
-  } else if (!answer->solved) {
-    constexpr float k_box_x = 14, k_box_y = k_message_box_y, k_box_rounding = 10;
-    ImDrawList& body_draw = *ImGui::GetWindowDrawList();
-    body_draw.ChannelsSplit(2);
-    body_draw.ChannelsSetCurrent(1);
-    const ImVec2 box_min = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(box_min.x + k_box_x, box_min.y + k_box_y));
-    wrapped_in(answer->message, k_message_size, text, avail - 2 * k_box_x);
-    const ImVec2 box_max(box_min.x + avail, ImGui::GetItemRectMax().y + k_box_y);
-    body_draw.ChannelsSetCurrent(0);
-    body_draw.AddRectFilled(box_min, box_max, palette[PaletteColour::red_soft], k_box_rounding);
-    body_draw.ChannelsMerge();
-    ImGui::SetCursorScreenPos(ImVec2(box_min.x, box_max.y));
-    ImGui::Dummy(ImVec2(avail, 0));
-  } else {
-    const bool tall = app_answer_tall(planned_height.value_or(rect.height()));
-    float name_column = k_name_column_least;
-    for (std::size_t i = 1; i < answer->values.size(); ++i)
-      name_column = std::max(name_column, ui_text_extent(ui_font(FontFamily::Proportional, k_other_name_size),
-                                                         answer->values[i].name) + k_name_gap);
-    name_column = std::min(name_column, std::max(avail * k_name_column_share, k_name_column_least));
-    for (std::size_t i = 0; i < answer->values.size(); ++i) {
-      const ValueView& v = answer->values[i];
-      ImGui::PushID(static_cast<int>(i));
-      if (i == 0) {
-        const float size = app_first_value_size(unicode::utf8_count(app_answer_shown_value(v.text)), tall);
-        if (tall) {
-          app_label(v.name, FontFamily::Monospace, 14, accent);
-          // The symbol keeps its own line when no meaning follows it (one that only repeats it is left out).
-          if (!v.meaning.empty()) {
-            ImGui::SameLine();
-            cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
-          }
-          value_block(v, size, "  ", size * 0.62f, text, muted, avail - 70);
-          ImGui::SameLine(std::max(avail - 60, 0.0f));
-          copy_button();
-          if (answer->values.size() > 1) {
-            ImGui::Dummy(ImVec2(0, 6));
-            ImGui::Separator();
-          }
-        } else {
-          app_label(v.name, FontFamily::Monospace, k_first_name_size, accent);
-          ImGui::SameLine();
-          value_block(v, size, "  ", 15, text, muted, avail - 150);
-          ImGui::SameLine();
-          cut_line(v.meaning, k_small, muted, std::max(avail - 60 - ImGui::GetCursorPosX(), 10.0f));
-          ImGui::SameLine(std::max(avail - 60, 0.0f));
-          copy_button();
-        }
-      } else {
-        // A symbol is one word: it is cut with "…" when even the widened column cannot hold it, never wrapped.
-        const ImVec2 box = ImGui::GetCursorScreenPos();
-        ImGui::Dummy(ImVec2(name_column, 20));
-        ui_paint_elided_text(box, v.name, k_other_name_size, accent, name_column - k_name_gap, false);
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.name.c_str());
-        if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
-          elements.emplace_back("answer_name:" + v.name, *seen);
-        ImGui::SameLine();
-        value_block(v, 15.5f, " ", 13.5f, text, muted, std::max(avail / 2, 120.0f));
-        ImGui::SameLine();
-        cut_line(v.meaning, k_small, faint, std::max(ImGui::GetContentRegionAvail().x, 10.0f));
-      }
-      ImGui::PopID();
-    }
-    if (!answer->headline.empty()) {
-      ImGui::Dummy(ImVec2(0, 4));
-      wrapped_in(answer->headline, k_small, faint, avail);
-      if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
-        elements.emplace_back("answer_method", *seen);
-    }
-    // A note on this answer's own values reads before the page's standing conditions, in the text colour.
-    for (const std::string& note : answer->notes) wrapped_in(note_line(note), k_small, text, avail);
-    if (!answer->assumptions.empty()) wrapped_in(assumptions_line(*answer), k_small, faint, avail);
-  }
+  if (answer == nullptr)
+    app_label("The answer appears here.", FontFamily::Proportional, text_style(TextStyle::Body).size,
+              palette[PaletteColour::faint]);
+  else if (!answer->solved)
+    answer_failure_box(palette, answer->message, avail);
+  else
+    answer_solved_body(palette, *answer, app_answer_tall(planned_height.value_or(rect.height())), avail, elements,
+                       copy);
   if (scroll != nullptr) {
     scroll->offset = ImGui::GetScrollY();
     scroll->needed = app_card_needed_height(rect.min.y, k_card_y);
   }
   ImGui::EndChild();
   ImGui::EndChild();
-  if (copy_rect) {
+  if (copy.rect) {
     const PageRect card_less{ImVec2(rect.min.x + 1, rect.min.y + 1), ImVec2(rect.max.x - 1, rect.max.y - 1)};
-    if (auto seen = app_visible_part(*copy_rect, scroll_clip))
+    if (auto seen = app_visible_part(*copy.rect, scroll_clip))
       if (auto kept = app_visible_part(*seen, card_less)) elements.emplace_back("copy_button", *kept);
   }
-  return copy_clicked;
+  return copy.clicked;
 }
 
 }  // namespace telvar::desktop
