@@ -675,40 +675,47 @@ Answer imprecise_answer(const Relation& relation, const PackMap<Kind>& kinds, co
   return answer;
 }
 
-}  // namespace
-
-Answer engine_solve_relation(const Model& model, const Relation& relation, std::string_view key,
-                             std::span<const NamedInput> inputs, const std::optional<std::string>& target) {
-  const PackMap<Kind>& kinds = model.kinds;
-  const std::string descriptions = description_list(relation.symbols, kinds);
-  RelationTables tables;
-
+// Each input read to its symbol and SI value; a name the relation lacks or a value it cannot read gives
+// the answer that says so.
+std::optional<Answer> read_relation_inputs(const Model& model, const Relation& relation, std::string_view key,
+                                           std::span<const NamedInput> inputs, const std::string& descriptions,
+                                           RelationTables& tables) {
   for (const NamedInput& input : inputs) {
     const auto symbol = engine_resolve_input_name(relation.symbols, model, input.name);
     if (!symbol)
       return engine_answer_new(Outcome::InvalidInput, fmt::format("'{}' is not an input of {}. It takes: {}.",
                                                                   unicode::echo_cut(input.name), key, descriptions));
     // A symbol of a kind the table lacks is a fault of the pack that no request can repair.
-    const Kind* kind = find_kind(kinds, find_symbol(relation.symbols, *symbol)->kind);
+    const Kind* kind = find_kind(model.kinds, find_symbol(relation.symbols, *symbol)->kind);
     if (kind == nullptr) return engine_internal_error_answer();
     auto quantity = read_quantity(*kind, input.name, input.value);
     if (!quantity) return std::move(quantity).error();
     tables.set(*symbol, quantity->si, std::move(quantity->text));
   }
+  return std::nullopt;
+}
 
-  std::optional<std::string> chosen;
-  if (target) {
-    auto symbol = engine_resolve_input_name(relation.symbols, model, *target);
-    if (!symbol)
-      return engine_answer_new(Outcome::InvalidInput, fmt::format("target '{}' is not a quantity of {}. It has: {}.",
-                                                                  unicode::echo_cut(*target), key, descriptions));
-    if (tables.values.find(*symbol) != tables.values.end())
-      return engine_answer_new(Outcome::InvalidInput,
-                               fmt::format("{} is given as an input and asked for as the target.", *symbol));
-    chosen = std::move(*symbol);
-  }
+// The symbol asked for by name, which must be one of the relation's and not an input; nothing asked gives
+// nothing.
+Result<std::optional<std::string>, Answer> asked_relation_target(const Model& model, const Relation& relation,
+                                                                std::string_view key,
+                                                                const std::optional<std::string>& target,
+                                                                const std::string& descriptions,
+                                                                const RelationTables& tables) {
+  if (!target) return std::optional<std::string>();
+  auto symbol = engine_resolve_input_name(relation.symbols, model, *target);
+  if (!symbol)
+    return engine_answer_new(Outcome::InvalidInput, fmt::format("target '{}' is not a quantity of {}. It has: {}.",
+                                                                unicode::echo_cut(*target), key, descriptions));
+  if (tables.values.find(*symbol) != tables.values.end())
+    return engine_answer_new(Outcome::InvalidInput,
+                             fmt::format("{} is given as an input and asked for as the target.", *symbol));
+  return std::optional<std::string>(std::move(*symbol));
+}
 
-  std::vector<std::string> assumptions = relation.assumptions;
+// The defaults of the symbols neither given nor asked for, each named among the assumptions.
+void apply_relation_defaults(const Relation& relation, const std::optional<std::string>& chosen,
+                             RelationTables& tables, std::vector<std::string>& assumptions) {
   for (const RelationSymbol& s : relation.symbols) {
     if (!s.default_ || tables.values.find(s.name) != tables.values.end() || (chosen && s.name == *chosen)) continue;
     const auto unit = units_parse(s.default_->unit);
@@ -717,6 +724,50 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
     tables.set(s.name, units_to_si(d.value, *unit, false), "default: " + d.assumption.value_or(std::string()));
     assumptions.push_back(d.assumption ? *d.assumption : "default " + s.name);
   }
+}
+
+// The answer of a value that solved the relation: solved when its residual held and the relation's
+// dimensions agree, an internal error otherwise.
+Answer relation_answer(const Model& model, const Relation& relation, const RelationSymbol& target_symbol, double y,
+                       bool passed, std::vector<std::string> assumptions, const RelationTables& tables) {
+  const PackMap<Kind>& kinds = model.kinds;
+  if (!relation.requires_.empty()) {
+    std::string situation;
+    for (const std::string& r : relation.requires_) {
+      if (!situation.empty()) situation += ", ";
+      situation += pack_display_name(r);
+    }
+    assumptions.push_back("the situation is: " + situation);
+  }
+  const bool solved_ok = passed && relation.dimensions_consistent;
+  Answer answer = engine_answer_new(solved_ok ? Outcome::Solved : Outcome::InternalError, std::string());
+  if (solved_ok) answer.value = y;
+  answer.unit = std::string(kind_unit(kinds, target_symbol.kind));
+  answer.solved_for = target_symbol.name;
+  answer.target = target_symbol.name;
+  answer.si = tables.si_list();
+  answer.phrase = symbol_phrase(target_symbol);
+  answer.assumptions = std::move(assumptions);
+  answer.name = relation.name;
+  answer.equation = relation.equation;
+  const std::unordered_map<std::string, double> si_values(tables.values.begin(), tables.values.end());
+  answer.inputs = engine_answer_inputs_build(tables.order, relation.symbols, model, si_values, tables.texts);
+  return answer;
+}
+
+}  // namespace
+
+Answer engine_solve_relation(const Model& model, const Relation& relation, std::string_view key,
+                             std::span<const NamedInput> inputs, const std::optional<std::string>& target) {
+  const PackMap<Kind>& kinds = model.kinds;
+  const std::string descriptions = description_list(relation.symbols, kinds);
+  RelationTables tables;
+  if (auto refused = read_relation_inputs(model, relation, key, inputs, descriptions, tables)) return *refused;
+  auto asked = asked_relation_target(model, relation, key, target, descriptions, tables);
+  if (!asked) return std::move(asked).error();
+  std::optional<std::string> chosen = std::move(*asked);
+  std::vector<std::string> assumptions = relation.assumptions;
+  apply_relation_defaults(relation, chosen, tables, assumptions);
 
   std::vector<std::string> unknowns;
   for (const RelationSymbol& s : relation.symbols)
@@ -757,29 +808,7 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
   const double relative_error = y == 0.0 ? 0.0 : solved->error / std::abs(y);
   if (passed && relation.dimensions_consistent && relative_error > 1e-5)
     return imprecise_answer(relation, kinds, target_symbol, y, relative_error, tables);
-
-  if (!relation.requires_.empty()) {
-    std::string situation;
-    for (const std::string& r : relation.requires_) {
-      if (!situation.empty()) situation += ", ";
-      situation += pack_display_name(r);
-    }
-    assumptions.push_back("the situation is: " + situation);
-  }
-  const bool solved_ok = passed && relation.dimensions_consistent;
-  Answer answer = engine_answer_new(solved_ok ? Outcome::Solved : Outcome::InternalError, std::string());
-  if (solved_ok) answer.value = y;
-  answer.unit = std::string(kind_unit(kinds, target_symbol.kind));
-  answer.solved_for = target_name;
-  answer.target = target_name;
-  answer.si = tables.si_list();
-  answer.phrase = symbol_phrase(target_symbol);
-  answer.assumptions = std::move(assumptions);
-  answer.name = relation.name;
-  answer.equation = relation.equation;
-  const std::unordered_map<std::string, double> si_values(tables.values.begin(), tables.values.end());
-  answer.inputs = engine_answer_inputs_build(tables.order, relation.symbols, model, si_values, tables.texts);
-  return answer;
+  return relation_answer(model, relation, target_symbol, y, passed, std::move(assumptions), tables);
 }
 
 }  // namespace telvar
