@@ -185,7 +185,10 @@ TEST(HardNumbersGeodesy, MidpointsAtAndNearAPole) {
 // points are the same point. References: the distance from python3-mpmath at 60 digits (each line's
 // inverse solved on the auxiliary sphere to 1e-52, its length by mpmath.quad), to 1e-10; pyproj Geod gives
 // 0.0001557397066 for the diagonal (3e-7 off). The midpoints halfway in each coordinate, as the lines are
-// straight at this scale, to 1e-9 of the span.
+// straight at this scale, to 1e-9 of the span. A line 1e-300 degrees long leaving the equator's node had
+// both its ends' spherical longitudes near a half turn, and their gap of 5e-301 degrees was read as
+// rounding: the midpoint of (1e-300, 0)-(0, 1e-300) had longitude 0. Its distance there is the flat
+// metric's, a·Δ·√((1 − e²)² + 1) (python3-mpmath).
 TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
   struct Row {
     double lat1, lon1, lat2, lon2, distance;
@@ -195,6 +198,9 @@ TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
       {10, 20, 10, 20.000000001, 0.000109639373139755},
       {10, 20, 10.000000001, 20.000000001, 0.000155739756861158},
       {10, 20, 10, 20.000000000000004, 3.89517268459915e-10},
+      {1e-300, 0, 0, 1e-300, 1.5690347193081404e-295},
+      {0, 1e-300, 1e-300, 0, 1.5690347193081404e-295},
+      {-1e-300, 0, 0, -1e-300, 1.5690347193081404e-295},
   };
   for (const Row& row : rows) {
     const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2);

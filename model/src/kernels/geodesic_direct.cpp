@@ -132,9 +132,18 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const T omega2 = spherical_longitude(sa0, sin_sigma2, cos_sigma2, sigma);
   const auto h = orv_geodesic_longitude_integrand(f, k2);
   const T I = over_arc(sigma1, sigma, delta, [&] { return longitude_integral(h, sigma1, sigma, &rates); }, h);
-  const T dlam = (omega2 - omega1) - (f * sa0) * I;
-  const T lon2 = zero_within_rounding(orv_wrap_longitude(lon1 + degrees(dlam)),
-                                      abs(lon1) + degrees(abs(omega1) + abs(omega2)));
+  T omega_gap = omega2 - omega1;
+  T omega_size = abs(omega1) + abs(omega2);
+  // A line that leaves near its node and heads away from it has both ω near a half turn: on a short arc
+  // their difference is lost in their rounding (1e-300 degrees of longitude read as 0). There the gap
+  // is the angle between the two ends' (sin ω, cos ω) ∝ (sa0 sin σ, cos σ), whose cross term is sin δ.
+  if (abs(omega_gap) <= k_cancellation_ulps * omega_size) {
+    omega_gap = copysign(1.0, sa0) *
+                atan2(abs(sa0) * sin_delta, cos_sigma1 * cos_sigma2 + (sa0 * sa0) * (sin_sigma1 * sin_sigma2));
+    omega_size = abs(omega_gap);
+  }
+  const T dlam = omega_gap - (f * sa0) * I;
+  const T lon2 = zero_within_rounding(orv_wrap_longitude(lon1 + degrees(dlam)), abs(lon1) + degrees(omega_size));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};
 }
