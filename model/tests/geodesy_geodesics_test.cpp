@@ -212,6 +212,22 @@ TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
   }
 }
 
+// A line from a point a hair off the equator to a point on it: its azimuth in degrees is 90 to the last
+// place below 1e-14 degrees of latitude, and the midpoint, reached along that azimuth, stayed on the
+// start's parallel (1e-20 to (0, 6) gave 9.99961666446e-21, 1e-10 gave 5.00018173488e-11). Reference:
+// GeodSolve -E -I 0.00001 5 0 6 -p 17 (geographiclib-tools 2.1.2) at half the length 111319.4907987647 m
+// puts the midpoint at 0.000005000191675; below 1e-5 degrees the ratio lat_mid/lat1 holds to 1e-10,
+// and 111319.4907932736 m is GeodSolve's length there.
+TEST(HardNumbersGeodesy, MidpointOfALineLeavingTheEquatorByAHair) {
+  for (const double lat1 : {1e-10, 1e-20, 1e-300}) {
+    const ProcedureResult r = midpoint(lat1, 5, 0, 6);
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << lat1;
+    EXPECT_TRUE(near_rel(out(r, "lat_mid"), 0.5000191675 * lat1, 1e-9)) << lat1;
+    EXPECT_EQ(out(r, "lon_mid"), 5.5) << lat1;
+    EXPECT_TRUE(near_rel(out(r, "distance"), 111319.4907932736, 1e-11)) << lat1;
+  }
+}
+
 // --- Polygon area ---
 
 ProcedureResult polygon(std::vector<double> lats, std::vector<double> lons, const char* ellipsoid = "WGS84") {

@@ -87,11 +87,26 @@ T over_arc(const T& sigma1, const T& sigma, const T& delta, const Integral& inte
   return integral() * (delta / kept);
 }
 
+// The constants of the line leaving a point of reduced latitude β1: (sa0, ca0, σ1, k2, cos α1), of its
+// azimuth in degrees or of its sine and cosine.
+struct AzimuthSinCos {
+  V sin_alpha1;
+  V cos_alpha1;
+};
 template <class E_, class T>
-std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const T& azimuth1, const T& s) {
+auto line_constants(const E_& E, const T& sin_beta1, const T& cos_beta1, const T& azimuth1) {
+  return unpack<5>(orv_geodesic_line_constants_degrees(E, sin_beta1, cos_beta1, azimuth1));
+}
+inline auto line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const AzimuthSinCos& azimuth1) {
+  const auto [sa0, ca0, sigma1, k2] = unpack<4>(
+      orv_geodesic_line_constants(E, sin_beta1, cos_beta1, azimuth1.sin_alpha1, azimuth1.cos_alpha1));
+  return std::array<V, 5>{sa0, ca0, sigma1, k2, azimuth1.cos_alpha1};
+}
+
+template <class E_, class T, class Azimuth>
+std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const Azimuth& azimuth1, const T& s) {
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const auto [sa0, ca0, sigma1, k2, ca1] =
-      unpack<5>(orv_geodesic_line_constants_degrees(E, sin_beta1, cos_beta1, azimuth1));
+  const auto [sa0, ca0, sigma1, k2, ca1] = line_constants(E, sin_beta1, cos_beta1, azimuth1);
   const auto g = orv_geodesic_distance_integrand(k2);
   const T t = s / E["b"];
   // Newton's method on the arc δ = σ − σ1 itself, F(δ) = ∫[σ1, σ1 + δ] g − t, F′ = g(σ) ≥ 1; the test
@@ -186,6 +201,12 @@ V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth
         return tuple_of(V(lat2.value()), V(lon2.value()), V(azimuth2.value()));
       },
       on_value);
+}
+
+V orv_geodesic_direct_along(const V& E, const V& lat1, const V& lon1, const V& sin_alpha1, const V& cos_alpha1,
+                            const V& s) {
+  const auto [lat2, lon2, azimuth2] = geodesic_direct(E, lat1, lon1, AzimuthSinCos{sin_alpha1, cos_alpha1}, s);
+  return tuple_of(lat2, lon2, azimuth2);
 }
 
 // --- Longitude along the line ---
