@@ -185,7 +185,10 @@ TEST(HardNumbersGeodesy, MidpointsAtAndNearAPole) {
 // points are the same point. References: the distance from python3-mpmath at 60 digits (each line's
 // inverse solved on the auxiliary sphere to 1e-52, its length by mpmath.quad), to 1e-10; pyproj Geod gives
 // 0.0001557397066 for the diagonal (3e-7 off). The midpoints halfway in each coordinate, as the lines are
-// straight at this scale, to 1e-9 of the span.
+// straight at this scale, to 1e-9 of the span. A line 1e-300 degrees long leaving the equator's node had
+// both its ends' spherical longitudes near a half turn, and their gap of 5e-301 degrees was read as
+// rounding: the midpoint of (1e-300, 0)-(0, 1e-300) had longitude 0. Its distance there is the flat
+// metric's, a·Δ·√((1 − e²)² + 1) (python3-mpmath).
 TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
   struct Row {
     double lat1, lon1, lat2, lon2, distance;
@@ -195,6 +198,9 @@ TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
       {10, 20, 10, 20.000000001, 0.000109639373139755},
       {10, 20, 10.000000001, 20.000000001, 0.000155739756861158},
       {10, 20, 10, 20.000000000000004, 3.89517268459915e-10},
+      {1e-300, 0, 0, 1e-300, 1.5690347193081404e-295},
+      {0, 1e-300, 1e-300, 0, 1.5690347193081404e-295},
+      {-1e-300, 0, 0, -1e-300, 1.5690347193081404e-295},
   };
   for (const Row& row : rows) {
     const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2);
@@ -203,6 +209,22 @@ TEST(HardNumbersGeodesy, DistinctPointsAtAnySeparationHaveAMidpoint) {
     const double span = std::max(std::fabs(row.lat2 - row.lat1), std::fabs(row.lon2 - row.lon1));
     EXPECT_NEAR(out(r, "lat_mid"), (row.lat1 + row.lat2) / 2, 1e-9 * span + 1e-11 * std::fabs(row.lat1)) << row.lon2;
     EXPECT_NEAR(out(r, "lon_mid"), (row.lon1 + row.lon2) / 2, 1e-9 * span + 1e-11 * std::fabs(row.lon1)) << row.lon2;
+  }
+}
+
+// A line from a point a hair off the equator to a point on it: its azimuth in degrees is 90 to the last
+// place below 1e-14 degrees of latitude, and the midpoint, reached along that azimuth, stayed on the
+// start's parallel (1e-20 to (0, 6) gave 9.99961666446e-21, 1e-10 gave 5.00018173488e-11). Reference:
+// GeodSolve -E -I 0.00001 5 0 6 -p 17 (geographiclib-tools 2.1.2) at half the length 111319.4907987647 m
+// puts the midpoint at 0.000005000191675; below 1e-5 degrees the ratio lat_mid/lat1 holds to 1e-10,
+// and 111319.4907932736 m is GeodSolve's length there.
+TEST(HardNumbersGeodesy, MidpointOfALineLeavingTheEquatorByAHair) {
+  for (const double lat1 : {1e-10, 1e-20, 1e-300}) {
+    const ProcedureResult r = midpoint(lat1, 5, 0, 6);
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << lat1;
+    EXPECT_TRUE(near_rel(out(r, "lat_mid"), 0.5000191675 * lat1, 1e-9)) << lat1;
+    EXPECT_EQ(out(r, "lon_mid"), 5.5) << lat1;
+    EXPECT_TRUE(near_rel(out(r, "distance"), 111319.4907932736, 1e-11)) << lat1;
   }
 }
 

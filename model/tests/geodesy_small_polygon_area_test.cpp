@@ -14,6 +14,11 @@
 // are summed along the edges, so the cancellation leaves their common rounding out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "geodesy_solve_support.h"
@@ -62,12 +67,6 @@ TEST(TruthArea, SmallPolygonsKeepTheirDigits) {
       {"square 1e-4 deg of latitude at 87 N", "WGS84", 13.057692102931759, 5e-12,
        {87, 87, 87.0001, 87.0001},
        {10, 10.0002, 10.0002, 10}},
-      {"needle 2e-5 deg long, 7e-11 wide, at 0 N", "WGS84", 6.1545359829566835e-06, 5e-12,
-       {0, 0.00001, 0.00002},
-       {0, 0.00001, 0.0000200001}},
-      {"needle 2e-4 deg long, 7e-8 wide, at 45 N", "WGS84", 0.04362018715016892, 5e-12,
-       {45, 45.0001, 45.0002},
-       {10, 10.0001, 10.0002001}},
       {"30 vertices on a wavy ring about 1e-4 deg round 37.5 N 122.25 W", "WGS84", 399.83691003734623, 5e-12,
        {37.5000000000, 37.5000258373, 37.5000444443, 37.5000533295, 37.5000562780, 37.5000606218, 37.5000720230,
         37.5000902325, 37.5001086719, 37.5001181883, 37.5001125833, 37.5000923510, 37.5000642276, 37.5000369030,
@@ -106,10 +105,8 @@ TEST(TruthArea, SmallPolygonsKeepTheirDigits) {
 
 // Polygons a user draws, against the same reference (/tmp/area_ref.py, python3-mpmath at 60 digits) for
 // area and perimeter: across the 180th meridian, round Antarctica, next to 88 S, concave, a quarter of the
-// sphere, long and thin. Tolerances are relative; 5e-12 is every digit shown. Two thin rings fall short:
-// a needle 7 m long and 3e-7 m wide, whose three edge terms of some 7 m² cancel by 3e6, and a sliver 0.11 m
-// wide over 60 degrees, whose terms cancel by 1e6. Holding each vertex's place along the area's strips as a
-// double already moves the needle's area by 3e-10 of itself, so their rows state the digits they keep.
+// sphere, long and thin. Tolerances are relative; 5e-12 is every digit shown. Rings whose terms cancel
+// (needles, slivers) are in the next test.
 TEST(TruthArea, PolygonsOfEveryShapeMatchTheReference) {
   struct Row {
     const char* polygon;
@@ -148,12 +145,6 @@ TEST(TruthArea, PolygonsOfEveryShapeMatchTheReference) {
       {"band 1e-4 deg wide over 80 deg of equator", 118523232.60245897126, 17811140.641762719447, 5e-12,
        {0, 0.0001, 0.0001, 0},
        {0, 0, 80, 80}},
-      {"sliver 1e-6 deg wide over 60 deg at 10 N", 794837.85319331890303, 13136433.362317889243, 2e-10,
-       {10, 10.000001, 10.000001, 10},
-       {0, 0, 60, 60}},
-      {"needle 7 m long, 3e-7 m wide, at 20 N", 1.0407002279545428245e-6, 13.928386833888980232, 5e-9,
-       {20, 20.00003, 20.00006},
-       {30, 30.00001, 30.00002000001}},
   };
   for (const Row& row : rows) {
     const ProcedureResult r =
@@ -161,6 +152,70 @@ TEST(TruthArea, PolygonsOfEveryShapeMatchTheReference) {
     ASSERT_EQ(output_names(r), "area perimeter") << row.polygon;
     EXPECT_TRUE(near_rel(out(r, "area"), row.area, row.tolerance)) << row.polygon;
     EXPECT_TRUE(near_rel(out(r, "perimeter"), row.perimeter, 5e-12)) << row.polygon;
+  }
+}
+
+// The significant digits of x as the answer gives it (its shortest form), and x rounded to n of them.
+int shown_digits(double x) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific).ptr;
+  return static_cast<int>(std::count_if(text, std::find(text, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }));
+}
+double rounded_to(double x, int n) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*e", n - 1, x);
+  return std::strtod(text, nullptr);
+}
+
+// A ring whose edge terms cancel (a needle, a sliver, a diamond a few millimetres wide) gave 12 digits of
+// which up to 9 were wrong: the needle at 20 N 1.04070023088e-6 m² (its ninth digit on), the sliver
+// 794837.853271 m², the diamond 0.000797765329480 m² (its fourth). Its area now keeps only the digits its
+// rounding allows: each digit shown is the reference's rounded to as many, and at least `least` are kept.
+// References: /tmp/area_ref.py as above (python3-mpmath, 60 digits, of the doubles the decimals round to).
+TEST(TruthArea, ThinRingsStateOnlyDigitsThatAreRight) {
+  struct Row {
+    const char* polygon;
+    double area;  // m², /tmp/area_ref.py
+    int least;    // digits kept at least
+    std::vector<double> lats, lons;
+    double perimeter = 0.0;  // m, the same, where known
+  };
+  const Row rows[] = {
+      {"needle 7 m long, 3e-7 m wide, at 20 N", 1.0407002279545428245e-6, 7,
+       {20, 20.00003, 20.00006},
+       {30, 30.00001, 30.00002000001},
+       13.928386833888980232},
+      {"needle 2e-5 deg long, 7e-11 wide, at 0 N", 6.1545359829566835e-06, 6,
+       {0, 0.00001, 0.00002},
+       {0, 0.00001, 0.0000200001}},
+      {"needle 2e-4 deg long, 7e-8 wide, at 45 N", 0.04362018715016892, 9,
+       {45, 45.0001, 45.0002},
+       {10, 10.0001, 10.0002001}},
+      {"sliver 1e-6 deg wide over 60 deg at 10 N", 794837.85319331890303, 6,
+       {10, 10.000001, 10.000001, 10},
+       {0, 0, 60, 60},
+       13136433.362317889243},
+      {"diamond 71 km long, 0.7 mm wide, at 50 N", 0.00079745174981813170466, 1,
+       {50, 50.00001, 50.00002, 50.00001},
+       {0, 0.5, 1, 0.50000001}},
+      {"quadrilateral 1 km long, 0.2 m^2, at 4 S", 0.20453121966325918404, 7,
+       {-4.120249844491, -4.11752280002, -4.110683853476, -4.11546684878},
+       {41.02518026137099, 41.02601315011299, 41.028101884497005, 41.026641072263004}},
+      {"quadrilateral 100 m long, 0.0014 m^2, at 50 S", 0.0014057732160074386689, 7,
+       {-49.515493780075, -49.515650205331, -49.515516708896, -49.515337354951},
+       {49.17219745658801, 49.17292892402202, 49.172304674333986, 49.171465989088006}},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r =
+        run("orv_geodesic_polygon_area", {{"lats", vec(row.lats)}, {"lons", vec(row.lons)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "area perimeter") << row.polygon;
+    const double area = out(r, "area");
+    const int digits = shown_digits(area);
+    EXPECT_EQ(area, rounded_to(row.area, digits)) << row.polygon << ": " << digits << " digits";
+    EXPECT_GE(digits, row.least) << row.polygon;
+    if (row.perimeter > 0) {
+      EXPECT_TRUE(near_rel(out(r, "perimeter"), row.perimeter, 5e-12)) << row.polygon;
+    }
   }
 }
 

@@ -10,16 +10,18 @@ namespace telvar::model {
 
 namespace {
 
-// float(format(x, '.12g')) of a finite Float through the text: the 12 significant digits, correctly
-// rounded (ties to even, as format rounds), read back correctly rounded; only the layout of the text
-// differs.
-double round_to_12_digits_by_text(double x) {
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 11);
+// x correctly rounded to `digits` significant digits (1 to 17) through the text (ties to even, as format
+// rounds), read back correctly rounded: float(format(x, '.12g')) for 12, only the layout of the text
+// differing.
+double round_to_digits(double x, int digits) {
+  char text[40];
+  const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, digits - 1);
   double r = 0.0;
   std::from_chars(text, written.ptr, r);
   return r;
 }
+
+double round_to_12_digits_by_text(double x) { return round_to_digits(x, 12); }
 
 // The powers of ten a double holds exactly.
 constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -69,6 +71,19 @@ bool orv_round12_settled(double x, double error) {
   // An interval about zero holds values of both signs.
   if (low <= 0.0 && high >= 0.0) return false;
   return round_to_12_digits(low) == round_to_12_digits(high);
+}
+
+std::optional<double> orv_round_to_settled_digits(double x, double error) {
+  if (orv_round12_settled(x, error)) return round_to_12_digits(x);
+  if (!std::isfinite(x) || !(error >= 0.0)) return std::nullopt;
+  const double widened = error + std::fabs(x) * 0x1p-51;
+  const double low = x - widened;
+  const double high = x + widened;
+  if (low <= 0.0 && high >= 0.0) return std::nullopt;
+  // Fewer digits need not settle where more do (1.5 ± 1e-6 settles at 5 digits, not at 1): each count is tried.
+  for (int digits = 11; digits >= 1; --digits)
+    if (round_to_digits(low, digits) == round_to_digits(high, digits)) return round_to_digits(x, digits);
+  return std::nullopt;
 }
 
 V orv_round12(const V& value) {

@@ -87,11 +87,26 @@ T over_arc(const T& sigma1, const T& sigma, const T& delta, const Integral& inte
   return integral() * (delta / kept);
 }
 
+// The constants of the line leaving a point of reduced latitude β1: (sa0, ca0, σ1, k2, cos α1), of its
+// azimuth in degrees or of its sine and cosine.
+struct AzimuthSinCos {
+  V sin_alpha1;
+  V cos_alpha1;
+};
 template <class E_, class T>
-std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const T& azimuth1, const T& s) {
+auto line_constants(const E_& E, const T& sin_beta1, const T& cos_beta1, const T& azimuth1) {
+  return unpack<5>(orv_geodesic_line_constants_degrees(E, sin_beta1, cos_beta1, azimuth1));
+}
+inline auto line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const AzimuthSinCos& azimuth1) {
+  const auto [sa0, ca0, sigma1, k2] = unpack<4>(
+      orv_geodesic_line_constants(E, sin_beta1, cos_beta1, azimuth1.sin_alpha1, azimuth1.cos_alpha1));
+  return std::array<V, 5>{sa0, ca0, sigma1, k2, azimuth1.cos_alpha1};
+}
+
+template <class E_, class T, class Azimuth>
+std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const Azimuth& azimuth1, const T& s) {
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const auto [sa0, ca0, sigma1, k2, ca1] =
-      unpack<5>(orv_geodesic_line_constants_degrees(E, sin_beta1, cos_beta1, azimuth1));
+  const auto [sa0, ca0, sigma1, k2, ca1] = line_constants(E, sin_beta1, cos_beta1, azimuth1);
   const auto g = orv_geodesic_distance_integrand(k2);
   const T t = s / E["b"];
   // Newton's method on the arc δ = σ − σ1 itself, F(δ) = ∫[σ1, σ1 + δ] g − t, F′ = g(σ) ≥ 1; the test
@@ -132,9 +147,18 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const T omega2 = spherical_longitude(sa0, sin_sigma2, cos_sigma2, sigma);
   const auto h = orv_geodesic_longitude_integrand(f, k2);
   const T I = over_arc(sigma1, sigma, delta, [&] { return longitude_integral(h, sigma1, sigma, &rates); }, h);
-  const T dlam = (omega2 - omega1) - (f * sa0) * I;
-  const T lon2 = zero_within_rounding(orv_wrap_longitude(lon1 + degrees(dlam)),
-                                      abs(lon1) + degrees(abs(omega1) + abs(omega2)));
+  T omega_gap = omega2 - omega1;
+  T omega_size = abs(omega1) + abs(omega2);
+  // A line that leaves near its node and heads away from it has both ω near a half turn: on a short arc
+  // their difference is lost in their rounding (1e-300 degrees of longitude read as 0). There the gap
+  // is the angle between the two ends' (sin ω, cos ω) ∝ (sa0 sin σ, cos σ), whose cross term is sin δ.
+  if (abs(omega_gap) <= k_cancellation_ulps * omega_size) {
+    omega_gap = copysign(1.0, sa0) *
+                atan2(abs(sa0) * sin_delta, cos_sigma1 * cos_sigma2 + (sa0 * sa0) * (sin_sigma1 * sin_sigma2));
+    omega_size = abs(omega_gap);
+  }
+  const T dlam = omega_gap - (f * sa0) * I;
+  const T lon2 = zero_within_rounding(orv_wrap_longitude(lon1 + degrees(dlam)), abs(lon1) + degrees(omega_size));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};
 }
@@ -177,6 +201,12 @@ V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth
         return tuple_of(V(lat2.value()), V(lon2.value()), V(azimuth2.value()));
       },
       on_value);
+}
+
+V orv_geodesic_direct_along(const V& E, const V& lat1, const V& lon1, const V& sin_alpha1, const V& cos_alpha1,
+                            const V& s) {
+  const auto [lat2, lon2, azimuth2] = geodesic_direct(E, lat1, lon1, AzimuthSinCos{sin_alpha1, cos_alpha1}, s);
+  return tuple_of(lat2, lon2, azimuth2);
 }
 
 // --- Longitude along the line ---

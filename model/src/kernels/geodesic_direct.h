@@ -13,6 +13,11 @@ namespace telvar::model {
 // The Tuple (lat2, lon2, azimuth2) in degrees reached from (lat1, lon1) along azimuth1 (degrees)
 // after s metres; lon2 in (−180, 180], azimuth2 the forward azimuth there, in [0, 360).
 V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s);
+// The same along the azimuth of sine and cosine sin_alpha1 and cos_alpha1 (as an inverse problem gives
+// them): an azimuth in degrees within 1e-14 of a quarter turn is that turn, and the line leaving a point
+// 1e-20 degrees off the equator for a point on it would run along the parallel.
+V orv_geodesic_direct_along(const V& E, const V& lat1, const V& lon1, const V& sin_alpha1, const V& cos_alpha1,
+                            const V& s);
 
 // The change of geodetic longitude (radians) along the geodesic of constants sa0, k2 from arc σ1
 // to arc σ2.

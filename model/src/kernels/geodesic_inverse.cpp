@@ -82,7 +82,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   const T beta_gap = orv_reduced_latitude_gap(E, lat1, lat2, h1, h2);  // sin(β2 − β1)
 
   T sl(0.0), cl(0.0), one_minus_cl(0.0), x(0.0), y(0.0), sin_sigma(0.0), cos_sigma(0.0), sigma(0.0), alpha1(0.0),
-      sa0(0.0), ca0(0.0), sigma1(0.0), k2(0.0);
+      sa0(0.0), ca0(0.0), sigma1(0.0), k2(0.0), sin_alpha1(0.0), cos_alpha1(0.0);
   // One evaluation on the sphere for the current ω; the distinctness test and the azimuth are asked for
   // by the last one only (the passes of the iteration need neither).
   auto evaluate = [&](const T& omega, bool last) {
@@ -98,7 +98,11 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
     cos_sigma = sin_beta1 * sin_beta2 + (cos_beta1 * cos_beta2) * cl;
     sigma = atan2(sin_sigma, cos_sigma);
     if (!last) orv_require(V(0) < sin_sigma, "the two points must be distinct");
-    if (last) alpha1 = atan2(x, y);
+    if (last) {
+      alpha1 = atan2(x, y);
+      sin_alpha1 = x / sin_sigma;
+      cos_alpha1 = y / sin_sigma;
+    }
     // The azimuth's sine and cosine from x and y themselves, not from the rounded angle: due north,
     // south, east or west they are 0 exactly (sin π is 1.2e-16), so a line along a meridian or the
     // equator stays on it and a ring along one encloses no area at all.
@@ -156,7 +160,7 @@ GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lo
   const T alpha2 = atan2(cos_beta1 * sl, beta_gap - (cos_beta1 * sin_beta2) * one_minus_cl);
   const T az1 = orv_normalize_azimuth(degrees(alpha1));
   const T az2 = orv_normalize_azimuth(degrees(alpha2));
-  return {s, az1, az2, sa0, ca0, sigma1, k2, sigma};
+  return {s, az1, az2, sa0, ca0, sigma1, k2, sigma, sin_alpha1, cos_alpha1};
 }
 
 }  // namespace
@@ -169,6 +173,11 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
   const GeodesicInverseParts<V> p = geodesic_inverse(E, lat1, lon1, lat2, lon2, fewer_points);
   return dict_of({{"s", p.s}, {"az1", p.az1}, {"az2", p.az2}, {"sa0", p.sa0}, {"ca0", p.ca0}, {"s1", p.sigma1},
                   {"k2", p.k2}, {"sig", p.sigma}});
+}
+
+GeodesicInverseParts<V> orv_geodesic_inverse_parts(const V& E, const V& lat1, const V& lon1, const V& lat2,
+                                                   const V& lon2) {
+  return geodesic_inverse(E, lat1, lon1, lat2, lon2, false);
 }
 
 GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,

@@ -22,8 +22,9 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
 // (the last place of a result may differ).
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2, bool fewer_points);
 
-// The entries of that dict, and the same steps on the double path of a caller (where a step leaves
-// it, the caller's double path is left; a raise passes).
+// The entries of that dict with the sine and cosine of az1 (in degrees within 1e-14 of a quarter turn az1
+// is that turn, where its sine and cosine keep a line's 1e-300 degrees of latitude), and the same steps on
+// the double path of a caller (where a step leaves it, the caller's double path is left; a raise passes).
 template <class T>
 struct GeodesicInverseParts {
   T s;
@@ -34,7 +35,11 @@ struct GeodesicInverseParts {
   T sigma1;
   T k2;
   T sigma;
+  T sin_alpha1;
+  T cos_alpha1;
 };
+GeodesicInverseParts<V> orv_geodesic_inverse_parts(const V& E, const V& lat1, const V& lon1, const V& lat2,
+                                                   const V& lon2);
 GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,
                                                   VFloat lon2, bool fewer_points = false);
 

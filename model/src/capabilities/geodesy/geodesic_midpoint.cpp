@@ -47,19 +47,22 @@ V orv_geodesic_midpoint_compute(const V& lat1, const V& lon1, const V& lat2, con
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_geodesic_endpoints(lat1, lon1, lat2, lon2);
 
-  const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2);
-  const V half = inv["s"] / 2;
-  const auto [lat_mid, lon_mid, az] = unpack<3>(orv_geodesic_direct(E, lat1, lon1, inv["az1"], half));
+  // Along the inverse's own azimuth, its sine and cosine: in degrees, the azimuth from (1e-20, 5) to (0, 6)
+  // is 90 to the last place, and the midpoint stayed at 1e-20 degrees of latitude, not 5e-21.
+  const GeodesicInverseParts<V> inv = orv_geodesic_inverse_parts(E, lat1, lon1, lat2, lon2);
+  const V half = inv.s / 2;
+  const auto [lat_mid, lon_mid, az] =
+      unpack<3>(orv_geodesic_direct_along(E, lat1, lon1, inv.sin_alpha1, inv.cos_alpha1, half));
   double error = 0.0;
   if (abs(orv_round12(lat_mid)) == V(90.0)) {
     error = HUGE_VAL;
   } else if (std::cos(to_f64(lat_mid) * (3.141592653589793 / 180)) < k_near_pole_cosine) {
-    const V back = orv_geodesic_inverse(E, lat2, lon2, lat1, lon1);
-    const V lon_back = orv_geodesic_direct(E, lat2, lon2, back["az1"], back["s"] / 2)[1];
+    const GeodesicInverseParts<V> back = orv_geodesic_inverse_parts(E, lat2, lon2, lat1, lon1);
+    const V lon_back = orv_geodesic_direct_along(E, lat2, lon2, back.sin_alpha1, back.cos_alpha1, back.s / 2)[1];
     error = k_gap_to_error * std::fabs(to_f64(orv_wrap_longitude(lon_back - lon_mid)));
   }
   return orv_round_outputs(dict_of(
-      {{"lat_mid", lat_mid}, {"lon_mid", longitude_to_its_digits(lon_mid, error)}, {"distance", inv["s"]}}));
+      {{"lat_mid", lat_mid}, {"lon_mid", longitude_to_its_digits(lon_mid, error)}, {"distance", inv.s}}));
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =

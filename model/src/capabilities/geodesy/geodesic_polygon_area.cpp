@@ -55,6 +55,10 @@ constexpr double k_no_turn_deg = 1.0;
 constexpr double k_smooth_panel_rho = 3.0;
 // The ratio of the sum of the terms' sizes to the size of their sum beyond which a ring keeps 16 points.
 constexpr double k_fewer_points_cancellation = 100.0;
+// The area's error of a ring whose terms cancel: this many times the gap between its two sums (forwards
+// and backwards), and this share of the sum of the sizes of its terms.
+constexpr double k_gap_to_error = 4.0;
+constexpr double k_term_error = 0x1p-53;
 
 // The points a panel of the rule needs along the edge [s1, s1 + sig] for the area rate on an ellipsoid of
 // eccentricity e: 4, 8 or 16 (16 alone without fewer_points), or 0 where even 16 do not serve (the edge
@@ -213,14 +217,19 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     V terms = list_of();
     V lengths = list_of();
   };
-  const auto ring = [&](bool fewer_points) {
+  // With `reversed`, the ring is walked backwards from its first vertex: each edge's line is solved from its
+  // other end, so the terms round afresh (their sum is S, forwards −S).
+  const auto ring = [&](bool fewer_points, bool reversed = false) {
     Ring r;
     V start_q = 0.0;  // q(φi) − q_c at vertex i
     for (std::int64_t k = 0; k < count; ++k) {
-      const V i = k;
-      const V j = (i + 1) % n;
+      const std::int64_t at = reversed ? (count - k) % count : k;
+      const V i = at;
+      const V j = reversed ? (i + n - 1) % n : (i + 1) % n;
+      const V dlon = reversed ? -dlons[static_cast<std::size_t>((at + count - 1) % count)]
+                              : dlons[static_cast<std::size_t>(k)];
       const auto [length, term, q_step] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c,
-                                                     start_q, radians(dlons[k]), fewer_points);
+                                                     start_q, radians(dlon), fewer_points);
       r.lengths.method("append", length);
       r.terms.method("append", term);
       start_q = start_q + q_step;
@@ -234,13 +243,17 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
   // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
   // always had. The verdict is taken on the terms of fewer points.
-  const auto cancels = [](const Ring& r, double factor) {
+  const auto sizes_of = [](const Ring& r) {
     V sizes = 0.0;
     const std::int64_t edge_count = as_i64(len(r.terms));
     for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(r.terms[V(k)]);
-    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < sizes;
+    return sizes;
+  };
+  const auto cancels = [&](const Ring& r, double factor) {
+    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < sizes_of(r);
   };
   Ring edges;
+  bool thin = true;
   if (looks_thin(lats, dlons)) {
     // A ring that looks thin takes the 16-point rule first. Its terms differ from those of fewer points
     // by some 1e-15 of their sizes, so where they cancel to less than half the bound the others would
@@ -248,18 +261,38 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     edges = ring(false);
     if (!cancels(edges, 2.0)) {
       Ring fewer = ring(true);
-      if (!cancels(fewer, 1.0)) edges = std::move(fewer);
+      if (!cancels(fewer, 1.0)) {
+        edges = std::move(fewer);
+        thin = false;
+      }
     }
   } else {
     edges = ring(true);
-    if (cancels(edges, 1.0)) edges = ring(false);
+    thin = cancels(edges, 1.0);
+    if (thin) edges = ring(false);
   }
   const V& terms = edges.terms;
   const V& lengths = edges.lengths;
 
   const V S = -fsum(terms);
   orv_require(V(0) < abs(S), "the polygon has no area");
-  return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
+  // Where the terms cancel, the rounding of each (its line's constants from the inverse, the steps of q
+  // before it) reaches the 12 digits otherwise shown: a needle 7 m long gave 1.04070023088e-6 m² where
+  // 1.0407002280e-6 is right. The ring walked backwards rounds every term afresh, and the gap between the
+  // two sums measures that rounding; half a unit in the last place of each term is added, which a ring
+  // symmetric about its first vertex rounds alike both ways (a sliver's two long edges). Only the digits
+  // that leave are given; where none are, the ring is refused.
+  double error = 0.0;
+  if (thin) {
+    const V backwards = fsum(ring(false, true).terms);
+    error = k_gap_to_error * std::fabs(to_f64(S - backwards)) + to_f64(sizes_of(edges)) * k_term_error;
+  }
+  const std::optional<double> area = orv_round_to_settled_digits(to_f64(abs(S)), error);
+  if (!area)
+    orv_require(false, V::str("the polygon is too thin to measure: its edges' terms cancel to " +
+                              num_format_sig(to_f64(abs(S)), 3) + " m^2, within their rounding (" +
+                              num_format_sig(error, 3) + " m^2)"));
+  return dict_of({{"area", V(*area)}, {"perimeter", orv_round12(fsum(lengths))}});
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =
