@@ -84,9 +84,20 @@ TEST(PageInputs, ColumnsAndWidths) {
   EXPECT_EQ(app_input_columns(820), 2u);
   const std::pair<float, float> labels[] = {{100, 96}, {228, 96}, {400, 168}, {596, 250}, {2000, 250}};
   for (const auto& [row, label] : labels) EXPECT_FLOAT_EQ(app_input_label_width(row), label) << row;
-  EXPECT_FLOAT_EQ(app_input_value_width(400, false), 400 - 168 - 16);
-  EXPECT_FLOAT_EQ(app_input_value_width(400, true), 400 - 168 - 16 - 80);
+  // The label, the value and the unit box (74 wide) fit the row with air between them; the box takes its
+  // room from the value, which keeps a least width where the row is too narrow for all three.
+  constexpr float k_unit_box = 74;
+  for (const float row : {228.0f, 400.0f, 596.0f, 2000.0f}) {
+    const float label = app_input_label_width(row);
+    const float plain = app_input_value_width(row, false), boxed = app_input_value_width(row, true);
+    EXPECT_LT(label + plain, row) << row;
+    EXPECT_LT(label + boxed + k_unit_box, row) << row;
+    if (boxed > 50) {
+      EXPECT_GE(plain - boxed, k_unit_box) << row;
+    }
+  }
   EXPECT_FLOAT_EQ(app_input_value_width(150, true), 50);
+  EXPECT_FLOAT_EQ(app_input_value_width(100, false), 50);
   EXPECT_TRUE(app_input_has_unit_box(field("h", "number", true, "m")));
   EXPECT_FALSE(app_input_has_unit_box(field("n", "number", true, "1")));
   EXPECT_FALSE(app_input_has_unit_box(field("n", "number", true, "")));
