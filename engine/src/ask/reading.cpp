@@ -698,10 +698,7 @@ class ProcedureReader {
       // A point in brackets after its label ("centred on Greenwich (51.48 N, 0 E)"): the words before the
       // label name it; the label's own words name a place, never an input ("Land's End" is no end point).
       if (before.empty() && token.kind == AskTokenKind::Sign && token.lower == "(" && p + 1 == first_token_[value.begin]) {
-        while (p > 0 && (tokens_[p - 1].kind == AskTokenKind::Word || tokens_[p - 1].lower == "'") &&
-               !tokens_[p - 1].text.empty() &&
-               (std::isupper(static_cast<unsigned char>(tokens_[p - 1].text[0])) || tokens_[p - 1].lower == "'" ||
-                tokens_[p - 1].lower == "s"))
+        while (p > 0 && (ask_is_capitalised(tokens_[p - 1]) || tokens_[p - 1].lower == "'" || tokens_[p - 1].lower == "s"))
           --p;
         continue;
       }
