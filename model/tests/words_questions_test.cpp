@@ -209,6 +209,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Moran's I for y = 5, 3, 8, 2, 7 with W = 0 1 0 0 0; 1 0 1 0 0; 0 1 0 1 0; 0 0 1 0 1; 0 0 0 1 0, "
        "row-standardised",
        "orv_morans_i", "I", -0.923076923, 1e-6, "", "exact arithmetic, row-standardised weights"},
+      // "Moran's I" says the global statistic's result whole; the local one, which takes the same data
+      // without the choice of standardisation, gives only "local Moran's I of each location".
+      {"Moran's I of y = 1, 2, 3, 4 with weights 0 1 0 0; 1 0 1 0; 0 1 0 1; 0 0 1 0, row standardized", "orv_morans_i",
+       "I", 0.4, 1e-9, "", "exact arithmetic, row-standardised weights"},
       {"Drone camera with 2.4 \xC2\xB5m pixels, 5472 of them across, and an 8.8 mm lens, flying 120 m up: what's the "
        "ground sample distance in cm?",
        "orv_ground_sample_distance", "gsd", 0.0327272727, 1e-9, "", "exact arithmetic, pitch x height / focal length"},

@@ -413,6 +413,17 @@ class WordChecks {
     for (const AskWordPiece& piece : own) ask_word_set_insert(own_words, piece.word);
     // A length asked plainly is measured along the plain line; its word need not be said.
     const bool plain_length = reading_.target && plain_length_output(*reading_.target);
+    // "Moran's I of ...": a question that says the whole meaning of the asked result names it, and a
+    // look-alike none of whose results it says whole ("local Moran's I of each location") is not asked.
+    const auto said_whole = [&](const AskOutputWords& output) {
+      return !output.meaning.empty() && std::all_of(output.meaning.begin(), output.meaning.end(), [&](const std::string& w) {
+        return question_.contains(ask_normalize_word(w));
+      });
+    };
+    const AskOutputWords* asked_output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
+    const bool asked_whole = asked_output != nullptr && said_whole(*asked_output);
+    const AskInputSignature own_all = ask_input_signature(capability_.inputs, false);
+    const AskInputSignature own_required = ask_input_signature(capability_.inputs, true);
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
@@ -422,6 +433,13 @@ class WordChecks {
       std::optional<AskProcedureWords> their_storage;
       AskWordSet theirs;
       const AskProcedureWords& their_words = ask_procedure_words_of(index_, *other, their_storage);
+      if (asked_whole && std::none_of(their_words.outputs.begin(), their_words.outputs.end(), said_whole)) continue;
+      // One that takes the same data but a choice and gives the asked result too ("UTM zone") answers alike.
+      const bool by_data_only = ask_input_signature(other->inputs, false) != own_all &&
+                                ask_input_signature(other->inputs, true) != own_required;
+      if (by_data_only && reading_.target &&
+          std::any_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) { return o.symbol == *reading_.target; }))
+        continue;
       const std::vector<AskWordPiece>& their_pieces = their_words.name_pieces;
       for (const AskWordPiece& piece : their_pieces) ask_word_set_insert(theirs, piece.word);
       // A word that names a result both give ("distance") does not tell them apart.
