@@ -574,6 +574,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what northing does "
        "45\xC2\xB0 N get?",
        "orv_mercator_forward", R"(["lon"])"},
+      // Plain "Mercator" is the ellipsoidal projection, whatever else its name shares with Web Mercator; what
+      // that one leaves unsaid is asked back, never answered by the web map's sphere.
+      {"Mercator y of 45 N 10 E in km", "orv_mercator_forward", R"(["lon0","lat_ts","ellipsoid"])"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

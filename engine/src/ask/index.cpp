@@ -193,6 +193,11 @@ AskIndex ask_index_build(const Model& model) {
   }
 
   for (const Capability& capability : model.procedures) {
+    for (const AskToken& token : ask_tokenize(capability.name))
+      if (token.kind == AskTokenKind::Word) {
+        index.name_leaders.emplace(ask_normalize_word(ask_without_apostrophes(token.lower)), capability.key);
+        break;
+      }
     index.signatures[ask_input_signature(capability.inputs, true)].push_back(capability.key);
     AskInputSignature all = ask_input_signature(capability.inputs, false);
     all.emplace_back("*", "all");

@@ -77,6 +77,9 @@ struct AskIndex {
   // hyphenated words of the names ("equal-area"), lower case.
   AskWordSet proper_name_words;
   AskWordSet name_compounds;
+  // The first word of each procedure's name, normalised, to the first procedure named so ("mercator" to
+  // the plain Mercator projection).
+  std::unordered_map<std::string, std::string> name_leaders;
   std::unordered_map<std::string, float> vocabulary;
   AskWordSet symbols;
   std::unordered_map<AskInputSignature, std::vector<std::string>, AskSignatureHash> signatures;

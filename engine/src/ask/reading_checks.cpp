@@ -58,6 +58,8 @@ bool unit_word(const AskToken& token) {
 // The line a distance between two points is measured along when the question names no other: the
 // shortest one on the surface of the ellipsoid the coordinates are given on.
 constexpr std::array<std::string_view, 2> k_plain_line_words = {"geodesic", "ellipsoid"};
+// Words that say which way a capability goes, not which kind of thing it is ("Inverse Mercator").
+constexpr std::array<std::string_view, 3> k_direction_words = {"inverse", "reverse", "forward"};
 
 bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
 
@@ -94,6 +96,7 @@ class WordChecks {
                               });
     check_unknown_words();
     check_look_alikes();
+    check_plain_name();
     check_asked_phrase();
     check_asked_words();
     check_qualifier();
@@ -483,6 +486,32 @@ class WordChecks {
       if (said || (!other_said && names_own_input(*other))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
+      return;
+    }
+  }
+
+  // "Mercator y of 45 N 10 E": a proper name that another capability's name begins with says that one; the
+  // capitalised word before it in this one's name ("Web", "Transverse") must be said to mean this one,
+  // unless the result asked is written as a symbol only this one gives.
+  void check_plain_name() {
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    for (std::size_t k = 1; k < name.size(); ++k) {
+      if (!ask_is_capitalised(name[k]) || !ask_is_capitalised(name[k - 1])) continue;
+      const std::string word = ask_normalize_word(ask_without_apostrophes(name[k].lower));
+      const std::string mark = ask_normalize_word(ask_without_apostrophes(name[k - 1].lower));
+      if (!question_.contains(word) || question_.contains(mark) ||
+          std::find(k_direction_words.begin(), k_direction_words.end(), mark) != k_direction_words.end())
+        continue;
+      const auto plain = index_.name_leaders.find(word);
+      if (plain == index_.name_leaders.end() || plain->second == capability_.key) continue;
+      const Capability* other = pack_capability(model_, plain->second);
+      if (other == nullptr) continue;
+      if (reading_.target_written && std::none_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) {
+            return o.symbol == *reading_.target;
+          }))
+        continue;
+      doubt("the question does not say '" + mark + "', which tells this capability from " + other->name);
+      reading_.unsaid_look_alike = other->key;
       return;
     }
   }
