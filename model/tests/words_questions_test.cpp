@@ -577,6 +577,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // Plain "Mercator" is the ellipsoidal projection, whatever else its name shares with Web Mercator; what
       // that one leaves unsaid is asked back, never answered by the web map's sphere.
       {"Mercator y of 45 N 10 E in km", "orv_mercator_forward", R"(["lon0","lat_ts","ellipsoid"])"},
+      // A latitude asked from a y given goes the inverse way, though the forward projection ranks first.
+      {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
+       R"(["x","lon0"])"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

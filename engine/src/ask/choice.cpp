@@ -146,6 +146,14 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
           shown = &r;
           break;
         }
+    // Nor one that finds no result of its own asked, where one close behind gives what is asked from what
+    // is given and misses only inputs: "which latitude has a Mercator y of ..." goes the inverse way.
+    if (shown == &b && !b.target)
+      for (const AskReading& r : readings)
+        if (r.target && r.doubts.empty() && r.score * k_preference_factor > b.score) {
+          shown = &r;
+          break;
+        }
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < readings.size() && keys.size() < k_max_alternatives; ++i)
       if (readings[i].key != shown->key) keys.push_back(readings[i].key);
