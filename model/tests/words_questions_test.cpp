@@ -379,6 +379,11 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        12308.778362, 1e-6, "km\xC2\xB2", "Planimeter"},
       {"How big is the polygon with latitudes 10, 10, 11, 11 and longitudes 10, 11, 11, 10 in square miles?", "area",
        4675.105366, 1e-6, "mi^2", "Planimeter"},
+      // A square or a cube typed without its power sign, before the question's subject or at its end.
+      {"area in km2 of the geodesic polygon with vertices (0,0), (0,1), (1,1), (1,0) as lat,lon on WGS84", "area",
+       12308.778362, 1e-6, "km^2", "Planimeter"},
+      {"area of the one-degree cell between 50 and 51 N and 10 and 11 E on WGS84, in mi2", "area", 3047.202737, 1e-6,
+       "mi^2", "Planimeter 7892.218858 km^2 / 2.589988110336"},
       {"meridional radius of curvature at latitude 30 degrees in km", "M", 6351.377104, 1e-6, "km",
        "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
       {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
