@@ -96,6 +96,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_azimuthal_equidistant_forward", "y", 463039.677, 0.01, "", "pyproj +proj=aeqd +ellps=WGS84"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
+      // A place's name right after the asked word, before its coordinates, names the place, not the result.
+      {"distance Lima -12.05, -77.04 to Santiago -33.45, -70.67", "orv_geodesic_midpoint", "distance", 2457124.185,
+       0.01, "", "GeodSolve -i"},
+      {"rhumb line distance Lisbon 38.72, -9.14 to Madrid 40.42, -3.70", "orv_rhumb_line_inverse", "distance",
+       504073.187, 0.01, "", "RhumbSolve -i"},
       // A code after the verb the capability is named by, the equator as a latitude, a compass word as a
       // direction.
       {"decode u4pruyd", "orv_geohash_decode", "lat_center", 57.648697, 1e-6, "", "geohash bits, exact arithmetic"},

@@ -564,6 +564,8 @@ class WordChecks {
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
+      // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
+      if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
