@@ -315,6 +315,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "python3 40 + 26/60 + 46/3600"},
       {"22 54 30 S in decimal degrees", "orv_dms_to_decimal", "decimal", -22.908333333, 1e-8, "",
        "python3 -(22 + 54/60 + 30/3600)"},
+      // The same after the asking words alone.
+      {"what is 33\xC2\xB0" "52'12\" S in decimal degrees", "orv_dms_to_decimal", "decimal", -33.87, 1e-8, "",
+       "python3 -(33 + 52/60 + 12/3600)"},
+      {"express 2\xC2\xB0" "20'8\" E in decimal degrees", "orv_dms_to_decimal", "decimal", 2.335555556, 1e-8, "",
+       "python3 2 + 20/60 + 8/3600"},
       // The noun of the asked phrase names the result; "north" before it names no input.
       {"north polar stereographic y of 72.6 N 50.7 W with true scale at 70 N and lon0 -45 on WGS84",
        "orv_polar_stereographic_forward", "y", -1889541.933, 1e-3, "", "pyproj +proj=stere +lat_0=90 +lat_ts=70"},
