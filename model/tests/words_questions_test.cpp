@@ -96,6 +96,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_azimuthal_equidistant_forward", "y", 463039.677, 0.01, "", "pyproj +proj=aeqd +ellps=WGS84"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
+      // A word that places the point in what is asked ("containing", "enclosing") names no result.
+      {"central meridian of the utm zone containing Tokyo 35.68, 139.69?", "orv_utm_zone", "central_meridian", 141,
+       0, "", "GeoConvert -u: zone 54"},
+      {"the latitude band of the UTM zone enclosing 64.15 N 21.94 W", "orv_utm_zone", "band", k_text, 0, "W",
+       "latitude bands of 8 degrees from 80 S, 64-72 N is W"},
       // A place's name right after the asked word, before its coordinates, names the place, not the result.
       {"distance Lima -12.05, -77.04 to Santiago -33.45, -70.67", "orv_geodesic_midpoint", "distance", 2457124.185,
        0.01, "", "GeodSolve -i"},
