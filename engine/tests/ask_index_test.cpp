@@ -125,6 +125,8 @@ TEST(AskIndex, Signatures) {
       capability("p3", "Three", {input("a", "length"), input("b", "angle"), input("c", "angle", "", false)}),
       capability("p4", "Four", {input("a", "length"), input("a2", "length")}),
       capability("p5", "Five", {input("a", "length", "", false)}),
+      // The same data as p1's required inputs, with a choice of how to treat it.
+      capability("p6", "Six", {input("a", "length"), input("b", "angle"), input("t", "number", "choice")}),
   };
   const AskIndex index = ask_index_build(model);
   using Keys = std::vector<std::string>;
@@ -136,6 +138,12 @@ TEST(AskIndex, Signatures) {
   EXPECT_EQ(index.signatures.at(AskInputSignature{}), (Keys{"p5"}));
   EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[0].inputs), (Keys{"p1", "p3", "p2"}));
   EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[3].inputs), (Keys{"p4"}));
+  // Asked to look past the choices, a capability that differs by one comes after the exact ones, and both
+  // ways round; never without asking.
+  EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[0].inputs, true), (Keys{"p1", "p3", "p2", "p6"}));
+  EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[5].inputs, true), (Keys{"p6", "p1", "p2", "p3"}));
+  EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[5].inputs), (Keys{"p6"}));
+  EXPECT_EQ(ask_same_input_capabilities(index, model.procedures[3].inputs, true), (Keys{"p4"}));
 }
 
 TEST(AskIndex, TestPackKeepsItsDocumentedQuestions) {

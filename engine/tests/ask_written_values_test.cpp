@@ -33,6 +33,13 @@ TEST(AskUnits, ReadsTheLongestUnitAfterANumber) {
       {"100 km, then", "km/1"},
       {"3 m/s/s/s/", "m/s/s/s/7"},  // the eighth token is never looked at
       {"3 m/s/s/s/s", "m/s/s/s/7"},
+      // A length's square or cube typed without the power sign; nothing else ending in a digit.
+      {"12 km2", "km^2/1"},
+      {"4 m3", "m^3/1"},
+      {"3 mi2", "mi^2/1"},
+      {"9 s2", "-"},
+      {"7 km4", "-"},
+      {"2 B2", "-"},
   };
   for (const auto& [text, unit] : cases) EXPECT_EQ(unit_after(text), unit) << text;
 

@@ -96,6 +96,16 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_azimuthal_equidistant_forward", "y", 463039.677, 0.01, "", "pyproj +proj=aeqd +ellps=WGS84"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
+      // A word that places the point in what is asked ("containing", "enclosing") names no result.
+      {"central meridian of the utm zone containing Tokyo 35.68, 139.69?", "orv_utm_zone", "central_meridian", 141,
+       0, "", "GeoConvert -u: zone 54"},
+      {"the latitude band of the UTM zone enclosing 64.15 N 21.94 W", "orv_utm_zone", "band", k_text, 0, "W",
+       "latitude bands of 8 degrees from 80 S, 64-72 N is W"},
+      // A place's name right after the asked word, before its coordinates, names the place, not the result.
+      {"distance Lima -12.05, -77.04 to Santiago -33.45, -70.67", "orv_geodesic_midpoint", "distance", 2457124.185,
+       0.01, "", "GeodSolve -i"},
+      {"rhumb line distance Lisbon 38.72, -9.14 to Madrid 40.42, -3.70", "orv_rhumb_line_inverse", "distance",
+       504073.187, 0.01, "", "RhumbSolve -i"},
       // A code after the verb the capability is named by, the equator as a latitude, a compass word as a
       // direction.
       {"decode u4pruyd", "orv_geohash_decode", "lat_center", 57.648697, 1e-6, "", "geohash bits, exact arithmetic"},
@@ -209,6 +219,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Moran's I for y = 5, 3, 8, 2, 7 with W = 0 1 0 0 0; 1 0 1 0 0; 0 1 0 1 0; 0 0 1 0 1; 0 0 0 1 0, "
        "row-standardised",
        "orv_morans_i", "I", -0.923076923, 1e-6, "", "exact arithmetic, row-standardised weights"},
+      // "Moran's I" says the global statistic's result whole; the local one, which takes the same data
+      // without the choice of standardisation, gives only "local Moran's I of each location".
+      {"Moran's I of y = 1, 2, 3, 4 with weights 0 1 0 0; 1 0 1 0; 0 1 0 1; 0 0 1 0, row standardized", "orv_morans_i",
+       "I", 0.4, 1e-9, "", "exact arithmetic, row-standardised weights"},
       {"Drone camera with 2.4 \xC2\xB5m pixels, 5472 of them across, and an 8.8 mm lens, flying 120 m up: what's the "
        "ground sample distance in cm?",
        "orv_ground_sample_distance", "gsd", 0.0327272727, 1e-9, "", "exact arithmetic, pitch x height / focal length"},
@@ -306,6 +320,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "python3 40 + 26/60 + 46/3600"},
       {"22 54 30 S in decimal degrees", "orv_dms_to_decimal", "decimal", -22.908333333, 1e-8, "",
        "python3 -(22 + 54/60 + 30/3600)"},
+      // The same after the asking words alone.
+      {"what is 33\xC2\xB0" "52'12\" S in decimal degrees", "orv_dms_to_decimal", "decimal", -33.87, 1e-8, "",
+       "python3 -(33 + 52/60 + 12/3600)"},
+      {"express 2\xC2\xB0" "20'8\" E in decimal degrees", "orv_dms_to_decimal", "decimal", 2.335555556, 1e-8, "",
+       "python3 2 + 20/60 + 8/3600"},
       // The noun of the asked phrase names the result; "north" before it names no input.
       {"north polar stereographic y of 72.6 N 50.7 W with true scale at 70 N and lon0 -45 on WGS84",
        "orv_polar_stereographic_forward", "y", -1889541.933, 1e-3, "", "pyproj +proj=stere +lat_0=90 +lat_ts=70"},
@@ -375,6 +394,11 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        12308.778362, 1e-6, "km\xC2\xB2", "Planimeter"},
       {"How big is the polygon with latitudes 10, 10, 11, 11 and longitudes 10, 11, 11, 10 in square miles?", "area",
        4675.105366, 1e-6, "mi^2", "Planimeter"},
+      // A square or a cube typed without its power sign, before the question's subject or at its end.
+      {"area in km2 of the geodesic polygon with vertices (0,0), (0,1), (1,1), (1,0) as lat,lon on WGS84", "area",
+       12308.778362, 1e-6, "km^2", "Planimeter"},
+      {"area of the one-degree cell between 50 and 51 N and 10 and 11 E on WGS84, in mi2", "area", 3047.202737, 1e-6,
+       "mi^2", "Planimeter 7892.218858 km^2 / 2.589988110336"},
       {"meridional radius of curvature at latitude 30 degrees in km", "M", 6351.377104, 1e-6, "km",
        "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
       {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
@@ -570,6 +594,12 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what northing does "
        "45\xC2\xB0 N get?",
        "orv_mercator_forward", R"(["lon"])"},
+      // Plain "Mercator" is the ellipsoidal projection, whatever else its name shares with Web Mercator; what
+      // that one leaves unsaid is asked back, never answered by the web map's sphere.
+      {"Mercator y of 45 N 10 E in km", "orv_mercator_forward", R"(["lon0","lat_ts","ellipsoid"])"},
+      // A latitude asked from a y given goes the inverse way, though the forward projection ranks first.
+      {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
+       R"(["x","lon0"])"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

@@ -135,11 +135,22 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
   const AskReading& b = readings.front();
   auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
   if (c_at == readings.end()) {
-    const auto all_placed = [](const AskReading& r) { return r.needs.empty() && r.unread == 0; };
+    // Not one that falls short only of the word that tells it from the best one.
+    const auto all_placed = [&](const AskReading& r) {
+      return r.needs.empty() && r.unread == 0 && r.unsaid_look_alike != b.key;
+    };
     const AskReading* shown = &b;
     if (!all_placed(b))
       for (const AskReading& r : readings)
         if (all_placed(r) && r.score * k_preference_factor > b.score) {
+          shown = &r;
+          break;
+        }
+    // Nor one that finds no result of its own asked, where one close behind gives what is asked from what
+    // is given and misses only inputs: "which latitude has a Mercator y of ..." goes the inverse way.
+    if (shown == &b && !b.target)
+      for (const AskReading& r : readings)
+        if (r.target && r.doubts.empty() && r.score * k_preference_factor > b.score) {
           shown = &r;
           break;
         }

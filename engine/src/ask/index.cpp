@@ -111,12 +111,31 @@ AskInputSignature ask_input_signature(std::span<const InputSpec> inputs, bool re
   return signature;
 }
 
-std::vector<std::string> ask_same_input_capabilities(const AskIndex& index, std::span<const InputSpec> inputs) {
+namespace {
+
+// The required inputs but the choices: "Moran's I" with a choice of row standardisation and the local
+// statistic without it take the same data, and a question that gives only the data fits both.
+AskInputSignature choiceless_signature(std::span<const InputSpec> inputs) {
+  AskInputSignature signature;
+  for (const InputSpec& input : inputs)
+    if (input.required && input.type != "choice") signature.emplace_back(input.type.empty() ? "number" : input.type, input.kind);
+  if (signature.empty()) return signature;
+  std::sort(signature.begin(), signature.end());
+  signature.emplace_back("*", "choiceless");
+  return signature;
+}
+
+}  // namespace
+
+std::vector<std::string> ask_same_input_capabilities(const AskIndex& index, std::span<const InputSpec> inputs,
+                                                     bool but_choices) {
   AskInputSignature all = ask_input_signature(inputs, false);
   all.emplace_back("*", "all");
   std::vector<std::string> keys;
   AskWordSet seen;
-  for (const AskInputSignature& signature : {all, ask_input_signature(inputs, true)}) {
+  std::vector<AskInputSignature> signatures = {std::move(all), ask_input_signature(inputs, true)};
+  if (but_choices) signatures.push_back(choiceless_signature(inputs));
+  for (const AskInputSignature& signature : signatures) {
     auto found = index.signatures.find(signature);
     if (found == index.signatures.end()) continue;
     for (const std::string& key : found->second)
@@ -174,10 +193,17 @@ AskIndex ask_index_build(const Model& model) {
   }
 
   for (const Capability& capability : model.procedures) {
+    for (const AskToken& token : ask_tokenize(capability.name))
+      if (token.kind == AskTokenKind::Word) {
+        index.name_leaders.emplace(ask_normalize_word(ask_without_apostrophes(token.lower)), capability.key);
+        break;
+      }
     index.signatures[ask_input_signature(capability.inputs, true)].push_back(capability.key);
     AskInputSignature all = ask_input_signature(capability.inputs, false);
     all.emplace_back("*", "all");
     index.signatures[std::move(all)].push_back(capability.key);
+    if (AskInputSignature loose = choiceless_signature(capability.inputs); !loose.empty())
+      index.signatures[std::move(loose)].push_back(capability.key);
   }
 
   for (std::size_t i = 0; i < index.entries.size(); ++i) index.entry_at.emplace(index.entries[i].key, i);
@@ -207,7 +233,7 @@ AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& c
     ask_add_symbol_pieces(result, output.symbol);
     out.results.push_back(std::move(result));
   }
-  out.look_alikes = ask_same_input_capabilities(index, capability.inputs);
+  out.look_alikes = ask_same_input_capabilities(index, capability.inputs, true);
   out.name_pieces = ask_name_words(capability.name);
   ask_word_set_extend(out.known, ask_content_words(capability.name));
   ask_word_set_extend(out.initials, ask_content_words(name_initials(capability.name)));

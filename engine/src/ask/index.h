@@ -77,6 +77,9 @@ struct AskIndex {
   // hyphenated words of the names ("equal-area"), lower case.
   AskWordSet proper_name_words;
   AskWordSet name_compounds;
+  // The first word of each procedure's name, normalised, to the first procedure named so ("mercator" to
+  // the plain Mercator projection).
+  std::unordered_map<std::string, std::string> name_leaders;
   std::unordered_map<std::string, float> vocabulary;
   AskWordSet symbols;
   std::unordered_map<AskInputSignature, std::vector<std::string>, AskSignatureHash> signatures;
@@ -94,8 +97,10 @@ const AskProcedureWords& ask_procedure_words_of(const AskIndex& index, const Cap
                                                 std::optional<AskProcedureWords>& own);
 void ask_index_add_field(std::vector<AskIndexField>& fields, float weight, std::span<const std::string> texts);
 AskInputSignature ask_input_signature(std::span<const InputSpec> inputs, bool required_only);
-// Keys of the procedures with the same inputs: all-inputs matches first, then required-inputs ones, each once.
-std::vector<std::string> ask_same_input_capabilities(const AskIndex& index, std::span<const InputSpec> inputs);
+// Keys of the procedures with the same inputs: all-inputs matches first, then required-inputs ones, each once;
+// with `but_choices`, then those whose required inputs but the choices are the same.
+std::vector<std::string> ask_same_input_capabilities(const AskIndex& index, std::span<const InputSpec> inputs,
+                                                     bool but_choices = false);
 
 // The index of the model record, shared; built on the first call for each distinct model content.
 std::shared_ptr<const AskIndex> ask_index_get(const Model& model);

@@ -50,9 +50,9 @@ const std::array<std::string_view, 26> k_ask_collection_words = {
 namespace {
 
 // "below" is not one: "40 m below the ellipsoid" turns the sign of the height it follows.
-constexpr std::array<std::string_view, 13> k_relation_words = {
-    "along", "across", "through", "towards", "toward", "around", "over",
-    "via",   "onto",   "into",    "beyond",  "past",   "above"};
+constexpr std::array<std::string_view, 17> k_relation_words = {
+    "along", "across", "through",   "towards",   "toward",   "around", "over",     "via",    "onto",
+    "into",  "beyond", "past",      "above",     "containing", "contains", "holding", "enclosing"};
 
 template <std::size_t N>
 bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {

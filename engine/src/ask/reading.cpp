@@ -698,10 +698,7 @@ class ProcedureReader {
       // A point in brackets after its label ("centred on Greenwich (51.48 N, 0 E)"): the words before the
       // label name it; the label's own words name a place, never an input ("Land's End" is no end point).
       if (before.empty() && token.kind == AskTokenKind::Sign && token.lower == "(" && p + 1 == first_token_[value.begin]) {
-        while (p > 0 && (tokens_[p - 1].kind == AskTokenKind::Word || tokens_[p - 1].lower == "'") &&
-               !tokens_[p - 1].text.empty() &&
-               (std::isupper(static_cast<unsigned char>(tokens_[p - 1].text[0])) || tokens_[p - 1].lower == "'" ||
-                tokens_[p - 1].lower == "s"))
+        while (p > 0 && (ask_is_capitalised(tokens_[p - 1]) || tokens_[p - 1].lower == "'" || tokens_[p - 1].lower == "s"))
           --p;
         continue;
       }
@@ -2143,14 +2140,18 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     }
   }
   // "40°26'46\" N in decimal degrees?": values alone, then "in" and what they are wanted as, ask for it
-  // as "convert X to Y" does.
+  // as "convert X to Y" does; so do they after the asking words alone ("what is 33°52'12\" S in ...").
   if (!out.asked_named) {
-    std::size_t in = 0;
+    std::size_t first = 0;
+    while (first < tokens.size() && tokens[first].kind == AskTokenKind::Word &&
+           (ask_is_question_word(tokens[first].lower) || ask_is_stop_word(tokens[first].lower)))
+      ++first;
+    std::size_t in = first;
     while (in < tokens.size() && (tokens[in].kind != AskTokenKind::Word ||
                                   (tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos)))
       ++in;
     std::vector<std::string> after;
-    bool words_only = in > 0 && in < tokens.size() && tokens[in].lower == "in";
+    bool words_only = in > first && in < tokens.size() && tokens[in].lower == "in";
     for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
       if (tokens[i].kind != AskTokenKind::Word) words_only = i + 1 == tokens.size() && (tokens[i].text == "?" || tokens[i].text == ".");
       else if (!ask_is_stop_word(tokens[i].lower)) after.push_back(ask_normalize_word(tokens[i].lower));

@@ -58,6 +58,8 @@ bool unit_word(const AskToken& token) {
 // The line a distance between two points is measured along when the question names no other: the
 // shortest one on the surface of the ellipsoid the coordinates are given on.
 constexpr std::array<std::string_view, 2> k_plain_line_words = {"geodesic", "ellipsoid"};
+// Words that say which way a capability goes, not which kind of thing it is ("Inverse Mercator").
+constexpr std::array<std::string_view, 3> k_direction_words = {"inverse", "reverse", "forward"};
 
 bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
 
@@ -94,6 +96,7 @@ class WordChecks {
                               });
     check_unknown_words();
     check_look_alikes();
+    check_plain_name();
     check_asked_phrase();
     check_asked_words();
     check_qualifier();
@@ -413,6 +416,17 @@ class WordChecks {
     for (const AskWordPiece& piece : own) ask_word_set_insert(own_words, piece.word);
     // A length asked plainly is measured along the plain line; its word need not be said.
     const bool plain_length = reading_.target && plain_length_output(*reading_.target);
+    // "Moran's I of ...": a question that says the whole meaning of the asked result names it, and a
+    // look-alike none of whose results it says whole ("local Moran's I of each location") is not asked.
+    const auto said_whole = [&](const AskOutputWords& output) {
+      return !output.meaning.empty() && std::all_of(output.meaning.begin(), output.meaning.end(), [&](const std::string& w) {
+        return question_.contains(ask_normalize_word(w));
+      });
+    };
+    const AskOutputWords* asked_output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
+    const bool asked_whole = asked_output != nullptr && said_whole(*asked_output);
+    const AskInputSignature own_all = ask_input_signature(capability_.inputs, false);
+    const AskInputSignature own_required = ask_input_signature(capability_.inputs, true);
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
@@ -422,6 +436,13 @@ class WordChecks {
       std::optional<AskProcedureWords> their_storage;
       AskWordSet theirs;
       const AskProcedureWords& their_words = ask_procedure_words_of(index_, *other, their_storage);
+      if (asked_whole && std::none_of(their_words.outputs.begin(), their_words.outputs.end(), said_whole)) continue;
+      // One that takes the same data but a choice and gives the asked result too ("UTM zone") answers alike.
+      const bool by_data_only = ask_input_signature(other->inputs, false) != own_all &&
+                                ask_input_signature(other->inputs, true) != own_required;
+      if (by_data_only && reading_.target &&
+          std::any_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) { return o.symbol == *reading_.target; }))
+        continue;
       const std::vector<AskWordPiece>& their_pieces = their_words.name_pieces;
       for (const AskWordPiece& piece : their_pieces) ask_word_set_insert(theirs, piece.word);
       // A word that names a result both give ("distance") does not tell them apart.
@@ -465,6 +486,32 @@ class WordChecks {
       if (said || (!other_said && names_own_input(*other))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
+      return;
+    }
+  }
+
+  // "Mercator y of 45 N 10 E": a proper name that another capability's name begins with says that one; the
+  // capitalised word before it in this one's name ("Web", "Transverse") must be said to mean this one,
+  // unless the result asked is written as a symbol only this one gives.
+  void check_plain_name() {
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    for (std::size_t k = 1; k < name.size(); ++k) {
+      if (!ask_is_capitalised(name[k]) || !ask_is_capitalised(name[k - 1])) continue;
+      const std::string word = ask_normalize_word(ask_without_apostrophes(name[k].lower));
+      const std::string mark = ask_normalize_word(ask_without_apostrophes(name[k - 1].lower));
+      if (!question_.contains(word) || question_.contains(mark) ||
+          std::find(k_direction_words.begin(), k_direction_words.end(), mark) != k_direction_words.end())
+        continue;
+      const auto plain = index_.name_leaders.find(word);
+      if (plain == index_.name_leaders.end() || plain->second == capability_.key) continue;
+      const Capability* other = pack_capability(model_, plain->second);
+      if (other == nullptr) continue;
+      if (reading_.target_written && std::none_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) {
+            return o.symbol == *reading_.target;
+          }))
+        continue;
+      doubt("the question does not say '" + mark + "', which tells this capability from " + other->name);
+      reading_.unsaid_look_alike = other->key;
       return;
     }
   }
@@ -517,6 +564,8 @@ class WordChecks {
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
+      // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
+      if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;

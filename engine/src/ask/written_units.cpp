@@ -344,10 +344,21 @@ std::optional<Unit> written_engine_unit(std::string_view text) {
   return *unit;
 }
 
+std::optional<std::string> written_length_power(std::string_view typed) {
+  if (typed.size() < 2 || (typed.back() != '2' && typed.back() != '3')) return std::nullopt;
+  const std::string_view base = typed.substr(0, typed.size() - 1);
+  if (!std::all_of(base.begin(), base.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }))
+    return std::nullopt;
+  const std::optional<Unit> length = written_engine_unit(base);
+  if (!length || !written_is_length_unit(*length)) return std::nullopt;
+  return std::string(base) + "^" + typed.back();
+}
+
 std::optional<Unit> written_unit_word(std::string_view typed) {
   if (const std::optional<WrittenUnit> written = written_unit_at({written_word(typed)}, 0);
       written && written->used == 1)
     if (std::optional<Unit> unit = written_engine_unit(written->text)) return unit;
+  if (const std::optional<std::string> power = written_length_power(typed)) return written_engine_unit(*power);
   return written_engine_unit(typed);
 }
 

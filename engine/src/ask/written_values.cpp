@@ -56,6 +56,9 @@ std::optional<AskUnitReading> ask_read_unit_after(const std::vector<AskToken>& t
     if (Result<Unit> unit = units_parse(joined)) best = AskUnitReading{joined, i, *unit};
   }
   if (best) return best;
+  if (number_index + 1 < tokens.size() && tokens[number_index + 1].kind == AskTokenKind::Word)
+    if (const std::optional<std::string> power = written_length_power(tokens[number_index + 1].text))
+      if (const std::optional<Unit> unit = written_engine_unit(*power)) return AskUnitReading{*power, 1, *unit};
   // A question's capital "NM" is the nautical mile of a voyage or a flight; "nm" stays the nanometre.
   if (number_index + 1 < tokens.size() && tokens[number_index + 1].text == "NM")
     if (const std::optional<Unit> unit = written_engine_unit("nmi")) return AskUnitReading{"nmi", 1, *unit};

@@ -119,6 +119,8 @@ struct WrittenUnitInTermsOf {
 std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view text);
 // One word as a unit, written out ("kilometres") or as the engine's text ("km"); nothing for another word.
 std::optional<Unit> written_unit_word(std::string_view typed);
+// "km2", "m3": a length's square or cube typed without the power sign, as the engine writes it ("km^2").
+std::optional<std::string> written_length_power(std::string_view typed);
 // True for a unit of angle alone (deg, rad, arcmin, ...).
 bool written_is_angle_unit(const Unit& unit);
 // An angle in `unit` (of angle alone) in degrees: "30 deg" stays 30 as written, minutes and seconds are
