@@ -37,6 +37,13 @@ const Case kBuildCases[] = {
     {"dict(zip([True, 1.0, 1, 'x', 'y', 'z', 'w', 'v', 'u', (1, 'x'), (True, 'x'), 3.5], "
      "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]))",
      "{True: 3, 'x': 4, 'y': 5, 'z': 6, 'w': 7, 'v': 8, 'u': 9, (1, 'x'): 11, 3.5: 12}"},
+    // Past the first few keys: keys hashed by the rules (None, a big integer and the float equal to it,
+    // tuples) and one that does not hash at all, among keys hashed inline.
+    {"dict(zip([1, 2, 3, 4, 5, 6, 7, 8, 9, None, 2**70, 2.0**70, None, 'k', (1, 'k'), (1.0, 'k')], "
+     "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]))",
+     "{1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 9: 8, None: 12, 1180591620717411303424: 11, 'k': 13, "
+     "(1, 'k'): 15}"},
+    {"dict(zip([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, [11], 12], 'abcdefghijkl'))", "TypeError: unhashable type: 'list'"},
     {"dict(zip([], [1, 2]))", "{}"},
     {"list(zip([1, 2, 3], ('a', 'b'), 'xyz'))", "[(1, 'a', 'x'), (2, 'b', 'y')]"},
     {"list(zip(['p', 'q'], {'k': 1, 'j': 2}))", "[('p', 'k'), ('q', 'j')]"},

@@ -106,6 +106,21 @@ TEST(PyEq, FollowsTheRules) {
   }
 }
 
+// Tuples nested deeper than the comparison follows are not equal, at the innermost level too, where the
+// items are plain ones compared without a level of their own.
+TEST(PyEq, NestedTuplesEqualUpToTheDepthLimit) {
+  const auto nested = [](int depth) {
+    PyValue t = T({I(1), S("x")});
+    for (int level = 1; level < depth; ++level) t = T({t, I(level)});
+    return t;
+  };
+  const std::pair<int, bool> rows[] = {{1, true}, {999, true}, {1000, true}, {1001, false}, {1002, false}};
+  for (const auto& [depth, equal] : rows) {
+    EXPECT_EQ(py_eq(nested(depth), nested(depth)), equal) << depth;
+    EXPECT_TRUE(py_eq(I(1), I(1)));  // the guard is reset once the comparison ends
+  }
+}
+
 // A container that holds itself must not overflow the stack: equality gives up ("not equal") and
 // the ordering fails as CPython's does.
 TEST(PyEq, SelfContainingContainersEnd) {

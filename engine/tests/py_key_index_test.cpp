@@ -115,6 +115,40 @@ TEST(PyKeyIndex, TuplesKeepTheirHash) {
   EXPECT_EQ(show(py_contains(d, T({I(20), S("k")}))), "False");
 }
 
+// A dict of tuple keys answers each probe as the linear search over its keys does, on the first lookup
+// and again once the probe's hash is kept (as a key looked up again has it): items of the common key
+// kinds, texts past the inline compare length and of equal length, equal numbers of other kinds,
+// nesting, and keys of other kinds whose hash may meet a tuple's.
+TEST(PyKeyIndex, DictFindsTupleKeysAgainAsTheLinearSearch) {
+  const std::string long_a(40, 'a'), long_b = std::string(39, 'a') + "b";
+  std::vector<PyValue> keys;
+  for (std::int64_t i = 0; i < 12; ++i) keys.push_back(T({I(i), S("k")}));
+  for (const PyValue& k : {T({S(long_a), I(1)}), T({S("ab"), S("cd")}), T({I(1), T({I(2), S("x")})}), T({}), I(5), S("k")})
+    keys.push_back(k);
+  const PyValue d = D({});
+  for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(py_setitem(d, keys[i], I(static_cast<std::int64_t>(i))));
+  const PyValue probes[] = {
+      T({I(3), S("k")}),         T({F(3.0), S("k")}),     T({B(true), S("k")}),  T({I(3), S("j")}),
+      T({I(3), S("kk")}),        T({I(3)}),               T({S(long_a), I(1)}),  T({S(long_b), I(1)}),
+      T({S("ab"), S("cd")}),     T({S("ab"), S("ce")}),   T({I(1), T({F(2.0), S("x")})}),
+      T({I(1), T({I(2), S("y")})}), T({}),                T({I(12), S("k")}),    T({S("k"), I(3)}),
+  };
+  for (const PyValue& probe : probes) {
+    const std::size_t expected = linear_position(keys, probe);
+    for (int round = 0; round < 2; ++round) {
+      PyResult got = py_getitem(d, probe);
+      if (expected < keys.size()) {
+        ASSERT_TRUE(got) << py_repr(probe) << " round " << round;
+        EXPECT_EQ(got->as_int(), static_cast<std::int64_t>(expected)) << py_repr(probe) << " round " << round;
+      } else {
+        ASSERT_FALSE(got) << py_repr(probe) << " round " << round;
+        EXPECT_EQ(got.error().kind, PyErrorKind::Key) << py_repr(probe);
+      }
+      EXPECT_EQ(show(py_contains(d, probe)), expected < keys.size() ? "True" : "False") << py_repr(probe);
+    }
+  }
+}
+
 // A dict grown past the threshold by item assignment: the first equal key keeps its place and its
 // own key value, new keys go last, and pop and re-insert move a key to the end.
 TEST(PyKeyIndex, DictKeepsOrderAndFirstKeys) {

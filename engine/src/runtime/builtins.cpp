@@ -88,6 +88,8 @@ PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
       return items[*index];
     }
     case PyKind::Dict: {
+      if (key.is_tuple())
+        if (const PyValue* value = py_dict_tuple_value(container, key)) return *value;
       if (std::optional<PyError> unhashable = py_unhashable(key)) return *std::move(unhashable);
       {
         auto pairs = container.dict_read();
@@ -375,16 +377,25 @@ std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
   // Each row's tuple made with its items copied straight into its block (a row gathered first and moved
   // in costs a copy each), and put in its place in a list made at its size: an append per row stays a
   // call, where a place holding None is written over inline.
+  // The rows' items are charged together, once: nothing between asks the bound.
   const std::size_t n = iterables.size();
   std::vector<PyValue> out(rows);
   PyValue* row = out.data();
-  for (std::size_t r = 0; r < rows; ++r) {
-    py_mem_charge(py_mem_items_bytes(n));
-    auto* t = new (py_pool_alloc(py_tuple_block_bytes(n))) PyTuple(n);
-    PyValue* slot = t->items();
-    for (std::size_t c = 0; c < n; ++c) new (slot + c) PyValue(columns[c][r]);
-    row[r] = PyValue::adopt(PyKind::Tuple, t);
-  }
+  py_mem_charge(rows * py_mem_items_bytes(n));
+  const auto make_rows = [&](auto columns_n) {
+    const std::size_t width = columns_n();
+    for (std::size_t r = 0; r < rows; ++r) {
+      auto* t = new (py_pool_alloc(py_tuple_block_bytes(width))) PyTuple(width);
+      PyValue* slot = t->items();
+      for (std::size_t c = 0; c < width; ++c) new (slot + c) PyValue(columns[c][r]);
+      new (row + r) PyValue(PyValue::adopt(PyKind::Tuple, t));  // over None, which holds nothing
+    }
+  };
+  // Pairs, the usual zip, with their width known to the compiler.
+  if (n == 2)
+    make_rows([] { return std::size_t{2}; });
+  else
+    make_rows([n] { return n; });
   return PyResult(py_list_new(std::move(out)));
 }
 

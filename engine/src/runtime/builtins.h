@@ -139,18 +139,21 @@ PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
 // the compiler otherwise keeps it as a call, which costs as much as the lookup.
 [[gnu::always_inline]] inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
   if (key.is_int()) [[likely]] {
-    std::span<const PyValue> items;
+    const PyValue *begin, *end;
     if (container.is_list()) [[likely]] {
       const PyList& cell = container.payload<PyList>();
       if (cell.borrow < 0) [[unlikely]]
         return py_getitem_rules(container, key);
-      items = cell.items;
+      begin = cell.items.data();
+      end = std::to_address(cell.items.end());
     } else if (container.is_tuple()) {
-      items = container.tuple_items();
+      const PyTuple& t = container.payload<PyTuple>();
+      begin = t.items();
+      end = begin + t.size;
     } else {
       return py_getitem_rules(container, key);
     }
-    if (const PyValue* item = py_item_at(items, key.as_int())) [[likely]]
+    if (const PyValue* item = py_item_at(begin, end, key.as_int())) [[likely]]
       return *item;
   } else if (container.is_dict()) {
     // A Str key found through the index alone runs no other code: no borrow is needed while the

@@ -35,6 +35,8 @@ enum class PyOrdering : std::uint8_t { Less, Equal, Greater, Unordered };
 inline bool py_eq(const PyValue& a, const PyValue& b);
 // The rules after the inline fast paths.
 bool py_eq_rules(const PyValue& a, const PyValue& b);
+// py_eq of two Tuples.
+bool py_tuples_eq(const PyValue& a, const PyValue& b);
 // Python's `is`: the same shared payload, equal Bools, or equal Ints from -5 to 256.
 bool py_is(const PyValue& a, const PyValue& b);
 

@@ -251,6 +251,46 @@ std::size_t PyKeyIndex::find_hashed(const PyKeyView& keys, const PyValue& key, s
   return at;
 }
 
+std::size_t PyKeyIndex::store_rows(std::vector<PyPair>& pairs, std::span<const PyValue> keys,
+                                   std::span<const PyValue> values, std::size_t r) {
+  catch_up(PyKeyView(pairs));  // the first few pairs went in by the linear search
+  if (!linear_.empty() || slots_.empty()) return r;
+  // Rows that fit: room for their pairs, and slots that stay at most half full.
+  const std::size_t rows = std::min(keys.size(), values.size());
+  const std::size_t end =
+      r + std::min({rows - r, pairs.capacity() - pairs.size(), slots_.size() / 2 - std::min(used_, slots_.size() / 2)});
+  Slot* const slots = slots_.data();
+  const std::size_t mask = mask_;
+  std::size_t position = covered_;
+  for (; r < end; ++r) {
+    const PyValue& key = keys[r];
+    std::uint64_t hash;
+    if (!py_key_hash_to(key, hash)) [[unlikely]]
+      break;  // left to the linear search: find_or_claim takes it
+    const std::uint32_t folded = fold(hash);
+    std::size_t i = folded & mask;
+    // Equal hashes lie in position order along one chain: the first equal key is the dict's.
+    bool found = false;
+    for (; slots[i].position != k_empty; i = (i + 1) & mask) {
+      if (slots[i].hash == folded && py_eq(pairs[slots[i].position].first, key)) {
+        found = true;
+        break;
+      }
+    }
+    if (found) {
+      pairs[slots[i].position].second = values[r];
+      continue;
+    }
+    slots[i] = {folded, static_cast<std::uint32_t>(position), key.is_str() ? &key.as_str() : &k_not_a_str};
+    ++position;
+    pairs.emplace_back(key, values[r]);
+  }
+  used_ += position - covered_;
+  covered_ = position;
+  str_ready_ = covered_;
+  return r;
+}
+
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
   return index.find(keys, key);
@@ -285,31 +325,30 @@ std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
   return at;
 }
 
-// The position of Str `s`, whose hash is kept, among a dict's pairs through the slots alone, or
-// SIZE_MAX when it is absent; `same_text(k)` tells whether the slot's Str k equals `s`. The caller
-// has checked that the slots cover every pair and leave none to the linear search, so only a Str on
-// the chain can equal `s`.
-template <class SameText>
-[[gnu::always_inline]] inline std::size_t probe_str(const PyDict& cell, const PyStr& s, SameText same_text) {
-  const std::uint32_t hash = s.hash;
+// The position of a key whose 32-bit hash is kept (a Str's or a Tuple's) among a dict's pairs through
+// the slots alone, or SIZE_MAX when it is absent; `same(slot)` tells whether the slot's key equals it.
+// The caller has checked that the slots cover every pair and leave none to the linear search, so only
+// a key on the chain can equal it.
+template <class Same>
+[[gnu::always_inline]] inline std::size_t probe_kept(const PyDict& cell, std::uint32_t hash, Same same) {
   const PyKeySlot* const slots = cell.str_slots;
   const std::size_t mask = cell.str_mask;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const PyKeySlot& slot = slots[i];
     if (slot.hash == hash) {
-      if (same_text(*slot.str)) return slot.position;
+      if (same(slot)) return slot.position;
     } else if (slot.position == PyKeyIndex::k_empty) {
-      return SIZE_MAX;  // a free slot: its hash is 0, which no Str's is
+      return SIZE_MAX;  // a free slot: its hash is 0, which no kept hash is
     }
   }
 }
 
-// probe_str for texts of any length, the short ones compared inline.
+// probe_kept of a Str, for texts of any length, the short ones compared inline.
 std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
   const std::size_t n = s.len;
   if (n <= k_short_key_bytes)
-    return probe_str(cell, s, [&](const PyStr& k) { return k.len == n && py_short_key_eq(k, s); });
-  return probe_str(cell, s, [&](const PyStr& k) { return py_str_eq(k, s); });
+    return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return k.str->len == n && py_short_key_eq(*k.str, s); });
+  return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return py_str_eq(*k.str, s); });
 }
 
 }  // namespace
@@ -322,7 +361,25 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
     const std::size_t at = probe_str_slots(cell, s);
     return at == SIZE_MAX ? cell.pairs.size() : at;
   }
+  // A Tuple whose hash is kept, as a key looked up again is: compared only with the keys of its chain.
+  if (key.is_tuple() && key.payload<PyTuple>().hash != 0 && py_dict_slots_cover(cell)) {
+    const std::size_t at = probe_kept(cell, key.payload<PyTuple>().hash,
+                                      [&](const PyKeySlot& k) { return py_eq(cell.pairs[k.position].first, key); });
+    return at == SIZE_MAX ? cell.pairs.size() : at;
+  }
   return dict_find_searched(dict, key);
+}
+
+const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key) {
+  const PyDict& cell = dict.payload<PyDict>();
+  const std::uint32_t hash = key.payload<PyTuple>().hash;
+  if (hash == 0 || cell.borrow < 0 || !py_dict_slots_cover(cell)) return nullptr;
+  const PyPair* const pairs = cell.pairs.data();
+  const std::size_t at = probe_kept(cell, hash, [&](const PyKeySlot& k) {
+    const PyValue& held = pairs[k.position].first;
+    return held.is_tuple() ? py_tuples_eq(held, key) : py_eq(held, key);
+  });
+  return at == SIZE_MAX ? nullptr : &pairs[at].second;
 }
 
 bool py_dict_all_keys_hashed(const PyValue& dict) {
@@ -374,6 +431,7 @@ void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys, 
   if (r == rows) return;
   // The rest in one loop with the index's find_or_claim inline: a call per key cost more than the claim.
   PyKeyIndex& index = *cell.index;
+  r = index.store_rows(pairs, keys, values, r);
   for (; r < rows && pairs.size() < pairs.capacity(); ++r) {
     const PyKeyView held(pairs);
     const std::size_t at = index.find_or_claim(held, keys[r]);

@@ -115,6 +115,11 @@ class PyKeyIndex {
   friend void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& value);
   friend void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys,
                                      std::span<const PyValue> values);
+  // find_or_claim and the store of each row from `r` on, into `pairs` (the keys this index covers),
+  // while the keys hash inline and both the pairs and the slots have room: the loop of a dict being
+  // built, with the index's state in registers. The row it stopped at.
+  std::size_t store_rows(std::vector<PyPair>& pairs, std::span<const PyValue> keys, std::span<const PyValue> values,
+                         std::size_t r);
   // find_hashed, with the free slot that ends the key's chain in `end_of_chain` (where the key would go).
   std::size_t probe(const PyKeyView& keys, const PyValue& key, std::uint32_t folded, std::size_t& end_of_chain) const;
   void insert(const Slot& slot);
@@ -169,6 +174,12 @@ class PyValueFinder {
   PyKeyIndex index_;
 };
 
+// The value paired with a Tuple key whose hash is kept (as a key looked up again has it), found
+// through the slots kept in the dict; null where they do not answer (see py_dict_str_home_value), the
+// key is absent, or the dict is being written to: the caller then takes the full search. No borrow is
+// taken: comparing hashable tuples runs no other code.
+const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key);
+
 // Whether every key of a Dict is in its index, none left to the linear search (false for a dict too
 // small for an index).
 bool py_dict_all_keys_hashed(const PyValue& dict);
@@ -199,11 +210,15 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   return n <= k_short_key_bytes && (diff(0) | diff(end - 9)) == 0;
 }
 
-// Whether a dict's slots alone answer for `key` (see py_dict_str_home_value).
-[[gnu::always_inline]] inline bool py_dict_slots_answer(const PyDict& cell, const PyValue& key) {
+// Whether a dict's slots cover every pair and leave none to the linear search.
+[[gnu::always_inline]] inline bool py_dict_slots_cover(const PyDict& cell) {
   const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(cell.pairs.end())) -
                                               reinterpret_cast<const char*>(cell.pairs.data()));
-  return key.is_str() && bytes == cell.str_ready_bytes;
+  return bytes == cell.str_ready_bytes;
+}
+// Whether a dict's slots alone answer for `key` (see py_dict_str_home_value).
+[[gnu::always_inline]] inline bool py_dict_slots_answer(const PyDict& cell, const PyValue& key) {
+  return key.is_str() && py_dict_slots_cover(cell);
 }
 
 [[gnu::always_inline]] inline PyValue* py_dict_str_home_value(const PyDict& cell, const PyValue& key) {

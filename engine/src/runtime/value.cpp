@@ -135,23 +135,23 @@ void py_borrow_conflict(bool want_write) {
 namespace {
 
 // Every kind but Str, apart so that freeing a text saves no registers.
+// The items go first, in order, as a container's do.
+[[gnu::always_inline]] inline void tuple_free(PyTuple* t) noexcept {
+  const std::size_t n = t->size;
+  PyValue* items = t->items();
+  for (std::size_t i = 0; i < n; ++i) items[i].~PyValue();
+  py_mem_refund(py_mem_items_bytes(n));
+  t->~PyTuple();
+  py_pool_free(t, py_tuple_block_bytes(n));
+}
+
 [[gnu::noinline]] void free_other(PyHeap* heap) noexcept {
   switch (heap->heap_kind) {
     case PyHeapKind::BigInt: delete static_cast<PyBigInt*>(heap); return;
     case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
     case PyHeapKind::Str: return;  // freed by py_heap_free
     case PyHeapKind::List: delete static_cast<PyList*>(heap); return;
-    case PyHeapKind::Tuple: {
-      // The items go first, in order, as a container's do.
-      auto* t = static_cast<PyTuple*>(heap);
-      const std::size_t n = t->size;
-      PyValue* items = t->items();
-      for (std::size_t i = 0; i < n; ++i) items[i].~PyValue();
-      py_mem_refund(py_mem_items_bytes(n));
-      t->~PyTuple();
-      py_pool_free(t, py_tuple_block_bytes(n));
-      return;
-    }
+    case PyHeapKind::Tuple: tuple_free(static_cast<PyTuple*>(heap)); return;
     case PyHeapKind::Dict: delete static_cast<PyDict*>(heap); return;
     case PyHeapKind::Function: {
       auto* f = static_cast<PyFunction*>(heap);
@@ -223,6 +223,14 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
               continue;
             }
           }
+        }
+      } else if (v->is_tuple()) {
+        // A tuple held by the list alone (a row of a zip) is freed here without a call either.
+        auto* t = const_cast<PyTuple*>(&v->payload<PyTuple>());
+        if (t->refs == 1) [[likely]] {
+          py_mem_refund(std::exchange(refund, 0));
+          tuple_free(t);
+          continue;
         }
       }
       if (v->is_shared()) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
@@ -638,14 +639,14 @@ struct PyTuple : PyHeap {
 static_assert(sizeof(PyTuple) == 16 && sizeof(PyTuple) % alignof(PyValue) == 0);
 inline constexpr std::size_t py_tuple_block_bytes(std::size_t n) { return sizeof(PyTuple) + n * sizeof(PyValue); }
 
-// The item at a Python index (negative counts from the end) of a List's, Set's or Tuple's items; null
-// when the index is out of range. The usual case, an index from 0 to size - 1, is one multiply and
-// one compare against the items' bytes (no division by the item size); an index whose byte offset
+// The item at a Python index (negative counts from the end) of the items from `begin` to `end` (a
+// List's, Set's or Tuple's); null when the index is out of range. The usual case, an index from 0 to
+// size - 1, is one multiply and one compare against the items' bytes (no division by the item size,
+// nor a count of items made from the bounds and turned back into bytes); an index whose byte offset
 // does not fit (huge, or negative) takes the second test.
-inline PyValue* py_item_at(std::span<const PyValue> items, std::int64_t index) noexcept {
-  auto* first = const_cast<PyValue*>(items.data());
-  const auto bytes = static_cast<std::uint64_t>(reinterpret_cast<const char*>(first + items.size()) -
-                                                reinterpret_cast<const char*>(first));
+inline PyValue* py_item_at(const PyValue* begin, const PyValue* end, std::int64_t index) noexcept {
+  auto* first = const_cast<PyValue*>(begin);
+  const auto bytes = static_cast<std::uint64_t>(reinterpret_cast<const char*>(end) - reinterpret_cast<const char*>(first));
   std::int64_t offset;
   if (!__builtin_mul_overflow(index, std::int64_t{sizeof(PyValue)}, &offset) &&
       static_cast<std::uint64_t>(offset) < bytes) [[likely]] {
@@ -653,9 +654,12 @@ inline PyValue* py_item_at(std::span<const PyValue> items, std::int64_t index) n
     if (!item) __builtin_unreachable();  // there are items, so no test of the result is needed
     return item;
   }
-  const auto n = static_cast<std::int64_t>(items.size());
+  const auto n = static_cast<std::int64_t>(end - begin);
   if (index < 0 && index >= -n) return first + (index + n);
   return nullptr;
+}
+inline PyValue* py_item_at(const std::vector<PyValue>& items, std::int64_t index) noexcept {
+  return py_item_at(items.data(), std::to_address(items.end()), index);
 }
 
 // Pairs in insertion order; keys are found as a linear search with Python equality finds them,
