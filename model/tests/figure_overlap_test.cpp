@@ -1389,11 +1389,39 @@ TEST(TruthFiguresPositions, PolygonCellsKeepTheirShape) {
 
 // The marked point lies among the graticule drawn round it: a gnomonic map about a pole draws every
 // meridian, and the web Mercator inverse at the map's corner draws its window there, not across the world.
+std::string utm_inverse_request(const char* easting, const char* northing, int zone, const char* hemisphere) {
+  return std::string(R"({"key":"orv_utm_inverse","clock":false,"inputs":{"easting":")") + easting +
+         R"( m","northing":")" + northing + R"( m","zone":)" + std::to_string(zone) + R"(,"hemisphere":")" + hemisphere +
+         R"(","ellipsoid":"WGS84"}})";
+}
+
+std::string polar_request(double lat, double lat_ts) {
+  return R"({"key":"orv_polar_stereographic_forward","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
+         R"(,"lon":30,"pole":")" + (lat > 0 ? "north" : "south") + R"(","lat_ts":)" + num_format_sig(lat_ts, 17) +
+         R"(,"lon0":0,"ellipsoid":"WGS84"}})";
+}
+
+// The marked point lies among the lines drawn round it: the UTM inverse at the edges of what it takes
+// (its zone's first and last eastings, the southern grid's equator, past 80° S, zones 1 and 60 beside
+// 180°), and on a polar map within its outermost parallel, the equator's neighbour included.
 TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
-  for (const std::string request :
-       {R"({"key":"orv_gnomonic_forward","clock":false,"inputs":{"lat":-60,"lon":150,"lat0":-89,"lon0":0,"R":"6371000 m"}})",
-        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":-20037508.34,"y":-19900000}})",
-        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":13358.34,"y":6836369.12}})"}) {
+  std::vector<std::string> requests = {
+      R"({"key":"orv_gnomonic_forward","clock":false,"inputs":{"lat":-60,"lon":150,"lat0":-89,"lon0":0,"R":"6371000 m"}})",
+      R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":-20037508.34,"y":-19900000}})",
+      R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":13358.34,"y":6836369.12}})"};
+  for (const int zone : {1, 60})
+    for (const char* easting : {"500000", "166000", "834000"}) {
+      requests.push_back(utm_inverse_request(easting, "9999999", zone, "S"));
+      requests.push_back(utm_inverse_request(easting, "0", zone, "N"));
+      requests.push_back(utm_inverse_request(easting, "5000000", zone, "N"));
+    }
+  requests.push_back(utm_inverse_request("500000", "1000000", 60, "S"));  // 81.3° S
+  for (const double lat : {-60.0, -45.0, -89.9999, -0.5})
+    for (const double lat_ts : {-71.0, -89.99}) {
+      requests.push_back(polar_request(lat, lat_ts));
+      requests.push_back(polar_request(-lat, -lat_ts));
+    }
+  for (const std::string& request : requests) {
     const std::vector<DrawnFigure> figures = drawn_figures(request);
     const DrawnFigure* f = figure_ending(figures, "-graticule");
     ASSERT_TRUE(f) << request;
@@ -1408,6 +1436,16 @@ TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
     // Within the lines' box, and the lines fill a fair share of the plot round it.
     EXPECT_TRUE(x_lo - 3 <= mx && mx <= x_hi + 3 && y_lo - 3 <= my && my <= y_hi + 3) << request;
     EXPECT_GT(std::max(x_hi - x_lo, y_hi - y_lo), 100) << request;
+    // On a polar map the point is no farther from the pole than the outermost parallel.
+    if (request.find("polar") != std::string::npos) {
+      const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+      ASSERT_TRUE(xs && ys);
+      const double px = xs->px(0), py = ys->px(0);
+      double reach = 0;
+      for (const Segment& s : f->drawing.lines)
+        reach = std::max({reach, std::hypot(s.x1 - px, s.y1 - py), std::hypot(s.x2 - px, s.y2 - py)});
+      EXPECT_LE(std::hypot(mx - px, my - py), reach + 3) << request;
+    }
     // Every quarter round the gnomonic centre has lines.
     if (request.find("gnomonic") != std::string::npos) {
       const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
