@@ -1456,6 +1456,32 @@ TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
   }
 }
 
+// The point's label on a graticule is struck through by none of its lines: it is placed off them, or
+// where every place near the point lies on one (a dense grid round it), a plate drawn over those lines
+// hides them. Inside Norway's widened zone 32, on a zone edge and on the equator of a southern grid.
+TEST(TruthFiguresLabels, GraticuleLabelClearOfItsLines) {
+  for (const std::string& request : std::vector<std::string>{
+           R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":60.39,"lon":5.32,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":52,"lon":6,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":60.5,"lon":3,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":78.5,"lon":9,"ellipsoid":"WGS84"}})",
+        utm_inverse_request("500000", "9999999", 60, "S")}) {
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-graticule");
+    ASSERT_TRUE(f) << request;
+    ASSERT_EQ(f->drawing.marked.size(), 1u) << request;
+    const Box label = f->drawing.texts[f->drawing.marked.front().second].box;
+    const double cx = (label.left + label.right) / 2, cy = (label.top + label.bottom) / 2;
+    std::size_t hidden = 0;  // the lines drawn before a plate under the label
+    for (const auto& [plate, before] : f->drawing.opaque)
+      if (plate.left <= label.left && label.right <= plate.right && plate.top <= cy && cy <= plate.bottom &&
+          plate.left <= cx)
+        hidden = std::max(hidden, before);
+    for (std::size_t i = hidden; i < f->drawing.lines.size(); ++i)
+      EXPECT_FALSE(crosses(f->drawing.lines[i], label)) << request << ": a line strikes the point's label";
+  }
+}
+
 // A geodesic over the pole comes back on the map and ends where the rhumb line and the marker are.
 TEST(TruthFiguresRoutes, GeodesicOverThePoleEndsAtTheMarker) {
   const std::vector<DrawnFigure> figures = drawn_figures(

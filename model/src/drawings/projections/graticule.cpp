@@ -355,7 +355,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     region_note = " (points outside the zone left out)";
   std::string marked;
   if (inverse)
-    marked = "Marked: the stated point x = " + mfig_measure6(*mx) + " m, y = " + mfig_measure6(*my) +
+    marked = "Marked: the stated point " + std::string(ctx.key == "orv_utm_inverse" ? "easting" : "x") + " = " +
+             mfig_measure6(*mx) + " m, " + (ctx.key == "orv_utm_inverse" ? "northing" : "y") + " = " + mfig_measure6(*my) +
              " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
              ", where it falls among the lines.";
   else
