@@ -83,7 +83,7 @@ TEST(FigValues, LinesOfValues) {
   const Case cases[] = {
       {{"x", Json(2.5), "1", ""}, "x = 2.5"},
       {{"x", Json(500100.0), "m", ""}, "x = 500,100 m"},
-      {{"x", Json(2.5e9), "m", ""}, "x = 2.5e+09 m"},  // from 1e9 on the exponent is shorter
+      {{"x", Json(2.5e9), "m", ""}, "x = 2.5 × 10⁹ m"},  // from 1e9 on a power of ten, raised
       {{"x", parse("1e999"), "m", ""}, std::nullopt},
       {{"l", parse("[1, 2, 3, 4, 5]"), "m", ""}, "l = [1, 2, 3, 4, ...] m"},
       {{"l", parse("[1, 2, 3, 4]"), "m", ""}, "l = [1, 2, 3, 4] m"},

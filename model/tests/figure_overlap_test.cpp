@@ -975,9 +975,9 @@ TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
        {">345,856<", "estimate: faint 340,077 to strong 351,942"},
        {">345856<", "faint 3.401e+05"}},
       {R"({"key":"orv_kernel_density","clock":false,"inputs":{"x":"0, 1, 2, 5","y":"0, 1, 0, 5","px":"1","py":"0.5","bandwidth":"2","kernel":"gaussian"}})",
-       {"density: faint 4.34886e-05 to strong 0.0266591"},
+       {"density: faint 4.34886 × 10⁻⁵ to strong 0.0266591"},
        {"faint 4.349e-05"}},
-      {moran_grid_request(), {"p = 2.20499e-13"}, {"p = 0 ", "p = 0."}},
+      {moran_grid_request(), {"p = 2.20499 × 10⁻¹³"}, {"p = 0 ", "p = 0."}},
       // An area in the unit the answer card writes, m² (not the program's m^2).
       {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
        {"16 cells, 1,600 m²"}, {"m^2"}},

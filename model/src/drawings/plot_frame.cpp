@@ -481,7 +481,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 
 // --- Small texts ---
 
-std::string mfig_num(double x, unsigned digits) { return explain_number_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+std::string mfig_num(double x, unsigned digits) { return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
