@@ -148,7 +148,7 @@ TEST(FigLabels, LabelsTitlesAndCase) {
   EXPECT_EQ(fig_value_label(values, {"long", std::nullopt}), "X" + std::string(59, 'x'));
   EXPECT_EQ(fig_value_label_or_name(values, "e"), "e");
   EXPECT_EQ(fig_value_label_or_name(values, "nothing"), "nothing");
-  EXPECT_EQ(fig_entry_label({"d", 0}), "d[1]");
+  EXPECT_EQ(fig_entry_label({"d", 0}), "d₁");
 
   EXPECT_EQ(fig_capitalize("\u00dfx"), "SSx");
   EXPECT_EQ(fig_capitalize(""), "");

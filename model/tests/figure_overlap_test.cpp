@@ -939,7 +939,7 @@ TEST(TruthFiguresLegends, WhatAKeyNamesCanBeSeen) {
       {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"8000 km","ellipsoid":"WGS84"}})",
        {}, {"under the geodesic"}},
       {R"({"key":"orv_local_getis_ord_gi","clock":false,"inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
-       {">Gs[1] (same as Gs[2])<"}, {">Gs[2]<"}},
+       {">Gs₁ (same as Gs₂)<"}, {">Gs₂<"}},
       {R"({"key":"orv_look_angles","clock":false,"inputs":{"lat0":"40","lon0":"-105","h0":"1600","lat":"0","lon":"80","h":"35786000","ellipsoid":"WGS84"}})",
        {"Not marked, below the horizon"}, {"Marked: longitude"}},
       {R"({"key":"orv_meridian_arc","clock":false,"inputs":{"lat1":"0","lat2":"-30","ellipsoid":"WGS84"}})",
@@ -1716,23 +1716,26 @@ TEST(TruthFiguresSteps, StairsAndSawtoothsHaveNoSlopesAcrossTheirJumps) {
   EXPECT_GE(rising, 1u);
 }
 
-// A sweep names an entry of a vector over the nodes by its node (demand[3] is node 3's demand, 30), and a
+// A sweep names an entry of a vector over the nodes by its node ("demand at node 3" is node 3's demand, 30), and a
 // sweep over a vector answer draws its largest entry (the dominant store of a Huff model among five).
 TEST(TruthFiguresLabels, SweepsNameTheNodeAndKeepTheDominantEntry) {
   bool named = false;
   for (const DrawnFigure& f : drawn_figures(
            R"({"key":"orv_maximal_covering_location","clock":false,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7","demand":"10, 20, 15, 30, 5, 25","candidates":"0, 1, 2, 3, 4, 5","p":2,"coverage":3}})"))
-    if (f.caption.find("as demand[") != std::string::npos) {
-      EXPECT_NE(f.caption.find("demand[3] = 30"), std::string::npos) << f.caption;
-      EXPECT_EQ(f.caption.find("demand[4] = 30"), std::string::npos) << f.caption;
+    if (f.caption.find("as demand at node ") != std::string::npos) {
+      EXPECT_NE(f.caption.find("demand at node 3 = 30"), std::string::npos) << f.caption;
+      EXPECT_EQ(f.caption.find("demand at node 4 = 30"), std::string::npos) << f.caption;
       named = true;
     }
   EXPECT_TRUE(named);
   bool dominant = false;
+  constexpr const char* k_entries[] = {"₁", "₂", "₃", "₄", "₅"};
   for (const DrawnFigure& f : drawn_figures(
            R"({"key":"orv_huff_model","clock":false,"budget":400,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 1-3 5; 3-4 2; 4-5 1; 0-5 1","origin":0,"stores":"1, 2, 3, 4, 5","attractiveness":"5000, 12000, 8000, 3000, 20000","alpha":1,"beta":2}})"))
-    if (f.kind == "sensitivity" && f.svg.find(">probabilities[") != std::string::npos) {
-      EXPECT_NE(f.svg.find(">probabilities[5]<"), std::string::npos) << f.slug;  // P = 0.870322
+    if (f.kind == "sensitivity" && std::any_of(std::begin(k_entries), std::end(k_entries), [&](const char* e) {
+          return f.svg.find(std::string(">probabilities") + e) != std::string::npos;
+        })) {
+      EXPECT_NE(f.svg.find(">probabilities₅<"), std::string::npos) << f.slug;  // P = 0.870322
       dominant = true;
     }
   EXPECT_TRUE(dominant);

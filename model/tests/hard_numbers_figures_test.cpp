@@ -59,7 +59,7 @@ TEST(HardNumbersFigures, ExtremeInputsDrawOnlyFiniteFigures) {
       {R"("orv_brightness_temperature","inputs":{"radiance":"10.5","K1":"774.8853","K2":"1e308"})", 2, ""},
       {R"("orv_toa_reflectance","inputs":{"radiance":"85","esun":"1e308","doy":"172","sun_elevation":"60"})", 2, ""},
       {R"("orv_rank_size_rule","inputs":{"populations":"[1e308, 3900000, 2700000, 2300000, 1600000, 1500000, 1400000, 1300000]"})",
-       3, "populations[1] runs from 2.5 × 10³⁰⁷ to 1.75 × 10³⁰⁸"},
+       3, "populations₁ runs from 2.5 × 10³⁰⁷ to 1.75 × 10³⁰⁸"},
       {R"("orv_two_step_floating_catchment","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1","population":"[1000, 500, 800, 200]","supply_nodes":"[1, 3]","capacity":"[1e308, 2]","threshold":"3"})",
        4, ""},
       {R"("orv_gravity_accessibility","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1","opportunities":"[1e300, 50, 80, 20]","beta":"1","impedance":"power"})",

@@ -130,11 +130,12 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
 // gets no sentence in SI units.
 // Every text a figure shows a reader (title, caption, every drawn text) on every worked example is written
 // as a person writes it: no number in the program's exponent form ("1.23e+10"), no power after a caret
-// ("m^2", "rank^(−0.9)"), no negative zero.
+// ("m^2", "rank^(−0.9)"), no entry in brackets ("x[3]": written x₃, or "demand at node 1"), no negative zero.
 TEST(TruthFiguresWords, NoProgramNotationInAnyFigureText) {
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
   const std::regex exponent(R"(\d[eE][+-]?\d)"), caret(R"(\^)"), negative_zero("(^|[^\\d.,])(-|−)0(?![.,\\d])");
+  const std::regex bracketed(R"([A-Za-z_]\[\d)");
   const std::regex drawn("<text[^>]*>([^<]*)</text>");
   std::size_t texts = 0;
   for (const auto& [key, cap] : catalog->find("caps")->pairs()) {
@@ -150,6 +151,7 @@ TEST(TruthFiguresWords, NoProgramNotationInAnyFigureText) {
         ++texts;
         EXPECT_FALSE(std::regex_search(t, exponent)) << key << " " << f.slug << ": " << t;
         EXPECT_FALSE(std::regex_search(t, caret)) << key << " " << f.slug << ": " << t;
+        EXPECT_FALSE(std::regex_search(t, bracketed)) << key << " " << f.slug << ": " << t;
         EXPECT_FALSE(std::regex_search(t, negative_zero)) << key << " " << f.slug << ": " << t;
       }
     }
