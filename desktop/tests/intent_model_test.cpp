@@ -355,7 +355,7 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       // A symbol typed with blanks or an apostrophe.
       {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit r_squared is 0.985307."},
       {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
-      {"orv_geodesic_polygon_area", "what is the area?", " | Enclosed area on the ellipsoid area is 1.23088e+10 m\u00b2."},
+      {"orv_geodesic_polygon_area", "what is the area?", " | Enclosed area on the ellipsoid area is 1.23088 × 10¹⁰ m\u00b2."},
       {"orv_bivariate_morans_i", "what's the bivariate moran's i", " | Bivariate Moran's I I_xy is 0.89176."},
       // A value named by its meaning beats a symbol that an ordinary word matches ("is", "covered").
       {"orv_local_morans_i", "what quadrant is each location in",

@@ -197,7 +197,7 @@ TEST(FigLineChart, AxesFollowTheValues) {
   // Values spanning more than three decades get a logarithmic y axis.
   const std::vector<FigLineSeries> wide{{"s", Points{FigPoint{0, 1}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
   const std::string log_body = fig_line_chart(wide, {}, 0, 2, "x", "y", std::nullopt, "", "h", {});
-  EXPECT_NE(log_body.find(">1e+05</text>"), std::string::npos);
+  EXPECT_NE(log_body.find(">10⁵</text>"), std::string::npos);
   EXPECT_EQ(count(log_body, "<circle class=\"kop-d\""), 3u);
   expect_renders(log_body);
   const std::vector<FigLineSeries> with_zero{{"s", Points{FigPoint{0, 0}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
@@ -341,7 +341,7 @@ TEST(FigBars, AxisScaleAndBars) {
   const std::vector<std::string> cats{"one", "two", "three"};
   const std::vector<FigBarSeries> wide{{"", {1.0, 10.0, 100001.0}}};
   const std::string log_body = fig_bar_chart(cats, wide, {}, "", "y", "");
-  EXPECT_NE(log_body.find(">1e+04</text>"), std::string::npos);
+  EXPECT_NE(log_body.find(">10⁴</text>"), std::string::npos);
   // The bars in their categories' order on one baseline inside the plot, of one width, each under its
   // value and over its category's name; on the log axis each tenfold value adds the same height.
   const std::vector<test::SvgElement> bars = bars_of(log_body);
@@ -376,7 +376,7 @@ TEST(FigBars, AxisScaleAndBars) {
   EXPECT_NEAR(bars[2].number("height") - bars[0].number("height"), std::log10(100001.0) * decade, 0.3);
   expect_renders(log_body);
   const std::vector<FigBarSeries> narrow{{"", {1.0, 10000.0}}};
-  EXPECT_EQ(fig_bar_chart(cats, narrow, {}, "", "", "").find(">1e+04</text><line"), std::string::npos);
+  EXPECT_EQ(fig_bar_chart(cats, narrow, {}, "", "", "").find(">10⁴</text><line"), std::string::npos);
 
   // All zero: the axis runs from -1.12 to 1.12 and every bar is 0.5 high.
   const std::vector<FigBarSeries> zeros{{"", {0.0, 0.0}}};

@@ -72,12 +72,12 @@ TEST(FigCurve, FirstFigureOverTheInputThatMovesTheAnswerMost) {
        "Marked: your the number in out = 5 gives r = 5."},
       {R"({"key": "t_vec", "inputs": {"v": "1, 2, 3"}, "clock": false, "budget": 120})", "sensitivity sensitivity",
        "Weighted total as weights, entry 3 varies",
-       "Weighted total as v[3] runs from 0.75 to 5.25 m, every other input as you entered it (41 solutions). Marked: "
-       "your v[3] = 3 m gives total = 14."},
+       "Weighted total as v₃ runs from 0.75 to 5.25 m, every other input as you entered it (41 solutions). Marked: "
+       "your v₃ = 3 m gives total = 14."},
       {R"({"key": "t_mat", "inputs": {"M": "1 2; 3 4"}, "clock": false, "budget": 120})", "sensitivity sensitivity",
        "Weighted total as grid, row 2 column 2 varies",
-       "Weighted total as M[2,2] runs from 1 to 7, every other input as you entered it (41 solutions). Marked: your "
-       "M[2,2] = 4 gives total = 30."},
+       "Weighted total as M₂,₂ runs from 1 to 7, every other input as you entered it (41 solutions). Marked: your "
+       "M₂,₂ = 4 gives total = 30."},
   };
   for (const Row& row : rows) {
     const std::vector<Shown> figures = figures_of(row.request);

@@ -176,9 +176,9 @@ TEST(FigSweepSamples, NamesAndAxisLabels) {
   SweepInput in_text = whole(5);
   in_text.name = "t";
   in_text.text = "5 cells";
-  EXPECT_EQ(fig_sweep_name(matrix), "M[2,3]");
-  EXPECT_EQ(fig_sweep_name(vector), "v[1]");
-  EXPECT_EQ(fig_sweep_name(zero_width), "M[6,1]");
+  EXPECT_EQ(fig_sweep_name(matrix), "M₂,₃");
+  EXPECT_EQ(fig_sweep_name(vector), "v₁");
+  EXPECT_EQ(fig_sweep_name(zero_width), "M₆,₁");
   EXPECT_EQ(fig_sweep_name(in_text), "the number in t");
   EXPECT_EQ(fig_sweep_name(plain(1)), "x");
 

@@ -83,7 +83,7 @@ TEST(FigValues, LinesOfValues) {
   const Case cases[] = {
       {{"x", Json(2.5), "1", ""}, "x = 2.5"},
       {{"x", Json(500100.0), "m", ""}, "x = 500,100 m"},
-      {{"x", Json(2.5e9), "m", ""}, "x = 2.5e+09 m"},  // from 1e9 on the exponent is shorter
+      {{"x", Json(2.5e9), "m", ""}, "x = 2.5 × 10⁹ m"},  // from 1e9 on a power of ten, raised
       {{"x", parse("1e999"), "m", ""}, std::nullopt},
       {{"l", parse("[1, 2, 3, 4, 5]"), "m", ""}, "l = [1, 2, 3, 4, ...] m"},
       {{"l", parse("[1, 2, 3, 4]"), "m", ""}, "l = [1, 2, 3, 4] m"},
@@ -148,7 +148,7 @@ TEST(FigLabels, LabelsTitlesAndCase) {
   EXPECT_EQ(fig_value_label(values, {"long", std::nullopt}), "X" + std::string(59, 'x'));
   EXPECT_EQ(fig_value_label_or_name(values, "e"), "e");
   EXPECT_EQ(fig_value_label_or_name(values, "nothing"), "nothing");
-  EXPECT_EQ(fig_entry_label({"d", 0}), "d[1]");
+  EXPECT_EQ(fig_entry_label({"d", 0}), "d₁");
 
   EXPECT_EQ(fig_capitalize("\u00dfx"), "SSx");
   EXPECT_EQ(fig_capitalize(""), "");

@@ -939,7 +939,7 @@ TEST(TruthFiguresLegends, WhatAKeyNamesCanBeSeen) {
       {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"8000 km","ellipsoid":"WGS84"}})",
        {}, {"under the geodesic"}},
       {R"({"key":"orv_local_getis_ord_gi","clock":false,"inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
-       {">Gs[1] (same as Gs[2])<"}, {">Gs[2]<"}},
+       {">Gs₁ (same as Gs₂)<"}, {">Gs₂<"}},
       {R"({"key":"orv_look_angles","clock":false,"inputs":{"lat0":"40","lon0":"-105","h0":"1600","lat":"0","lon":"80","h":"35786000","ellipsoid":"WGS84"}})",
        {"Not marked, below the horizon"}, {"Marked: longitude"}},
       {R"({"key":"orv_meridian_arc","clock":false,"inputs":{"lat1":"0","lat2":"-30","ellipsoid":"WGS84"}})",
@@ -975,9 +975,9 @@ TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
        {">345,856<", "estimate: faint 340,077 to strong 351,942"},
        {">345856<", "faint 3.401e+05"}},
       {R"({"key":"orv_kernel_density","clock":false,"inputs":{"x":"0, 1, 2, 5","y":"0, 1, 0, 5","px":"1","py":"0.5","bandwidth":"2","kernel":"gaussian"}})",
-       {"density: faint 4.34886e-05 to strong 0.0266591"},
+       {"density: faint 4.34886 × 10⁻⁵ to strong 0.0266591"},
        {"faint 4.349e-05"}},
-      {moran_grid_request(), {"p = 2.20499e-13"}, {"p = 0 ", "p = 0."}},
+      {moran_grid_request(), {"p = 2.20499 × 10⁻¹³"}, {"p = 0 ", "p = 0."}},
       // An area in the unit the answer card writes, m² (not the program's m^2).
       {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
        {"16 cells, 1,600 m²"}, {"m^2"}},
@@ -1389,11 +1389,39 @@ TEST(TruthFiguresPositions, PolygonCellsKeepTheirShape) {
 
 // The marked point lies among the graticule drawn round it: a gnomonic map about a pole draws every
 // meridian, and the web Mercator inverse at the map's corner draws its window there, not across the world.
+std::string utm_inverse_request(const char* easting, const char* northing, int zone, const char* hemisphere) {
+  return std::string(R"({"key":"orv_utm_inverse","clock":false,"inputs":{"easting":")") + easting +
+         R"( m","northing":")" + northing + R"( m","zone":)" + std::to_string(zone) + R"(,"hemisphere":")" + hemisphere +
+         R"(","ellipsoid":"WGS84"}})";
+}
+
+std::string polar_request(double lat, double lat_ts) {
+  return R"({"key":"orv_polar_stereographic_forward","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
+         R"(,"lon":30,"pole":")" + (lat > 0 ? "north" : "south") + R"(","lat_ts":)" + num_format_sig(lat_ts, 17) +
+         R"(,"lon0":0,"ellipsoid":"WGS84"}})";
+}
+
+// The marked point lies among the lines drawn round it: the UTM inverse at the edges of what it takes
+// (its zone's first and last eastings, the southern grid's equator, past 80° S, zones 1 and 60 beside
+// 180°), and on a polar map within its outermost parallel, the equator's neighbour included.
 TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
-  for (const std::string request :
-       {R"({"key":"orv_gnomonic_forward","clock":false,"inputs":{"lat":-60,"lon":150,"lat0":-89,"lon0":0,"R":"6371000 m"}})",
-        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":-20037508.34,"y":-19900000}})",
-        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":13358.34,"y":6836369.12}})"}) {
+  std::vector<std::string> requests = {
+      R"({"key":"orv_gnomonic_forward","clock":false,"inputs":{"lat":-60,"lon":150,"lat0":-89,"lon0":0,"R":"6371000 m"}})",
+      R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":-20037508.34,"y":-19900000}})",
+      R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":13358.34,"y":6836369.12}})"};
+  for (const int zone : {1, 60})
+    for (const char* easting : {"500000", "166000", "834000"}) {
+      requests.push_back(utm_inverse_request(easting, "9999999", zone, "S"));
+      requests.push_back(utm_inverse_request(easting, "0", zone, "N"));
+      requests.push_back(utm_inverse_request(easting, "5000000", zone, "N"));
+    }
+  requests.push_back(utm_inverse_request("500000", "1000000", 60, "S"));  // 81.3° S
+  for (const double lat : {-60.0, -45.0, -89.9999, -0.5})
+    for (const double lat_ts : {-71.0, -89.99}) {
+      requests.push_back(polar_request(lat, lat_ts));
+      requests.push_back(polar_request(-lat, -lat_ts));
+    }
+  for (const std::string& request : requests) {
     const std::vector<DrawnFigure> figures = drawn_figures(request);
     const DrawnFigure* f = figure_ending(figures, "-graticule");
     ASSERT_TRUE(f) << request;
@@ -1408,6 +1436,16 @@ TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
     // Within the lines' box, and the lines fill a fair share of the plot round it.
     EXPECT_TRUE(x_lo - 3 <= mx && mx <= x_hi + 3 && y_lo - 3 <= my && my <= y_hi + 3) << request;
     EXPECT_GT(std::max(x_hi - x_lo, y_hi - y_lo), 100) << request;
+    // On a polar map the point is no farther from the pole than the outermost parallel.
+    if (request.find("polar") != std::string::npos) {
+      const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+      ASSERT_TRUE(xs && ys);
+      const double px = xs->px(0), py = ys->px(0);
+      double reach = 0;
+      for (const Segment& s : f->drawing.lines)
+        reach = std::max({reach, std::hypot(s.x1 - px, s.y1 - py), std::hypot(s.x2 - px, s.y2 - py)});
+      EXPECT_LE(std::hypot(mx - px, my - py), reach + 3) << request;
+    }
     // Every quarter round the gnomonic centre has lines.
     if (request.find("gnomonic") != std::string::npos) {
       const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
@@ -1415,6 +1453,32 @@ TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
       EXPECT_LT(x_lo, xs->px(0) - 100);
       EXPECT_GT(x_hi, xs->px(0) + 100);
     }
+  }
+}
+
+// The point's label on a graticule is struck through by none of its lines: it is placed off them, or
+// where every place near the point lies on one (a dense grid round it), a plate drawn over those lines
+// hides them. Inside Norway's widened zone 32, on a zone edge and on the equator of a southern grid.
+TEST(TruthFiguresLabels, GraticuleLabelClearOfItsLines) {
+  for (const std::string& request : std::vector<std::string>{
+           R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":60.39,"lon":5.32,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":52,"lon":6,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":60.5,"lon":3,"ellipsoid":"WGS84"}})",
+        R"({"key":"orv_utm_forward","clock":false,"inputs":{"lat":78.5,"lon":9,"ellipsoid":"WGS84"}})",
+        utm_inverse_request("500000", "9999999", 60, "S")}) {
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-graticule");
+    ASSERT_TRUE(f) << request;
+    ASSERT_EQ(f->drawing.marked.size(), 1u) << request;
+    const Box label = f->drawing.texts[f->drawing.marked.front().second].box;
+    const double cx = (label.left + label.right) / 2, cy = (label.top + label.bottom) / 2;
+    std::size_t hidden = 0;  // the lines drawn before a plate under the label
+    for (const auto& [plate, before] : f->drawing.opaque)
+      if (plate.left <= label.left && label.right <= plate.right && plate.top <= cy && cy <= plate.bottom &&
+          plate.left <= cx)
+        hidden = std::max(hidden, before);
+    for (std::size_t i = hidden; i < f->drawing.lines.size(); ++i)
+      EXPECT_FALSE(crosses(f->drawing.lines[i], label)) << request << ": a line strikes the point's label";
   }
 }
 
@@ -1652,23 +1716,26 @@ TEST(TruthFiguresSteps, StairsAndSawtoothsHaveNoSlopesAcrossTheirJumps) {
   EXPECT_GE(rising, 1u);
 }
 
-// A sweep names an entry of a vector over the nodes by its node (demand[3] is node 3's demand, 30), and a
+// A sweep names an entry of a vector over the nodes by its node ("demand at node 3" is node 3's demand, 30), and a
 // sweep over a vector answer draws its largest entry (the dominant store of a Huff model among five).
 TEST(TruthFiguresLabels, SweepsNameTheNodeAndKeepTheDominantEntry) {
   bool named = false;
   for (const DrawnFigure& f : drawn_figures(
            R"({"key":"orv_maximal_covering_location","clock":false,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7","demand":"10, 20, 15, 30, 5, 25","candidates":"0, 1, 2, 3, 4, 5","p":2,"coverage":3}})"))
-    if (f.caption.find("as demand[") != std::string::npos) {
-      EXPECT_NE(f.caption.find("demand[3] = 30"), std::string::npos) << f.caption;
-      EXPECT_EQ(f.caption.find("demand[4] = 30"), std::string::npos) << f.caption;
+    if (f.caption.find("as demand at node ") != std::string::npos) {
+      EXPECT_NE(f.caption.find("demand at node 3 = 30"), std::string::npos) << f.caption;
+      EXPECT_EQ(f.caption.find("demand at node 4 = 30"), std::string::npos) << f.caption;
       named = true;
     }
   EXPECT_TRUE(named);
   bool dominant = false;
+  constexpr const char* k_entries[] = {"₁", "₂", "₃", "₄", "₅"};
   for (const DrawnFigure& f : drawn_figures(
            R"({"key":"orv_huff_model","clock":false,"budget":400,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 1-3 5; 3-4 2; 4-5 1; 0-5 1","origin":0,"stores":"1, 2, 3, 4, 5","attractiveness":"5000, 12000, 8000, 3000, 20000","alpha":1,"beta":2}})"))
-    if (f.kind == "sensitivity" && f.svg.find(">probabilities[") != std::string::npos) {
-      EXPECT_NE(f.svg.find(">probabilities[5]<"), std::string::npos) << f.slug;  // P = 0.870322
+    if (f.kind == "sensitivity" && std::any_of(std::begin(k_entries), std::end(k_entries), [&](const char* e) {
+          return f.svg.find(std::string(">probabilities") + e) != std::string::npos;
+        })) {
+      EXPECT_NE(f.svg.find(">probabilities₅<"), std::string::npos) << f.slug;  // P = 0.870322
       dominant = true;
     }
   EXPECT_TRUE(dominant);

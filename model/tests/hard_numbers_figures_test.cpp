@@ -52,14 +52,14 @@ TEST(HardNumbersFigures, ExtremeInputsDrawOnlyFiniteFigures) {
   } cases[] = {
       // A bar of 1.7e308: its axis was padded past the largest double (NaN bars).
       {R"("orv_brightness_temperature","inputs":{"radiance":"1e308","K1":"774.8853","K2":"1321.0789"})", 1,
-       ">1.5e+308</text>"},
+       ">1.5 × 10³⁰⁸</text>"},
       // Sweeps around 1e308 ran past the largest double (infinite x ticks).
       {R"("orv_brightness_temperature","inputs":{"radiance":"10.5","K1":"1e308","K2":"1321.0789"})", 2,
-       "K1 runs from 2.5e+307 to 1.75e+308"},
+       "K1 runs from 2.5 × 10³⁰⁷ to 1.75 × 10³⁰⁸"},
       {R"("orv_brightness_temperature","inputs":{"radiance":"10.5","K1":"774.8853","K2":"1e308"})", 2, ""},
       {R"("orv_toa_reflectance","inputs":{"radiance":"85","esun":"1e308","doy":"172","sun_elevation":"60"})", 2, ""},
       {R"("orv_rank_size_rule","inputs":{"populations":"[1e308, 3900000, 2700000, 2300000, 1600000, 1500000, 1400000, 1300000]"})",
-       3, "populations[1] runs from 2.5e+307 to 1.75e+308"},
+       3, "populations₁ runs from 2.5 × 10³⁰⁷ to 1.75 × 10³⁰⁸"},
       {R"("orv_two_step_floating_catchment","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1","population":"[1000, 500, 800, 200]","supply_nodes":"[1, 3]","capacity":"[1e308, 2]","threshold":"3"})",
        4, ""},
       {R"("orv_gravity_accessibility","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1","opportunities":"[1e300, 50, 80, 20]","beta":"1","impedance":"power"})",
@@ -71,13 +71,13 @@ TEST(HardNumbersFigures, ExtremeInputsDrawOnlyFiniteFigures) {
        3, ""},
       // The squared difference of 1e300 and 6 passes the largest double: written as a square.
       {R"("orv_gearys_c","inputs":{"y":"[1e300, 6, 6, 3, 2, 1]","W":"0, 1, 0, 0, 0, 0; 1, 0, 1, 0, 0, 0; 0, 1, 0, 1, 0, 0; 0, 0, 1, 0, 1, 0; 0, 0, 0, 1, 0, 1; 0, 0, 0, 0, 1, 0","transform":"row"})",
-       3, "Δ² = (1e+300)²"},
+       3, "Δ² = (10³⁰⁰)²"},
       // The map's grid reached past the largest double (its shading read "faint -inf to strong inf").
       {R"("orv_trend_surface","inputs":{"x":"[0, 1, 2, 0, 1, 1e308]","y":"[0, 0, 0, 1, 1, 1]","z":"[1, 3, 5.2, 2, 4.1, 6]","order":"1"})",
        4, "orv-trend-surface-map"},
       // A coefficient of -3.1e-308 times x = 1e308 is no 0 in the surface's equation.
       {R"("orv_trend_surface","inputs":{"x":"[1e308, 1, 2, 0, 1, 2]","y":"[0, 0, 0, 1, 1, 1]","z":"[1, 3, 5.2, 2, 4.1, 6]","order":"1"})",
-       3, "z = 4.1 + -3.1e-308·x"},
+       3, "z = 4.1 + -3.1 × 10⁻³⁰⁸·x"},
       {R"("orv_web_mercator_forward","inputs":{"lat":"52.2","lon":"5e-324"})", 3, ""},
       // The azimuth is taken modulo 360: next to 1e308 its neighbours' shades are noise, and no sweep is
       // drawn; the values side by side are.

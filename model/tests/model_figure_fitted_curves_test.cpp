@@ -119,7 +119,7 @@ TEST(ModelFigureFittedCurves, DensityGradient) {
     EXPECT_EQ(f->slug, "orv-density-gradient-fit");
     EXPECT_EQ(s.ctx.solves, 1u);
     EXPECT_TRUE(svg_has_text(f->svg, "half at r = 4.16598"));
-    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546.4·e^(−0.166383 r)"));
+    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546.4·exp(−0.166383 r)"));
     const auto curve = svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"");
     ASSERT_EQ(curve.size(), 1u);
     EXPECT_EQ(curve[0].size(), 120u);  // 60 distances
@@ -177,7 +177,7 @@ TEST(ModelFigureFittedCurves, GravityFit) {
     EXPECT_EQ(s.ctx.solves, 1u);
     EXPECT_EQ(circles(f->svg, "kop-d").size(), 8u);
     EXPECT_TRUE(f->caption.starts_with("Observed flows T = [120, 45, 300, 80, 15, 60, 200, 33] against the flows of the "
-                                       "gravity model fitted by the model, T̂ = k·O^α·D^β·d^(−γ) with k = 0.000370957,"))
+                                       "gravity model fitted by the model, ln T̂ = ln k + α ln O + β ln D − γ ln d with k = 0.000370957,"))
         << f->caption;
     EXPECT_TRUE(test::fig_renders(f->svg));
   }

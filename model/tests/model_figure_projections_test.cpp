@@ -201,9 +201,12 @@ TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
                                                        {"lat_ts", "-89.99"}, {"lon0", "-179"}, {"ellipsoid", "WGS84"},
                                                        {"FE", "0"}, {"FN", "0"}}),
        ">standard parallel<", ">equator<"},
+      // The inverse draws its stated zone's own grid, past the zone's edges and up to the southern grid's
+      // equator, where the point lies.
       {solve_texts("orv_utm_inverse", {{"easting", "100000"}, {"northing", "9999999"}, {"zone", "60"},
                                        {"hemisphere", "S"}, {"ellipsoid", "WGS84"}}),
-       " (points outside the zone left out)", ">equator<"},
+       "on the zone's central meridian 177° (scale 0.9996, false easting 500 km, false northing 10,000 km)",
+       "left out"},
       {solve_texts("orv_transverse_mercator_forward",
                    {{"lat", "-10"}, {"lon", "3"}, {"lat0", "0"}, {"lon0", "3"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"}}),
        ">equator<", "left out"},

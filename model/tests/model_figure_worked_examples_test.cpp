@@ -128,6 +128,37 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
 // figures keep is written whole, never padded with zeros that would read as exact (the meridian arc from
 // the equator to the pole is 10,001,966 m, not 10,002,000 nor 10,000,000); and a plain number (degrees)
 // gets no sentence in SI units.
+// Every text a figure shows a reader (title, caption, every drawn text) on every worked example is written
+// as a person writes it: no number in the program's exponent form ("1.23e+10"), no power after a caret
+// ("m^2", "rank^(−0.9)"), no entry in brackets ("x[3]": written x₃, or "demand at node 1"), no negative zero.
+TEST(TruthFiguresWords, NoProgramNotationInAnyFigureText) {
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  const std::regex exponent(R"(\d[eE][+-]?\d)"), caret(R"(\^)"), negative_zero("(^|[^\\d.,])(-|−)0(?![.,\\d])");
+  const std::regex bracketed(R"([A-Za-z_]\[\d)");
+  const std::regex drawn("<text[^>]*>([^<]*)</text>");
+  std::size_t texts = 0;
+  for (const auto& [key, cap] : catalog->find("caps")->pairs()) {
+    const std::vector<NamedInput> inputs = worked_example(*catalog, key);
+    for (const Figure& f :
+         fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false)) {
+      // The closing echo of the inputs repeats them as they were entered ("pixel_pitch = 2.4e-06").
+      const std::size_t echo = f.caption.find(" Your inputs: ");
+      std::vector<std::string> shown{f.title, f.caption.substr(0, echo)};
+      for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn); it != std::sregex_iterator(); ++it)
+        shown.push_back((*it)[1].str());
+      for (const std::string& t : shown) {
+        ++texts;
+        EXPECT_FALSE(std::regex_search(t, exponent)) << key << " " << f.slug << ": " << t;
+        EXPECT_FALSE(std::regex_search(t, caret)) << key << " " << f.slug << ": " << t;
+        EXPECT_FALSE(std::regex_search(t, bracketed)) << key << " " << f.slug << ": " << t;
+        EXPECT_FALSE(std::regex_search(t, negative_zero)) << key << " " << f.slug << ": " << t;
+      }
+    }
+  }
+  EXPECT_GT(texts, 5000u);  // every capability's figures were read
+}
+
 TEST(TruthFiguresNumbers, OneTextForOneQuantity) {
   struct Case {
     const char* key;
@@ -190,7 +221,7 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
         if (const std::string words = fig_reader_name(shown, {v.name, std::nullopt}, room); words != v.name)
           names += "|" + literal(words) + "|" + literal(fig_label_mid_sentence(words));
       const std::regex copy("(^|[^\\w\\[.])(?:" + names +
-                            R"() = (-?\d(?:[\d,]*\d)?(\.\d+)?(e[+-]\d+)?)(?![\d.,]*\.\.\.|[\d-])( ([^\s,;.)<]+))?)");
+                            R"() = (-?\d(?:[\d,]*\d)?(\.\d+)?((?: × )?10[⁰¹²³⁴⁵⁶⁷⁸⁹⁻]+)?)(?![\d.,]*\.\.\.|[\d-])( ([^\s,;.)<]+))?)");
       // Another value's words may end in this one's symbol ("central meridian of the zone = -3"): they
       // are blanked before the search.
       const auto others_blanked = [&](std::string t) {

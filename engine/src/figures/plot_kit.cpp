@@ -14,6 +14,7 @@
 #include "base/num.h"
 #include "document.h"
 #include "text_width.h"
+#include "solve/explain.h"
 #include "values.h"
 
 namespace telvar {
@@ -287,17 +288,17 @@ std::string fig_tick_text(double t) {
     while (text.back() == '0') text.pop_back();
     return text;
   }
-  return num_format_sig(t, 4);
+  return explain_raised_exponent(num_format_sig(t, 4));
 }
 
 std::vector<FigTick> figkit_tick_marks(const FigAxis& axis, std::span<const double> at) {
-  // A logarithmic axis keeps its powers of ten short ("1e+05"); ticks close together far from zero take
+  // A logarithmic axis keeps its powers of ten short ("10⁵"); ticks close together far from zero take
   // the digits that tell them apart ("51.475" between "51.47" and "51.48").
   std::vector<FigTick> ticks;
   for (unsigned digits = 4; digits <= 15; ++digits) {
     ticks.clear();
     for (const double t : at)
-      ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? num_format_sig(t, 4)
+      ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? explain_raised_exponent(num_format_sig(t, 4))
                                               : digits == 4     ? fig_tick_text(t)
                                                                 : fig_measure_text(t, digits)});
     const bool apart = std::adjacent_find(ticks.begin(), ticks.end(), [](const FigTick& a, const FigTick& b) {

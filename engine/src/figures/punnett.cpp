@@ -77,7 +77,7 @@ std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget& budget, const
   const std::string label = fig_value_label(plan.values, ref);
   const std::string short_label = fig_label_before_paren(label);
   const std::string mid = fig_label_mid_sentence(short_label);
-  const std::string ref_name = ref.index ? ref.name + "[" + std::to_string(*ref.index + 1) + "]" : ref.name;
+  const std::string ref_name = fig_entry_label(ref);
   const std::string value_text = y ? num_format_sig(*y, 4) : "";
 
   // Bars: each gene of the last genotype through its three genotypes.

@@ -98,13 +98,16 @@ std::string fig_sweep_name(const SweepInput& sweep) {
   if (sweep.text) return "the number in " + sweep.name;
   if (!sweep.entry) return sweep.name;
   const std::size_t k = *sweep.entry;
-  if (!sweep.width) return sweep.name + "[" + std::to_string(sweep.by_node ? k : k + 1) + "]";
+  // An entry lowered and counted from 1 ("y₃", "matrix₁,₄"); an entry over the nodes by its node, counted
+  // from 0 as the network numbers them ("demand at node 1").
+  if (sweep.by_node) return sweep.name + " at node " + std::to_string(k);
+  if (!sweep.width) return sweep.name + fig_subscript_number(k + 1);
   const std::size_t w = std::max<std::size_t>(*sweep.width, 1);
-  return sweep.name + "[" + std::to_string(k / w + 1) + "," + std::to_string(k % w + 1) + "]";
+  return sweep.name + fig_subscript_number(k / w + 1) + "," + fig_subscript_number(k % w + 1);
 }
 
 std::string fig_sweep_reader_name(const SweepInput& sweep) {
-  // A plain symbol ("d", "x[3]") reads as itself; a program identifier ("map_distance") gives way to its
+  // A plain symbol ("d", "x₃") reads as itself; a program identifier ("map_distance") gives way to its
   // meaning, as the axis beside the caption writes it.
   if (sweep.text || sweep.name.find('_') == std::string::npos || fig_meaning_is_symbol(sweep.label, sweep.name))
     return fig_sweep_name(sweep);

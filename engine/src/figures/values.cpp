@@ -279,9 +279,16 @@ std::string fig_reader_name(std::span<const FigValue> values, const FigValueRef&
   return fig_cut_text(fig_capitalize(shared ? v->label : head), cut) + entry;
 }
 
+std::string fig_subscript_number(std::size_t k) {
+  static constexpr std::string_view k_lowered[] = {"₀", "₁", "₂", "₃", "₄", "₅", "₆", "₇", "₈", "₉"};
+  std::string out;
+  for (const char d : std::to_string(k)) out += k_lowered[static_cast<std::size_t>(d - '0')];
+  return out;
+}
+
 std::string fig_entry_label(const FigValueRef& ref) {
   if (!ref.index) return ref.name;
-  return ref.name + "[" + std::to_string(*ref.index + 1) + "]";
+  return ref.name + fig_subscript_number(*ref.index + 1);
 }
 
 std::string fig_capitalize(std::string_view text) {

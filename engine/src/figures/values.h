@@ -92,7 +92,11 @@ std::string fig_value_label(std::span<const FigValue> values, const FigValueRef&
 // A meaning that says no more than its symbol: empty, or the symbol itself in any case ("x" for x).
 bool fig_meaning_is_symbol(std::string_view meaning, std::string_view symbol);
 std::string fig_value_label_or_name(std::span<const FigValue> values, std::string_view name);
+// An entry as a person writes it, its number from 1 lowered: "x₃" for the third entry of x (never the
+// program's "x[3]", which reads as counted from 0 beside nodes that are).
 std::string fig_entry_label(const FigValueRef& ref);
+// The number's digits lowered: 12 is "₁₂".
+std::string fig_subscript_number(std::size_t k);
 // The name a person reads for a value: its symbol when that is a plain name ("x", "Gs[2]"), but for a
 // program identifier ("R_gauss", "n_visible") its meaning's head, cut to `room` characters; the symbol when
 // no meaning is declared.

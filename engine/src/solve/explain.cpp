@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "base/unicode.h"
 #include "runtime/modules/pyfmt.h"
 #include "runtime/text.h"
 
@@ -115,7 +116,24 @@ bool keeps_side(double x, double rounded) {
 
 }  // namespace
 
-std::string explain_number_text(double x, unsigned digits) {
+std::string explain_raised_exponent(std::string_view text) {
+  const std::size_t e = text.find('e');
+  if (e == std::string_view::npos || e == 0 || text[e - 1] < '0' || text[e - 1] > '9' || e + 2 > text.size())
+    return std::string(text);
+  const std::string_view mantissa = text.substr(0, e);
+  std::string_view power = text.substr(e + 1);
+  const bool negative = power.front() == '-';
+  if (power.front() == '-' || power.front() == '+') power.remove_prefix(1);
+  while (power.size() > 1 && power.front() == '0') power.remove_prefix(1);
+  const std::string raised = unicode::raise_powers("10^" + std::string(negative ? "-" : "") + std::string(power));
+  if (mantissa == "1") return raised;
+  if (mantissa == "-1") return "-" + raised;
+  return std::string(mantissa) + " × " + raised;
+}
+
+namespace {
+
+std::string plain_number_text(double x, unsigned digits) {
   constexpr double k_plain_below = 1e9;
   constexpr double k_plain_from = 1e-4;  // where %g itself turns to an exponent
   // A whole number is where a value changes side (60 seconds, 180 degrees, a zone edge): a value with
@@ -142,16 +160,22 @@ std::string explain_number_text(double x, unsigned digits) {
   return pyfmt_group_commas(text);
 }
 
+}  // namespace
+
+std::string explain_number_text(double x, unsigned digits) {
+  return explain_raised_exponent(plain_number_text(x, digits));
+}
+
 std::string explain_given_number_text(double x, unsigned digits) {
-  std::string text = explain_number_text(x, digits);
-  if (!std::isfinite(x)) return text;
+  std::string text = plain_number_text(x, digits);
+  if (!std::isfinite(x)) return explain_raised_exponent(text);
   for (unsigned more = digits; more < 17; ++more) {
     std::string plain = text;
     std::erase(plain, ',');
     if (coerce_parse_float(plain) == x) break;
-    text = explain_number_text(x, more + 1);
+    text = plain_number_text(x, more + 1);
   }
-  return text;
+  return explain_raised_exponent(text);
 }
 
 std::optional<std::string> explain_format_value(const Json& value) {

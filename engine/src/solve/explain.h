@@ -39,8 +39,13 @@ std::optional<Placeholder> explain_parse_placeholder(std::string_view after_brac
 // A number as a person reads it on a page (the answer, its explanation, its figures): `digits` significant
 // digits as num_format_sig, but from 1e-4 to below 1e9 in plain digits with the whole part grouped by commas
 // ("5,585.81", "0.5"), and a number with more whole digits than `digits` written whole ("10,001,966", never
-// "1.0002e+07" nor "10,002,000", whose zeros would read as exact); outside that range as num_format_sig.
+// "1.0002e+07" nor "10,002,000", whose zeros would read as exact); outside that range as num_format_sig with
+// its power of ten raised ("1.23088 × 10¹⁰").
 std::string explain_number_text(double x, unsigned digits);
+// A number in exponent form ("1.23088e+10", "-4e-07") as a person writes it ("1.23088 × 10¹⁰",
+// "-4 × 10⁻⁷", "10⁵" for a bare power); any other text as it is. explain_number_text writes its
+// numbers outside the plain range so.
+std::string explain_raised_exponent(std::string_view text);
 // A number the user gave, repeated: explain_number_text with `digits`, or with as many more as it takes to
 // read back as the same number, so that rounding never turns 179.999999 into a 180 the answer contradicts.
 std::string explain_given_number_text(double x, unsigned digits);

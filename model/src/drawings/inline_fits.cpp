@@ -84,7 +84,7 @@ std::optional<Figure> mfig_gravity_fit(FigureContext& ctx) {
 
   const std::string caption =
       "Observed flows T = " + mfig_number_list_text(*T) +
-      " against the flows of the gravity model fitted by the model, T̂ = k·O^α·D^β·d^(−γ) with k = " + mfig_num6(*k) +
+      " against the flows of the gravity model fitted by the model, ln T̂ = ln k + α ln O + β ln D − γ ln d with k = " + mfig_num6(*k) +
       ", α = " + mfig_num6(*alpha) + ", β = " + mfig_num6(*beta) + ", γ = " + mfig_num6(*gamma) +
       " (the fitted values are evaluated from these returned parameters and the inputs O, D, d; refitting the model "
       "to them gives the same parameters); points near the diagonal are well explained.";

@@ -13,6 +13,7 @@
 #include "base/num.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "figures/text_width.h"
 #include "figures/values.h"
 #include "solve/explain.h"
@@ -237,6 +238,12 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, true, false);
   const MfigPlace place = found.value_or(places.front());
+  // Where every place near the point lies on a line (a dense graticule round it), the text gets a plate
+  // in the card's colour that hides the lines under it, so none strikes it through; the ring stays over it.
+  const auto [left, top, right, bottom] = mfig_text_box(place, text, k_mark_font);
+  if (std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                  [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); }))
+    figkit_value_plate(frame.overlay, {left - 2, top - 2, right + 2, bottom + 2});
   fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
@@ -474,7 +481,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 
 // --- Small texts ---
 
-std::string mfig_num(double x, unsigned digits) { return explain_number_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+std::string mfig_num(double x, unsigned digits) { return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 

@@ -100,9 +100,9 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   // The minute, in seconds.
   nested_scale(canvas, k_bottom_y, 188, "″");
   // The seconds with every digit the answer (or the user) wrote: 59.999964, not 59.99996; a tiny one in
-  // plain digits as the answer writes it (0.000036, not 3.6e-05).
+  // plain digits as the answer writes it (0.000036, not 3.6 × 10⁻⁵).
   std::string s_text = explain_given_number_text(s, 6);
-  if (s_text.find('e') != std::string::npos) s_text = json_write(Json(s));
+  if (s > 0 && s < 1e-4) s_text = json_write(Json(s));
   const double sx = s / 60 * k_scale_length + k_scale_left;
   scale_marker(canvas, sx, k_bottom_y);
   // Near an end of the scale the value stands beside the dashed link that comes down there, not on it.

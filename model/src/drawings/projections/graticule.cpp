@@ -69,7 +69,8 @@ bool outside_circle(const PlanRegion& region, double lat, double lon) {
 
 // One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid.
 GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat, double lon) {
-  const NamedOverride overrides[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+  std::vector<NamedOverride> overrides{{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+  for (const auto& [name, value] : plan.fixed) overrides.push_back({name, InputValue::real(value)});
   const std::optional<Answer> answer =
       engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
   if (!answer) return {};
@@ -354,7 +355,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     region_note = " (points outside the zone left out)";
   std::string marked;
   if (inverse)
-    marked = "Marked: the stated point x = " + mfig_measure6(*mx) + " m, y = " + mfig_measure6(*my) +
+    marked = "Marked: the stated point " + std::string(ctx.key == "orv_utm_inverse" ? "easting" : "x") + " = " +
+             mfig_measure6(*mx) + " m, " + (ctx.key == "orv_utm_inverse" ? "northing" : "y") + " = " + mfig_measure6(*my) +
              " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
              ", where it falls among the lines.";
   else
@@ -364,7 +366,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   const std::string caption = plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
                               mfig_num6(plan.lon_step) + "°" +
                               (dashed > 0 ? ", with the standard parallels dashed" : "") +
-                              ", each point projected by the model's forward projection" +
+                              ", each point projected by " +
+                              (plan.projected_with.empty() ? "the model's forward projection" : plan.projected_with) +
                               (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" +
                               std::to_string(points) + " points)" + region_note + ". " + marked;
   const std::string_view kind = ctx.key == "orv_mollweide_forward" ? "projection" : "graticule";

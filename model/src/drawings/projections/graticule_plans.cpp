@@ -96,8 +96,8 @@ constexpr PlanRow k_plans[] = {
      Extent::Window, 0.5, 0.5, 0},
     {"orv_web_mercator_inverse", "Web Mercator inverse: the point on its graticule", "orv_web_mercator_forward",
      k_no_parameters, Extent::Window, 0.5, 0.5, 0},
-    {"orv_utm_inverse", "UTM inverse: the point on the zone {} graticule", "orv_utm_forward", k_utm, Extent::UtmWindow,
-     0.5, 0.5, 0},
+    {"orv_utm_inverse", "UTM inverse: the point on the zone {} graticule", "orv_transverse_mercator_forward", k_utm,
+     Extent::UtmWindow, 0.5, 0.5, 0},
     {"orv_lambert_conformal_conic_inverse", "Lambert conformal conic inverse: the point on its graticule",
      "orv_lambert_conformal_conic_forward", k_conic, Extent::ConicWindow, 5, 5, 0},
     {"orv_albers_equal_area_inverse", "Albers inverse: the point on its graticule", "orv_albers_equal_area_forward",
@@ -278,10 +278,17 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       if (!pole || !lat_ts || !lat) return std::nullopt;
       const bool north = !pole->empty() && (pole->front() == 'n' || pole->front() == 'N');
       plan = plan_of(*row, with_number(row->title, north ? "North" : "South"));
+      // The projection refuses the equator: a last parallel there is drawn a hair inside the pole's
+      // hemisphere, so a point just off the equator still lies within the lines.
+      constexpr double k_inside_equator = 1e-7;
       if (north)
-        set_extent(*plan, grid_floor(std::max(std::min(std::min(*lat, *lat_ts) - 5, 60.0), 0.0), 5), 95, -180, 180);
+        set_extent(*plan,
+                   std::max(grid_floor(std::max(std::min(std::min(*lat, *lat_ts) - 5, 60.0), 0.0), 5), k_inside_equator),
+                   95, -180, 180);
       else
-        set_extent(*plan, -95, grid_ceil(std::min(std::max(std::max(*lat, *lat_ts) + 5, -60.0), 0.0), 5), -180, 180);
+        set_extent(*plan, -95,
+                   std::min(grid_ceil(std::min(std::max(std::max(*lat, *lat_ts) + 5, -60.0), 0.0), 5), -k_inside_equator),
+                   -180, 180);
       plan->marked_parallels = {*lat_ts};
       break;
     }
@@ -316,9 +323,26 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const std::optional<std::string> hemisphere = engine_ctx_input_text(ctx, "hemisphere");
       const auto lat = returned("lat"), lon = returned("lon");
       if (!zone || !hemisphere || !lat || !lon) return std::nullopt;
-      plan =
-          mfig_window_plan(row->procedure, row->parameters, *lat, *lon, 1, with_number(row->title, mfig_num6(*zone)));
-      set_zone_outputs(*plan, *hemisphere, *zone);
+      // The stated zone's own transverse Mercator, not the forward that picks a zone for each node: the
+      // inverse takes any easting of the zone, and its point may lie past the zone's edge, past 80° S or on
+      // the equator of the southern grid, where that forward gives another zone, hemisphere or nothing.
+      const double cm = 6 * *zone - 183;
+      const bool south = !hemisphere->empty() && (hemisphere->front() == 'S' || hemisphere->front() == 's');
+      const double east = near_meridian(*lon, cm);
+      plan = mfig_window_plan(row->procedure, row->parameters, *lat, east, 1, with_number(row->title, mfig_num6(*zone)));
+      // The window round the point on the meridian's side of 180°, within the stated hemisphere's grid.
+      set_extent(*plan, south ? plan->lat_lo : std::max(plan->lat_lo, 0.0), south ? std::min(plan->lat_hi, 0.0) : plan->lat_hi,
+                 std::floor(2 * (east - 1) - 1e-9) / 2, std::ceil(2 * (east + 1) + 1e-9) / 2);
+      plan->fixed = {{"lat0", 0.0},
+                     {"lon0", cm},
+                     {"k0", k_utm_k0},
+                     {"FE", k_utm_false_easting_m},
+                     {"FN", south ? k_utm_false_northing_south_m : 0.0}};
+      plan->projected_with = "the model's transverse Mercator forward on the zone's central meridian " +
+                             mfig_fmt_num(cm) + " (scale 0.9996, false easting 500 km, false northing " +
+                             (south ? "10,000 km)" : "0)");
+      plan->x_label = "easting [km]";
+      plan->y_label = "northing [km]";
       break;
     }
     case Extent::ConicWindow: {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "figures/document.h"
@@ -53,6 +54,10 @@ struct GraticulePlan {
   double lat_lo = 0.0, lat_hi = 0.0;
   double lon_lo = 0.0, lon_hi = 0.0;
   double lat_step = 0.0, lon_step = 0.0;
+  // Inputs every re-solve gets beside the stated ones, and the words the caption gives them in place of
+  // "the model's forward projection" (the UTM inverse's own zone as a transverse Mercator).
+  std::vector<std::pair<std::string_view, double>> fixed;
+  std::string projected_with;
 };
 
 // The plan of the context's capability; nothing for another id or when a value the plan needs is missing.

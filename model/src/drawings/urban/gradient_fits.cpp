@@ -40,7 +40,10 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, false);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "D = " + mfig_measure6(*D0) + "·e^(−" + mfig_num6(*b) + " r)");
+  // Written as a person writes it: exp() for the power of e, the rate's sign once (a falling density is
+  // "−0.17 r", a rising one "0.17 r", never "−-0.17 r").
+  mfig_frame_line(*frame, curve, 0,
+                  "D = " + mfig_measure6(*D0) + "·exp(" + (*b > 0 ? "−" : "") + mfig_num6(std::fabs(*b)) + " r)");
   mfig_frame_dots(*frame, data, 2, "observed (input)");
   mfig_frame_label(*frame, *half, *D0 / 2, "half at r = " + mfig_num6(*half));
   const std::string body = mfig_frame_finish(std::move(*frame), "distance from the centre r", "density D", "");
@@ -76,14 +79,16 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, true);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "P = " + mfig_measure6(*P1) + "·rank^(−" + mfig_num6(*q) + ")");
+  // The key names the line by its exponent; the caption writes the relation as its logarithmic axes show
+  // it, with no power in program notation ("rank^(−0)").
+  mfig_frame_line(*frame, curve, 0, "rank-size line, q = " + mfig_num6(*q));
   mfig_frame_dots(*frame, data, 2, "settlements (input, ranked)");
   mfig_frame_label(*frame, 1, populations->front(), "primacy " + mfig_num6(*primacy));
   const std::string body = mfig_frame_finish(std::move(*frame), "rank", "population", "");
 
   const std::string caption =
-      "Settlement populations ranked from largest to smallest on logarithmic axes, with the rank-size line of the "
-      "returned exponent q = " +
+      "Settlement populations ranked from largest to smallest on logarithmic axes, with the rank-size line "
+      "log P = log P1 − q log rank of the returned exponent q = " +
       mfig_num6(*q) + " and fitted largest size " + mfig_measure6(*P1) + " (R² = " + mfig_num6(*r2) +
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the largest settlement, primacy (largest over second) " +
