@@ -409,6 +409,36 @@ TEST(FigBars, AxisScaleAndBars) {
   EXPECT_NEAR(above.number("x"), hanging[1].number("x") + hanging[1].number("width") / 2, 1);
   EXPECT_EQ(fig_bar_chart({}, mixed, {}, "", "", ""), "");
   EXPECT_EQ(fig_bar_chart(cats, std::vector<FigBarSeries>{{"", {std::nullopt}}}, {}, "", "", ""), "");
+
+  // Six-digit values too wide for one bar's pitch: each stands within two rows of its own bar's end or is
+  // tied to it by a leader (a -0.22 value left alone at the -0.89 bar's end reads as about -1).
+  const std::vector<std::string> nine(9, "");
+  for (const double deep : {-8.0 / 9, -2.0 / 9}) {
+    const std::vector<FigBarSeries> local{{"", {1.0 / 9, -2.0 / 9, 1.0 / 9, -2.0 / 9, deep, -2.0 / 9, 1.0 / 9, -2.0 / 9, 1.0 / 9}}};
+    const std::string chart = fig_bar_chart(nine, local, {}, "", "", "");
+    const std::vector<test::SvgElement> nine_bars = bars_of(chart);
+    ASSERT_EQ(nine_bars.size(), 9u);
+    std::size_t checked = 0;
+    for (const test::SvgElement& t : test::fig_elements(chart, "text")) {
+      if (t.attribute("class") != "kop-bt") continue;
+      // Its own bar is the nearest (a value at the chart's edge is moved inside the frame).
+      const auto own = std::min_element(nine_bars.begin(), nine_bars.end(), [&](const auto& a, const auto& b) {
+        return std::fabs(a.number("x") + a.number("width") / 2 - t.number("x")) <
+               std::fabs(b.number("x") + b.number("width") / 2 - t.number("x"));
+      });
+      const bool up = t.text.front() != '-';
+      const double end = up ? own->number("y") : own->number("y") + own->number("height");
+      const double centre = own->number("x") + own->number("width") / 2;
+      const std::vector<test::SvgElement> leaders = test::fig_elements(chart, "line");
+      const bool led = std::any_of(leaders.begin(), leaders.end(), [&](const test::SvgElement& l) {
+        return l.attribute("class") == "kop-ld" && std::fabs(l.number("x1") - centre) < 1 &&
+               std::fabs(l.number("y1") - end) < 1 && std::fabs(l.number("y2") - t.number("y")) < 14;
+      });
+      EXPECT_TRUE(led || std::fabs(t.number("y") - end) <= 13 + 14 + 1) << t.text << " at " << t.number("x");
+      ++checked;
+    }
+    EXPECT_EQ(checked, 9u) << chart;
+  }
 }
 
 TEST(FigBars, LabelsHighlightsAndLegend) {

@@ -868,8 +868,10 @@ TEST(TruthFiguresBars, ValuesInsideTheFrame) {
       for (const auto& [bar, label] : f.drawing.bars) {
         const PlacedText& t = f.drawing.texts[label];
         ++values;
-        EXPECT_GE(t.box.top, k_plot_frame.top + k_slack) << f.slug << ": " << t.text;
-        EXPECT_LE(t.box.bottom, k_plot_frame.bottom - k_slack) << f.slug << ": " << t.text;
+        // The frame of the bar's own panel, where bars of far-apart sizes stand in panels 340 high.
+        const double panel = 340 * std::floor(bar.top / 340);
+        EXPECT_GE(t.box.top, panel + k_plot_frame.top + k_slack) << f.slug << ": " << t.text;
+        EXPECT_LE(t.box.bottom, panel + k_plot_frame.bottom - k_slack) << f.slug << ": " << t.text;
         EXPECT_FALSE(overlap(t.box, bar)) << f.slug << ": " << t.text;
       }
   EXPECT_GT(values, 100u);

@@ -2,6 +2,9 @@
 // accuracies and the NDVI field, on real solves of the registered model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "drawings/grids.h"
 #include "drawings/remote_sensing/remote_sensing_figures.h"
 #include "drawings/urban/urban_figures.h"
+#include "figures/planner.h"
 
 namespace telvar::model {
 namespace {
@@ -25,6 +29,72 @@ std::vector<NamedInput> error_matrix(std::size_t k) {
   Grid m(k, std::vector<double>(k, 1));
   for (std::size_t i = 0; i < k; ++i) m[i][i] = 20;
   return {{"matrix", mfig_matrix_to_json(m)}};
+}
+
+// The engine's bars of answers or lists of one unit: values of sizes far apart never share an axis,
+// where the small ones would be hairlines (α 0.12 beside 15 vertices, illumination 1 beside 255, G near
+// 0.15 beside z scores of 2.6). In every panel each bar is at least a thirtieth of the panel's tallest
+// (8 px of the 234 px axis, and its value written over it).
+TEST(ModelFigureBars, EngineBarsOfFarApartSizesTakeTheirOwnScales) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::size_t bars;  // every value is drawn
+  };
+  const std::string w25 = [] {
+    std::string w;
+    for (int i = 0; i < 25; ++i) {
+      for (int j = 0; j < 25; ++j) {
+        const bool next = (i / 5 == j / 5 && std::abs(i % 5 - j % 5) == 1) || (i % 5 == j % 5 && std::abs(i / 5 - j / 5) == 1);
+        w += std::string(j ? " " : "") + (next ? "1" : "0");
+      }
+      if (i < 24) w += "; ";
+    }
+    return w;
+  }();
+  const Case cases[] = {
+      {"orv_network_connectivity_indices",
+       {{"edges", "0-1; 1-2; 2-3; 3-4; 4-5; 5-6; 6-7; 7-8; 8-9; 9-10; 10-11; 12-13; 13-14; 14-12; 3-7; 0-5"}}, 7},
+      {"orv_hillshade",
+       {{"window", "[[10, 10, 10], [10, 10, 10], [10, 10, 10]]"}, {"cell_size", "5 m"}, {"sun_azimuth", "315"},
+        {"sun_altitude", "90"}},
+       2},
+      {"orv_local_getis_ord_gi",
+       {{"y", "[10.19, 10.11, 12.64, 11.8, 12.33, 12.98, 13.77, 12.59, 12.7, 12.88, 14.01, 14.25, 15.96, 15.22, 15.65, "
+               "18.8, 16.25, 16.76, 18.27, 17.54, 18.09, 19.69, 18.32, 18.32, 18.87]"}, {"W", w25},
+        {"statistic", "gi_star"}},
+       25},
+  };
+  for (const Case& c : cases) {
+    SolvedContext s(c.key, c.inputs);
+    ASSERT_TRUE(s.solved()) << c.key << ": " << s.answer.message;
+    const std::vector<Figure> figures =
+        fig_plan(model_get(), c.key, s.inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    const auto chart = std::find_if(figures.begin(), figures.end(), [](const Figure& f) {
+      return f.title == "The computed values side by side" || f.title.starts_with("The computed local G");
+    });
+    ASSERT_NE(chart, figures.end()) << c.key << ": " << [&] {
+      std::string titles;
+      for (const Figure& f : figures) titles += f.title + "; ";
+      return titles;
+    }();
+    // Each panel's bars, by the panel's translation (none for a single panel).
+    std::map<std::string, std::vector<double>> panels;
+    std::string panel;
+    for (std::size_t at = 0; (at = chart->svg.find('<', at)) != std::string::npos; ++at) {
+      const std::string_view tag = std::string_view(chart->svg).substr(at, chart->svg.find('>', at) - at);
+      if (tag.starts_with("<g transform=\"translate(0,")) panel = std::string(tag);
+      if (tag.starts_with("<rect class=\"kop-b"))
+        panels[panel].push_back(testing_support::svg_attr_numbers(tag, "<rect", "height").at(0));
+    }
+    std::size_t bars = 0;
+    for (const auto& [where, heights] : panels) {
+      bars += heights.size();
+      const double tallest = *std::max_element(heights.begin(), heights.end());
+      for (const double h : heights) EXPECT_GE(h, tallest / 30) << c.key << " " << where;
+    }
+    EXPECT_EQ(bars, c.bars) << c.key;
+  }
 }
 
 TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {

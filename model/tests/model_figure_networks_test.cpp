@@ -79,7 +79,7 @@ TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
   mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");
   EXPECT_FALSE(svg_has_text(layout.body, "12.5"));
   mfig_network_edge_labels(layout);
-  EXPECT_TRUE(has(layout.body, R"(<text class="kop-bt" x="260.0" y="285.9" text-anchor="middle">12.5</text>)"))
+  EXPECT_TRUE(has(layout.body, R"(<text class="kop-lt" x="260.0" y="285.9" text-anchor="middle">12.5</text>)"))
       << layout.body;
 
   // Above the centre: "middle", two lines standing above the node.
@@ -154,7 +154,7 @@ TEST(ModelFigureNetworkDrawing, CrowdedRingsKeepLabelsApart) {
     const std::vector<double> xs = svg_attr_numbers(square.body, "<text", "x");
     const std::vector<double> ys = svg_attr_numbers(square.body, "<text", "y");
     ASSERT_EQ(xs.size(), 4u);
-    const double w = fig_text_width(wide, k_bold_font);
+    const double w = fig_text_width(wide, k_legend_font);  // weights are written in plain label text
     std::vector<MfigBox> boxes;
     for (std::size_t k = 0; k < 4; ++k) {
       const MfigBox box{xs[k] - w / 2, ys[k] - 9.9, xs[k] + w / 2, ys[k] + 3.1};
@@ -287,6 +287,42 @@ TEST(ModelFigureNetworks, ClosestFacilitySlotsAndKey) {
     EXPECT_TRUE(svg_has_text(fig->svg, key)) << key;
   EXPECT_FALSE(svg_has_text(fig->svg, "served by facility 0"));
   EXPECT_TRUE(svg_has_text(fig->svg, "0 facility"));
+}
+
+// A 24-node ring with chords and weights of one digit: the labels round the lowest discs need rows of
+// their own above the key, and a weight must never read as a node's number.
+TEST(ModelFigureNetworks, CrowdedRingKeepsLabelsOffTheKeyAndApartFromWeights) {
+  std::string edges;
+  for (std::size_t i = 0; i < 24; ++i) edges += std::to_string(i) + "-" + std::to_string((i + 1) % 24) + " " + std::to_string(1 + i * 7 % 5) + "; ";
+  for (std::size_t i = 0; i < 12; i += 3) edges += std::to_string(i) + "-" + std::to_string(i + 12) + " " + std::to_string(3 + i % 4) + "; ";
+  for (std::size_t i = 1; i < 24; i += 4) edges += std::to_string(i) + "-" + std::to_string((i + 5) % 24) + " 2; ";
+  edges.resize(edges.size() - 2);
+  const std::string demand = "[3, 16, 29, 5, 18, 31, 7, 20, 33, 9, 22, 35, 11, 24, 37, 13, 26, 39, 15, 28, 4, 17, 30, 6]";
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> more;
+  };
+  const Case cases[] = {
+      {"orv_shimbel_index", {}},
+      {"orv_service_area", {{"source", "0"}, {"cutoff", "6"}}},
+      {"orv_p_median", {{"demand", demand}, {"candidates", "[0, 3, 6, 9, 12, 15, 18, 21]"}, {"p", "3"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> inputs{{"edges", edges}};
+    inputs.insert(inputs.end(), c.more.begin(), c.more.end());
+    SolvedContext s(c.key, inputs);
+    ASSERT_TRUE(s.solved()) << c.key << ": " << s.answer.message;
+    const auto fig = mfig_network_accessibility(s.ctx);
+    ASSERT_TRUE(fig) << c.key;
+    const std::vector<MfigBox> labels = drawn_boxes(fig->svg, "<text class=\"kop-bt\"");
+    const std::vector<MfigBox> plain = drawn_boxes(fig->svg, "<text class=\"kop-lt\"");  // weights and keys
+    ASSERT_EQ(labels.size(), 24u) << c.key;  // the node labels alone are bold
+    ASSERT_EQ(plain.size(), 34u + (c.key == std::string_view("orv_service_area") ? 3 : c.key == std::string_view("orv_p_median") ? 2 : 1));
+    const double key_top = svg_attr_numbers(fig->svg, "<circle class=\"kop-d", "cy").back() - 6;
+    for (const MfigBox& b : labels) EXPECT_LT(b.bottom, key_top) << c.key << "\n" << fig->svg;
+    EXPECT_EQ(overlapping_pairs(labels, labels, true), 0u) << c.key;
+    EXPECT_EQ(overlapping_pairs(labels, plain, false), 0u) << c.key << "\n" << fig->svg;
+  }
 }
 
 // The generic network figure on the worked examples: it rings the nodes that an input naming nodes

@@ -9,6 +9,7 @@
 #include "fig_render.h"
 #include "figure_context_support.h"
 #include "drawings/vector/vector_figures.h"
+#include "figures/plot_kit.h"
 
 namespace telvar::model {
 namespace {
@@ -62,6 +63,37 @@ TEST(ModelFigureShapes, SimplificationAtASmallerTolerance) {
   SolvedContext limited = simplified("1");
   limited.ctx.solves = 400;
   EXPECT_FALSE(mfig_douglas_peucker_simplification(limited.ctx));
+}
+
+// The legend's plate covers no vertex and no line, whether the line is wide (it moves down under the
+// legend) or narrow in an equal-scale frame (it moves aside).
+TEST(ModelFigureShapes, TheLegendKeepsOffTheLine) {
+  const char* const xs[] = {
+      "[32.38, 15.08, 65.09, 7.24, 53.59, 36.57, 5.8, 50.74, 3.75, 43.36, 6.99, 9.07, 42.45, 82.69, 12.38, 22.32, "
+      "62.74, 94.77, 57.71, 39.67, 97.63, 4.66, 85.85, 28.96, 14.43, 11.78, 30.85, 81.61, 18.07, 58.16]",
+      "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29]"};
+  const std::string y =
+      "[50, 59.82, 68.55, 75.24, 79.16, 79.86, 77.28, 71.69, 63.72, 54.23, 44.28, 34.96, 27.3, 22.13, 20.03, 21.23, "
+      "25.6, 32.65, 41.62, 51.5, 61.22, 69.71, 76.02, 79.48, 79.68, 76.62, 70.63, 62.36, 52.74, 42.81]";
+  for (const char* x : xs) {
+    SolvedContext s("orv_douglas_peucker_simplification", {{"x", x}, {"y", y}, {"tolerance", "5"}});
+    ASSERT_TRUE(s.solved()) << s.answer.message;
+    const std::optional<Figure> f = mfig_douglas_peucker_simplification(s.ctx);
+    ASSERT_TRUE(f);
+    const auto at = [&](const char* name) { return testing_support::svg_attr_numbers(f->svg, "<rect class=\"kop-ka\"", name).at(0); };
+    const double left = at("x"), top = at("y"), right = left + at("width"), bottom = top + at("height");
+    const std::vector<double> cx = testing_support::svg_attr_numbers(f->svg, "<circle", "cx");
+    const std::vector<double> cy = testing_support::svg_attr_numbers(f->svg, "<circle", "cy");
+    ASSERT_EQ(cx.size(), cy.size());
+    ASSERT_GE(cx.size(), 30u);
+    for (std::size_t k = 0; k < cx.size(); ++k)
+      EXPECT_FALSE(cx[k] + 3.2 > left && cx[k] - 3.2 < right && cy[k] + 3.2 > top && cy[k] - 3.2 < bottom)
+          << x << ": vertex at " << cx[k] << ", " << cy[k];
+    for (const std::vector<double>& path : svg_path_numbers(f->svg, "<path class=\"kop-c"))
+      for (std::size_t k = 2; k + 1 < path.size(); k += 2)
+        EXPECT_FALSE(fig_segment_crosses({path[k - 2], path[k - 1], path[k], path[k + 1]}, left, top, right, bottom))
+            << x << ": segment " << k / 2;
+  }
 }
 
 TEST(ModelFigureShapes, SixtyOneVerticesAreDrawnWithoutDots) {

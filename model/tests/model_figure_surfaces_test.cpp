@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ TEST(ModelFigureSurfaces, ShadingRunsFromLightToDark) {
 TEST(ModelFigureSurfaces, PanelLabelsAsManySamplesAsItHasValues) {
   const double xc[] = {0.5, 1.5}, xs[] = {0, 1, 2}, ys[] = {0, 1, 2}, zs[] = {7, 8};
   const GridValues grid{{1, 2}, {3, 4}};
-  SurfacePanel panel{0, 2, 0, 2, xc, xc, &grid, xs, ys, zs, 1, 1, "estimate", 2.5};
+  SurfacePanel panel{0, 2, 0, 2, xc, xc, &grid, xs, ys, zs, 1, 1, "estimate", 2.5, {}};
   const std::optional<std::string> body = mfig_kriging_panel(panel);
   ASSERT_TRUE(body);
   EXPECT_TRUE(svg_has_text(*body, "z = 7"));
@@ -199,6 +200,35 @@ TEST(ModelFigureSurfaces, KrigingEstimateAndVariance) {
     SolvedContext s = kriging_example();
     s.ctx.solves = 400 - 19;
     EXPECT_FALSE(mfig_ordinary_kriging(s.ctx));
+  }
+}
+
+// Thirty samples round a marked point whose estimate ("15.781") and variance ("2.89531") differ in width:
+// each sample's label takes the same place in both panels.
+TEST(ModelFigureSurfaces, KrigingPanelsLabelEachSampleAlike) {
+  SolvedContext s("orv_ordinary_kriging",
+                  {{"x", "[32.38, 15.08, 65.09, 7.24, 53.59, 36.57, 5.8, 50.74, 3.75, 43.36, 6.99, 9.07, 42.45, 82.69, "
+                         "12.38, 22.32, 62.74, 94.77, 57.71, 39.67, 97.63, 4.66, 85.85, 28.96, 14.43, 11.78, 30.85, "
+                         "81.61, 18.07, 58.16]"},
+                   {"y", "[63.89, 37.24, 54.77, 6.28, 5.96, 20.6, 68.04, 42.76, 31.41, 58.56, 45.32, 29.98, 79.44, "
+                         "69.9, 24.41, 57.44, 52.52, 87.51, 72.94, 28.79, 98.02, 11.81, 41.81, 75.71, 15.2, 48.9, 3.92, "
+                         "66.82, 76.46, 57.3]"},
+                   {"z", "[17.66, 12.15, 18.34, 8.51, 13.72, 13.62, 16.56, 13.15, 9.03, 17.74, 15.85, 13.56, 14.42, "
+                         "16.73, 13.17, 13.63, 16.66, 25.81, 21.62, 15.72, 25.16, 11.93, 23.86, 17.92, 13.24, 14.72, "
+                         "10.14, 24.07, 17.54, 19.74]"},
+                   {"px", "50"}, {"py", "50"}, {"model", "spherical"}, {"nugget", "0.5"}, {"sill", "8"}, {"range", "40"}});
+  ASSERT_TRUE(s.solved()) << s.answer.message;
+  const std::optional<Figure> f = mfig_ordinary_kriging(s.ctx);
+  ASSERT_TRUE(f);
+  // Each "z = " text's opening tag (its place) by its words, the first panel's and the second's.
+  std::map<std::string, std::vector<std::string>> places;
+  const std::regex label(R"re((<text[^>]*>)(z = [^<]*)</text>)re");
+  for (auto it = std::sregex_iterator(f->svg.begin(), f->svg.end(), label); it != std::sregex_iterator(); ++it)
+    places[(*it)[2]].push_back((*it)[1]);
+  ASSERT_GE(places.size(), 15u);
+  for (const auto& [text, tags] : places) {
+    ASSERT_EQ(tags.size(), 2u) << text;
+    EXPECT_EQ(tags[0], tags[1]) << text;
   }
 }
 

@@ -14,6 +14,8 @@
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/terrain/terrain_figures.h"
+#include "figures/style.h"
+#include "figures/text_width.h"
 
 namespace telvar::model {
 namespace {
@@ -145,16 +147,54 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
     EXPECT_EQ(telvar::test::fig_count(g->svg, "<text class=\"kop-vt\""), 400u);  // the values, whatever the size
     const std::optional<Figure> h = mfig_flow_accumulation_heatmap(a.ctx);
     ASSERT_TRUE(h);
-    EXPECT_EQ(height_of(*h), "300");  // cell 11
+    EXPECT_EQ(height_of(*h), "300");  // cell 11, side by side: stacked cells would be too small for values too
+    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="280.0" y="60.0" width="10.0")"));
+    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="489.0" y="60.0" width="10.0")"));  // right edge at 500
   }
   {
+    // Side by side, cells of 22 px would hold no value: one panel over the other, cells of 44 px.
     SolvedContext a("orv_d8_flow_accumulation", raster_inputs(raster(5, 10)));
     const std::optional<Figure> h = mfig_flow_accumulation_heatmap(a.ctx);
     ASSERT_TRUE(drawn(h, "orv-d8-flow-accumulation-heatmap"));
-    EXPECT_EQ(height_of(*h), "190");
-    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="280.0" y="60.0" width="21.0")"));
-    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="478.0" y="60.0" width="21.0")"));  // right edge at 500
+    EXPECT_EQ(height_of(*h), "560");
+    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="40.0" y="60.0" width="43.0")"));
+    EXPECT_TRUE(has(*h, R"(<rect class="kop-hp" x="436.0" y="320.0" width="43.0")"));  // right edge at 480
+    EXPECT_NE(h->caption.find("elevation grid (top, metres"), std::string::npos) << h->caption;
   }
+}
+
+// A 9 x 9 grid: side by side its cells hold no number and the shades alone do not tell 82 m from 86 m;
+// one panel over the other, every cell of both writes its value inside itself.
+TEST(ModelFigureTerrain, AccumulationHeatmapWritesEveryValue) {
+  Grid dem;
+  for (int r = 0; r < 9; ++r) {
+    dem.emplace_back();
+    for (int k = 0; k < 9; ++k) dem.back().push_back(40 + 5 * std::abs(k - 4) + 3.5 * r);
+  }
+  SolvedContext a("orv_d8_flow_accumulation", raster_inputs(dem));
+  ASSERT_TRUE(a.solved()) << a.answer.message;
+  const std::optional<Figure> h = mfig_flow_accumulation_heatmap(a.ctx);
+  ASSERT_TRUE(drawn(h, "orv-d8-flow-accumulation-heatmap"));
+  const std::vector<double> cell_x = testing_support::svg_attr_numbers(h->svg, "<rect class=\"kop-hp\"", "x");
+  const std::vector<double> cell_y = testing_support::svg_attr_numbers(h->svg, "<rect class=\"kop-hp\"", "y");
+  const double side = testing_support::svg_attr_numbers(h->svg, "<rect class=\"kop-hp\"", "width").at(0);
+  ASSERT_EQ(cell_x.size(), 162u);
+  const std::string head = "<text class=\"" + fig_on_shade(k_bold_text) + "\"";
+  std::size_t written = 0;
+  for (std::size_t at = h->svg.find(head); at != std::string::npos; at = h->svg.find(head, at + 1), ++written) {
+    const std::string element = h->svg.substr(at, h->svg.find("</text>", at) - at);
+    const double x = testing_support::svg_attr_numbers(element, "<text", "x").at(0);
+    const double y = testing_support::svg_attr_numbers(element, "<text", "y").at(0);
+    const double half = fig_text_width(element.substr(element.find('>') + 1), k_bold_font) / 2;
+    // Inside one cell, whole.
+    const auto inside = [&](std::size_t k) {
+      return x - half >= cell_x[k] && x + half <= cell_x[k] + side && y - 10 >= cell_y[k] && y + 3 <= cell_y[k] + side;
+    };
+    std::size_t k = 0;
+    while (k < cell_x.size() && !inside(k)) ++k;
+    EXPECT_LT(k, cell_x.size()) << element;
+  }
+  EXPECT_EQ(written, 162u);
 }
 
 TEST(ModelFigureTerrain, FlowFiguresNeedMatchingShapes) {

@@ -1,6 +1,8 @@
 #include "builders.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <map>
 
 #include "base/num.h"
@@ -88,6 +90,26 @@ std::optional<FigSketch> fig_build_value_bars(const FigPlanState& plan, std::siz
   return std::nullopt;
 }
 
+// The values in one part, or in two where their sizes lie more than 20 times apart: then the larger ones
+// and the smaller ones, split where the sizes jump most, each keeping its order. On one axis the smaller
+// ones would be hairlines under the larger (a ratio of 0.12 beside counts of 15, 1 beside 255).
+std::vector<std::vector<const FigValue*>> size_parts(const std::vector<const FigValue*>& group) {
+  std::vector<double> sizes;
+  for (const FigValue* v : group)
+    if (const double x = std::fabs(*fig_json_finite(v->value)); x > 0) sizes.push_back(x);
+  std::sort(sizes.begin(), sizes.end());
+  if (sizes.size() < 2 || !(sizes.back() > 20 * sizes.front())) return {group};
+  double cut = 0, jump = 0;
+  for (std::size_t i = 1; i < sizes.size(); ++i)
+    if (sizes[i] / sizes[i - 1] > jump) {
+      jump = sizes[i] / sizes[i - 1];
+      cut = sizes[i];
+    }
+  std::vector<std::vector<const FigValue*>> parts(2);
+  for (const FigValue* v : group) parts[std::fabs(*fig_json_finite(v->value)) >= cut ? 0 : 1].push_back(v);
+  return parts;
+}
+
 std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::size_t minimum) {
   // Groups by unit, in the order of each unit's first value.
   std::vector<std::string> units;
@@ -110,27 +132,35 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
   if (group.size() < minimum) return std::nullopt;
   group.resize(std::min<std::size_t>(group.size(), 12));
 
-  // Each bar named by its meaning (the symbol where none is declared); the caption adds the symbol.
-  const std::vector<std::string> categories = bar_names(group);
-  FigBarSeries series;
   std::string items;
   for (const FigValue* v : group) {
-    const double x = *fig_json_finite(v->value);
-    series.values.push_back(x);
     if (!items.empty()) items += "; ";
     items += v->name;
     if (!fig_meaning_is_symbol(v->label, v->name)) items += " (" + v->label + ")";
-    items += " = " + fig_answer_number_text(x);
+    items += " = " + fig_answer_number_text(*fig_json_finite(v->value));
   }
   const std::string& unit = units[best];
   const std::string y_label = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";
   FigSketch sketch;
-  sketch.body = fig_bars_one_highlight(categories, series, std::nullopt, "", y_label, plan.headline);
+  // Each bar named by its meaning (the symbol where none is declared); the caption adds the symbol.
+  std::vector<std::string> panels;
+  for (const std::vector<const FigValue*>& part : size_parts(group)) {
+    FigBarSeries series;
+    for (const FigValue* v : part) series.values.push_back(*fig_json_finite(v->value));
+    panels.push_back(fig_bars_one_highlight(bar_names(part), series, std::nullopt, "", y_label,
+                                            panels.empty() ? plan.headline : ""));
+  }
+  if (panels.size() == 1) {
+    sketch.body = std::move(panels.front());
+  } else {
+    std::tie(sketch.body, sketch.height) = figkit_stack_panels(panels);
+  }
   sketch.title = group.size() == 1
                      ? fig_computed_title(fig_label_before_paren(fig_value_label(plan.values, {group[0]->name, {}})))
                      : "The computed values side by side";
-  sketch.caption =
-      std::string(group.size() == 1 ? "The answer" : "Every answer of one unit") + " for your inputs: " + items + ".";
+  sketch.caption = std::string(group.size() == 1 ? "The answer" : "Every answer of one unit") +
+                   " for your inputs: " + items + "." +
+                   (panels.size() > 1 ? " The larger values above, the smaller below, each on its own scale." : "");
   return sketch;
 }
 

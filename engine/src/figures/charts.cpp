@@ -578,6 +578,7 @@ struct BarLayout {
   std::size_t s = 0;      // bars in a category's slot, at least 1
   double slot = 0, w = 0, drawn = 0, pitch = 0;
   bool stagger = false, values_shown = false;
+  bool rows_local = true;  // a staggered series' rows past its bars' neighbours, not the longest bar
   unsigned value_digits = 4;
   FigAxis axis;
 
@@ -620,19 +621,23 @@ struct BarLayout {
   double zero_y() const { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); }
 
   // The baseline of a value's text over (or under) its bar; staggered values stand in two rows past the
-  // longest bar of their sign, of the chart or of their group of series, so that none sits on a bar.
+  // longest bar of their sign that they span, so that none sits on a bar: of their group of series; of
+  // one series, their own bar and its two neighbours where the rows then keep apart, else the chart's
+  // longest. (Only the chart's longest put a short bar's value level with the long one's end: -0.22
+  // read as -1.) A value pushed past its own bar's end gets a leader to it.
   double value_y(double v, bool outer, std::size_t g) const {
     const bool up = axis.logarithmic || v >= 0;
     double reference = v;
-    if (stagger) {
-      reference = up ? hi : lo;
-      if (s >= 2) {
-        reference = v;
-        for (const FigBarSeries& one : series)
-          if (g < one.values.size() && one.values[g] && !std::isnan(*one.values[g]))
-            reference = up ? std::max(reference, *one.values[g]) : std::min(reference, *one.values[g]);
-      }
-    }
+    const auto reach = [&](const std::optional<double>& other) {
+      if (other && !std::isnan(*other)) reference = up ? std::max(reference, *other) : std::min(reference, *other);
+    };
+    if (stagger && s >= 2)
+      for (const FigBarSeries& one : series)
+        if (g < one.values.size()) reach(one.values[g]);
+    if (stagger && s == 1 && !rows_local) reference = up ? hi : lo;
+    if (stagger && s == 1 && rows_local)
+      for (const std::size_t k : {g - 1, g + 1})
+        if (k < series[0].values.size()) reach(series[0].values[k]);  // g - 1 wraps past the end for g = 0
     const double y = y_of(reference), y0 = zero_y(), top = std::min(y, y0);
     double ty = up ? top - 4 : top + std::fabs(y - y0) + 13;
     if (outer) ty += up ? -14 : 14;
@@ -687,10 +692,8 @@ std::optional<BarLayout> bar_layout(std::size_t categories, std::span<const FigB
   return layout;
 }
 
-// Staggered values are kept only when no value then touches another value or another bar; else the values
-// take four digits, in one row.
-void keep_staggered_values_apart(BarLayout& layout) {
-  if (!layout.stagger) return;
+// Whether no staggered value touches another value or another bar.
+bool staggered_values_apart(const BarLayout& layout) {
   const std::size_t n = layout.n, s = layout.s;
   const double w = layout.w;
   std::vector<std::array<double, 4>> texts, bars;
@@ -715,10 +718,19 @@ void keep_staggered_values_apart(BarLayout& layout) {
   for (std::size_t a = 0; a < count && apart; ++a)
     for (std::size_t b = 0; b < count && apart; ++b)
       if (b != a) apart = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
-  if (apart) return;
+  return apart;
+}
+
+// Staggered values are kept only when they keep apart, in rows by their own bars or else past the longest;
+// else the values take four digits, in one row.
+void keep_staggered_values_apart(BarLayout& layout) {
+  if (!layout.stagger) return;
+  if (staggered_values_apart(layout)) return;
+  layout.rows_local = false;
+  if (staggered_values_apart(layout)) return;
   layout.stagger = false;
   layout.value_digits = 4;
-  layout.values_shown = s * n <= 16 && layout.all_fit(4, layout.pitch);
+  layout.values_shown = layout.s * layout.n <= 16 && layout.all_fit(4, layout.pitch);
   layout.axis = layout.axis_for(false);
 }
 
@@ -749,6 +761,12 @@ void draw_bar_group(std::string& body, const BarLayout& layout, std::size_t g,
       const double ty = layout.value_y(v, layout.stagger && (g * layout.s + j) % 2 == 1, g);
       const std::string text = fig_measure_text(v, layout.value_digits);
       const double tx = layout.value_x(x + layout.w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
+      // A value more than a row past its bar's end is tied to it down its own slot, which no other bar takes.
+      const double end = v >= 0 || layout.axis.logarithmic ? top : top + height;
+      const double near = v >= 0 || layout.axis.logarithmic ? ty + 0.24 * k_bold_font.size : ty - 0.76 * k_bold_font.size;
+      if (std::fabs(near - end) > 16)
+        fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                     {x + layout.w / 2, end, x + layout.w / 2, near + (near > end ? -2 : 2)}, {k_leader_class});
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty}, {k_bold_text});
       fig_xml_escape_to(body, text);
       body += "</text>";

@@ -145,7 +145,7 @@ void fig_push(std::string_view inputs_sentence, std::string_view key, std::vecto
   Figure figure;
   figure.slug = std::string(key) + "-live-" + n;
   figure.kind = kind;
-  figure.svg = fig_svg_document(id, sketch->title, caption, sketch->body, 340);
+  figure.svg = fig_svg_document(id, sketch->title, caption, sketch->body, sketch->height);
   figure.title = std::move(sketch->title);
   figure.caption = std::move(caption);
   figures.push_back(std::move(figure));

@@ -38,6 +38,7 @@ struct FigSketch {
   std::string title;
   std::string body;
   std::string caption;
+  double height = 340;  // panels stacked by figkit_stack_panels take 340 each
 };
 
 // --- Document ---

@@ -136,11 +136,19 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
   const std::size_t base = nodes ? 0 : 1;
   const std::string axis = nodes ? "Node" : "Entry";
   const bool whole = whole_numbered(first.numbers);
+  // The largest size of a list: lists of sizes more than 10 times apart share no axis (G near 0.15 beside
+  // z scores of 2.6 leaves the G bars flat), and the first is drawn alone on its own scale.
+  const auto size = [](const std::vector<double>& numbers) {
+    double most = 0;
+    for (const double x : numbers) most = std::max(most, std::fabs(x));
+    return most;
+  };
   std::vector<const ListOutput*> members{&first};
   for (std::size_t i = 1; i < lists.size() && members.size() < k_series_max; ++i) {
     const ListOutput& l = lists[i];
+    const double a = size(l.numbers), b = size(first.numbers);
     if (l.numbers.size() == n && l.value->unit == first.value->unit && whole_numbered(l.numbers) == whole &&
-        related_names(l.value->name, first.value->name))
+        related_names(l.value->name, first.value->name) && !(std::max(a, b) > 10 * std::min(a, b)))
       members.push_back(&l);
   }
   std::vector<std::string> names;

@@ -384,7 +384,8 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   // The answer's value first, by its marker, with the answer's digits (a density of 1e-13 is no 0); the
   // samples' values then keep off it and its leader.
   if (panel.value)
-    mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), fig_on_shade(k_mark_text));
+    mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), fig_on_shade(k_mark_text), 72,
+                     panel.value_room);
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", fig_on_shade(k_legend_text),
                  "z = " + explain_given_number_text(panel.zs[i], 6));

@@ -178,6 +178,10 @@ struct SurfacePanel {
   double px = 0.0, py = 0.0;       // the point the answer is about
   std::string_view name;           // the value shown ("estimate", "variance", "density")
   std::optional<double> value;     // the answer's value at (px, py); no marked point without one
+  // The widest value text of the panels shown together: placed for it, every panel's sample labels
+  // take the same places (one sample labelled on the left in one panel and on the right in the next
+  // reads as two).
+  std::string_view value_room;
 };
 // The panel body (cells, sample dots with "z = " labels, the marked point, note "{name}: light {} to dark
 // {}"); nothing when the area has no finite extent.

@@ -85,12 +85,12 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
   // And the node labels of a figure that wrote them first.
   for (const MfigBox& b : layout.node_labels) taken.push_back({b.left, b.top, b.right, b.bottom});
   for (const auto& [edge, label] : layout.pending_edge_labels) {
-    const double hw = fig_text_width(label, k_bold_font) / 2;
+    const double hw = fig_text_width(label, k_legend_font) / 2;
     const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
     // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", k_bold_text, label);
+    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", k_legend_text, label);
   }
   layout.pending_edge_labels.clear();
 }
@@ -150,13 +150,19 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
         return false;
     return true;
   };
+  // The key row along the bottom (its discs' tops 22 px above the foot, its texts' a little lower) and the
+  // canvas's top edge bound every place, the last resort too.
+  const auto inside = [&](const Placed& a) { return a.box.bottom <= layout.height - 24 && a.box.top >= 2; };
+  const auto crossings = [&](const Placed& a) {
+    return std::count_if(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
+      return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
+    });
+  };
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
-  // nearest its own disc, and above the key row.
+  // nearest its own disc, and with a few pixels' air above the key row.
   const auto free = [&](const Placed& a) {
-    return !overlaps_any(a.box, taken) && nearest_own(a) && a.box.bottom <= layout.height - 28 && a.box.top >= 2 &&
-           std::none_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
-             return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
-           });
+    return !overlaps_any(a.box, taken) && nearest_own(a) && a.box.bottom <= layout.height - 28 && inside(a) &&
+           crossings(a) == 0;
   };
 
   Placed at = place(outwards, p.x + 22 * ux, ty);
@@ -180,15 +186,23 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
         places.push_back(place(anchor, x, y));
   const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
   for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
+  std::erase_if(places, [&](const Placed& a) { return !inside(a); });
   auto found = std::find_if(places.begin(), places.end(), free);
-  if (found == places.end())
-    found = std::find_if(places.begin(), places.end(),
-                         [&](const Placed& a) { return !overlaps_any(a.box, taken) && nearest_own(a); });
+  // Else off the discs and labels, nearest its own disc and struck by the fewest lines.
+  if (found == places.end()) {
+    std::ptrdiff_t fewest = 0;
+    for (auto it = places.begin(); it != places.end(); ++it)
+      if (!overlaps_any(it->box, taken) && nearest_own(*it) &&
+          (found == places.end() || crossings(*it) < fewest)) {
+        found = it;
+        fewest = crossings(*it);
+      }
+  }
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
   if (found != places.end()) {
     at = *found;
-  } else {
+  } else if (!places.empty()) {
     // Crowded all round: the place that covers the least of the discs and labels themselves, then of
     // the gaps kept round the labels.
     std::vector<MfigBox> tight = taken;
@@ -214,9 +228,13 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
   const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
   const double reach = std::hypot(nx - p.x, ny - p.y);
-  if (reach - 10 > 12)  // the text's own height: the usual gap outwards is 12
+  if (reach - 10 > 12) {  // the text's own height: the usual gap outwards is 12
+    const std::array<double, 4> leader{p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny};
     fig_fragment(layout.body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny}, {k_leader_class});
+                 {leader[0], leader[1], leader[2], leader[3]}, {k_leader_class});
+    // A later label keeps off the leader as off an edge: struck through, it reads as neither's.
+    layout.edge_lines.push_back(leader);
+  }
 }
 
 void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {

@@ -67,9 +67,10 @@ std::optional<std::vector<MfigEdge>> mfig_parse_edges(const FigureContext& ctx);
 void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std::string_view class_name,
                        std::string_view label);
 
-// The waiting edge labels, once every edge is drawn: each in bold label text (as the node labels, which
-// the theme lightens on the dark card) beside its edge, clear of every edge, of the node discs and their
-// rings, of node labels written before and of the labels before (figkit_beside_segment).
+// The waiting edge labels, once every edge is drawn: each in plain label text beside its edge (the node
+// labels are bold, so that a weight never reads as a node's number; the engine's own network drawing
+// writes its weights so too), clear of every edge, of the node discs and their rings, of node labels
+// written before and of the labels before (figkit_beside_segment).
 void mfig_network_edge_labels(NetworkLayout& layout);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two

@@ -199,8 +199,11 @@ void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_vi
   frame.text_boxes.push_back(mfig_text_box(place, text, font));
 }
 
-void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name,
-                      double reach) {
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view shown, std::string_view class_name,
+                      double reach, std::string_view room) {
+  // The text placed: the room's when it is the wider.
+  const std::string_view text =
+      !shown.empty() && fig_text_width(room, k_mark_font) > fig_text_width(shown, k_mark_font) ? room : shown;
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
   if (text.empty()) {
@@ -245,7 +248,7 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
                   [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); }))
     figkit_value_plate(frame.overlay, {left - 2, top - 2, right + 2, bottom + 2});
   fig_fragment(frame.overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
-  mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
+  mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, shown);
   mfig_keep_text_box(frame, place, text, k_mark_font);
   mfig_leader(frame, px, py, 6);
   frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});  // the ring: no later text covers it

@@ -133,8 +133,10 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
 // the text is written over) comes before one struck through by a line.
 // A label over a shaded surface takes fig_on_shade(k_mark_text), the text colour that holds on its cells.
 // The places tried lie at most `reach` pixels above or below the first one, and as far sideways.
+// A wider `room` text, when given, is the one placed and kept off later labels, and `text` is written at
+// its place: panels that show different values at one point so keep their other labels alike.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
-                      std::string_view class_name = k_mark_text, double reach = 72);
+                      std::string_view class_name = k_mark_text, double reach = 72, std::string_view room = {});
 // Keeps the place of a marker (the ring of mfig_frame_label) at the data point, for the labels placed before
 // the marker itself is drawn: none of them lies under it.
 void mfig_keep_marker(PlotFrame& frame, double x, double y);

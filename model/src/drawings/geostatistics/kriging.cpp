@@ -10,6 +10,9 @@
 #include "drawings/grids.h"
 #include "drawings/plot_frame.h"
 #include "drawings/points.h"
+#include "figures/style.h"
+#include "figures/text_width.h"
+#include "figures/values.h"
 #include "solve/bridge.h"
 #include "solve/figure_context.h"
 
@@ -80,9 +83,12 @@ std::optional<Figure> mfig_ordinary_kriging(FigureContext& ctx) {
 
   std::vector<std::string> panels;
   const double values[] = {*estimate, *variance};
+  const std::string texts[] = {fig_answer_number_text(*estimate), fig_answer_number_text(*variance)};
+  const std::string& room =
+      fig_text_width(texts[1], k_mark_font) > fig_text_width(texts[0], k_mark_font) ? texts[1] : texts[0];
   for (std::size_t k = 0; k < 2; ++k) {
     const SurfacePanel panel{e.x_low, e.x_high, e.y_low, e.y_high, xc,         yc,       &grids[k],
-                             points->x, points->y, *z,       *px,      *py,       outputs[k], values[k]};
+                             points->x, points->y, *z,       *px,      *py,       outputs[k], values[k], room};
     std::optional<std::string> body = mfig_kriging_panel(panel);
     if (!body) return std::nullopt;
     panels.push_back(std::move(*body));

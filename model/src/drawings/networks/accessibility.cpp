@@ -257,14 +257,17 @@ std::optional<Figure> mfig_network_accessibility(FigureContext& ctx) {
   const std::optional<Branch> b = branch(ctx, n);
   if (!b) return std::nullopt;
 
-  NetworkLayout layout = mfig_ring_layout(n, 520, 430, {260, 222}, 140);
+  // A ring of many nodes packs its labels in rows under the lowest discs: the canvas grows for them, so
+  // that none is pushed over the key row or onto a neighbour's label.
+  const double height = n > 16 ? 480 : 430;
+  NetworkLayout layout = mfig_ring_layout(n, 520, height, {260, 222}, 140);
   for (const MfigEdge& e : *edges)
     mfig_network_edge(layout, e.a, e.b, k_line_colours.muted(), e.length ? mfig_num4(*e.length) : "");
   mfig_network_edge_labels(layout);
   for (std::size_t i = 0; i < n; ++i)
     mfig_network_node_marked(layout, i, b->nodes[i].class_name, b->nodes[i].ring, b->nodes[i].label);
   mfig_network_node(layout, mfig_key_entries_view(b->keys));
-  return figkit_model_figure(ctx, "network", b->title, b->caption, layout.body, 430);
+  return figkit_model_figure(ctx, "network", b->title, b->caption, layout.body, height);
 }
 
 }  // namespace telvar::model

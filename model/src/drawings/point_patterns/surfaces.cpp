@@ -55,7 +55,7 @@ std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view 
   // Only samples with a value of their own are labelled (a kernel density has none).
   const std::span<const double> labels = z && z->size() == n ? std::span<const double>(*z) : std::span<const double>();
   const SurfacePanel panel{e.x_low, e.x_high, e.y_low, e.y_high, xc, yc, &grid, points->x, points->y, labels,
-                           *px,     *py,      output,  *value};
+                           *px,     *py,      output,  *value, {}};
   const std::optional<std::string> body = mfig_kriging_panel(panel);
   if (!body) return std::nullopt;
 
@@ -104,7 +104,7 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
     for (const std::optional<double>& v : row)
       if (!v || !std::isfinite(*v)) return std::nullopt;
   const SurfacePanel panel{e.x_low, e.x_high, e.y_low, e.y_high, xc, yc, &grid, points->x, points->y, *z,
-                           0,       0,        "fitted z", std::nullopt};
+                           0,       0,        "fitted z", std::nullopt, {}};
   const std::optional<std::string> body = mfig_kriging_panel(panel);
   if (!body) return std::nullopt;
 

@@ -197,29 +197,50 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
   return figkit_model_figure(ctx, "flow", "Flow accumulation as a stream network", caption, canvas.body, canvas.height);
 }
 
-std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
-  const std::optional<Grid> dem = mfig_input_dem(ctx);
-  const std::optional<Grid> accumulation = mfig_json_matrix(ctx.answer->values, "accumulation");
-  if (!dem || !accumulation || !same_shape(*dem, *accumulation)) return std::nullopt;
-  const double rows = static_cast<double>(dem->size()), cols = static_cast<double>(dem->front().size());
-  const double cell = std::min({220 / cols, 280 / rows, 56.0});
-  FigCanvas canvas{"", 520, rows * cell + 80};
-  mfig_matrix_heatmap(canvas, 20, 60, cell, *dem, "elevation [m]", false);
-  mfig_matrix_heatmap(canvas, 500 - cols * cell, 60, cell, *accumulation, "flow accumulation [cells]", false);
+namespace {
 
+// The headline and caption round the two panels drawn on the canvas.
+std::optional<Figure> accumulation_heatmap_figure(FigureContext& ctx, const Grid& dem, FigCanvas& canvas,
+                                                  bool stacked) {
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   const std::string caption =
-      "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
-      " elevation grid (left, metres, cell size " + mfig_measure6(*cell_size) +
-      " m) and the D8 flow accumulation the model computes from it (right): each cell shows how many cells drain "
+      "A " + std::to_string(dem.size()) + " × " + std::to_string(dem.front().size()) +
+      " elevation grid (" + (stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
+      " m) and the D8 flow accumulation the model computes from it (" + (stacked ? "below" : "right") +
+      "): each cell shows how many cells drain "
       "through it, itself included; the maximum, " +
       mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";
   return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
                              canvas.height);
+}
+
+}  // namespace
+
+std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
+  const std::optional<Grid> dem = mfig_input_dem(ctx);
+  const std::optional<Grid> accumulation = mfig_json_matrix(ctx.answer->values, "accumulation");
+  if (!dem || !accumulation || !same_shape(*dem, *accumulation)) return std::nullopt;
+  const double rows = static_cast<double>(dem->size()), cols = static_cast<double>(dem->front().size());
+  // Side by side; one above the other where cells side by side are too small to hold their values (under
+  // 26 px) and cells twice as wide do: shades alone do not tell 40 from 45 m, nor 3 cells from 4.
+  double cell = std::min({220 / cols, 280 / rows, 56.0});
+  const double stacked_cell = std::min({440 / cols, 300 / rows, 56.0});
+  if (cell < 26 && stacked_cell >= 26) {
+    cell = stacked_cell;
+    const double x0 = (520 - cols * cell) / 2, below = 60 + rows * cell + 40;
+    FigCanvas stacked{"", 520, below + rows * cell + 20};
+    mfig_matrix_heatmap(stacked, x0, 60, cell, *dem, "elevation [m]", false);
+    mfig_matrix_heatmap(stacked, x0, below, cell, *accumulation, "flow accumulation [cells]", false);
+    return accumulation_heatmap_figure(ctx, *dem, stacked, true);
+  }
+  FigCanvas canvas{"", 520, rows * cell + 80};
+  mfig_matrix_heatmap(canvas, 20, 60, cell, *dem, "elevation [m]", false);
+  mfig_matrix_heatmap(canvas, 500 - cols * cell, 60, cell, *accumulation, "flow accumulation [cells]", false);
+  return accumulation_heatmap_figure(ctx, *dem, canvas, false);
 }
 
 }  // namespace telvar::model

@@ -2,6 +2,8 @@
 // for the stated shape or for a re-solve of a smaller tolerance or a fixed comparison shape.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,34 @@ namespace {
 void line_and_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label) {
   mfig_frame_line(frame, points, slot, label);
   if (points.size() <= 60) mfig_frame_dots(frame, points, slot, "");
+}
+
+// An equal-scale frame over the points whose upper left corner, where the legend box of these labels
+// goes, holds no vertex: a narrow line moves right of the box, a wide one down under it (the scale
+// shrinking as needed). A legend laid over the line hides the vertices under it.
+std::optional<PlotFrame> frame_clear_of_legend(std::span<const double> xs, std::span<const double> ys,
+                                               std::span<const std::string> labels) {
+  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
+  const auto xr = mfig_finite_range(xs), yr = mfig_finite_range(ys);
+  if (!frame || !xr || !yr) return frame;
+  double box_w = 0;
+  for (const std::string& label : labels) box_w = std::max(box_w, fig_text_width(label, k_legend_font) + 30);
+  const double box_h = 16.0 * static_cast<double>(labels.size()) + 6, air = 8;
+  const double k = (frame->x.high - frame->x.low) / k_plot_frame.width();  // units a pixel, both ways
+  const double left = mfig_px(*frame, xr->first), right = mfig_px(*frame, xr->second);
+  const double top = mfig_py(*frame, yr->second);
+  const double corner_x = k_plot_frame.left + 4, corner_y = k_plot_frame.top + 4;
+  if (left - corner_x >= box_w + air || top - corner_y >= box_h + air) return frame;
+  if (right + (corner_x + box_w + air - left) <= k_plot_frame.right - air) {
+    const double shift = (corner_x + box_w + air - left) * k;
+    return mfig_frame_over(frame->x.low - shift, frame->x.high - shift, frame->y.low, frame->y.high);
+  }
+  const double room = k_plot_frame.height() - (corner_y - k_plot_frame.top) - box_h - 2 * air;
+  const double scale = std::max(k, (yr->second - yr->first) / room);
+  const double cx = (frame->x.low + frame->x.high) / 2;
+  const double high = yr->second + (corner_y - k_plot_frame.top + box_h + air) * scale;
+  return mfig_frame_over(cx - k_plot_frame.width() / 2 * scale, cx + k_plot_frame.width() / 2 * scale,
+                         high - k_plot_frame.height() * scale, high);
 }
 
 std::string kept_label(double tolerance, std::size_t kept) {
@@ -113,13 +143,14 @@ std::optional<Figure> mfig_douglas_peucker_simplification(FigureContext& ctx) {
   const auto at_t = mfig_kept_points(points->x, points->y, smaller->second);
   if (!at_T || !at_t) return std::nullopt;
 
-  std::optional<PlotFrame> frame = mfig_map_frame(points->x, points->y);
-  if (!frame) return std::nullopt;
   const std::size_t n = points->x.size();
-  line_and_dots(*frame, mfig_points_from_xy(points->x, points->y), 3,
-                "original line (" + std::to_string(n) + " vertices)");
-  line_and_dots(*frame, *at_t, 2, kept_label(smaller->first, at_t->size()));
-  line_and_dots(*frame, *at_T, 0, kept_label(*T, at_T->size()));
+  const std::string labels[] = {"original line (" + std::to_string(n) + " vertices)",
+                                kept_label(smaller->first, at_t->size()), kept_label(*T, at_T->size())};
+  std::optional<PlotFrame> frame = frame_clear_of_legend(points->x, points->y, labels);
+  if (!frame) return std::nullopt;
+  line_and_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, labels[0]);
+  line_and_dots(*frame, *at_t, 2, labels[1]);
+  line_and_dots(*frame, *at_T, 0, labels[2]);
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
   const std::string caption =
