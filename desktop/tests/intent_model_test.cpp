@@ -1339,6 +1339,7 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       // A yes-or-no question stands aside for the question after it that answers it with a value.
       {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
       {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
+      {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) NDBI is ..."},
   };
   expect_plans(cases);
 }

@@ -639,6 +639,11 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
 
   if (IntentAnswer switched = choice_on_reply(spoken, screen); !std::holds_alternative<IntentNotMine>(switched))
     return switched;
+  // "is the NDBI negative", "is z significant": a yes-or-no question about a value named by its symbol is
+  // answered with the value, for the user to judge.
+  if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
+    if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
+      return intent_reply(intent_value_sentence(*named.value));
   std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) covered = intent_leading_phrase_words(words, k_more_openers);
   // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
