@@ -873,8 +873,9 @@ TEST(WordsSentences, ScreenshotsNamedAndInTwoParts) {
   expect_plans(cases);
 }
 
-// Questions about the page itself: its title, its inputs, its model, the model's size and a figure's
-// title; a figure asked about is named, never shown in its place.
+// Questions about the page itself: its title, its inputs, its model, the model's size, its topic, what it
+// computes and under what conditions, and a figure's title; a figure asked about is named, never shown in
+// its place, and a figure noun of the page's own name ("the map" on a map scale page) names no figure.
 TEST(WordsSentences, PageFactsAndFigureTitles) {
   const PageCase cases[] = {
       {"orv_geodesic_polygon_area", "what's this page called", " | This page is \"Area and perimeter of a geodesic polygon on the ellipsoid\"."},
@@ -885,6 +886,15 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_ordinary_kriging", "what is fig. 3 showing?", " | Figure 3 of 4: Kriging estimate for each choice of variogram model..."},
       {"orv_hillshade", "what's the title of figure 9", " | The page has 3 figures, not 9: 1 Hillshade..."},
       {"orv_rank_size_rule", "which figure is shown first", " | Figure 1 of 3: Rank-size rule of a settlement system."},
+      {"orv_hillshade", "what section does this belong to", " | This page is under Terrain analysis in the Orvalis model."},
+      {"orv_geodesic_destination", "which topic is this page under", " | This page is under Ellipsoidal geodesy in the Orvalis model."},
+      {"orv_kernel_density", "what does this page compute", " | This page computes: The two-dimensional kernel density (per unit area...bandwidth."},
+      {"orv_geodesic_destination", "what are the assumptions",
+       " | The page holds under these conditions: start latitude strictly between -90 and 90; 0 < distance <= 15000 km."},
+      {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
+      {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
+      // No figure title answers a question about the place.
+      {"orv_water_burn_built_indices", "is there water here?", "message: The page has no answer to \"is there water here?\": it shows ...(NDBI)."},
   };
   expect_plans(cases);
 }
@@ -1082,6 +1092,9 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       {"", "moran's i", "open orvalis/orv_morans_i"},
       {"", "closest facility", "open orvalis/orv_closest_facility"},
       {"", "which projection is best for my country?", "message: \"which projection is best for my country?\" asks for no computation..."},
+      // "Which page" is answered with the page's name and what of the question it gives, nothing opened.
+      {"", "which page gives me the UTM zone of a point?", " | The page for that is \"Latitude and longitude to UTM...which gives the UTM zone number (1-60). Say \"open\" and its name to open it."},
+      {"", "what's in the search box", " | The search box is empty."},
   };
   expect_plans(cases);
 }
@@ -1317,6 +1330,16 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_service_area", "how big is the cutoff right now?", " | cutoff (maximum network distance or travel time) is set to 6."},
       {"orv_service_area", "which nodes are within the cutoff", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
       {"orv_geodesic_destination", "what's the final azimuth", " | Forward azimuth at the destination...45.8325."},
+      // The tile is its column and row; its quadkey is something of the tile.
+      {"orv_web_map_tile", "which tile is it", " | Tile column (0 just east of 180°) tile_x is 512. Tile row (from the north edge) tile_y is 337."},
+      {"orv_slope_aspect_horn", "how steep is it in degrees", " | Slope (degrees) slope_deg is 43.3317 deg."},
+      {"orv_rank_size_rule", "primacy ratio please", " | Largest / second largest population primacy is 2.15385."},
+      {"orv_vegetation_indices", "wats the ndvi", " | (NIR - R)/(NIR + R) NDVI is 0.698113."},
+      {"orv_dms_to_decimal", "and in radians", " | Signed decimal degrees decimal is 0.898447 rad."},
+      // A yes-or-no question stands aside for the question after it that answers it with a value.
+      {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
+      {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) NDBI is ..."},
   };
   expect_plans(cases);
 }
@@ -1553,6 +1576,10 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       {"orv_look_angles", "how high is the observer", " | h0 (observer ellipsoidal height) is set to 1600 m."},
       {"orv_tissot_indicatrix", "what projections can I pick here",
        " | projection (...) is one of: mercator, equirectangular, cylindrical_equal_area, sinusoidal, mollweide; it is set to mollweide."},
+      // Where the page has a projection to choose, "which projection" asks for that choice; a yes-or-no
+      // question naming a choice asks what the input holds.
+      {"orv_tissot_indicatrix", "which projection is this for", " | projection (...) is set to mollweide."},
+      {"orv_morans_i", "are the weights row standardized or not", " | transform (...) is set to row."},
   };
   expect_plans(cases);
 }

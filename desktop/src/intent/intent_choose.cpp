@@ -56,6 +56,11 @@ IntentAnswer intent_read_search(const Words& words, std::string_view view) {
   if (!covered) return IntentNotMine{};
   // On a capability page "where are the hot spots" asks about the page: answered from it, never a search.
   if (view == "capability" && intent_is_question_opener(words[0].lower)) return IntentNotMine{};
+  // "is there water here" asks about the page too; "is there a page for kriging" looks for pages.
+  if (view == "capability" && intent_listed(words[0].lower, {"is", "are"}) &&
+      !intent_has_any_word(words, {"capability", "capabilities", "page", "pages", "tool", "tools", "calculator",
+                                   "anything", "something"}))
+    return IntentNotMine{};
   Words rest;
   for (std::size_t i = *covered; i < words.size(); ++i)
     if (words[i].lower != "?") rest.push_back(words[i]);

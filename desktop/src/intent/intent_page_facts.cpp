@@ -7,10 +7,13 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "data/catalog.h"
 #include "data/model_index.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_lexicon.h"
+#include "intent/intent_questions.h"
 
 namespace telvar::desktop {
 
@@ -59,6 +62,8 @@ std::optional<std::uint64_t> figure_named(const Words& words, std::uint64_t coun
   return intent_figure_number_written(words);
 }
 
+std::string page_title(const IntentScreen& screen);
+
 // A question about one figure ("what's in the first figure", "what does the variogram plot show") is
 // answered from its title, the figure chosen by its place, its number or the words of its title.
 std::optional<std::string> figure_title_reply(const Words& words, IntentScreen& screen) {
@@ -67,6 +72,14 @@ std::optional<std::string> figure_title_reply(const Words& words, IntentScreen& 
   intent_screen_figure_titles(screen);
   const std::uint64_t count = screen.figure_titles.size();
   std::optional<std::uint64_t> k = figure_named(words, count == 0 ? 99 : count);
+  // "what's the scale of the map" on a map scale page: a figure noun that the page's own name holds
+  // names what the page is about, not one of its figures, unless a figure is named by its number.
+  const std::vector<std::string> title = intent_text_keys(page_title(screen));
+  const bool page_noun = std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    return !intent_listed(w.lower, k_figure_words) ||
+           std::find(title.begin(), title.end(), intent_word_key(w.lower)) != title.end();
+  });
+  if (!k && page_noun) return std::nullopt;
   if (!k && asks(words) && count > 0) {
     Words title_words;
     for (const IntentWord& word : words)
@@ -92,6 +105,39 @@ std::string page_title(const IntentScreen& screen) {
   return screen.capability_name;
 }
 
+// Questions about what the page is, answered from its catalog entry: its topic ("what section does this
+// belong to"), what it computes ("what does this page compute") and the conditions it holds under ("what
+// does it assume").
+std::optional<std::string> about_reply(const Words& words, const IntentScreen& screen) {
+  if (!screen.capability_open) return std::nullopt;
+  const auto parts = intent_split_open(*screen.capability_open);
+  if (!parts) return std::nullopt;
+  if (only_filler_and(words, {"topic", "section", "category", "subject", "under", "field"}) &&
+      intent_has_any_word(words, {"topic", "section", "category", "subject", "field"}))
+    for (const IndexModel& model : data_model_index())
+      for (const IndexTopic& topic : model.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (model.id == parts->first && cap.id == parts->second)
+            return fmt::format("This page is under {} in the {} model.", topic.name, model.display);
+  const CapData* entry = intent_catalog_entry(parts->first, parts->second);
+  if (!entry) return std::nullopt;
+  if (only_filler_and(words, {"compute", "computes", "calculate", "calculates", "do", "give", "gives", "find", "finds",
+                              "work", "out", "for", "purpose"}) &&
+      (intent_has_any_word(words, {"compute", "computes", "calculate", "calculates", "purpose"}) ||
+       intent_listed(words.back().lower, {"do", "for"})) &&
+      !entry->purpose.empty())
+    return fmt::format("This page computes: {}", entry->purpose);
+  if (only_filler_and(words, {"assume", "assumes", "assumed", "assumption", "assumptions", "condition", "conditions",
+                              "limits", "limitations", "valid"})) {
+    std::string conditions;
+    for (const Json& condition : entry->conditions)
+      conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);
+    if (conditions.empty()) return "The page states no conditions beyond its inputs.";
+    return fmt::format("The page holds under these conditions: {}.", conditions);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_page_facts(const Words& words, IntentScreen& screen) {
@@ -112,6 +158,7 @@ IntentAnswer intent_read_page_facts(const Words& words, IntentScreen& screen) {
   if (screen.view != "capability") return IntentNotMine{};
   if (only_filler_and(words, {"title", "called", "name", "named"}) && intent_has_any_word(words, {"page", "this", "capability"}))
     return intent_reply(fmt::format("This page is \"{}\".", page_title(screen)));
+  if (std::optional<std::string> about = about_reply(words, screen)) return intent_reply(std::move(*about));
   if (only_filler_and(words, {"inputs", "input", "parameters"}) &&
       intent_has_any_word(words, {"take", "takes", "need", "needs", "page", "many", "there", "does", "use", "uses"})) {
     std::string inputs;

@@ -212,12 +212,13 @@ IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& scree
     return IntentNotMine{};
   }
   intent_screen_figure_titles(screen);
+  // "is there a capability for …" is a search, and "is there water here" asks about the place: only a
+  // figure noun makes it a question about figures.
+  if (!rest.empty() && !intent_has_any_word(rest, k_figure_nouns)) return IntentNotMine{};
   if (!rest.empty()) {
     const auto found = intent_find_figure(rest, screen);
     if (const auto* number = std::get_if<std::uint64_t>(&found))
       return intent_reply(fmt::format("Yes: figure {}, \"{}\".", *number, screen.figure_titles[*number - 1]));
-    // "is there a capability for …" is a search; only a figure noun makes it a question about figures.
-    if (!intent_has_any_word(rest, k_figure_nouns)) return IntentNotMine{};
   }
   if (screen.figure_titles.empty()) return intent_reply("The page shows no figure now.");
   if (!rest.empty() && !intent_listed(rest.front().lower, {"figure", "figures", "plot", "plots", "graph", "graphs"})) {

@@ -120,11 +120,10 @@ IntentAnswer input_reply(const IntentField& input) {
 IntentAnswer choice_on_reply(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (screen.view != "capability" || words.size() < 3 || !intent_listed(words[0].lower, {"is", "are", "was"}))
     return IntentNotMine{};
-  constexpr std::array<std::string_view, 16> state_words = {"on", "off", "enabled", "disabled", "turned", "active",
+  constexpr std::array<std::string_view, 18> state_words = {"on", "off", "enabled", "disabled", "turned", "active",
                                                             "switched", "applied", "selected", "chosen", "used",
-                                                            "included", "set", "in", "the", "being"};
-  if (!intent_has_any_word(words, {"on", "off", "enabled", "disabled", "active", "applied", "switched", "turned"}))
-    return IntentNotMine{};
+                                                            "included", "set", "in", "the", "being", "or", "not"};
+  const bool switched = intent_has_any_word(words, {"on", "off", "enabled", "disabled", "active", "applied", "switched", "turned"});
   std::vector<IntentWord> named;
   for (std::size_t i = 1; i < words.size(); ++i)
     if (!intent_listed(words[i].lower, state_words)) named.push_back(words[i]);
@@ -132,6 +131,12 @@ IntentAnswer choice_on_reply(const std::vector<IntentWord>& words, const IntentS
   const IntentInputFound found = intent_find_input(screen.fields, named);
   const IntentField* const* input = std::get_if<const IntentField*>(&found);
   if (!input || ((*input)->type != "choice" && (*input)->type != "boolean")) return IntentNotMine{};
+  // "are the weights row standardized": without a word of switching, a word of one of its choices says
+  // that the question is about that input.
+  const bool choice_named = std::any_of((*input)->choices.begin(), (*input)->choices.end(), [&](const std::string& choice) {
+    return intent_has_word(words, unicode::lower(choice));
+  });
+  if (!switched && !choice_named) return IntentNotMine{};
   return input_reply(**input);
 }
 
@@ -188,9 +193,18 @@ constexpr std::array<std::string_view, 10> k_choosing_words = {"selected", "chos
 const std::span<const std::string_view> k_figure_nouns = intent_figure_nouns();
 
 // Keys of words that say what kind of number a value is, not which one.
-constexpr std::array<std::string_view, 14> k_generic_keys = {"score",  "statis", "index", "value", "number",
+constexpr std::array<std::string_view, 15> k_generic_keys = {"score",  "statis", "index", "value", "number",
                                                              "amount", "result", "level", "coeffi", "figure",
-                                                             "now",    "answer", "output", "quanti"};
+                                                             "now",    "answer", "output", "quanti", "ratio"};
+
+// True when the words name a figure: "what's the scale of the map" on a map scale page names the map the
+// page is about, by a figure noun of the page's own name.
+bool names_a_figure(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  const std::vector<std::string> title = intent_text_keys(screen.capability_name);
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    return intent_listed(w.lower, k_figure_nouns) && std::find(title.begin(), title.end(), intent_word_key(w.lower)) == title.end();
+  });
+}
 
 bool ordinary(std::string_view lower) {
   return intent_listed(lower, k_ordinary_words) || intent_listed(lower, intent_stop_words()) ||
@@ -255,7 +269,42 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 struct ValueFound {
   const IntentAnswerValue* value = nullptr;
   std::vector<const IntentAnswerValue*> several;  // more than one fits
+  bool parts = false;  // the several are the parts of what was asked ("tile column", "tile row")
 };
+
+// "quadkey of the tile": a value whose meaning holds the asked keys only after its "of" is something of
+// the thing asked, not the thing itself.
+bool only_after_of(const std::string& meaning, const std::vector<std::string>& keys) {
+  const std::string lower = unicode::lower(meaning);
+  const std::size_t of = lower.find(" of ");
+  if (of == std::string::npos) return false;
+  const std::vector<std::string> before = intent_text_keys(lower.substr(0, of));
+  return std::none_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(before.begin(), before.end(), key) != before.end();
+  });
+}
+
+// The value of the shortest meaning, when strictly shortest: "the major axis" is the semi-major axis,
+// not the bearing of the major axis.
+const IntentAnswerValue* strictly_shortest(std::vector<const IntentAnswerValue*> values) {
+  std::stable_sort(values.begin(), values.end(), [](const IntentAnswerValue* a, const IntentAnswerValue* b) {
+    return intent_text_keys(a->meaning).size() < intent_text_keys(b->meaning).size();
+  });
+  if (values.size() >= 2 && intent_text_keys(values[0]->meaning).size() < intent_text_keys(values[1]->meaning).size())
+    return values[0];
+  return nullptr;
+}
+
+// Every value's meaning leads with the asked keys: "tile column" and "tile row" are the tile.
+bool parts_of_asked(const std::vector<const IntentAnswerValue*>& values, const std::vector<std::string>& keys) {
+  return !keys.empty() && std::all_of(values.begin(), values.end(), [&](const IntentAnswerValue* v) {
+    const std::vector<std::string> own = intent_text_keys(v->meaning);
+    return own.size() > keys.size() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+      return std::find(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(keys.size()), key) !=
+             own.begin() + static_cast<std::ptrdiff_t>(keys.size());
+    });
+  });
+}
 
 // Keys that say which summary of the values is asked: a value that answers to the other words but not
 // to this one is a sibling output ("the total" is no node, "on average" no list of nearest facilities).
@@ -333,7 +382,13 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
     return holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key) ||
            (intent_listed(key, k_generic_keys) && key != kind_key);
   });
-  const std::vector<const IntentAnswerValue*> named = intent_values_named(values, keys);
+  std::vector<const IntentAnswerValue*> named = intent_values_named(values, keys);
+  if (named.size() >= 2) {
+    std::vector<const IntentAnswerValue*> itself;
+    for (const IntentAnswerValue* v : named)
+      if (!only_after_of(v->meaning, keys)) itself.push_back(v);
+    if (!itself.empty()) named = std::move(itself);
+  }
   std::vector<const IntentAnswerValue*> exact;
   for (const IntentAnswerValue* v : named)
     if (intent_text_keys(v->meaning) == keys) exact.push_back(v);
@@ -344,14 +399,10 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   }
   if (named.size() >= 2) {
     if (by_symbol.value && among_named(by_symbol.value)) return {by_symbol.value, {}};
-    // The value of the shortest meaning, when strictly shortest: "the major axis" is the semi-major axis,
-    // not the bearing of the major axis.
-    std::vector<const IntentAnswerValue*> shortest = named;
-    std::stable_sort(shortest.begin(), shortest.end(), [](const IntentAnswerValue* a, const IntentAnswerValue* b) {
-      return intent_text_keys(a->meaning).size() < intent_text_keys(b->meaning).size();
-    });
-    if (intent_text_keys(shortest[0]->meaning).size() < intent_text_keys(shortest[1]->meaning).size())
-      return {shortest[0], {}};
+    // Values that are the parts of what is asked ("tile column", "tile row") are kept together: a
+    // question of which or where asks for all of them.
+    if (parts_of_asked(named, keys)) return {nullptr, named, true};
+    if (const IntentAnswerValue* one = strictly_shortest(named)) return {one, {}};
     return {nullptr, named};
   }
   // "the polsby popper score", "the Shimbel total": words that say what kind of number it is, or the
@@ -387,12 +438,26 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
   return std::nullopt;
 }
 
+// A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
+std::optional<Unit> own_unit(const IntentAnswerValue& value) {
+  const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+  const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
+  return written_engine_unit(degrees ? "deg" : value.unit);
+}
+
+// True when the value can be given in the unit: both known, of one dimension.
+bool converts(const IntentAnswerValue& value, const std::string& unit) {
+  const std::optional<Unit> own = own_unit(value);
+  const std::optional<Unit> wanted = written_engine_unit(unit);
+  return own && wanted && own->dimension == wanted->dimension && wanted->factor != 0;
+}
+
 // The value in the unit asked for, or in its own unit with a word that says so.
 std::string value_in_unit(const IntentAnswerValue& value, const std::string& unit) {
   // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
   const std::vector<std::string> meaning = intent_text_keys(value.meaning);
   const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
-  const std::optional<Unit> own = written_engine_unit(degrees ? "deg" : value.unit);
+  const std::optional<Unit> own = own_unit(value);
   const std::optional<Unit> wanted = written_engine_unit(unit);
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
@@ -564,11 +629,21 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
+  // "which projection is this for" where the page has a projection to choose: that choice, not the page.
+  if (spoken.size() >= 3 && screen.view == "capability" && intent_listed(spoken[0].lower, {"what", "which"}))
+    for (const IntentField& field : screen.fields)
+      if (field.type == "choice" && unicode::lower(field.symbol) == spoken[1].lower && asks_where(spoken))
+        return input_reply(field);
   if (intent_listed(intent_join_lower(spoken), k_where_questions) || asks_where(spoken))
     return intent_reply(where_reply(screen));
 
   if (IntentAnswer switched = choice_on_reply(spoken, screen); !std::holds_alternative<IntentNotMine>(switched))
     return switched;
+  // "is the NDBI negative", "is z significant": a yes-or-no question about a value named by its symbol is
+  // answered with the value, for the user to judge.
+  if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
+    if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
+      return intent_reply(intent_value_sentence(*named.value));
   std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) covered = intent_leading_phrase_words(words, k_more_openers);
   // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
@@ -586,7 +661,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   }
   if (std::optional<std::string> shown = shown_part_reply(words, asked, screen)) return intent_reply(std::move(*shown));
   // "show me the area figure" asks for a figure, "show me the map" too.
-  if (intent_has_any_word(asked, k_figure_nouns) ||
+  if (names_a_figure(asked, screen) ||
       (intent_listed(words[0].lower, {"show", "display"}) && intent_has_any_word(asked, {"map", "maps"})))
     return IntentNotMine{};
   const std::optional<std::string> unit = asked_unit(asked);
@@ -597,6 +672,15 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   strip_leading(subject, "the ");
   strip_leading(subject, "a ");
   if (intent_listed(subject, k_where_subjects)) return intent_reply(where_reply(screen));
+  // "what's in the search box": the text the search holds.
+  std::string place = subject;
+  strip_leading(place, "in ");
+  strip_leading(place, "the ");
+  if (intent_listed(place, {"search box", "search field", "search bar", "search"})) {
+    if (screen.search_text.empty()) return intent_reply("The search box is empty.");
+    return intent_reply(fmt::format("The search box holds \"{}\"; it lists {} page{}.", screen.search_text,
+                                    screen.search_results.size(), screen.search_results.size() == 1 ? "" : "s"));
+  }
   if (intent_listed(subject, k_theme_subjects))
     return intent_reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
@@ -779,7 +863,12 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   for (std::string_view word : how.implied)
     if (!found.value && found.several.empty() && !word.empty())
       found = find_value(screen.answer_values, {intent_word(word)}, false);
-  if (!found.several.empty() && how.every) {
+  // Parts asked without "which" or "where" ("how steep is it": slope in degrees or in per cent) are one
+  // value, the shortest named, as any other several.
+  if (found.parts && !how.members && !how.every) {
+    if (const IntentAnswerValue* one = strictly_shortest(found.several)) found = {one, {}};
+  }
+  if (!found.several.empty() && (how.every || found.parts)) {
     std::string reply;
     for (const IntentAnswerValue* value : found.several) reply += (reply.empty() ? "" : " ") + intent_value_sentence(*value);
     return intent_reply(std::move(reply));
@@ -843,6 +932,16 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
     }
   }
   IntentInputFound found_input = intent_find_input(screen.fields, asked);
+  // "what scale is the map" on a page named for a map distance: the words of the page's own name say
+  // which page is open, the rest which of its inputs.
+  if (!std::holds_alternative<const IntentField*>(found_input)) {
+    std::vector<IntentWord> beside;
+    for (const IntentWord& w : asked)
+      if (!holds(page_name, intent_word_key(w.lower))) beside.push_back(w);
+    if (!question_keys(beside).empty() && beside.size() < asked.size())
+      if (IntentInputFound again = intent_find_input(screen.fields, beside); std::holds_alternative<const IntentField*>(again))
+        found_input = again;
+  }
   // "how far is it" where the distance is an input.
   for (std::string_view word : how.implied)
     if (!std::holds_alternative<const IntentField*>(found_input) && !word.empty() && question_keys(asked).empty())
@@ -867,11 +966,15 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   // "set lat 💣" gives a value no reader took: no question about the value on screen.
   if (intent_is_set_verb(words.front().lower) && words.back().lower != "?") return IntentNotMine{};
   std::vector<IntentWord> asked = intent_question_words(words);
-  if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
+  if (asked.empty() || names_a_figure(asked, screen)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))
     return IntentNotMine{};
   const std::optional<std::string> unit = asked_unit(asked);
+  // "and in radians": the page's value in another unit, the first that the unit fits.
+  if (asked.empty() && unit && screen.answer_state != "refused")
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (converts(value, *unit)) return intent_reply(value_in_unit(value, *unit));
   if (asked.empty() || intent_content_words(intent_lower_forms(asked)).size() > 6) return IntentNotMine{};
   return intent_page_value_reply(asked, screen, {{}, unit, false});
 }

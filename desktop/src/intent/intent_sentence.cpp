@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "data/catalog.h"
 #include "data/model_index.h"
 #include "intent/intent_ask.h"
 #include "intent/intent_change.h"
@@ -413,6 +414,40 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
                        std::nullopt};
 }
 
+// "which page gives me the UTM zone of a point?" asks which page, so it is named, with what of the asked
+// it gives, and left for the user to open.
+std::optional<IntentReading> pages_named_for(const Words& words, std::string_view sentence) {
+  if (words.size() < 3 || !intent_listed(words[0].lower, {"which", "what"}) ||
+      !intent_listed(words[1].lower, {"page", "pages", "capability", "capabilities", "tool", "tools", "calculator"}))
+    return std::nullopt;
+  const std::vector<SearchHit> fit = intent_pages_described(words, sentence);
+  if (fit.empty()) return std::nullopt;
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(words)));
+  std::string named;
+  for (std::size_t i = 0; i < fit.size() && i < 3; ++i) {
+    // The outputs that hold most of the asked words say what of it the page gives.
+    std::string gives;
+    if (const CapData* entry = intent_catalog_entry(fit[i].model_id, fit[i].key)) {
+      std::vector<std::ptrdiff_t> held;
+      for (const Output& output : entry->outputs) {
+        const std::vector<std::string> own = intent_text_keys(output.meaning + " " + output.symbol);
+        held.push_back(std::count_if(keys.begin(), keys.end(), [&](const std::string& k) {
+          return std::find(own.begin(), own.end(), k) != own.end();
+        }));
+      }
+      const std::ptrdiff_t most = held.empty() ? 0 : *std::max_element(held.begin(), held.end());
+      for (std::size_t o = 0; o < held.size() && most > 0; ++o)
+        if (held[o] == most) gives += (gives.empty() ? "" : ", ") + entry->outputs[o].meaning;
+    }
+    named += fmt::format("{}\"{}\" ({}/{}){}", i ? "; " : "", fit[i].title, fit[i].model_id, fit[i].key,
+                         gives.empty() ? "" : ", which gives the " + gives);
+  }
+  return IntentReading{{},
+                       fmt::format("{} {}. Say \"open\" and its name to open it.",
+                                   fit.size() == 1 ? "The page for that is" : "Pages for that:", named),
+                       std::nullopt};
+}
+
 // The sentence no reader took whole: a question for the model, a question about the page it cannot
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
@@ -426,6 +461,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
+  if (auto named = pages_named_for(words, sentence)) return std::move(*named);
   if (auto described = open_described(words, sentence)) return std::move(*described);
   if (question) {
     const Reading reading = search_read_question(sentence);
@@ -498,7 +534,13 @@ IntentAnswer replying(const Words& words, ClauseContext& context) {
 // figures"), before any reader looks, so that no reader takes the clause on its other words.
 Words mend_leading_verb(Words words) {
   if (words.empty() || intent_listed(words[0].lower, intent_known_verbs())) return words;
-  if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) words[0] = intent_word(*verb);
+  if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) {
+    words[0] = intent_word(*verb);
+    return words;
+  }
+  // "wats the ndvi": a question word mistyped, where the word typed is no English word of its own ("were").
+  if (!intent_listed(words[0].lower, intent_stop_words()) && !intent_listed(words[0].lower, {"were", "whole", "witch"}))
+    if (const auto opener = intent_typo_of(words[0].lower, intent_question_openers())) words[0] = intent_word(*opener);
   return words;
 }
 
@@ -1283,7 +1325,9 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
     if (beside_a_negation(i, clauses.back())) continue;
     if (!clauses.back().empty() && intent_is_question_opener(clauses.back().front().lower) && unit_asked_after(i)) continue;
-    if ((is_separator(word) && !inside_a_name(i)) || after_that) {
+    // "is it clustered? whats R": a question mark ends a question when another begins after it.
+    const bool question_ends = word == "?" && i + 1 < words.size() && asks_yes_or_no({words[i + 1]});
+    if ((is_separator(word) && !inside_a_name(i)) || after_that || question_ends) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
     } else if (word != "?") {
@@ -1446,6 +1490,9 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   std::vector<std::string> set_inputs;
   bool page_action = false;
   std::vector<std::string> unread;
+  // Yes-or-no questions that a later answer may settle, each with the replies given before it.
+  std::vector<std::pair<std::string, std::size_t>> weighed;
+  std::size_t replies = 0;
   // An open that ended in a list of pages: what follows waits for the choice.
   bool listed = false;
   std::string waiting;
@@ -1466,7 +1513,12 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       return std::move(message->text);
     }
     if (std::holds_alternative<IntentNotMine>(answer)) {
-      unread.push_back(as_typed(i));
+      // "is there water here? what's the NDWI": a yes-or-no question that a later question of the
+      // sentence answers with a value stands aside for it; it stays unread when nothing answers.
+      if (i + 1 < clauses.size() && asks_yes_or_no(clauses[i]) && !intent_is_question_opener(clauses[i].front().lower))
+        weighed.emplace_back(as_typed(i), replies);
+      else
+        unread.push_back(as_typed(i));
       continue;
     }
     auto& taken = std::get<IntentActions>(answer);
@@ -1492,6 +1544,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       taken.reply = std::move(answered->value().reply);
     }
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
+    if (taken.reply) ++replies;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
       // "forget what I typed, use the original values": a reset after a reset changes nothing.
@@ -1514,6 +1567,8 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     reading.unread = fmt::format("Not carried out: \"{}\". It needs one page open. {} Open one of them, then say \"{}\".",
                                  unicode::echo_cut(waiting), listed, unicode::echo_cut(waiting));
   }
+  for (auto& [clause, before] : weighed)
+    if (before == replies) unread.push_back(std::move(clause));
   if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
   if (auto refused = refused_values(set_inputs, shown, screen)) return std::move(*refused);
   if (!unread.empty()) {
