@@ -325,6 +325,28 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "python3 -(33 + 52/60 + 12/3600)"},
       {"express 2\xC2\xB0" "20'8\" E in decimal degrees", "orv_dms_to_decimal", "decimal", 2.335555556, 1e-8, "",
        "python3 2 + 20/60 + 8/3600"},
+      // An angle written in words: its unit words are no names of the inputs after them, and they are
+      // values, as the marks are, before "in".
+      {"convert 51 degrees 28 minutes 38 seconds north to decimal degrees", "orv_dms_to_decimal", "decimal",
+       51.477222222, 1e-8, "", "python3 51 + 28/60 + 38/3600"},
+      {"what is 33 deg 52 min 10.5 sec S in decimal degrees", "orv_dms_to_decimal", "decimal", -33.869583333, 1e-8,
+       "", "python3 -(33 + 52/60 + 10.5/3600)"},
+      {"express 12 degrees 30 minutes south in decimal degrees", "orv_dms_to_decimal", "decimal", -12.5, 1e-12, "",
+       "exact arithmetic"},
+      // A range of longitude or latitude named by its axis word, with no hemisphere; a cell named by its size.
+      {"how long is one degree of longitude along the 60th parallel (lon 0 to 1) on WGS84, in km?",
+       "orv_parallel_arc", "distance", 55800.002, 0.01, "", "pyproj Geod WGS84, N cos(phi) pi/180"},
+      {"how long is the parallel at latitude 50 between lon 3 and 4 on GRS80 in metres", "orv_parallel_arc",
+       "distance", 71695.7536, 1e-3, "", "python3 N cos(phi) pi/180 on GRS80"},
+      {"how long is the arc of the 30th parallel from longitude 0 to 2 on WGS84, in km", "orv_parallel_arc",
+       "distance", 192972.5605, 1e-3, "", "python3 N cos(phi) 2 pi/180 on WGS84"},
+      {"area of the 1 degree cell between 0 and 1 N and 20 and 21 E on WGS84 in square km",
+       "orv_graticule_cell_area", "area", 12308463894.0, 1, "", "Planimeter -R"},
+      // The seconds of a DMS form: "form" says its notation, "seconds" names the result and no time.
+      {"how many seconds are in the DMS form of longitude -73.985656", "orv_decimal_to_dms", "seconds", 8.3616, 1e-9,
+       "", "python3 Fraction arithmetic"},
+      {"how many seconds are in the DMS form of the latitude 48.8566", "orv_decimal_to_dms", "seconds", 23.76, 1e-9,
+       "", "python3 Fraction arithmetic"},
       // The noun of the asked phrase names the result; "north" before it names no input.
       {"north polar stereographic y of 72.6 N 50.7 W with true scale at 70 N and lon0 -45 on WGS84",
        "orv_polar_stereographic_forward", "y", -1889541.933, 1e-3, "", "pyproj +proj=stere +lat_0=90 +lat_ts=70"},
@@ -600,6 +622,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A latitude asked from a y given goes the inverse way, though the forward projection ranks first.
       {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
        R"(["x","lon0"])"},
+      // A cell's size that its ranges do not have is a value that goes nowhere.
+      {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
+       "orv_graticule_cell_area", "[]"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

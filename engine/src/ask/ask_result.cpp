@@ -122,6 +122,8 @@ void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUn
     if (const std::string* u = answer->find_string("unit")) from_text = *u;
   }
   if (value == nullptr || value->is_null()) return;
+  // "how many seconds" of a result named "seconds" (of arc) asks for that result, in no unit of time.
+  if (from_text.empty() && ask_normalize_word(unit.word) == ask_normalize_word(name)) return;
   const std::optional<Unit> from = from_text.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(from_text);
   std::optional<Json> stated;
   if (from && from->dimension == unit.unit.dimension && from->offset == 0.0) stated = converted(*value, *from, unit.unit);

@@ -238,7 +238,8 @@ std::optional<AskAskedUnit> unit_after(const std::vector<AskToken>& tokens, std:
   }
   const std::optional<AskUnitReading> read = ask_read_unit_after(tokens, from);
   if (!read || read->unit.dimension.dimensionless() || read->unit.offset != 0.0) return std::nullopt;
-  AskAskedUnit asked{read->unit_text, read->unit, at, from - at + read->token_count + 1};
+  AskAskedUnit asked{read->unit_text, read->unit, at, from - at + read->token_count + 1,
+                     tokens[from + read->token_count].lower};
   if (!squared) return asked;
   const std::optional<Dimension> area = units_dim_scale(read->unit.dimension, Ratio{2, 1});
   if (!area) return std::nullopt;

@@ -60,6 +60,7 @@ struct AskAskedUnit {
   Unit unit;
   std::size_t first = 0;
   std::size_t count = 0;
+  std::string word;  // the unit's last word as written, lower case ("seconds")
 };
 std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens);
 

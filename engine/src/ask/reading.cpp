@@ -175,6 +175,8 @@ class ProcedureReader {
           unicode::utf8_count(name.text) < 2 || ask_is_stop_word(name.lower))
         continue;
       if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
+      // A word that is the unit of the number before it ("40 degrees 26 minutes") names nothing after it.
+      if (i > 0 && tokens_[i - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, i - 1)) continue;
       const InputSpec* input = written_symbol(name);
       if (input == nullptr || placed(input->symbol)) continue;
       std::optional<InputValue> value = tried_value(*input, i + 1);
@@ -501,18 +503,33 @@ class ProcedureReader {
         rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(w + 1), words.end());
         range = written_range_at(rest, 0);
       }
+      // "lon 0 to 1", "from longitude 0 to 2", "between lat 50 and 51": the axis word says what the ends are.
+      const std::string& lead = words[w].lower;
+      const bool lon_word = lead == "lon" || lead == "long" || lead == "longitude" || lead == "longitudes";
+      const bool lat_word = lead == "lat" || lead == "latitude" || lead == "latitudes";
+      if (!range && (lon_word || lat_word)) {
+        const bool after_between = w > 0 && words[w - 1].lower == "between" && !used_[first_token_[w - 1]];
+        WrittenWords rest{written_word(after_between ? "between" : "from")};
+        rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(w + 1), words.end());
+        range = written_range_at(rest, 0);
+      }
       between = false;
       if (!range) continue;
-      between = words[w].lower == "between" || words[w].lower == "and";
-      const std::size_t at = words[w].lower == "from" || words[w].lower == "between" || words[w].lower == "and" ? w + 1 : w;
+      const bool named_axis = lon_word || lat_word;
+      between = lead == "between" || lead == "and";
+      const std::size_t at = lead == "from" || lead == "between" || lead == "and" || named_axis ? w + 1 : w;
       const std::size_t high_at = at + range->low.used + 1;
       const std::optional<WrittenAngle> low = written_angle_at(words, at);
       const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
       const std::optional<char> hemisphere = high && high->hemisphere ? high->hemisphere
                                              : low && low->hemisphere ? low->hemisphere
+                                             : lon_word               ? std::optional<char>('e')
+                                             : lat_word               ? std::optional<char>('n')
                                                                       : std::nullopt;
       if (!hemisphere) continue;
+      // An axis word and a hemisphere of the other axis ("lat 10 to 20 E") say two things.
       const bool latitude = *hemisphere == 'n' || *hemisphere == 's';
+      if ((lon_word && latitude) || (lat_word && !latitude)) continue;
       // "5W to 40N" runs from one point's longitude to the next point's latitude: no range.
       const auto of_latitude = [](char h) { return h == 'n' || h == 's'; };
       if (low && low->hemisphere && high && high->hemisphere && of_latitude(*low->hemisphere) != of_latitude(*high->hemisphere))
@@ -610,6 +627,13 @@ class ProcedureReader {
       }
       // "1° by 1°", "1° x 2°": latitude by longitude, as cells are named.
       const std::optional<double> first = in_degrees(p);
+      // "the 1 degree cell": the unhyphenated "one-degree" before the noun it sizes.
+      if (first && p + 2 < tokens_.size() && tokens_[p + 2].kind == AskTokenKind::Word && same(*first, *lat) &&
+          same(*first, *lon) && !written_hemisphere(tokens_[p + 2].lower) && tokens_[p + 2].lower != "of" &&
+          tokens_[p + 2].lower != "by" && tokens_[p + 2].lower != "x") {
+        used_[p] = used_[p + 1] = true;
+        continue;
+      }
       if (!first || p + 3 >= tokens_.size() || (tokens_[p + 2].lower != "by" && tokens_[p + 2].lower != "x")) continue;
       const std::optional<double> second = in_degrees(p + 3);
       if (!second || !same(*first, *lat) || !same(*second, *lon)) continue;
@@ -2146,10 +2170,23 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     while (first < tokens.size() && tokens[first].kind == AskTokenKind::Word &&
            (ask_is_question_word(tokens[first].lower) || ask_is_stop_word(tokens[first].lower)))
       ++first;
+    // An angle's words ("33 deg 52 min 10 sec S", "40 degrees north") are values as its signs are.
+    std::vector<std::size_t> first_token;
+    const WrittenWords written = written_words_of(tokens, first_token);
+    std::vector<std::size_t> word_of(tokens.size(), written.size());
+    for (std::size_t w = 0; w < written.size(); ++w) word_of[first_token[w]] = w;
     std::size_t in = first;
-    while (in < tokens.size() && (tokens[in].kind != AskTokenKind::Word ||
-                                  (tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos)))
+    while (in < tokens.size()) {
+      if (tokens[in].kind == AskTokenKind::Number && word_of[in] < written.size())
+        if (const std::optional<WrittenAngle> angle = written_angle_at(written, word_of[in]); angle && angle->marked) {
+          in = std::max(in + 1, first_token[word_of[in] + angle->used]);
+          continue;
+        }
+      if (tokens[in].kind == AskTokenKind::Word &&
+          !(tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos))
+        break;
       ++in;
+    }
     std::vector<std::string> after;
     bool words_only = in > first && in < tokens.size() && tokens[in].lower == "in";
     for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
