@@ -1402,6 +1402,17 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
   expect_plans(cases);
 }
 
+// A hemisphere after a value named before it signs that value, in degrees and minutes written with the
+// prime marks too; a hemisphere of the other kind than the input named is no sign of it.
+TEST(WordsSetValues, HemispheresAfterNamedValues) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "lat 52\u00b012\u2032N lon 0\u00b07.2\u2032E", "set lat 52.2; set lon 0.12"},
+      {"orv_web_map_tile", "lat 33.9 S lon 18.4 W", "set lat -33.9; set lon -18.4"},
+      {"orv_web_map_tile", "lat 52 E lon 0 N", "message: Not understood: \"lat 52 E lon 0 N\". ..."},
+  };
+  expect_plans(cases);
+}
+
 // A choice said in other words: the year written whole for its two digits, the other of two, and a
 // choice input named with none of its choices, which asks which rather than searching for a page.
 TEST(WordsSentences, ChoicesSaidInOtherWords) {

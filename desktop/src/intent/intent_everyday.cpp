@@ -349,6 +349,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
   std::vector<WrittenNumber> values;
+  std::vector<char> hemispheres;  // the hemisphere that signed each value, or 0
   std::vector<Words> runs(1);
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
@@ -365,7 +366,18 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       continue;
     }
     at += number->used;
+    // "lat 52°12'N lon 0°7.2'E": a hemisphere after a value named before it signs that value.
+    char hemisphere = 0;
+    if (at < words.size() && intent_is_hemisphere(words[at].lower) && !run_name(runs.back()).empty() &&
+        (!number->unit || *number->unit == "deg")) {
+      hemisphere = words[at++].lower.front();
+      if (hemisphere == 's' || hemisphere == 'w') {
+        number->value = -number->value;
+        number->text = number->text.starts_with('-') ? number->text.substr(1) : "-" + number->text;
+      }
+    }
     values.push_back(std::move(*number));
+    hemispheres.push_back(hemisphere);
     runs.emplace_back();
   }
   const std::size_t m = values.size();
@@ -412,6 +424,9 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       input = *named;
     }
     if (!intent_is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
+    // "lat 52 E": a hemisphere of the other kind than the input named is no sign of it.
+    if (hemispheres[i] && !intent_names_coordinate(*input, hemispheres[i] == 'n' || hemispheres[i] == 's'))
+      return IntentNotMine{};
     taken.push_back(input);
     IntentAnswer one = intent_set_answer(*input, value);
     if (std::holds_alternative<IntentMessage>(one)) return one;
