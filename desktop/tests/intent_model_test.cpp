@@ -1438,6 +1438,9 @@ TEST(WordsSetValues, WhereTheValuesGo) {
       {"orv_orthographic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
       {"orv_orthographic_forward", "centre the view on 0, 0 and put the point at 10 north 20 east",
        "set lat0 0; set lon0 0; set lat 10; set lon 20"},
+      // Two numbers alone are a point where the page has one, else unread.
+      {"orv_utm_zone", "-33.8688, 151.2093", "set lat -33.8688; set lon 151.2093"},
+      {"orv_map_scale_ground_distance", "3, 4", "message: Not understood: \"3, 4\". ..."},
       // A role before "at" is kept: the end is no start point.
       {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
   };
