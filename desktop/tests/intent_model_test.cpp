@@ -1186,7 +1186,7 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       // never an open reported done with the value dropped.
       {"", "open tissot's indicatrix sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
       {"", "go to Tissot's indicatrix and choose sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
-      {"", "decode the geohash u33dc0", "message: nothing was opened: \"u33dc0\" is no value the page ..."},
+      {"", "decode the geohash u33dc0", "open orvalis/orv_geohash_decode; set geohash u33dc0"},
       {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
       // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
       {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
@@ -1395,6 +1395,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_geohash_encode", "I want 7 characters of precision", "set precision 7"},
       {"orv_service_area", "start from node 2", "set source 2"},
       {"orv_trend_surface", "fit a second order surface", "set order 2"},
+      // The one text input of a page takes a word beside words of the page's title.
+      {"orv_geohash_decode", "decode u33dc0", "set geohash u33dc0"},
+      {"orv_geohash_decode", "decode the geohash gcpvj", "set geohash gcpvj"},
+      {"orv_geohash_decode", "decode it", "message: Not understood: ..."},
       {"orv_look_angles", "the satellite is 20200 km away", "message: Not understood: ..."},
       // A point beside the value is values too: never the one set and the point dropped.
       {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "message: Not understood: ..."},

@@ -77,6 +77,39 @@ std::optional<Value> one_value(const Words& words) {
   return found;
 }
 
+// "decode u33dc0": on a page of one text input, the last word, beside words only of the page's title or
+// of the input's name, is the input's text.
+IntentAnswer text_beside_page_words(const Words& words, const IntentScreen& screen) {
+  const IntentField* text = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.type == "text") {
+      if (text) return IntentNotMine{};
+      text = &f;
+    }
+  if (!text || words.size() < 2) return IntentNotMine{};
+  std::vector<std::string> known = intent_text_keys(screen.capability_name + " " + text->meaning + " " + text->symbol);
+  const auto plain = [&](const IntentWord& w) {
+    const std::vector<std::string> keys = intent_query_keys(intent_content_words({w.lower}));
+    return intent_is_set_verb(w.lower) || intent_listed(w.lower, intent_courtesy_words()) ||
+           std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+             return std::find(known.begin(), known.end(), key) != known.end();
+           });
+  };
+  const IntentWord& last = words.back();
+  const std::vector<std::string> last_keys = intent_query_keys(intent_content_words({last.lower}));
+  if (last_keys.size() != 1 || plain(last) || intent_listed(last.lower, intent_known_verbs()) ||
+      intent_listed(last.lower, {"it", "this", "that", "them", "one"}) || !std::all_of(words.begin(), words.end() - 1, plain))
+    return IntentNotMine{};
+  // A plain word is a text only after the input's name ("decode the geohash gcpvj"); one with a digit
+  // is no word of the language.
+  const std::vector<std::string> name = intent_text_keys(text->meaning + " " + text->symbol);
+  const bool named = std::any_of(words.begin(), words.end() - 1, [&](const IntentWord& w) {
+    return std::find(name.begin(), name.end(), intent_word_key(w.lower)) != name.end();
+  });
+  if (!named && last.lower.find_first_of("0123456789") == std::string::npos) return IntentNotMine{};
+  return intent_one_action(intent_set_action(text->symbol, last.typed, std::nullopt));
+}
+
 }  // namespace
 
 IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen& screen) {
@@ -91,7 +124,7 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
       for (const IntentField& f : screen.fields)
         if (f.type == "choice" && intent_word_key(w.lower) == intent_word_key(f.symbol))
           return IntentMessage{fmt::format("which {}? {}", f.symbol, intent_one_of(f).text)};
-  if (!value) return IntentNotMine{};
+  if (!value) return text_beside_page_words(words, screen);
   const std::size_t after = value->at + value->number.used;
   // "put scale 1:25 000 on the map": a place after the value says where, not what; left unread.
   for (std::size_t i = after; i < words.size(); ++i)
