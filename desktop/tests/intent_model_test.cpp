@@ -1400,8 +1400,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_geohash_decode", "decode the geohash gcpvj", "set geohash gcpvj"},
       {"orv_geohash_decode", "decode it", "message: Not understood: ..."},
       {"orv_look_angles", "the satellite is 20200 km away", "message: Not understood: ..."},
-      // A point beside the value is values too: never the one set and the point dropped.
-      {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "message: Not understood: ..."},
+      // A point beside the value is values too: never the one set and the point dropped; a name that
+      // fits a choice and a number input names the number's.
+      {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "set px 3; set py 4; set bandwidth 2.5"},
+      {"orv_kernel_density", "at (2, 2) with frobs 1.5", "message: Not understood: ..."},
   };
   expect_plans(cases);
 }

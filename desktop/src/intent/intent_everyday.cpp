@@ -344,6 +344,19 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
+  // "(3, 4) with h = 2.5": a point, then a value named after "with", each placed as it is alone.
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (!intent_point_word(words[i].typed) || !intent_listed(words[i + 1].lower, {"with", "and"})) continue;
+    std::optional<IntentAnswer> point = point_answer(intent_words_between(words, 0, i + 1), screen);
+    const Words tail = intent_words_between(words, i + 2, words.size());
+    IntentAnswer rest = intent_read_set(tail, screen);
+    if (std::holds_alternative<IntentNotMine>(rest)) rest = intent_read_values(tail, screen);
+    auto* placed = point ? std::get_if<IntentActions>(&*point) : nullptr;
+    const auto* more = std::get_if<IntentActions>(&rest);
+    if (!placed || !more || more->reply || more->actions.empty()) break;
+    for (const Action& a : more->actions) placed->actions.push_back(a);
+    return std::move(*point);
+  }
 
   std::size_t k = 0;
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;

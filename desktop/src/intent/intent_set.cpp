@@ -689,10 +689,10 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     }
     IntentInputFound found = named_by_words;
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
-    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
-    // "x 5" where x lists the samples and px is the x of the location: one number is the location's.
-    if (const IntentField* const* input = std::get_if<const IntentField*>(&found);
-        input && intent_is_list_type((*input)->type) && number->used == 1) {
+    // "h = 2.5" where h names the bandwidth and the kernel's radius, "x 5" where x lists the samples and
+    // px is the x of the location: one number is for the input of those that takes one number.
+    const IntentField* const* list = std::get_if<const IntentField*>(&found);
+    if (std::holds_alternative<IntentMessage>(found) || (list && intent_is_list_type((*list)->type) && number->used == 1)) {
       std::vector<IntentField> scalars;
       for (const IntentField& f : screen.fields)
         if (intent_is_scalar(f)) scalars.push_back(f);
@@ -701,6 +701,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
         for (const IntentField& f : screen.fields)
           if (f.symbol == (*scalar)->symbol) found = &f;
     }
+    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
       if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
