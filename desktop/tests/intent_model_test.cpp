@@ -438,7 +438,7 @@ TEST(WordsValuesSentences, ValuesWrittenTheUsualWaysPlanOnThePages) {
       // A fraction is the scale's denominator whatever other input the words before it name: never a
       // map distance of 25000 m.
       {"orv_map_scale_ground_distance", "1:25 000 and 4 cm", "set scale 25000; set map_distance 4 cm"},
-      {"orv_map_scale_ground_distance", "our map is 1:25 000", "message: Not understood: ..."},
+      {"orv_map_scale_ground_distance", "our map is 1:25 000", "set scale 25000"},
       {"orv_albers_equal_area_forward", "standard parallels from 30 degrees south to 30 degrees north",
        "set lat1 -30; set lat2 30"},
       {"orv_albers_equal_area_forward", "standard parallels from 29°30'N to 45°30'N", "set lat1 29.5; set lat2 45.5"},
@@ -1110,7 +1110,7 @@ TEST(WordsSentences, ChoicesNamedByTheirWholeWords) {
       {"orv_sinusoidal_forward", "lat 8 lon 0 GRS 80", "set lat 8; set lon 0; set ellipsoid GRS80"},
       {"orv_sinusoidal_forward", "use the GRS 80 ellipsoid at lat 8", "set ellipsoid GRS80; set lat 8"},
       {"orv_sinusoidal_forward", "set lat 8 and use GRS 80", "set lat 8; set ellipsoid GRS80"},
-      {"orv_radii_of_curvature", "take latitude 0.8", "message: Not understood: \"take latitude 0.8\"..."},
+      {"orv_radii_of_curvature", "take latitude 0.8", "set lat 0.8"},
       {"orv_radii_of_curvature", "take 5 off the latitude", "set lat 40"},
   };
   expect_plans(cases);
@@ -1199,7 +1199,7 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       // never an open reported done with the value dropped.
       {"", "open tissot's indicatrix sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
       {"", "go to Tissot's indicatrix and choose sinusoidal", "open orvalis/orv_tissot_indicatrix; set projection sinusoidal"},
-      {"", "decode the geohash u33dc0", "message: nothing was opened: \"u33dc0\" is no value the page ..."},
+      {"", "decode the geohash u33dc0", "open orvalis/orv_geohash_decode; set geohash u33dc0"},
       {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
       // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
       {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
@@ -1401,6 +1401,60 @@ TEST(WordsSetValues, HeightsStatedOfAThing) {
   expect_plans(cases);
 }
 
+// One value beside words that say what an input is, without its name or a verb: the input whose meaning
+// the words share most takes it (a craft is the observer's target, "my" the observer, "altitude" and
+// "up" a height, an ordinal a whole number); a tie asks which, and a place or a relation after the value
+// ("from here", "on the map") or a word where the unit goes that names nothing leaves it unread.
+TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
+  const PageCase cases[] = {
+      {"orv_look_angles", "satellite altitude 35 786 km", "set h 35786 km"},
+      {"orv_look_angles", "my antenna is 35 m up", "set h0 35 m"},
+      {"orv_look_angles", "the dish is 35 m up", "message: which input takes 35 m: h0 (observer ellipsoidal height) or "
+                                                 "h (target ellipsoidal height)? Name it by its symbol (\"set h0 to 35\")"},
+      {"orv_ground_sample_distance", "we fly the drone at 400 ft", "set altitude 400 ft"},
+      {"orv_line_of_sight_profile", "the target is a 60 ft mast", "set target_height 60 ft"},
+      {"orv_enu_to_geodetic", "east offset is minus 2.5 km", "set e -2.5 km"},
+      {"orv_map_scale_ground_distance", "it's a 1/50,000 map", "set scale 50000"},
+      {"orv_geohash_encode", "I want 7 characters of precision", "set precision 7"},
+      {"orv_service_area", "start from node 2", "set source 2"},
+      {"orv_trend_surface", "fit a second order surface", "set order 2"},
+      // The one text input of a page takes a word beside words of the page's title.
+      {"orv_geohash_decode", "decode u33dc0", "set geohash u33dc0"},
+      {"orv_geohash_decode", "decode the geohash gcpvj", "set geohash gcpvj"},
+      {"orv_geohash_decode", "decode it", "message: Not understood: ..."},
+      {"orv_look_angles", "the satellite is 20200 km away", "message: Not understood: ..."},
+      // A point beside the value is values too: never the one set and the point dropped; a name that
+      // fits a choice and a number input names the number's.
+      {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "set px 3; set py 4; set bandwidth 2.5"},
+      {"orv_kernel_density", "at (2, 2) with frobs 1.5", "message: Not understood: ..."},
+  };
+  expect_plans(cases);
+}
+
+// A hemisphere after a value named before it signs that value, in degrees and minutes written with the
+// prime marks too; a hemisphere of the other kind than the input named is no sign of it.
+TEST(WordsSetValues, HemispheresAfterNamedValues) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "lat 52\u00b012\u2032N lon 0\u00b07.2\u2032E", "set lat 52.2; set lon 0.12"},
+      {"orv_web_map_tile", "lat 33.9 S lon 18.4 W", "set lat -33.9; set lon -18.4"},
+      {"orv_web_map_tile", "lat 52 E lon 0 N", "message: Not understood: \"lat 52 E lon 0 N\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// A choice said in other words: the year written whole for its two digits, the other of two, and a
+// choice input named with none of its choices, which asks which rather than searching for a page.
+TEST(WordsSentences, ChoicesSaidInOtherWords) {
+  const PageCase cases[] = {
+      {"orv_utm_forward", "GRS 1980 ellipsoid", "set ellipsoid GRS80"},
+      {"orv_utm_forward", "set the ellipsoid to grs1980", "set ellipsoid GRS80"},
+      {"orv_meridian_arc", "use the other ellipsoid", "set ellipsoid GRS80"},
+      {"orv_tissot_indicatrix", "use an equal-area projection", "message: which projection? projection is one of: ..."},
+      {"orv_tissot_indicatrix", "use the other projection", "message: which projection? projection is one of: ..."},
+  };
+  expect_plans(cases);
+}
+
 // Words that name no input before "at" only say where the values go; one number for a list whose page
 // has a location of that name is the location's.
 TEST(WordsSetValues, WhereTheValuesGo) {
@@ -1413,6 +1467,9 @@ TEST(WordsSetValues, WhereTheValuesGo) {
       {"orv_orthographic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
       {"orv_orthographic_forward", "centre the view on 0, 0 and put the point at 10 north 20 east",
        "set lat0 0; set lon0 0; set lat 10; set lon 20"},
+      // Two numbers alone are a point where the page has one, else unread.
+      {"orv_utm_zone", "-33.8688, 151.2093", "set lat -33.8688; set lon 151.2093"},
+      {"orv_map_scale_ground_distance", "3, 4", "message: Not understood: \"3, 4\". ..."},
       // A role before "at" is kept: the end is no start point.
       {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
   };

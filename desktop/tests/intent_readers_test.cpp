@@ -106,6 +106,8 @@ const ReaderCase k_cases[] = {
     {"figure question", "orv_geodesic_destination", "set the distance to 5 km", false},
     {"where values", "orv_geodesic_midpoint", "where is the midpoint", true},
     {"where values", "orv_geodesic_midpoint", "set lat1 to 5", false},
+    {"value by meaning", "orv_geohash_encode", "I want 7 characters of precision", true},
+    {"value by meaning", "orv_look_angles", "the target is 11 km from here", false},  // a relation, not a height
     {"search", "home", "search for kriging", true},
     {"search", "home", "kriging", false},
     {"page use", "orv_geodesic_destination", "use GRS80", true},

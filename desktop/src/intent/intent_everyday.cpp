@@ -344,11 +344,25 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
+  // "(3, 4) with h = 2.5": a point, then a value named after "with", each placed as it is alone.
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (!intent_point_word(words[i].typed) || !intent_listed(words[i + 1].lower, {"with", "and"})) continue;
+    std::optional<IntentAnswer> point = point_answer(intent_words_between(words, 0, i + 1), screen);
+    const Words tail = intent_words_between(words, i + 2, words.size());
+    IntentAnswer rest = intent_read_set(tail, screen);
+    if (std::holds_alternative<IntentNotMine>(rest)) rest = intent_read_values(tail, screen);
+    auto* placed = point ? std::get_if<IntentActions>(&*point) : nullptr;
+    const auto* more = std::get_if<IntentActions>(&rest);
+    if (!placed || !more || more->reply || more->actions.empty()) break;
+    for (const Action& a : more->actions) placed->actions.push_back(a);
+    return std::move(*point);
+  }
 
   std::size_t k = 0;
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
   std::vector<WrittenNumber> values;
+  std::vector<char> hemispheres;  // the hemisphere that signed each value, or 0
   std::vector<Words> runs(1);
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
@@ -365,7 +379,18 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       continue;
     }
     at += number->used;
+    // "lat 52°12'N lon 0°7.2'E": a hemisphere after a value named before it signs that value.
+    char hemisphere = 0;
+    if (at < words.size() && intent_is_hemisphere(words[at].lower) && !run_name(runs.back()).empty() &&
+        (!number->unit || *number->unit == "deg")) {
+      hemisphere = words[at++].lower.front();
+      if (hemisphere == 's' || hemisphere == 'w') {
+        number->value = -number->value;
+        number->text = number->text.starts_with('-') ? number->text.substr(1) : "-" + number->text;
+      }
+    }
     values.push_back(std::move(*number));
+    hemispheres.push_back(hemisphere);
     runs.emplace_back();
   }
   const std::size_t m = values.size();
@@ -412,6 +437,9 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       input = *named;
     }
     if (!intent_is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
+    // "lat 52 E": a hemisphere of the other kind than the input named is no sign of it.
+    if (hemispheres[i] && !intent_names_coordinate(*input, hemispheres[i] == 'n' || hemispheres[i] == 's'))
+      return IntentNotMine{};
     taken.push_back(input);
     IntentAnswer one = intent_set_answer(*input, value);
     if (std::holds_alternative<IntentMessage>(one)) return one;

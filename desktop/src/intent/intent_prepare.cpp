@@ -296,6 +296,9 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
 // "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
 // clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
 Words join_points(Words words) {
+  // "-33.8688, 151.2093" written alone is a point as "at -33.8688, 151.2093" is.
+  if (words.size() == 3 && written_is_numeral(words[0].lower) && words[1].lower == "," && written_is_numeral(words[2].lower))
+    merge(words, 0, 3, fmt::format("({}, {})", words[0].typed, words[2].typed));
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
     if (intent_listed(words[i].lower, k_clause_ends) && !(from_point && words[i].lower == "and")) from_point = false;

@@ -17,6 +17,7 @@
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
 #include "intent/intent_everyday.h"
+#include "intent/intent_meaning_value.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
@@ -134,9 +135,9 @@ std::string normalise(std::string_view text) {
       out += '-';  // the minus sign, so that "−30" reads as a number
     } else if (c == U'\u2013' || c == U'\u2014') {
       out += ' ';
-    } else if (c == U'\u2018' || c == U'\u2019') {
-      out += '\'';
-    } else if (c == U'\u201C' || c == U'\u201D') {
+    } else if (c == U'\u2018' || c == U'\u2019' || c == U'\u2032') {
+      out += '\'';  // the prime of minutes as the apostrophe written for it: "0°7.2′E"
+    } else if (c == U'\u201C' || c == U'\u201D' || c == U'\u2033') {
       out += " \" ";
     } else {
       out.append(text.substr(at, pos - at));
@@ -650,6 +651,9 @@ const std::vector<ClauseReaderRow>& clause_readers() {
        [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); }},
       {"where values", "where and which questions answered by the page's values",
        [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); }},
+      // Late and before the catalogue: "I want 7 characters of precision" on a page sets its input.
+      {"value by meaning", "one value beside words that name an input of the page by what it is",
+       [](const Words& words, ClauseContext& c) { return intent_read_value_by_meaning(words, c.screen); }},
       {"search", "searching the capabilities",
        [](const Words& words, ClauseContext& c) { return intent_read_search(words, c.screen.view); }},
       {"page use", "using or showing something of the open page",

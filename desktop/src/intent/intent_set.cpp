@@ -219,20 +219,52 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
   }
   // "the grs one", "use wgs": a choice of letters and a number (GRS80) named by its letters alone, where
   // no other choice has them.
+  // "GRS 1980", "wgs1984": the year written whole for the choice's two digits.
+  const auto year_of = [](std::string_view word, std::string_view digits) {
+    return digits.size() == 2 && word.size() == 4 && word.find_first_not_of("0123456789") == std::string_view::npos &&
+           (word.starts_with("19") || word.starts_with("20")) && word.ends_with(digits);
+  };
   for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
     if (taken(at) || squeezed_words[at].size() < 2) continue;
     const std::string* named = nullptr;
     bool alone = true;
+    std::size_t last = at;
     for (const std::string* choice : longest_first) {
       const std::string wanted = squeezed(*choice);
       const std::size_t letters = wanted.find_first_of("0123456789");
-      if (letters == std::string::npos || letters == 0 || wanted.find_first_not_of("0123456789", letters) != std::string::npos ||
-          wanted.substr(0, letters) != squeezed_words[at])
+      if (letters == std::string::npos || letters == 0 || wanted.find_first_not_of("0123456789", letters) != std::string::npos)
+        continue;
+      const std::string_view prefix = std::string_view(wanted).substr(0, letters);
+      const std::string_view digits = std::string_view(wanted).substr(letters);
+      const std::string& word = squeezed_words[at];
+      std::size_t ends = at;
+      if (word == prefix && at + 1 < squeezed_words.size() && !taken(at + 1) && year_of(squeezed_words[at + 1], digits))
+        ends = at + 1;
+      else if (!(word == prefix || (word.starts_with(prefix) && year_of(std::string_view(word).substr(prefix.size()), digits))))
         continue;
       alone = !named;
       named = choice;
+      last = ends;
     }
-    if (named && alone) mentions.push_back({named, at, at});
+    if (named && alone) mentions.push_back({named, at, last});
+  }
+  // "the other ellipsoid": of an input's two choices, the one not set, where the input is named after
+  // "other".
+  if (mentions.empty() && input.choices.size() == 2) {
+    std::vector<std::string> name = input.meaning_keys;
+    name.push_back(intent_word_key(input.symbol));
+    for (std::size_t at = 0; at + 1 < words.size(); ++at) {
+      if (!intent_listed(words[at].lower, {"other", "another"})) continue;
+      std::size_t named = at + 1;
+      if (named + 1 < words.size() && intent_listed(words[named].lower, {"one", "kind", "type"})) ++named;
+      if (intent_listed(words[named].lower, {"of", "one"}) && named + 1 < words.size()) ++named;
+      if (std::find(name.begin(), name.end(), intent_word_key(words[named].lower)) == name.end()) continue;
+      const std::string* other = input.choices[0] == input.value ? &input.choices[1]
+                                 : input.choices[1] == input.value ? &input.choices[0]
+                                                                   : nullptr;
+      if (other) mentions.push_back({other, at, named});
+      break;
+    }
   }
   // "the equal-area cylinder" for cylindrical_equal_area: a choice of several words named by all of them,
   // in any order and any of their forms, close together.
@@ -657,10 +689,10 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     }
     IntentInputFound found = named_by_words;
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
-    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
-    // "x 5" where x lists the samples and px is the x of the location: one number is the location's.
-    if (const IntentField* const* input = std::get_if<const IntentField*>(&found);
-        input && intent_is_list_type((*input)->type) && number->used == 1) {
+    // "h = 2.5" where h names the bandwidth and the kernel's radius, "x 5" where x lists the samples and
+    // px is the x of the location: one number is for the input of those that takes one number.
+    const IntentField* const* list = std::get_if<const IntentField*>(&found);
+    if (std::holds_alternative<IntentMessage>(found) || (list && intent_is_list_type((*list)->type) && number->used == 1)) {
       std::vector<IntentField> scalars;
       for (const IntentField& f : screen.fields)
         if (intent_is_scalar(f)) scalars.push_back(f);
@@ -669,6 +701,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
         for (const IntentField& f : screen.fields)
           if (f.symbol == (*scalar)->symbol) found = &f;
     }
+    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
       if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
