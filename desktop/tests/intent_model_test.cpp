@@ -907,7 +907,7 @@ TEST(WordsSentences, QuestionsWithAChangeAndQuestionsNothingAnswers) {
       {"orv_vegetation_indices", "suppose nir were 0.6, what would the NDVI be?", "set nir 0.6 | (NIR - R)/(NIR + R) NDVI is 0.764706."},
       {"orv_geodesic_destination", "where does a plane end up flying 500 km?", "message: \"where does a plane end up flying 500 km\" changes a value..."},
       {"orv_web_map_tile", "at zoom 3 what's the tile row?", "set zoom 3 | Tile row (from the north edge) tile_y is 2."},
-      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "message: \"at zoom 5 which tile column is it\" asks a question under a change..."},
+      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "set zoom 5 | Tile column (0 just east of 180\u00b0) tile_x is 16."},
       {"orv_polygon_compactness", "what about the weather", "message: The page has no answer to \"what about the weather\"..."},
       {"", "what is the meaning of life", "message: \"what is the meaning of life\": No model reads this question. ..."},
   };
@@ -1427,6 +1427,14 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // fits a choice and a number input names the number's.
       {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "set px 3; set py 4; set bandwidth 2.5"},
       {"orv_kernel_density", "at (2, 2) with frobs 1.5", "message: Not understood: ..."},
+      // Values before "at" are not a place to drop, and an input's name before its value is no figure verb:
+      // neither is carried out in part.
+      {"orv_web_map_tile", "52.37N 4.9E at zoom 12", "message: Not understood: ..."},
+      {"orv_web_map_tile", "52.37N 4.9E zoom 12", "message: Not understood: ..."},
+      // Two values read for one input are a misreading, never carried out.
+      {"orv_geodesic_destination", "from 35.68, azimuth 270",
+       "message: \"from 35.68, azimuth 270\" gives azimuth two values (35.68 and 270): say which value is which input, "
+       "e.g. \"set azimuth to 270\""},
   };
   expect_plans(cases);
 }
@@ -1438,6 +1446,10 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_web_map_tile", "lat 52\u00b012\u2032N lon 0\u00b07.2\u2032E", "set lat 52.2; set lon 0.12"},
       {"orv_web_map_tile", "lat 33.9 S lon 18.4 W", "set lat -33.9; set lon -18.4"},
       {"orv_web_map_tile", "lat 52 E lon 0 N", "message: Not understood: \"lat 52 E lon 0 N\". ..."},
+      // A value beside words of an input's meaning, signed by its hemisphere; hemispheres written before
+      // their values belong to them, not to the value before.
+      {"orv_transverse_mercator_forward", "central meridian 3\u00b0W", "set lon0 -3"},
+      {"orv_utm_forward", "N 45\u00b0 30' E 9\u00b0 11' 24\"", "set lat 45.5; set lon 9.19"},
   };
   expect_plans(cases);
 }

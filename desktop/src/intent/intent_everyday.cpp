@@ -379,10 +379,14 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       continue;
     }
     at += number->used;
-    // "lat 52°12'N lon 0°7.2'E": a hemisphere after a value named before it signs that value.
+    // "lat 52°12'N lon 0°7.2'E": a hemisphere after a value named before it signs that value, unless the
+    // value had its hemisphere in front ("N 45° 30' E 9° 11'"), where the next one is the next value's.
     char hemisphere = 0;
+    const bool hemisphere_in_front = std::any_of(runs.back().begin(), runs.back().end(), [](const auto& word) {
+      return intent_is_hemisphere(word.lower);
+    });
     if (at < words.size() && intent_is_hemisphere(words[at].lower) && !run_name(runs.back()).empty() &&
-        (!number->unit || *number->unit == "deg")) {
+        !hemisphere_in_front && (!number->unit || *number->unit == "deg")) {
       hemisphere = words[at++].lower.front();
       if (hemisphere == 's' || hemisphere == 'w') {
         number->value = -number->value;

@@ -242,6 +242,13 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
       std::any_of(screen.fields.begin(), screen.fields.end(),
                   [&](const IntentField& f) { return unicode::lower(f.symbol) == words.front().lower; }))
     return IntentNotMine{};
+  // "52.37N 4.9E zoom 12": an input's name followed by a value sets the input; no figure is meant.
+  if (enlarge && !figure_word)
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+      if (written_number_at(words, i + 1) &&
+          std::any_of(screen.fields.begin(), screen.fields.end(),
+                      [&](const IntentField& f) { return unicode::lower(f.symbol) == words[i].lower; }))
+        return IntentNotMine{};
   const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};

@@ -116,7 +116,7 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower) ||
       intent_is_question_opener(words[0].lower) || words.back().lower == "?")
     return IntentNotMine{};
-  const std::optional<Value> value = one_value(words);
+  std::optional<Value> value = one_value(words);
   // "use an equal-area projection": a set verb and a choice input named by its symbol, none of its
   // choices named (a reader before took those): asked which, never taken for a page to search.
   if (!value && intent_is_set_verb(words[0].lower))
@@ -125,7 +125,18 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
         if (f.type == "choice" && intent_word_key(w.lower) == intent_word_key(f.symbol))
           return IntentMessage{fmt::format("which {}? {}", f.symbol, intent_one_of(f).text)};
   if (!value) return text_beside_page_words(words, screen);
-  const std::size_t after = value->at + value->number.used;
+  std::size_t after = value->at + value->number.used;
+  // "central meridian 3°W": a hemisphere after the value signs it and says the input is a latitude (N, S)
+  // or a longitude (E, W).
+  char hemisphere = 0;
+  if (after < words.size() && intent_is_hemisphere(words[after].lower) &&
+      (!value->number.unit || *value->number.unit == "deg")) {
+    hemisphere = words[after++].lower.front();
+    if (hemisphere == 's' || hemisphere == 'w') {
+      value->number.value = -value->number.value;
+      value->number.text = value->number.text.starts_with('-') ? value->number.text.substr(1) : "-" + value->number.text;
+    }
+  }
   // "put scale 1:25 000 on the map": a place after the value says where, not what; left unread.
   for (std::size_t i = after; i < words.size(); ++i)
     if (intent_listed(words[i].lower, k_relating) || intent_listed(words[i].lower, {"on", "onto", "in", "into", "at"}))
@@ -167,6 +178,7 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   std::size_t best_score = 0;
   for (const IntentField& f : screen.fields) {
     if (!intent_is_scalar(f) || (value->ordinal && f.type != "integer")) continue;
+    if (hemisphere && !intent_names_coordinate(f, hemisphere == 'n' || hemisphere == 's')) continue;
     if (value->number.unit && std::find(fits.begin(), fits.end(), &f) == fits.end()) continue;
     std::vector<std::string> own = f.meaning_keys;
     for (std::string& key : intent_text_keys(f.symbol)) own.push_back(std::move(key));

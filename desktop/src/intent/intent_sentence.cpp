@@ -764,7 +764,14 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         return std::find(meant.begin(), meant.end(), intent_word_key(w.lower)) != meant.end();
       });
     };
-    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing() && !intent_asks_something(clause)) {
+    // "52.37N 4.9E at zoom 12": values before "at" are values, not a place to drop.
+    const auto holds_values = [&] {
+      for (std::size_t i = 0; i < before.size(); ++i)
+        if (written_number_at(before, i) || intent_point_word(before[i].typed)) return true;
+      return false;
+    };
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing() && !holds_values() &&
+        !intent_asks_something(clause)) {
       const Words rest(at + 1, clause.end());
       IntentAnswer again = first_answer(rest, context);
       if (sets_only(again)) return again;
@@ -1502,6 +1509,15 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   std::string waiting;
   IntentReading reading;
   std::size_t answers_computed = 0;
+  // The values written since the last action other than a set, each with whether its clause named the
+  // input: a second value for one input where either was not named there is a misreading (a value went to
+  // an input the words did not name), never carried out. Values worked out from the screen ("double R1")
+  // are not written in their clause and count as such a change.
+  struct Written {
+    std::string input, value;
+    bool named;
+  };
+  std::vector<Written> written;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     if (listed) {
       waiting += (waiting.empty() ? "" : " and ") + as_typed(i);
@@ -1558,8 +1574,26 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.
-      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty())
+      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty()) {
         set_inputs.push_back(set->input);
+        const std::string value = set->unit ? set->value + " " + *set->unit : set->value;
+        const std::string said = as_typed(i);
+        if (said.find(set->value) == std::string::npos) {
+          written.clear();
+        } else {
+          const bool named = std::any_of(clauses[i].begin(), clauses[i].end(),
+                                         [&](const IntentWord& w) { return w.lower == unicode::lower(set->input); });
+          const auto same = std::find_if(written.begin(), written.end(), [&](const Written& w) { return w.input == set->input; });
+          if (same != written.end() && same->value != value && !(same->named && named))
+            return fmt::format("\"{}\" gives {} two values ({} and {}): say which value is which input, e.g. \"set {} "
+                               "to {}\"",
+                               unicode::echo_cut(trimmed), set->input, unicode::echo_cut(same->value),
+                               unicode::echo_cut(value), set->input, unicode::echo_cut(value));
+          written.push_back({set->input, value, named});
+        }
+      } else if (!std::holds_alternative<act::Set>(action)) {
+        written.clear();
+      }
       intent_apply_action(screen, action);
       reading.actions.push_back(std::move(action));
     }
