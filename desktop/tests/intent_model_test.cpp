@@ -547,6 +547,8 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       // Open by a name the search ranks first by far; from a page, only a verb that plainly opens.
       {"", "open terain ruggedness", "open orvalis/orv_terrain_ruggedness"},
       {"", "open brightness temp", "open orvalis/orv_brightness_temperature"},
+      // A sentence's last word is written whole, no prefix still being typed ("in" is no "inverse").
+      {"", "which UTM zone am I in", "open orvalis/orv_utm_zone"},
       {"", "open 2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
       {"orv_geodesic_destination", "show me zipf's law",

@@ -223,8 +223,8 @@ std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& wor
   if (query.empty()) return fit;
   // The search is asked the describing words alone: "convert ECEF to geodetic" would find the page whose
   // method converts ECEF on the way.
-  std::vector<SearchHit> hits = search_capabilities(described, 8);
-  if (hits.empty()) hits = search_capabilities(sentence, 8);
+  std::vector<SearchHit> hits = search_capabilities_written(described, 8);
+  if (hits.empty()) hits = search_capabilities_written(sentence, 8);
   // "ECEF to lat and lon" is no page from latitude and longitude to ECEF: the words its name holds keep
   // their typed order in its title or its key.
   const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
@@ -277,7 +277,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
 
   const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
-  std::vector<SearchHit> hits = search_capabilities(name, 12);
+  std::vector<SearchHit> hits = search_capabilities_written(name, 12);
   std::vector<SearchHit> kept;
   for (const SearchHit& hit : hits)
     if (intent_hit_holds(hit, query)) kept.push_back(hit);

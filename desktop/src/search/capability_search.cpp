@@ -73,4 +73,14 @@ std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t li
       search_memo());
 }
 
+std::vector<SearchHit> search_capabilities_written(std::string_view text, std::size_t limit) {
+  static SearchMemo memo;
+  return search_with_memo(
+      text, limit,
+      [limit](std::string_view query) {
+        return search_hits_from_reply(ask_search(model::model_get(), std::string(query) + " ", limit));
+      },
+      memo);
+}
+
 }  // namespace telvar::desktop

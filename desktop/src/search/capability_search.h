@@ -23,5 +23,8 @@ float search_reply_score(std::string_view reply, std::string_view key);
 
 // At most `limit` hits for the trimmed text, best first; a blank text gives none without a search.
 std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t limit);
+// The same for a text written whole (a sentence, a question): its last word is no prefix still being
+// typed, as it is in the search box ("which UTM zone am I in" matched "in" to "inverse").
+std::vector<SearchHit> search_capabilities_written(std::string_view text, std::size_t limit);
 
 }  // namespace telvar::desktop
