@@ -387,11 +387,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     });
     if (at < words.size() && intent_is_hemisphere(words[at].lower) && !run_name(runs.back()).empty() &&
         !hemisphere_in_front && (!number->unit || *number->unit == "deg")) {
-      hemisphere = words[at++].lower.front();
-      if (hemisphere == 's' || hemisphere == 'w') {
-        number->value = -number->value;
-        number->text = number->text.starts_with('-') ? number->text.substr(1) : "-" + number->text;
-      }
+      hemisphere = intent_sign_by_hemisphere(*number, words[at++].lower);
     }
     values.push_back(std::move(*number));
     hemispheres.push_back(hemisphere);

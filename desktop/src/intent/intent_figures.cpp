@@ -237,18 +237,16 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return IntentActions{{act::PreviousFigure{}}, std::nullopt};
   }
   const bool enlarge = enlarge_asked(words);
+  const auto names_input = [&](const IntentWord& word) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(),
+                       [&](const IntentField& f) { return unicode::lower(f.symbol) == word.lower; });
+  };
   // "zoom?" on a page with a zoom input asks its value: an input's own name alone is no verb of enlarging.
-  if (enlarge && words.size() == 1 &&
-      std::any_of(screen.fields.begin(), screen.fields.end(),
-                  [&](const IntentField& f) { return unicode::lower(f.symbol) == words.front().lower; }))
-    return IntentNotMine{};
+  if (enlarge && words.size() == 1 && names_input(words.front())) return IntentNotMine{};
   // "52.37N 4.9E zoom 12": an input's name followed by a value sets the input; no figure is meant.
   if (enlarge && !figure_word)
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
-      if (written_number_at(words, i + 1) &&
-          std::any_of(screen.fields.begin(), screen.fields.end(),
-                      [&](const IntentField& f) { return unicode::lower(f.symbol) == words[i].lower; }))
-        return IntentNotMine{};
+      if (written_number_at(words, i + 1) && names_input(words[i])) return IntentNotMine{};
   const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, intent_plural_figure_nouns()));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
   if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
@@ -279,10 +277,7 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   // A whole number the words above did not place (the noun mistyped: "enlarge figur 2") is the figure's
   // number, never dropped for the one on screen.
   // Not where an input is named ("at zoom 3 what's the tile row" on a page with a zoom input).
-  const bool names_an_input = std::any_of(words.begin(), words.end(), [&](const IntentWord& word) {
-    return std::any_of(screen.fields.begin(), screen.fields.end(),
-                       [&](const IntentField& f) { return unicode::lower(f.symbol) == word.lower; });
-  });
+  const bool names_an_input = std::any_of(words.begin(), words.end(), names_input);
   std::optional<std::uint64_t> loose_number;
   if (!names_an_input)
     for (const IntentWord& word : words)

@@ -131,11 +131,7 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   char hemisphere = 0;
   if (after < words.size() && intent_is_hemisphere(words[after].lower) &&
       (!value->number.unit || *value->number.unit == "deg")) {
-    hemisphere = words[after++].lower.front();
-    if (hemisphere == 's' || hemisphere == 'w') {
-      value->number.value = -value->number.value;
-      value->number.text = value->number.text.starts_with('-') ? value->number.text.substr(1) : "-" + value->number.text;
-    }
+    hemisphere = intent_sign_by_hemisphere(value->number, words[after++].lower);
   }
   // "put scale 1:25 000 on the map": a place after the value says where, not what; left unread.
   for (std::size_t i = after; i < words.size(); ++i)

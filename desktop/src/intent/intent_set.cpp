@@ -469,6 +469,15 @@ bool intent_is_hemisphere(std::string_view lower) {
   return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
 }
 
+char intent_sign_by_hemisphere(WrittenNumber& number, std::string_view hemisphere) {
+  const char letter = hemisphere.front();
+  if (letter == 's' || letter == 'w') {
+    number.value = -number.value;
+    number.text = number.text.starts_with('-') ? number.text.substr(1) : "-" + number.text;
+  }
+  return letter;
+}
+
 bool intent_is_scalar(const IntentField& input) {
   return input.type == "number" || input.type == "integer" || input.type.empty();
 }

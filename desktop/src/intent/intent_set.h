@@ -38,6 +38,8 @@ std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& in
 std::vector<const IntentField*> intent_inputs_for_unit(const IntentScreen& screen, std::string_view unit);
 // True for a hemisphere word: "n", "s", "e", "w" or the compass word itself.
 bool intent_is_hemisphere(std::string_view lower);
+// Signs `number` by the hemisphere word after it (south and west negate it); gives the hemisphere's letter.
+char intent_sign_by_hemisphere(WrittenNumber& number, std::string_view hemisphere);
 // True for an input that takes one number: a number, an integer, or one of no stated type.
 bool intent_is_scalar(const IntentField& input);
 // True for a number input that holds a latitude (or a longitude), by its meaning or its symbol.

@@ -73,12 +73,16 @@ std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t li
       search_memo());
 }
 
+std::string search_reply_written(std::string_view text, std::size_t limit) {
+  return ask_search(model::model_get(), std::string(text) + " ", limit);
+}
+
 std::vector<SearchHit> search_capabilities_written(std::string_view text, std::size_t limit) {
   static SearchMemo memo;
   return search_with_memo(
       text, limit,
       [limit](std::string_view query) {
-        return search_hits_from_reply(ask_search(model::model_get(), std::string(query) + " ", limit));
+        return search_hits_from_reply(search_reply_written(query, limit));
       },
       memo);
 }

@@ -26,5 +26,7 @@ std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t li
 // The same for a text written whole (a sentence, a question): its last word is no prefix still being
 // typed, as it is in the search box ("which UTM zone am I in" matched "in" to "inverse").
 std::vector<SearchHit> search_capabilities_written(std::string_view text, std::size_t limit);
+// The engine's search reply for a text written whole: its last word is no prefix.
+std::string search_reply_written(std::string_view text, std::size_t limit);
 
 }  // namespace telvar::desktop

@@ -165,7 +165,7 @@ Reading search_read_question(std::string_view question) {
   if (trimmed.empty()) return NotRead{std::string(k_blank_question_message), {}};
   const Model& model = model::model_get();
   const ReadingSearches searches{
-      [&model](std::string_view text, std::size_t limit) { return ask_search(model, std::string(text) + " ", limit); },
+      [](std::string_view text, std::size_t limit) { return search_reply_written(text, limit); },
       [](std::string_view text, std::size_t limit) { return search_capabilities_written(text, limit); }};
   return search_reading_from_reply(ask_question(model, trimmed), trimmed, searches);
 }

@@ -3,8 +3,7 @@
 // afterwards; a read is one reference count, not a copy.
 #pragma once
 
-#include <cmath>
-#include <utility>
+#include <array>
 
 #include "formula/float_function.h"
 #include "formula/v.h"
@@ -30,25 +29,23 @@ inline V orv_cos_degrees(const V& x) {
   return size <= V(45) ? cos(radians(x)) : sin(radians(90 - size));
 }
 
-// The sine and cosine of x degrees, exact at the multiples of 90: x is first brought within 45 degrees of
-// the nearest multiple, which subtracts exactly, and the quarter turns then swap and negate the pair. From
-// the rounded radians sin 180° is 1.2e-16, which put a point half a turn of longitude away 1e-9 m off
-// its meridian.
-inline double orv_quarter_turns(const V& x) { return to_f64(floor((x + V(45)) / V(90))); }
-// The same steps on the double path, counted alike.
-inline double orv_quarter_turns(VFloat x) { return std::floor(((x + VFloat(45)) / VFloat(90)).value()); }
+// (sin x, cos x) of x in degrees, reduced to within 45 degrees of a quarter turn first (fmod and the
+// subtraction are exact): at whole quarter turns a cosine or sine is exactly 0, where those of the
+// rounded radians are 1e-16 off (sin 180° put a point half a turn of longitude away 1e-9 m off its
+// meridian, and moved a line along a meridian 1e-16 of a turn aside).
 template <class T>
-std::pair<T, T> orv_sin_cos_degrees(const T& x) {
-  const double q = orv_quarter_turns(x);
-  if (!std::isfinite(q)) return {sin(radians(x)), cos(radians(x))};
-  const T r = x - T(90 * q);
-  const T s = sin(radians(r)), c = cos(radians(r));
-  switch (static_cast<int>(std::fmod(std::fmod(q, 4) + 4, 4))) {
-    case 1: return {c, T(0.0) - s};
-    case 2: return {T(0.0) - s, T(0.0) - c};
-    case 3: return {T(0.0) - c, s};
-    default: return {s, c};
-  }
+std::array<T, 2> orv_sin_cos_degrees(const T& x) {
+  const T a = fmod(x, 360.0);
+  const T quarter = round(a / 90.0);
+  const T r = radians(a - quarter * 90.0);
+  const T s = sin(r);
+  const T c = cos(r);
+  T q = fmod(quarter, 4.0);
+  if (q < V(0.0)) q = q + 4.0;
+  if (q == V(0.0)) return {s + 0.0, c};
+  if (q == V(1.0)) return {c, 0.0 - s};
+  if (q == V(2.0)) return {0.0 - s, 0.0 - c};
+  return {0.0 - c, s + 0.0};
 }
 
 // π as the nearest double.

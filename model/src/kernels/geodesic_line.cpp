@@ -58,25 +58,6 @@ std::array<T, 4> line_constants(const E_& E, const T& sin_beta1, const T& cos_be
   return {sa0, ca0, sigma1, k2};
 }
 
-
-// (sin x, cos x) of x in degrees, reduced to within 45 degrees of a quarter turn first (fmod and the
-// subtraction are exact): due east, south and west then have a cosine or sine of exactly 0, where those
-// of the rounded radians are 1e-16 off, which moves a line along a meridian 1e-16 of a turn aside.
-template <class T>
-std::array<T, 2> sin_cos_degrees(const T& x) {
-  const T a = fmod(x, 360.0);
-  const T quarter = round(a / 90.0);
-  const T r = radians(a - quarter * 90.0);
-  const T s = sin(r);
-  const T c = cos(r);
-  T q = fmod(quarter, 4.0);
-  if (q < V(0.0)) q = q + 4.0;
-  if (q == V(0.0)) return {s + 0.0, c};
-  if (q == V(1.0)) return {c, 0.0 - s};
-  if (q == V(2.0)) return {0.0 - s, 0.0 - c};
-  return {0.0 - c, s + 0.0};
-}
-
 }  // namespace
 
 V orv_reduced_latitude(const V& E, const V& phi) {
@@ -121,14 +102,14 @@ std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloa
 }
 
 V orv_geodesic_line_constants_degrees(const V& E, const V& sin_beta1, const V& cos_beta1, const V& azimuth1) {
-  const auto [sa1, ca1] = sin_cos_degrees(azimuth1);
+  const auto [sa1, ca1] = orv_sin_cos_degrees(azimuth1);
   const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, sa1, ca1);
   return tuple_of(sa0, ca0, sigma1, k2, ca1);
 }
 
 std::array<VFloat, 5> orv_geodesic_line_constants_degrees(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
                                                           VFloat azimuth1) {
-  const auto [sa1, ca1] = sin_cos_degrees(azimuth1);
+  const auto [sa1, ca1] = orv_sin_cos_degrees(azimuth1);
   const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, sa1, ca1);
   return {sa0, ca0, sigma1, k2, ca1};
 }

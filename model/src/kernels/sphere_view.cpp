@@ -38,8 +38,12 @@ V orv_sphere_view(const V& lat, const V& lon, const V& lat0, const V& lon0, cons
   const V x = (R * cos_phi) * sin_dlam;
   // 1 − cos Δλ from the half angle near the centre, where the difference would cancel; from the cosine
   // itself further out, where it is exact at a quarter turn (2 sin² 45° is 1 − 2e-16).
-  const V half = orv_sin_cos_degrees(dlam / 2).first;
-  const V versine = abs(dlam) <= V(k_half_angle_limit_deg) ? 2 * (half * half) : 1 - cos_dlam;
+  const auto versine_of = [&] {
+    if (!(abs(dlam) <= V(k_half_angle_limit_deg))) return 1 - cos_dlam;
+    const V half = orv_sin_cos_degrees(dlam / 2)[0];
+    return 2 * (half * half);
+  };
+  const V versine = versine_of();
   const V y = R * (sin(radians(lat - lat0)) + (sin(phi0) * cos_phi) * versine);
   return tuple_of(cos_c, x, y);
 }
