@@ -191,12 +191,14 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   // Else off the discs and labels, nearest its own disc and struck by the fewest lines.
   if (found == places.end()) {
     std::ptrdiff_t fewest = 0;
-    for (auto it = places.begin(); it != places.end(); ++it)
-      if (!overlaps_any(it->box, taken) && nearest_own(*it) &&
-          (found == places.end() || crossings(*it) < fewest)) {
+    for (auto it = places.begin(); it != places.end(); ++it) {
+      if (overlaps_any(it->box, taken) || !nearest_own(*it)) continue;
+      const std::ptrdiff_t struck = crossings(*it);
+      if (found == places.end() || struck < fewest) {
         found = it;
-        fewest = crossings(*it);
+        fewest = struck;
       }
+    }
   }
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
