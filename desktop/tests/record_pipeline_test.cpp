@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_test_support.h"
@@ -95,6 +96,12 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
   EXPECT_NE(record_make_video_command(25, "a/..", 1).find("\"./video.mp4\" \"../video.mp4\" ||"), std::string::npos);
   EXPECT_EQ(record_frames_video("x/t.mp4"), fs::path("x/t.mp4"));
   EXPECT_EQ(record_frames_video("a/.."), fs::path("a/../video.mp4"));
+  // Names handed to ffmpeg start at a folder, so "-v.mp4" is no option and "a:b" no protocol; a name that
+  // does already keeps its one "./" (messages named "././o/v.00ab.narration.wav").
+  const std::pair<fs::path, fs::path> program_paths[] = {
+      {"v.mp4", "./v.mp4"},     {"-v.mp4", "./-v.mp4"},     {"a:b/v.mp4", "./a:b/v.mp4"},
+      {"./o/v.mp4", "./o/v.mp4"}, {"../v.mp4", "../v.mp4"}, {"/tmp/v.mp4", "/tmp/v.mp4"}};
+  for (const auto& [given, handed] : program_paths) EXPECT_EQ(record_program_path(given), handed) << given;
   // A name the shell reads inside double quotes is single-quoted instead.
   EXPECT_NE(record_make_video_command(30, "it's $x.mp4", 1).find(" '../it'\\''s $x.mp4' ||"), std::string::npos);
 }

@@ -155,6 +155,9 @@ std::string record_ffmpeg_reason(std::string_view err) {
 
 std::filesystem::path record_program_path(const std::filesystem::path& file) {
   if (file.empty() || file.is_absolute()) return file;
+  // One that starts at "." or ".." is read as a path already; a second "./" would only show in messages.
+  const std::filesystem::path first = *file.begin();
+  if (first == "." || first == "..") return file;
   return std::filesystem::path(".") / file;
 }
 
