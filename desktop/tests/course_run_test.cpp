@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -330,6 +332,56 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   ASSERT_EQ(merged_lessons->size(), 3u) << json_write(*merged);
   EXPECT_EQ(json_write(merged_lessons->items()[0]), json_write(intro));
   EXPECT_EQ(merged_lessons->items()[2].string_or("id"), "destination");
+}
+
+// A lesson recorded again whose video took its name but whose pictures could not be made (a full disk, a
+// failing ffmpeg) puts every older file back: the video, its pictures and metadata, script and log; its
+// own video is kept under a work name, and no kept copy stays behind.
+TEST(ReliabilityCourseRerunRecorded, PicturesThatFailLeaveTheOlderLessonAsItWas) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-course-rerun-");
+  testing::write_file(folder / "course.json",
+                      R"({"course":"Again","defaults":{"size":"640x480"},)"
+                      R"("lessons":[{"id":"Zone","steps":["open orvalis/orv_utm_zone","wait 500"]}]})");
+  // Records as ffmpeg does; refuses the frame grabs the pictures are made from.
+  testing::write_file(folder / "ffmpeg", "#!/bin/sh\ncase \"$*\" in *filter_complex_threads*) echo 'grab refused' >&2; "
+                                         "exit 1;; esac\nexec ffmpeg \"$@\"\n");
+  fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+  std::vector<std::pair<std::string, std::string>> env = {
+      {"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()},
+      {"TELVAR_RENDERER", "glow"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  const std::vector<std::string> args = {"--course", "course.json", "--out", "out", "--headless"};
+  const auto first = run_in(folder, testing::telvar_program().string(), args, env);
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  const fs::path lesson = fs::canonical(folder / "out" / "zone");
+  std::vector<std::pair<fs::path, std::string>> older;
+  for (const auto& entry : fs::directory_iterator(lesson))
+    older.emplace_back(entry.path(), testing::read_file(entry.path()));
+  ASSERT_EQ(older.size(), 6u);  // video, thumbnail, contact sheet, metadata, script, log
+
+  // The same lesson with one more step, so that the new video differs from the older one.
+  testing::write_file(folder / "course.json",
+                      R"({"course":"Again","defaults":{"size":"640x480"},)"
+                      R"("lessons":[{"id":"Zone","steps":["open orvalis/orv_utm_zone","wait 500","home","wait 500"]}]})");
+  env.emplace_back("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+  const auto again = run_in(folder, testing::telvar_program().string(), args, env);
+  EXPECT_EQ(again.status, 1) << again.out << again.err;
+  EXPECT_NE(again.out.find("grab refused; the older zone.mp4 and its files are as they were, this run's video is kept as zone."),
+            std::string::npos)
+      << again.out;
+  for (const auto& [file, bytes] : older) EXPECT_TRUE(testing::read_file(file) == bytes) << file;
+  std::vector<std::string> more;
+  for (const auto& entry : fs::directory_iterator(lesson)) {
+    const std::string name = entry.path().filename().string();
+    if (std::none_of(older.begin(), older.end(), [&](const auto& kept) { return kept.first == entry.path(); }))
+      more.push_back(std::regex_replace(name, std::regex("\\.[0-9a-f]{8}\\."), ".TAG."));
+  }
+  std::sort(more.begin(), more.end());
+  EXPECT_EQ(more, (std::vector<std::string>{"zone.TAG.partial.mp4", "zone.run.log.jsonl", "zone.run.script.json"}));
+  auto summary = json_parse(testing::read_file(folder / "out" / "course.json"));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(json_write(*summary->find("lessons")->items()[0].find("ok")), "false");
 }
 
 }  // namespace

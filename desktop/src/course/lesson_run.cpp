@@ -321,12 +321,97 @@ Result<LessonChildEnd, std::string> lesson_run_child(const LessonFiles& files, c
   return end;
 }
 
-// The recorded lesson published: its script and log take their names, its pictures and metadata are
-// made from the new video, or an older run's go.
+// An older run's video and the files that describe it, kept under names of this run while the lesson runs
+// again: hard links, so they take no room on a full disk. A lesson whose video took its name and that
+// fails after (its pictures or metadata could not be made) puts them all back, its own video kept under
+// a work name; one that succeeds, or whose video never took the name, drops the links.
+class OlderLessonFiles {
+ public:
+  OlderLessonFiles(const fs::path& folder, const std::string& slug) : video_(folder / (slug + ".mp4")) {
+    std::error_code looked;
+    // A link at the name is written through by the run: what it leads to cannot be kept this way.
+    if (!fs::is_regular_file(fs::symlink_status(video_, looked))) return;
+    tag_ = record_run_tag();
+    for (const char* suffix : k_suffixes) {
+      const fs::path name = folder / (slug + suffix), link = folder / fmt::format("{}.{}.older{}", slug, tag_, suffix);
+      const fs::file_type type = fs::symlink_status(name, looked).type();
+      if (type == fs::file_type::not_found) {
+        absent_.push_back(name);
+        continue;
+      }
+      std::error_code error;
+      if (type == fs::file_type::regular) fs::create_hard_link(name, link, error);
+      // Kept whole or not at all: a file that could not be kept leaves the run as it was before.
+      if (type != fs::file_type::regular || error) {
+        drop();
+        return;
+      }
+      kept_.push_back({name, link});
+    }
+  }
+  ~OlderLessonFiles() { drop(); }
+  OlderLessonFiles(const OlderLessonFiles&) = delete;
+  OlderLessonFiles& operator=(const OlderLessonFiles&) = delete;
+
+  // Whether this run's video has taken the older one's name.
+  bool replaced() const {
+    if (kept_.empty()) return false;
+    std::error_code error;
+    return !fs::equivalent(kept_.front().link, video_, error) && !error;
+  }
+
+  // Puts the older files back; says where this run's video was kept, or what could not be put back.
+  std::string restore() {
+    std::vector<std::string> faults;
+    std::error_code error;
+    const fs::path own = video_.parent_path() / fmt::format("{}.{}.partial.mp4", video_.stem().string(), tag_);
+    fs::rename(video_, own, error);
+    for (Kept& kept : kept_) {
+      // A file the run had not replaced yet is the link itself: the rename leaves both names, and drop()
+      // removes the link's.
+      if (fs::rename(kept.link, kept.name, error); !error) continue;
+      faults.push_back(fmt::format("{} (kept as {}: {})", kept.name.filename().string(), kept.link.filename().string(),
+                                   error.message()));
+      kept.link.clear();  // the only copy of the older file now: never removed
+    }
+    // What this run wrote where the older run had nothing describes the video that has gone.
+    for (const fs::path& name : absent_)
+      if (fs::is_regular_file(fs::symlink_status(name, error))) fs::remove(name, error);
+    drop();
+    const std::string older = fmt::format("the older {} and its files are as they were", video_.filename().string());
+    const std::string kept = fs::exists(own, error) ? fmt::format(", this run's video is kept as {}", own.filename().string()) : "";
+    if (faults.empty()) return older + kept;
+    return fmt::format("{}; could not put back {}", kept.empty() ? "" : kept.substr(2), fmt::join(faults, ", "));
+  }
+
+ private:
+  static constexpr const char* k_suffixes[] = {".mp4", ".srt", ".vtt", ".chapters.txt", ".narration.txt",
+                                               ".narration.wav", ".thumbnail.png", ".contact.png", ".metadata.json"};
+  struct Kept {
+    fs::path name, link;
+  };
+
+  void drop() {
+    std::error_code ignored;
+    for (const Kept& kept : kept_)
+      if (!kept.link.empty()) fs::remove(kept.link, ignored);
+    kept_.clear();
+  }
+
+  fs::path video_;
+  std::string tag_;
+  std::vector<Kept> kept_;
+  std::vector<fs::path> absent_;
+};
+
+// The recorded lesson published: its pictures and metadata are made from the new video, then its script
+// and log take their names; one that fails puts the older run's files back, or an older run's pictures go.
 Result<Json, std::string> lesson_publish(const Json& course, const Json& lesson, std::uint32_t number,
                                          std::uint32_t count, const std::string& slug, const fs::path& folder,
-                                         const LessonFiles& files, const Json& report, double run_seconds) {
-  if (files.older)
+                                         const LessonFiles& files, const Json& report, double run_seconds,
+                                         OlderLessonFiles& older) {
+  auto published = course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, report, run_seconds});
+  if (published && files.older)
     for (const auto& [run, name] :
          {std::pair{files.script_file, files.script_name}, std::pair{files.log_file, files.log_name}}) {
       std::error_code error;
@@ -335,9 +420,10 @@ Result<Json, std::string> lesson_publish(const Json& course, const Json& lesson,
         return fmt::format("lesson {}: could not name {} {}: {}", slug, run.string(), name.filename().string(),
                            error.message());
     }
-  auto published = course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, report, run_seconds});
   // A lesson recorded as frames (ffmpeg went away during the course) gave no video its name.
   if (published || report.find("frames_folder") != nullptr) return published;
+  if (older.replaced())
+    return fmt::format("{}; {}; the log is {}", published.error(), older.restore(), files.log_file.string());
   // The new video has taken its name: an older run's pictures and metadata would describe another one.
   std::vector<std::string> removed;
   for (const char* suffix : {".thumbnail.png", ".contact.png", ".metadata.json"}) {
@@ -370,19 +456,26 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   if (auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
     return std::move(written).error();
 
+  OlderLessonFiles older(folder, slug);
   LessonReading reading;
   auto ended = lesson_run_child(files, folder, headless, reading);
   if (!ended) return std::move(ended).error();
   const std::string log = files.log_file.string();
-  if (reading.stopped) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.stopped, log);
-  if (reading.ended) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.ended, log);
-  if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log);
+  // A child that failed after its video took the name (its run ended badly after the stop) leaves the
+  // older files as a publish that fails does.
+  const auto failed = [&](const std::string& reason) {
+    const std::string back = older.replaced() ? "; " + older.restore() : "";
+    return fmt::format("lesson {}: {}{}; the log is {}", slug, reason, back, log);
+  };
+  if (reading.stopped) return failed(*reading.stopped);
+  if (reading.ended) return failed(*reading.ended);
+  if (reading.failure) return failed(*reading.failure);
   if (ended->status != 0 || !reading.report) {
     const std::string reason = narrate_last_error_line(ended->stderr_text);
-    return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug,
-                       exit_status_text(ended->status), reason.empty() ? "" : ": " + unicode::echo_cut(reason), log);
+    return failed(fmt::format("the script did not finish ({}){}", exit_status_text(ended->status),
+                              reason.empty() ? "" : ": " + unicode::echo_cut(reason)));
   }
-  return lesson_publish(course, lesson, number, count, slug, folder, files, *reading.report, ended->seconds);
+  return lesson_publish(course, lesson, number, count, slug, folder, files, *reading.report, ended->seconds, older);
 }
 
 }  // namespace telvar::desktop
