@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "drawings/frame_marks.h"
+#include "drawings/geodesy/map_points.h"
 #include "figures/plot_kit.h"
 #include "drawings/projections/projection_figures.h"
 #include "formula/v.h"
@@ -124,11 +125,6 @@ double max_of(std::initializer_list<double> values) {
 double grid_floor(double v, double g) { return g * std::floor(v / g - 1e-9); }
 double grid_ceil(double v, double g) { return g * std::ceil(v / g + 1e-9); }
 
-// The longitude lon written within 180° of lon0: the plans that reach out from a central meridian take the
-// point on the meridian's side of the cut, so a point at -175° about 175° lies 10° east at 185°, not 350°
-// west (an extent over the cut drew every line twice, or across the cut).
-double near_meridian(double lon, double lon0) { return lon0 + std::remainder(lon - lon0, 360.0); }
-
 std::string with_number(std::string_view title, std::string_view number) {
   std::string out(title);
   if (const std::size_t at = out.find("{}"); at != std::string::npos) out.replace(at, 2, number);
@@ -169,7 +165,10 @@ std::optional<GraticulePlan> conic_plan(std::span<const SiValue> si, const PlanR
   if (!lat1 || !lat2 || !lat0 || !lon0) return std::nullopt;
   GraticulePlan plan = plan_of(row, std::string(row.title));
   plan.marked_parallels = {*lat1, *lat2};
-  lon = near_meridian(lon, *lon0);
+  // The plans that reach out from a central meridian take the point on the meridian's side of the cut,
+  // so a point at -175° about 175° lies 10° east at 185°, not 350° west (an extent over the cut drew every
+  // line twice, or across the cut).
+  lon = mfig_continuous_lon(lon, *lon0);
   // The cone is cut along the meridian opposite lon0: no line crosses it.
   set_extent(plan, 5 * std::floor(max_of({min_of({*lat1, *lat2, *lat0, lat}) - 5, -85}) / 5 - 1e-9),
              5 * std::ceil(min_of({max_of({*lat1, *lat2, lat}) + 10, 85}) / 5 + 1e-9),
@@ -246,7 +245,7 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lon0 = stated("lon0"), lat = stated("lat"), lon = stated("lon");
       if (!lon0 || !lat || !lon) return std::nullopt;
       plan = plan_of(*row, with_number(row->title, mfig_fmt_num(*lon0)));
-      const double east = near_meridian(*lon, *lon0);
+      const double east = mfig_continuous_lon(*lon, *lon0);
       // Parallels to 80°, or to the pole when the point lies beyond.
       set_extent(*plan, *lat >= 0 ? 0 : std::min(-80.0, grid_floor(*lat, 10)),
                  *lat >= 0 ? std::max(80.0, grid_ceil(*lat, 10)) : 0, grid_floor(min_of({*lon0 - 18, east - 6}), 6),
@@ -296,7 +295,7 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lat0 = stated("lat0"), lat = stated("lat"), lon0 = stated("lon0"), lon = stated("lon");
       if (!lat0 || !lat || !lon0 || !lon) return std::nullopt;
       plan = plan_of(*row, std::string(row->title));
-      const double east = near_meridian(*lon, *lon0);
+      const double east = mfig_continuous_lon(*lon, *lon0);
       set_extent(*plan, grid_floor(max_of({min_of({*lat0, *lat}) - 20, -90}), 10),
                  grid_ceil(min_of({max_of({*lat0, *lat}) + 20, 90}), 10),
                  grid_floor(min_of({*lon0 - 30, east - 10}), 10), grid_ceil(max_of({*lon0 + 30, east + 10}), 10));
@@ -328,7 +327,7 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       // the equator of the southern grid, where that forward gives another zone, hemisphere or nothing.
       const double cm = 6 * *zone - 183;
       const bool south = !hemisphere->empty() && (hemisphere->front() == 'S' || hemisphere->front() == 's');
-      const double east = near_meridian(*lon, cm);
+      const double east = mfig_continuous_lon(*lon, cm);
       plan = mfig_window_plan(row->procedure, row->parameters, *lat, east, 1, with_number(row->title, mfig_num6(*zone)));
       // The window round the point on the meridian's side of 180°, within the stated hemisphere's grid.
       set_extent(*plan, south ? plan->lat_lo : std::max(plan->lat_lo, 0.0), south ? std::min(plan->lat_hi, 0.0) : plan->lat_hi,
@@ -351,7 +350,7 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lon0 = stated("lon0");
       plan = conic_plan(answer.si, *row, *lat, *lon);
       if (plan && lon0) {
-        const double east = near_meridian(*lon, *lon0);
+        const double east = mfig_continuous_lon(*lon, *lon0);
         set_extent(*plan, grid_floor(std::max(*lat - 10, -84.0), 5), grid_ceil(std::min(*lat + 10, 84.0), 5),
                    std::max(grid_floor(east - 10, 5), *lon0 - 179.999), std::min(grid_ceil(east + 10, 5), *lon0 + 179.999));
       }
