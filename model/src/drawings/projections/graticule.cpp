@@ -278,9 +278,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   const Answer& answer = *ctx.answer;
   std::optional<double> mx, my, lat, lon;
   if (inverse) {
-    const bool utm = ctx.key == "orv_utm_inverse";
-    mx = engine_si_find(answer.si, utm ? "easting" : "x");
-    my = engine_si_find(answer.si, utm ? "northing" : "y");
+    mx = engine_si_find(answer.si, plan.x_stated);
+    my = engine_si_find(answer.si, plan.y_stated);
     lat = engine_answer_number(answer, "lat");
     lon = engine_answer_number(answer, "lon");
   } else {
@@ -355,8 +354,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     region_note = " (points outside the zone left out)";
   std::string marked;
   if (inverse)
-    marked = "Marked: the stated point " + std::string(ctx.key == "orv_utm_inverse" ? "easting" : "x") + " = " +
-             mfig_measure6(*mx) + " m, " + (ctx.key == "orv_utm_inverse" ? "northing" : "y") + " = " + mfig_measure6(*my) +
+    marked = "Marked: the stated point " + std::string(plan.x_stated) + " = " + mfig_measure6(*mx) + " m, " +
+             std::string(plan.y_stated) + " = " + mfig_measure6(*my) +
              " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
              ", where it falls among the lines.";
   else

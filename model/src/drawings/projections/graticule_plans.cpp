@@ -340,6 +340,8 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       plan->projected_with = "the model's transverse Mercator forward on the zone's central meridian " +
                              mfig_fmt_num(cm) + " (scale 0.9996, false easting 500 km, false northing " +
                              (south ? "10,000 km)" : "0)");
+      plan->x_stated = "easting";
+      plan->y_stated = "northing";
       plan->x_label = "easting [km]";
       plan->y_label = "northing [km]";
       break;
