@@ -212,10 +212,11 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     dlon_sum = dlon_sum + dlons.back();
   }
 
-  // The edges' terms and lengths.
+  // The edges' terms and lengths, and the sum of the terms' sizes.
   struct Ring {
     V terms = list_of();
     V lengths = list_of();
+    V sizes = 0.0;
   };
   // With `reversed`, the ring is walked backwards from its first vertex: each edge's line is solved from its
   // other end, so the terms round afresh (their sum is S, forwards −S).
@@ -232,6 +233,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
                                                      start_q, radians(dlon), fewer_points);
       r.lengths.method("append", length);
       r.terms.method("append", term);
+      r.sizes = r.sizes + abs(term);
       start_q = start_q + q_step;
     }
     return r;
@@ -243,14 +245,8 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
   // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
   // always had. The verdict is taken on the terms of fewer points.
-  const auto sizes_of = [](const Ring& r) {
-    V sizes = 0.0;
-    const std::int64_t edge_count = as_i64(len(r.terms));
-    for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(r.terms[V(k)]);
-    return sizes;
-  };
   const auto cancels = [&](const Ring& r, double factor) {
-    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < sizes_of(r);
+    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < r.sizes;
   };
   Ring edges;
   bool thin = true;
@@ -285,7 +281,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   double error = 0.0;
   if (thin) {
     const V backwards = fsum(ring(false, true).terms);
-    error = k_gap_to_error * std::fabs(to_f64(S - backwards)) + to_f64(sizes_of(edges)) * k_term_error;
+    error = k_gap_to_error * std::fabs(to_f64(S - backwards)) + to_f64(edges.sizes) * k_term_error;
   }
   const std::optional<double> area = orv_round_to_settled_digits(to_f64(abs(S)), error);
   if (!area)
