@@ -699,6 +699,75 @@ bool answer_moves_within_extent(FigBudget& budget, const FigPlanState& plan, con
   return false;
 }
 
+// What the exploration of a sweep found: the samples, those cut as too long, and how the axis reads.
+struct Explored {
+  std::vector<FigCurveSample> records;
+  std::vector<double> too_long;
+  std::size_t data_count = 0;  // samples with data
+  bool log_axis = false;
+  bool narrow = false;  // only the stretch round the user's value is drawn
+};
+
+// Solves the sweep: stepping out from the user's value, or sampling its range (narrowed where the
+// output changes over far smaller steps than the range shows), refined and closed on jumps for a number,
+// carried on to the ends for a whole number. Nothing when the narrowing finds no stretch.
+std::optional<Explored> explore(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
+                                std::size_t count) {
+  const bool discrete = sweep.whole_number;
+  Explorer ex{budget, plan, sweep, {}, {}, {}};
+  Explored out;
+  out.log_axis = sweep.positive;
+  if (sweep.step_out) {
+    ex.step_out(count);
+  } else {
+    const std::size_t n = std::max<std::size_t>(count, 3);
+    std::vector<double> samples = fig_sweep_samples(sweep, n);
+    if (!discrete && !sweep.step && !sweep.allowed_values) {
+      const std::pair<double, double> range = fig_sweep_range(sweep);
+      if (const auto window = ex.narrowed(samples, n, range, sweep.positive && range.first > 0.0)) {
+        if (std::isnan(window->first)) return std::nullopt;
+        samples = fig_sweep_samples_between(sweep, n, window->first, window->second);
+        out.log_axis = false;
+        out.narrow = true;
+      }
+    }
+    ex.sample_pass(samples);
+    if (!discrete && !sweep.allowed_values) {
+      ex.refine();
+      ex.close_on_jumps();
+    } else if (sweep.whole_number && !sweep.allowed_values) {
+      const auto [low, high] = fig_sweep_range(sweep);
+      ex.extend_whole(low, high, samples);
+    }
+  }
+  out.data_count = ex.with_data();
+  out.records = std::move(ex.records);
+  out.too_long = std::move(ex.too_long);
+  return out;
+}
+
+// The samples with data as the chart draws them: the answered span widened to the user's value, the
+// samples within it, the watched outputs' lines and the shades.
+struct CurveLayout {
+  double span_low = 0.0, span_high = 0.0;
+  std::vector<const FigCurveSample*> drawn;
+  std::vector<FigLineSeries> series;
+  std::vector<FigBandEntry> bands;
+};
+
+CurveLayout lay_out_curve(const FigPlanState& plan, const SweepInput& sweep, const std::vector<FigCurveSample>& records,
+                          double data_low, double data_high, bool flat, bool shading) {
+  CurveLayout l;
+  l.span_low = std::min(data_low, sweep.value);
+  l.span_high = std::max(data_high, sweep.value);
+  for (const FigCurveSample& r : records)
+    if (r.x >= l.span_low && r.x <= l.span_high) l.drawn.push_back(&r);
+  if (!flat) l.series = watched_series(plan, sweep, l.drawn);
+  if (shading)
+    for (const FigCurveSample* r : l.drawn) l.bands.push_back({r->x, r->shade});
+  return l;
+}
+
 }  // namespace
 
 std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& given,
@@ -711,61 +780,29 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   const bool discrete = sweep.whole_number;
   const double x = sweep.value;
 
-  Explorer ex{budget, plan, sweep, {}, {}, {}};
-  bool log_axis = sweep.positive;
-  bool narrow = false;
-  if (sweep.step_out) {
-    ex.step_out(count);
-  } else {
-    const std::size_t n = std::max<std::size_t>(count, 3);
-    std::vector<double> samples = fig_sweep_samples(sweep, n);
-    if (!discrete && !sweep.step && !sweep.allowed_values) {
-      const std::pair<double, double> range = fig_sweep_range(sweep);
-      if (const auto window = ex.narrowed(samples, n, range, sweep.positive && range.first > 0.0)) {
-        if (std::isnan(window->first)) return std::nullopt;
-        samples = fig_sweep_samples_between(sweep, n, window->first, window->second);
-        log_axis = false;
-        narrow = true;
-      }
-    }
-    ex.sample_pass(samples);
-    if (!discrete && !sweep.allowed_values) {
-      ex.refine();
-      ex.close_on_jumps();
-    } else if (sweep.whole_number && !sweep.allowed_values) {
-      const auto [low, high] = fig_sweep_range(sweep);
-      ex.extend_whole(low, high, samples);
-    }
-  }
-  const std::size_t data_count = ex.with_data();
+  // Read: the answers over the sweep.
+  std::optional<Explored> explored = explore(budget, plan, sweep, count);
+  if (!explored) return std::nullopt;
+  std::vector<FigCurveSample>& records = explored->records;
+  const std::size_t data_count = explored->data_count;
   if (data_count < (discrete ? 2u : 3u)) return std::nullopt;
   // Too few samples to test a line between them (a straight line through three points hides what the
   // output does between them): each is drawn as its point.
   if (!discrete && data_count < k_line_samples_min)
-    for (FigCurveSample& r : ex.records) r.break_before = true;
-  const std::vector<FigCurveSample>& records = ex.records;
+    for (FigCurveSample& r : records) r.break_before = true;
 
+  // Lay out: the shades, the span and the lines.
   const std::vector<std::string> shades = distinct_shades(records);
   const bool shading = shades.size() >= 2 && shades.size() <= k_shades_max;
   const bool flat = values_flat(records);
   if (flat && !shading) return std::nullopt;
-
   const auto [data_low, data_high] = answered_span(records);
-  const double span_low = std::min(data_low, x);
-  const double span_high = std::max(data_high, x);
-  std::vector<const FigCurveSample*> drawn;
-  for (const FigCurveSample& r : records)
-    if (r.x >= span_low && r.x <= span_high) drawn.push_back(&r);
-
-  const std::vector<FigLineSeries> series = flat ? std::vector<FigLineSeries>{} : watched_series(plan, sweep, drawn);
-
-  std::vector<FigBandEntry> bands;
-  if (shading)
-    for (const FigCurveSample* r : drawn) bands.push_back({r->x, r->shade});
+  const CurveLayout layout = lay_out_curve(plan, sweep, records, data_low, data_high, flat, shading);
+  const double span_low = layout.span_low, span_high = layout.span_high;
 
   std::optional<double> user_y;
   if (!sweep.watched.empty()) user_y = fig_value_number(plan.values, sweep.watched.front());
-  const std::string y_label = y_axis_label(plan, sweep, series.size());
+  const std::string y_label = y_axis_label(plan, sweep, layout.series.size());
   const std::string name = fig_sweep_reader_name(sweep);
   const int digits = reading_digits(span_low, span_high);
   std::optional<FigPoint> mark;
@@ -780,9 +817,10 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  " at " + name + " = " + (given_x = explain_given_number_text(x, static_cast<unsigned>(digits)));
   }
 
+  // Draw: the chart, the title and the caption.
   FigSketch sketch;
-  sketch.body = fig_line_chart(series, bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
-                               mark_label, plan.headline, {.discrete = discrete, .logarithmic = log_axis});
+  sketch.body = fig_line_chart(layout.series, layout.bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
+                               mark_label, plan.headline, {.discrete = discrete, .logarithmic = explored->log_axis});
 
   const std::string subject = curve_subject(plan, sweep, flat);
   sketch.title = fig_capitalize(fig_title_part(fig_label_before_paren(subject))) + " as " +
@@ -795,8 +833,8 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
             " to " + input_text(data_high) + units +
             ", every other input as you entered it (" + std::to_string(data_count) + " solutions).";
-  caption += left_out_note(drawn, ex.too_long, span_low, span_high);
-  if (narrow)
+  caption += left_out_note(layout.drawn, explored->too_long, span_low, span_high);
+  if (explored->narrow)
     caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";
   if (mark)

@@ -237,47 +237,77 @@ FigPlanState fig_plan_state(const Model& model, std::string_view key, const Answ
   return plan;
 }
 
-std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::span<const NamedInput> inputs,
-                             const std::optional<std::string>& target, std::optional<std::uint64_t> budget_cap,
-                             std::optional<double> ms, std::optional<AnswerMemoHit> memo, bool clock) {
-  FigBudget budget = fig_budget_new(model, key, target, budget_cap, ms, clock);
+namespace {
 
-  std::optional<Answer> answer;
-  if (memo && memo->answer.outcome == Outcome::Solved) {
-    budget.reference_work = std::max(memo->work, k_fig_reference_work_min);
-    answer = std::move(memo->answer);
-  } else {
-    answer = fig_budget_solve(budget, inputs);
-    if (!answer) return {};
-  }
+// The points of a further curve out of the `left` solves: three fifths of them, at least 9 (fewer when
+// fewer are left) and at most 29, for later curves share the canvas's attention with the first; none
+// under 5, too few to show a shape.
+constexpr std::uint64_t k_further_curve_share_of_five = 3;
+constexpr std::uint64_t k_further_curve_least = 9;
+constexpr std::uint64_t k_further_curve_most = 29;
+constexpr std::uint64_t k_further_curve_min = 5;
+// Further curves over the inputs after the first drawn one: at most this many tries.
+constexpr std::size_t k_further_curve_tries = 2;
+// Of the optional figures (graph, points, roots, series, matrix, bars), the first this many that exist.
+constexpr std::size_t k_optional_figures_kept = 2;
 
-  const FigPlanState plan = fig_plan_state(model, key, *answer, inputs);
-  if (plan.values.empty()) return {};
-  const std::string hyphen_key = fig_hyphen_key(key);
+std::uint64_t further_curve_points(std::uint64_t left) {
+  return std::max<std::uint64_t>(left * k_further_curve_share_of_five / 5, std::min<std::uint64_t>(left, k_further_curve_least));
+}
 
-  std::vector<Figure> model_figures;
-  if (model.figure_dispatcher) {
-    FigureContext context{&model, key, inputs, &*answer, target, 0, 400};
-    model_figures = fig_keep_model_figures(model.figure_dispatcher(context));
-  }
-  // The clock counts the engine's own figures only.
-  budget.start = std::chrono::steady_clock::now();
-
-  const std::string sentence = fig_input_list_text(inputs);
+// The engine's figures as they are built, each with the inputs' sentence.
+struct EngineFigures {
+  std::string sentence;
+  std::string hyphen_key;
   std::vector<Figure> figures;
-  auto push = [&](std::string_view kind, std::optional<FigSketch> sketch) {
+  void push(std::string_view kind, std::optional<FigSketch> sketch) {
     fig_push(sentence, hyphen_key, figures, kind, std::move(sketch));
-  };
-  auto curve_kind = [](const SweepInput& sweep) { return sweep.entry ? "sensitivity" : "curve"; };
-  // Powers as a reader writes them (m², not the program's m^2) in every text a figure shows.
-  auto finish = [&] {
-    std::vector<Figure> out = std::move(model_figures);
-    for (Figure& f : figures) out.push_back(std::move(f));
-    for (Figure& f : out)
-      for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = unicode::raise_powers(*text);
-    return out;
-  };
+  }
+};
 
+const char* curve_kind(const SweepInput& sweep) { return sweep.entry ? "sensitivity" : "curve"; }
+
+// The optional figures, all built before any is pushed; the first k_optional_figures_kept that exist
+// are kept.
+void push_optional_figures(EngineFigures& out, FigBudget& budget, const FigPlanState& plan,
+                           const std::vector<SweepInput>& sweeps) {
+  std::pair<const char*, std::optional<FigSketch>> optional_figures[] = {
+      {"graph", fig_build_graph(plan)},
+      {"points", fig_build_points(plan)},
+      {"complex", fig_plan_complex_roots(budget, plan, sweeps.empty() ? nullptr : &sweeps.front())},
+      {"series", fig_build_series(plan)},
+      {"matrix", fig_build_matrix(plan)},
+      {"bars", fig_build_value_bars(plan, 2)},
+      {"series", fig_letter_shift_bars(plan)},
+  };
+  std::size_t pushed = 0;
+  for (auto& [kind, sketch] : optional_figures) {
+    if (pushed == k_optional_figures_kept) break;
+    if (!sketch) continue;
+    out.push(kind, std::move(sketch));
+    ++pushed;
+  }
+}
+
+// Further curves over the inputs after the first drawn curve, while few figures are there: the first
+// that draws ends the tries.
+void push_further_curves(EngineFigures& out, FigBudget& budget, const FigPlanState& plan,
+                         const std::vector<SweepInput>& sweeps, std::size_t from) {
+  for (std::size_t i = from; i < sweeps.size() && i < from + k_further_curve_tries && out.figures.size() <= 2; ++i) {
+    const std::uint64_t count = further_curve_points(fig_budget_remaining(budget));
+    std::optional<FigSketch> curve;
+    if (count >= k_further_curve_min)
+      curve = fig_build_curve(budget, plan, sweeps[i], std::min<std::uint64_t>(count, k_further_curve_most));
+    const bool drawn = curve.has_value();
+    out.push(curve_kind(sweeps[i]), std::move(curve));
+    if (drawn) break;
+  }
+}
+
+// The engine's own figures in their order: the first curve, choice bars, truth tables and Punnett
+// squares, two optional figures, the decision grid, further curves; then, while few are there, the
+// prefix series and the bars that fall back on the answer.
+void build_engine_figures(EngineFigures& out, FigBudget& budget, const FigPlanState& plan, bool model_drew) {
   std::vector<SweepInput> sweeps = fig_rank_sweep_inputs(plan, budget);
 
   // The first curve, over the input that moves the answer most.
@@ -288,67 +318,73 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
     std::optional<FigSketch> curve =
         fig_build_curve(budget, plan, sweeps.front(), first_curve_points(fig_budget_remaining(budget)));
     first_curve = curve.has_value();
-    push(curve_kind(sweeps.front()), std::move(curve));
+    out.push(curve_kind(sweeps.front()), std::move(curve));
   }
 
-  if (!plan.references.empty()) push("bars", fig_choice_bars(plan, budget));
-  push("truth", fig_build_truth(budget, plan));
+  if (!plan.references.empty()) out.push("bars", fig_choice_bars(plan, budget));
+  out.push("truth", fig_build_truth(budget, plan));
   for (std::optional<FigSketch>& sketch : fig_build_punnett(budget, plan)) {
     if (!sketch) break;
-    push("punnett", std::move(sketch));
+    out.push("punnett", std::move(sketch));
   }
-
-  // Seven optional figures, all built before any is pushed; the first two that exist are kept.
-  {
-    std::pair<const char*, std::optional<FigSketch>> optional_figures[] = {
-        {"graph", fig_build_graph(plan)},
-        {"points", fig_build_points(plan)},
-        {"complex", fig_plan_complex_roots(budget, plan, sweeps.empty() ? nullptr : &sweeps.front())},
-        {"series", fig_build_series(plan)},
-        {"matrix", fig_build_matrix(plan)},
-        {"bars", fig_build_value_bars(plan, 2)},
-        {"series", fig_letter_shift_bars(plan)},
-    };
-    std::size_t pushed = 0;
-    for (auto& [kind, sketch] : optional_figures) {
-      if (pushed == 2) break;
-      if (!sketch) continue;
-      push(kind, std::move(sketch));
-      ++pushed;
-    }
-  }
+  push_optional_figures(out, budget, plan, sweeps);
 
   // The decision grid over the first two inputs, when the first has a text answer to shade by.
   if (sweeps.size() >= 2) {
     const SweepInput& a = sweeps[0];
     const SweepInput& b = sweeps[1];
     if (a.text_output && !a.entry && !b.entry && !a.text && !b.text)
-      push("decision", fig_build_grid2(budget, plan, a, b));
+      out.push("decision", fig_build_grid2(budget, plan, a, b));
   }
 
-  // Further curves over the next inputs, while few figures are there.
   const std::size_t s = first_curve ? 1 : 0;
   if (sweeps.size() > s) {
-    if (figures.size() >= 3) return finish();
-    for (std::size_t i = s; i < sweeps.size() && i < s + 2 && figures.size() <= 2; ++i) {
-      const std::uint64_t n = fig_budget_remaining(budget);
-      const std::uint64_t count = std::max<std::uint64_t>(n * 3 / 5, std::min<std::uint64_t>(n, 9));
-      std::optional<FigSketch> curve;
-      if (count >= 5) curve = fig_build_curve(budget, plan, sweeps[i], std::min<std::uint64_t>(count, 29));
-      const bool drawn = curve.has_value();
-      push(curve_kind(sweeps[i]), std::move(curve));
-      if (drawn) break;
-    }
+    if (out.figures.size() >= 3) return;
+    push_further_curves(out, budget, plan, sweeps, s);
   }
-  if (figures.size() >= 2) return finish();
+  if (out.figures.size() >= 2) return;
 
   if (!plan.references.empty() && !plan.references.front().index)
-    push("series", fig_build_prefix_series(budget, plan));
+    out.push("series", fig_build_prefix_series(budget, plan));
+  if (out.figures.size() < 2) out.push("bars", fig_build_answer_bars(plan, 2));
+  if (out.figures.empty() && !model_drew) out.push("bars", fig_build_value_bars(plan, 1));
+  if (out.figures.empty()) out.push("bars", fig_build_answer_bars(plan, 1));
+}
 
-  if (figures.size() < 2) push("bars", fig_build_answer_bars(plan, 2));
-  if (figures.empty() && model_figures.empty()) push("bars", fig_build_value_bars(plan, 1));
-  if (figures.empty()) push("bars", fig_build_answer_bars(plan, 1));
-  return finish();
+}  // namespace
+
+std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::span<const NamedInput> inputs,
+                             const std::optional<std::string>& target, std::optional<std::uint64_t> budget_cap,
+                             std::optional<double> ms, std::optional<AnswerMemoHit> memo, bool clock) {
+  // Read: the answer (the memo's when it holds one), then what the plan draws from.
+  FigBudget budget = fig_budget_new(model, key, target, budget_cap, ms, clock);
+  std::optional<Answer> answer;
+  if (memo && memo->answer.outcome == Outcome::Solved) {
+    budget.reference_work = std::max(memo->work, k_fig_reference_work_min);
+    answer = std::move(memo->answer);
+  } else {
+    answer = fig_budget_solve(budget, inputs);
+    if (!answer) return {};
+  }
+  const FigPlanState plan = fig_plan_state(model, key, *answer, inputs);
+  if (plan.values.empty()) return {};
+
+  // The model's own figures first, then the engine's.
+  std::vector<Figure> out;
+  if (model.figure_dispatcher) {
+    FigureContext context{&model, key, inputs, &*answer, target, 0, 400};
+    out = fig_keep_model_figures(model.figure_dispatcher(context));
+  }
+  // The clock counts the engine's own figures only.
+  budget.start = std::chrono::steady_clock::now();
+  EngineFigures engine{fig_input_list_text(inputs), fig_hyphen_key(key), {}};
+  build_engine_figures(engine, budget, plan, !out.empty());
+
+  // Powers as a reader writes them (m², not the program's m^2) in every text a figure shows.
+  for (Figure& f : engine.figures) out.push_back(std::move(f));
+  for (Figure& f : out)
+    for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = unicode::raise_powers(*text);
+  return out;
 }
 
 }  // namespace telvar

@@ -140,50 +140,63 @@ std::optional<FigSketch> assignment_mode(FigBudget& budget, const FigPlanState& 
   return sketch;
 }
 
-std::optional<FigSketch> formula_mode(FigBudget& budget, const FigPlanState& plan,
-                                      const std::vector<TextInput>& texts) {
-  const FigValue* o = nullptr;
+// The output the table shows: the primary one when it is a boolean, else the first boolean.
+const FigValue* boolean_output(const FigPlanState& plan) {
   for (const FigValue& v : plan.values)
     if (v.name == plan.primary_name) {
-      if (v.value.is_bool()) o = &v;
+      if (v.value.is_bool()) return &v;
       break;
     }
-  if (!o)
-    for (const FigValue& v : plan.values)
-      if (v.value.is_bool()) {
-        o = &v;
-        break;
-      }
-  if (!o) return std::nullopt;
-  const std::string label = fig_value_label_or_name(plan.values, o->name);
+  for (const FigValue& v : plan.values)
+    if (v.value.is_bool()) return &v;
+  return nullptr;
+}
 
+// The text inputs that read as formulas, up to k_formula_inputs_max of them, and their variables sorted
+// and each once.
+std::vector<FormulaInput> read_formulas(const std::vector<TextInput>& texts) {
   std::vector<FormulaInput> formulas;
   for (const TextInput& t : texts) {
     if (formulas.size() == k_formula_inputs_max) break;
     if (std::optional<FigTruthFormula> f = fig_truth_parse_formula(t.text))
       formulas.push_back({t.name, t.text, std::move(f->occurrences)});
   }
-  if (formulas.empty()) return std::nullopt;
+  return formulas;
+}
+
+std::vector<std::string> formula_variables(std::span<const FormulaInput> formulas) {
   std::vector<std::string> variables;
   for (const FormulaInput& f : formulas)
     for (const FigTruthOccurrence& o : f.occurrences) variables.push_back(o.name);
   std::sort(variables.begin(), variables.end());
   variables.erase(std::unique(variables.begin(), variables.end()), variables.end());
-  if (variables.size() > k_variables_max) return std::nullopt;
-  const std::size_t n = variables.size(), rows = std::size_t{1} << n;
-  if (fig_budget_remaining(budget) < rows + 1) return std::nullopt;
+  return variables;
+}
 
+// The columns of the table, each solved per row: a formula's truth (whether the answer with its
+// variables set equals the answer with it set true) for each formula whose falsity changes the answer,
+// and the output itself unless one formula alone says it all.
+struct FormulaColumns {
+  std::vector<FigBarSeries> columns;
+  std::vector<std::string> kept_names;
+};
+
+std::optional<FormulaColumns> solve_formula_columns(FigBudget& budget, const FigPlanState& plan,
+                                                    std::span<const FormulaInput> formulas,
+                                                    std::span<const std::string> variables, const FigValue& o) {
+  const std::size_t rows = std::size_t{1} << variables.size();
   auto all_set = [&](std::string_view text) {
     std::vector<NamedInput> inputs(plan.request_inputs.begin(), plan.request_inputs.end());
     for (const FormulaInput& f : formulas) inputs = fig_inputs_with_text(inputs, f.name, text);
     return inputs;
   };
+  // The model's words for true and false: 1 and 0, else true and false.
   std::string t = "1", fl = "0";
-  std::optional<double> b = solve_o(budget, all_set("1"), o->name);
+  std::optional<double> b = solve_o(budget, all_set("1"), o.name);
   if (!b) {
     t = "true";
     fl = "false";
-    b = solve_o(budget, all_set("true"), o->name);
+    b = solve_o(budget, all_set("true"), o.name);
   }
   if (!b) return std::nullopt;
   const std::vector<NamedInput> base = all_set(t);
@@ -192,40 +205,40 @@ std::optional<FigSketch> formula_mode(FigBudget& budget, const FigPlanState& pla
   for (const FormulaInput& f : formulas) {
     const std::uint64_t left = fig_budget_remaining(budget);
     if ((left == 0 ? 0 : left - 1) < (kept.size() + 2) * rows) continue;
-    const std::optional<double> falsity = solve_o(budget, fig_inputs_with_text(base, f.name, fl), o->name);
+    const std::optional<double> falsity = solve_o(budget, fig_inputs_with_text(base, f.name, fl), o.name);
     if (falsity && *falsity != *b) kept.push_back(&f);
   }
 
-  std::vector<FigBarSeries> columns;
+  FormulaColumns out;
   for (const FormulaInput* f : kept) {
     FigBarSeries column{f->name, {}};
     for (std::size_t r = 0; r < rows; ++r) {
       const std::optional<double> v =
-          solve_o(budget, fig_inputs_with_text(base, f->name, substituted(*f, variables, r, t, fl)), o->name);
+          solve_o(budget, fig_inputs_with_text(base, f->name, substituted(*f, variables, r, t, fl)), o.name);
       column.values.push_back(v ? std::optional<double>(*v == *b ? 1.0 : 0.0) : std::nullopt);
     }
-    columns.push_back(std::move(column));
+    out.columns.push_back(std::move(column));
+    out.kept_names.push_back(f->name);
   }
   if (!(formulas.size() == 1 && kept.size() == 1)) {
-    FigBarSeries column{o->name, {}};
+    FigBarSeries column{o.name, {}};
     for (std::size_t r = 0; r < rows; ++r) {
       std::vector<NamedInput> inputs(plan.request_inputs.begin(), plan.request_inputs.end());
       for (const FormulaInput& f : formulas)
         inputs = fig_inputs_with_text(inputs, f.name, substituted(f, variables, r, t, fl));
-      column.values.push_back(solve_o(budget, inputs, o->name));
+      column.values.push_back(solve_o(budget, inputs, o.name));
     }
-    columns.push_back(std::move(column));
+    out.columns.push_back(std::move(column));
   }
-  const bool drawable = std::any_of(columns.begin(), columns.end(), [](const FigBarSeries& c) {
-    return std::count_if(c.values.begin(), c.values.end(), [](const auto& v) { return v.has_value(); }) >= 2;
-  });
-  if (!drawable) return std::nullopt;
+  return out;
+}
 
-  // The ring: an answer object that assigns the variables.
-  std::optional<std::size_t> ring;
-  std::string ring_name;
+// The ringed row: the first answer object that assigns the variables (booleans or numbers), as its row
+// and its name.
+std::optional<std::pair<std::size_t, std::string>> ringed_row(const FigPlanState& plan,
+                                                               std::span<const std::string> variables) {
   for (const FigValue& v : plan.values) {
-    if (!v.value.is_object() || v.value.size() < 1 || v.value.size() > n) continue;
+    if (!v.value.is_object() || v.value.size() < 1 || v.value.size() > variables.size()) continue;
     bool fits = true;
     for (const auto& [key, member] : v.value.pairs())
       fits = fits && std::find(variables.begin(), variables.end(), key) != variables.end() &&
@@ -236,42 +249,70 @@ std::optional<FigSketch> formula_mode(FigBudget& budget, const FigPlanState& pla
       const Json* member = v.value.find(name);
       row = row << 1 | (member && truth_number(*member).value_or(0) != 0 ? 1 : 0);
     }
-    ring = row;
-    ring_name = v.name;
-    break;
+    return std::pair{row, v.name};
   }
+  return std::nullopt;
+}
 
-  std::size_t trues = 0;
-  for (const std::optional<double>& v : columns.back().values) trues += v && *v != 0;
-  std::vector<std::string> names;
-  for (const FormulaInput& f : formulas) names.push_back(f.name);
-  std::vector<std::string> kept_names;
-  for (const FormulaInput* f : kept) kept_names.push_back(f->name);
+std::string formula_caption(std::span<const std::string> names, std::span<const std::string> variables,
+                            const FormulaColumns& solved, const FigValue& o, const std::string& label,
+                            const std::optional<std::pair<std::size_t, std::string>>& ring) {
+  const std::size_t n = variables.size(), rows = std::size_t{1} << n;
   const bool grid = n > 4;
-
-  FigSketch sketch;
-  sketch.title = "Truth table of " + fig_title_part(fig_join(names, " and ")) + " over " +
-                 fig_title_part(fig_join(variables, ", "));
-  sketch.body = body_of(variables, columns, ring.has_value(), ring.value_or(0), plan.headline);
-  sketch.caption = "Every assignment of true (1) and false (0) to " + fig_join(variables, ", ") + " (" +
-                   std::to_string(rows) + " " + (grid ? "cells, ordered as a Karnaugh map" : "rows") +
-                   "), each computed with the variables of " + fig_join(names, " and ") +
-                   " replaced by those values. ";
-  if (kept_names.size() == 1 && columns.back().name != o->name) {
-    sketch.caption += "Column " + kept_names.front() + ": the formula's value in that row; " + std::to_string(trues) +
-                      " of " + std::to_string(rows) + " rows make it true.";
+  std::size_t trues = 0;
+  for (const std::optional<double>& v : solved.columns.back().values) trues += v && *v != 0;
+  const std::vector<std::string>& kept_names = solved.kept_names;
+  std::string caption = "Every assignment of true (1) and false (0) to " + fig_join(variables, ", ") + " (" +
+                        std::to_string(rows) + " " + (grid ? "cells, ordered as a Karnaugh map" : "rows") +
+                        "), each computed with the variables of " + fig_join(names, " and ") +
+                        " replaced by those values. ";
+  if (kept_names.size() == 1 && solved.columns.back().name != o.name) {
+    caption += "Column " + kept_names.front() + ": the formula's value in that row; " + std::to_string(trues) +
+               " of " + std::to_string(rows) + " rows make it true.";
   } else {
     if (!grid && !kept_names.empty())
-      sketch.caption += "Columns " + fig_join(kept_names, ", ") + ": each formula's value in that row; ";
-    sketch.caption += "column " + o->name + " (" + fig_label_mid_sentence(label) +
-                      "): the answer for that row's values alone; " + std::to_string(trues) + " of " +
-                      std::to_string(rows) + " rows give true.";
+      caption += "Columns " + fig_join(kept_names, ", ") + ": each formula's value in that row; ";
+    caption += "column " + o.name + " (" + fig_label_mid_sentence(label) + "): the answer for that row's values alone; " +
+               std::to_string(trues) + " of " + std::to_string(rows) + " rows give true.";
   }
   if (ring) {
     std::vector<std::string> items;
-    for (std::size_t i = 0; i < n; ++i) items.push_back(variables[i] + " = " + (bit(*ring, n, i) ? "1" : "0"));
-    sketch.caption += " Ringed: " + ring_name + " (" + fig_join(items, ", ") + ").";
+    for (std::size_t i = 0; i < n; ++i) items.push_back(variables[i] + " = " + (bit(ring->first, n, i) ? "1" : "0"));
+    caption += " Ringed: " + ring->second + " (" + fig_join(items, ", ") + ").";
   }
+  return caption;
+}
+
+std::optional<FigSketch> formula_mode(FigBudget& budget, const FigPlanState& plan,
+                                      const std::vector<TextInput>& texts) {
+  // Read: the boolean output, the formulas and their variables; nothing unless every row can be solved.
+  const FigValue* o = boolean_output(plan);
+  if (!o) return std::nullopt;
+  const std::string label = fig_value_label_or_name(plan.values, o->name);
+  const std::vector<FormulaInput> formulas = read_formulas(texts);
+  if (formulas.empty()) return std::nullopt;
+  const std::vector<std::string> variables = formula_variables(formulas);
+  if (variables.size() > k_variables_max) return std::nullopt;
+  const std::size_t rows = std::size_t{1} << variables.size();
+  if (fig_budget_remaining(budget) < rows + 1) return std::nullopt;
+
+  // Solve the columns; a table needs one with two values.
+  const std::optional<FormulaColumns> solved = solve_formula_columns(budget, plan, formulas, variables, *o);
+  if (!solved) return std::nullopt;
+  const bool drawable = std::any_of(solved->columns.begin(), solved->columns.end(), [](const FigBarSeries& c) {
+    return std::count_if(c.values.begin(), c.values.end(), [](const auto& v) { return v.has_value(); }) >= 2;
+  });
+  if (!drawable) return std::nullopt;
+
+  // Draw.
+  const std::optional<std::pair<std::size_t, std::string>> ring = ringed_row(plan, variables);
+  std::vector<std::string> names;
+  for (const FormulaInput& f : formulas) names.push_back(f.name);
+  FigSketch sketch;
+  sketch.title = "Truth table of " + fig_title_part(fig_join(names, " and ")) + " over " +
+                 fig_title_part(fig_join(variables, ", "));
+  sketch.body = body_of(variables, solved->columns, ring.has_value(), ring ? ring->first : 0, plan.headline);
+  sketch.caption = formula_caption(names, variables, *solved, *o, label, ring);
   return sketch;
 }
 

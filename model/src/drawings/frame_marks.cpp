@@ -53,14 +53,23 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 
 namespace {
 
+// Pixels of air kept between two texts side by side, that they do not read as one.
+constexpr double k_text_air = 3;
+
+// Whether two boxes (left, top, right, bottom) overlap once `air_x` and `air_y` pixels are added round the
+// first; boxes that only touch do not.
+bool boxes_overlap(const std::array<double, 4>& a, const std::array<double, 4>& b, double air_x = 0,
+                   double air_y = 0) {
+  return a[0] - air_x < b[2] && b[0] < a[2] + air_x && a[1] - air_y < b[3] && b[1] < a[3] + air_y;
+}
+
 // Whether a text's box covers another dot of the frame or lies as near one as to its own mark at the pixel
 // (px, py): a reader pairs a text with the dot nearest to it.
 bool nearer_another_dot(const PlotFrame& frame, const std::array<double, 4>& box, double px, double py) {
   const double own = fig_box_gap(box, px, py);
   return std::any_of(frame.dots.begin(), frame.dots.end(), [&](const auto& d) {
     const double cx = (d[0] + d[2]) / 2, cy = (d[1] + d[3]) / 2;
-    const bool over = box[0] < d[2] && d[0] < box[2] && box[1] < d[3] && d[1] < box[3];
-    return std::hypot(cx - px, cy - py) > 1 && (over || fig_box_gap(box, cx, cy) <= own + 0.01);
+    return std::hypot(cx - px, cy - py) > 1 && (boxes_overlap(box, d) || fig_box_gap(box, cx, cy) <= own + 0.01);
   });
 }
 
@@ -123,11 +132,9 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     // other (the place farther out was sought above).
     const std::array<double, 4> box = mfig_text_box(asked, text, font);
     // Nor on a kept mark: a text over another point reads as that point's.
-    const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
+    const auto on = [&](const auto& b) { return boxes_overlap(box, b); };
     // Nor run into another text: a few pixels of air keep two texts from reading as one.
-    const auto beside = [&](const auto& b) {
-      return box[0] - 3 < b[2] && b[0] < box[2] + 3 && box[1] < b[3] && b[1] < box[3];
-    };
+    const auto beside = [&](const auto& b) { return boxes_overlap(box, b, k_text_air); };
     const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
                          std::any_of(frame.marks.begin(), frame.marks.end(), on) ||
                          nearer_another_dot(frame, box, mark_x, mark_y);
@@ -201,9 +208,7 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
   // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
-  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
-    return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
-  };
+  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) { return boxes_overlap(a, b, 2, 2); };
   // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
   const std::array<double, 4> room{px - reach - w - 4, py - reach - font.size - 4, px + reach + w + 4,
                                    py + reach + font.size + 4};
@@ -219,7 +224,7 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
         box[3] > k_plot_frame.bottom ||
         std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
         std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
-                    [&](const auto& b) { return near(box, b) || (box[0] - 3 < b[2] && b[0] < box[2] + 3 && box[1] < b[3] && b[1] < box[3]); }) ||
+                    [&](const auto& b) { return near(box, b) || boxes_overlap(box, b, k_text_air); }) ||
         std::any_of(strokes.begin(), strokes.end(),
                     [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
       continue;

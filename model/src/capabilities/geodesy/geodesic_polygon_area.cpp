@@ -179,22 +179,11 @@ bool looks_thin(const V& lats, const std::vector<V>& dlons) {
   return std::fabs(sum) * (4 * k_fewer_points_cancellation) < sizes;
 }
 
-}  // namespace
-
-// --- Area by Green's theorem ---
-
-V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellipsoid) {
-  const V E = orv_ellipsoid(ellipsoid);
-  check_ring(lats, lons);
-
+// Each edge checked once, before either pass of the rule: its longitude step (degrees) kept for both. The
+// wrapped steps of a ring add up to a whole number of turns: none unless it goes round a pole.
+std::vector<V> edge_steps(const V& lats, const V& lons) {
   const V n = len(lats);
-  const V a2 = pow(E["a"], 2);
-  const V q_c = orv_authalic_q(E, radians(lats[0]));
-  const V f = E["f"];
-  const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
   const std::int64_t count = as_i64(n);
-
-  // Each edge checked once, before either pass of the rule: its longitude step (degrees) kept for both.
   std::vector<V> dlons;
   V dlon_sum = 0.0;
   for (std::int64_t k = 0; k < count; ++k) {
@@ -211,15 +200,30 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     dlons.push_back(orv_wrap_longitude(lons[j] - lons[i]));
     dlon_sum = dlon_sum + dlons.back();
   }
+  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
+  return dlons;
+}
 
-  // The edges' terms and lengths.
-  struct Ring {
-    V terms = list_of();
-    V lengths = list_of();
-  };
+// The edges' terms and lengths, and the sum of the terms' sizes.
+struct Ring {
+  V terms = list_of();
+  V lengths = list_of();
+  V sizes = 0.0;
+};
+
+// Walks the ring edge by edge, with the rule of fewer points or of 16.
+struct RingWalk {
+  const V& E;
+  const std::optional<FloatEllipsoid>& float_E;
+  const V& lats;
+  const V& lons;
+  const std::vector<V>& dlons;
+  V n, f, a2, q_c;
+
   // With `reversed`, the ring is walked backwards from its first vertex: each edge's line is solved from its
   // other end, so the terms round afresh (their sum is S, forwards −S).
-  const auto ring = [&](bool fewer_points, bool reversed = false) {
+  Ring operator()(bool fewer_points, bool reversed = false) const {
+    const std::int64_t count = as_i64(n);
     Ring r;
     V start_q = 0.0;  // q(φi) − q_c at vertex i
     for (std::int64_t k = 0; k < count; ++k) {
@@ -232,45 +236,55 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
                                                      start_q, radians(dlon), fewer_points);
       r.lengths.method("append", length);
       r.terms.method("append", term);
+      r.sizes = r.sizes + abs(term);
       start_q = start_q + q_step;
     }
     return r;
-  };
-  // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
-  // round a pole.
-  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
-  // The rules of fewer points are good to the same bound, yet they round the last place of a term
-  // otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
-  // digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
-  // always had. The verdict is taken on the terms of fewer points.
-  const auto sizes_of = [](const Ring& r) {
-    V sizes = 0.0;
-    const std::int64_t edge_count = as_i64(len(r.terms));
-    for (std::int64_t k = 0; k < edge_count; ++k) sizes = sizes + abs(r.terms[V(k)]);
-    return sizes;
-  };
+  }
+};
+
+// The rules of fewer points are good to the same bound, yet they round the last place of a term
+// otherwise. Where the terms cancel to less than a hundredth of their sizes that place shows in the
+// digits given, so such a ring (a thin sliver, a needle) keeps the 16-point rule and the answer it
+// always had. The verdict is taken on the terms of fewer points. Returns the ring kept and whether it
+// is thin.
+std::pair<Ring, bool> kept_ring(const RingWalk& ring, const V& lats, const std::vector<V>& dlons) {
   const auto cancels = [&](const Ring& r, double factor) {
-    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < sizes_of(r);
+    return abs(fsum(r.terms)) * (k_fewer_points_cancellation * factor) < r.sizes;
   };
-  Ring edges;
-  bool thin = true;
   if (looks_thin(lats, dlons)) {
     // A ring that looks thin takes the 16-point rule first. Its terms differ from those of fewer points
     // by some 1e-15 of their sizes, so where they cancel to less than half the bound the others would
     // too, and the pass of fewer points is skipped; else that pass decides as it always did.
-    edges = ring(false);
+    Ring edges = ring(false);
     if (!cancels(edges, 2.0)) {
       Ring fewer = ring(true);
-      if (!cancels(fewer, 1.0)) {
-        edges = std::move(fewer);
-        thin = false;
-      }
+      if (!cancels(fewer, 1.0)) return {std::move(fewer), false};
     }
-  } else {
-    edges = ring(true);
-    thin = cancels(edges, 1.0);
-    if (thin) edges = ring(false);
+    return {std::move(edges), true};
   }
+  Ring edges = ring(true);
+  const bool thin = cancels(edges, 1.0);
+  if (thin) edges = ring(false);
+  return {std::move(edges), thin};
+}
+
+}  // namespace
+
+// --- Area by Green's theorem ---
+
+V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  check_ring(lats, lons);
+
+  const V n = len(lats);
+  const V a2 = pow(E["a"], 2);
+  const V q_c = orv_authalic_q(E, radians(lats[0]));
+  const V f = E["f"];
+  const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
+  const std::vector<V> dlons = edge_steps(lats, lons);
+  const RingWalk ring{E, float_E, lats, lons, dlons, n, f, a2, q_c};
+  const auto [edges, thin] = kept_ring(ring, lats, dlons);
   const V& terms = edges.terms;
   const V& lengths = edges.lengths;
 
@@ -285,7 +299,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   double error = 0.0;
   if (thin) {
     const V backwards = fsum(ring(false, true).terms);
-    error = k_gap_to_error * std::fabs(to_f64(S - backwards)) + to_f64(sizes_of(edges)) * k_term_error;
+    error = k_gap_to_error * std::fabs(to_f64(S - backwards)) + to_f64(edges.sizes) * k_term_error;
   }
   const std::optional<double> area = orv_round_to_settled_digits(to_f64(abs(S)), error);
   if (!area)

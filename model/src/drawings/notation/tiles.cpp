@@ -93,7 +93,119 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
 
 }  // namespace
 
+namespace {
+
+// The window reaches this many tile widths (and heights at the latitude) either side of the point: the
+// point's tile and at least one neighbour each way show.
+constexpr double k_window_tiles = 1.6;
+// A tile is never drawn flatter than this share of its width, near a pole.
+constexpr double k_least_tile_height = 0.05;
+// The shading: the point's tile strongest, the others alternating by the parity of x + y.
+constexpr double k_own_tile_opacity = 0.55, k_odd_tile_opacity = 0.3, k_even_tile_opacity = 0.12;
+constexpr double k_marker_px = 6;
+
+using TileKey = std::pair<std::int64_t, std::int64_t>;
+
+// The degrees the figure spans round the point, and each tile's edges clipped to them.
+struct TileWindow {
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  double z = 0.0;
+  std::array<double, 4> clipped(TileKey key) const {
+    const auto [w_edge, s_edge, e_edge, n_edge] = tile_edges(key.first, key.second, z);
+    return {std::max(w_edge, x0), std::max(s_edge, y0), std::min(e_edge, x1), std::min(n_edge, y1)};
+  }
+};
+
+TileWindow tile_window(double at_lon, double lat, double z) {
+  constexpr double rad = 3.14159265358979323846 / 180;
+  const double w = 360 / std::pow(2.0, z);
+  const double h = std::max(std::cos(lat * rad), k_least_tile_height) * w;  // a tile's height shrinks with the latitude
+  // The map ends at ±180° as it does at the square's edge in latitude: nothing beyond is a tile edge. The
+  // grid stops where the projection does, so that a point near its edge stays inside it.
+  return {std::max(at_lon - k_window_tiles * w, -180.0), std::min(at_lon + k_window_tiles * w, 180.0),
+          std::max(lat - k_window_tiles * h, -k_mercator_lat), std::min(lat + k_window_tiles * h, k_mercator_lat), z};
+}
+
+// The tile the model names for every cell centre of the grid over the window, counted per tile; `runs`
+// counts the answers.
+std::map<TileKey, TileTally> tally_tiles(FigureContext& ctx, const TileWindow& win, std::size_t& runs) {
+  const double dx = (win.x1 - win.x0) / k_tile_cells, dy = (win.y1 - win.y0) / k_tile_cells;
+  std::map<TileKey, TileTally> tally;
+  for (int i = 0; i < k_tile_cells; ++i)
+    for (int j = 0; j < k_tile_cells; ++j) {
+      const double xc = (i + 0.5) * dx + win.x0, yc = (j + 0.5) * dy + win.y0;
+      const NamedInput inputs[] = {
+          {"lat", InputValue::real(yc)}, {"lon", InputValue::real(xc)}, {"zoom", InputValue::real(win.z)}};
+      const std::optional<Answer> cell = engine_resolve_inputs(ctx, ctx.key, inputs);
+      if (!cell) continue;
+      const auto tx = engine_answer_number(*cell, "tile_x"), ty = engine_answer_number(*cell, "tile_y");
+      if (!tx || !ty) continue;
+      ++runs;
+      ++tally[{whole(*tx), whole(*ty)}].cells;
+    }
+  return tally;
+}
+
+// Each tile shaded between its own edges, as far as the window reaches.
+void shade_tiles(PlotFrame& frame, const TileWindow& win, const std::map<TileKey, TileTally>& tally, double tile_x,
+                 double tile_y) {
+  for (const auto& [key, t] : tally) {
+    const auto [west, south, east, north] = win.clipped(key);
+    if (!(west < east && south < north)) continue;
+    const bool own = static_cast<double>(key.first) == tile_x && static_cast<double>(key.second) == tile_y;
+    const double opacity = own                                 ? k_own_tile_opacity
+                           : ((key.first ^ key.second) & 1) != 0 ? k_odd_tile_opacity
+                                                                 : k_even_tile_opacity;
+    mfig_heat_cells(frame, west, south, east, north, opacity, !own);
+  }
+}
+
+// Each tile's name on two lines, x over y, so that it fits inside its tile; the biggest tiles first (whole
+// tiles before those the window cuts), at the middle of its tile or higher or lower within it, keeping off
+// the marker and the names placed before it. Returns the tiles left unnamed.
+std::vector<std::string> name_tiles(PlotFrame& frame, const TileWindow& win, const std::map<TileKey, TileTally>& tally) {
+  std::vector<std::pair<TileKey, TileTally>> by_size(tally.begin(), tally.end());
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [](const auto& a, const auto& b) { return a.second.cells > b.second.cells; });
+  const FigFont label_font = fig_class_font(k_legend_text).value_or(k_plain_font);
+  const double pitch = label_font.size + 2;  // from the x line's baseline to the y line's
+  std::vector<std::string> unlabelled;
+  for (const auto& [key, t] : by_size) {
+    if (t.cells < k_tile_label_cells) continue;
+    const std::string lines[] = {"x " + std::to_string(key.first), "y " + std::to_string(key.second)};
+    const auto [west_edge, south_edge, east_edge, north_edge] = win.clipped(key);
+    const double middle = (mfig_px(frame, west_edge) + mfig_px(frame, east_edge)) / 2;
+    const double top = mfig_py(frame, north_edge), bottom = mfig_py(frame, south_edge);
+    std::optional<double> first_baseline;
+    for (const double f : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+      const double y = top + f * (bottom - top) - pitch / 2 + 0.26 * label_font.size;
+      const MfigPlace upper[] = {{middle, y, "middle"}}, lower[] = {{middle, y + pitch, "middle"}};
+      if (mfig_free_place(frame, upper, lines[0], label_font, false) &&
+          mfig_free_place(frame, lower, lines[1], label_font, false)) {
+        first_baseline = y;
+        break;
+      }
+    }
+    if (!first_baseline) {
+      unlabelled.push_back(tile_name(key.first, key.second));
+      continue;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      const MfigPlace place{middle, *first_baseline + static_cast<double>(i) * pitch, "middle"};
+      mfig_append_text(frame.overlay, fig_on_shade(k_legend_text), place.x, place.y, place.anchor, lines[i]);
+      mfig_keep_text_box(frame, place, lines[i], label_font);
+      // Air round the name, so that the names of neighbouring tiles never run together.
+      const auto [left, up, right, down] = frame.text_boxes.back();
+      frame.marks.push_back({left - k_label_air, up - k_label_air, right + k_label_air, down + k_label_air});
+    }
+  }
+  return unlabelled;
+}
+
+}  // namespace
+
 std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
+  // Read: the point, the zoom and the answer's tile.
   const Answer& answer = *ctx.answer;
   const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
   if (!lat || !lon) return std::nullopt;
@@ -108,93 +220,28 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const auto [own_west, own_south, own_east, own_north] = tile_edges(whole(*tile_x), whole(*tile_y), z);
   const double at_lon = mfig_continuous_lon(*lon, (own_west + own_east) / 2);
 
-  constexpr double rad = 3.14159265358979323846 / 180;
-  const double w = 360 / std::pow(2.0, z);
-  const double h = std::max(std::cos(*lat * rad), 0.05) * w;  // a tile's height shrinks with the latitude
-  // The map ends at ±180° as it does at the square's edge in latitude: nothing beyond is a tile edge.
-  const double x0 = std::max(at_lon - 1.6 * w, -180.0), x1 = std::min(at_lon + 1.6 * w, 180.0);
-  // The grid stops where the projection does, so that a point near its edge stays inside it.
-  const double y0 = std::max(*lat - 1.6 * h, -k_mercator_lat), y1 = std::min(*lat + 1.6 * h, k_mercator_lat);
-  const double xs[] = {x0, x1}, ys[] = {y0, y1};
+  // Lay out: the window round the point and its frame.
+  const TileWindow win = tile_window(at_lon, *lat, z);
+  const double xs[] = {win.x0, win.x1}, ys[] = {win.y0, win.y1};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
   // Degrees, not counts: a narrow range near a whole degree still gets its fine ticks.
   frame->x.whole = frame->y.whole = false;
 
-  const double dx = (x1 - x0) / k_tile_cells, dy = (y1 - y0) / k_tile_cells;
-  std::map<std::pair<std::int64_t, std::int64_t>, TileTally> tally;
+  // Read the tiles the model names over the window, then draw.
   std::size_t runs = 0;
-  for (int i = 0; i < k_tile_cells; ++i)
-    for (int j = 0; j < k_tile_cells; ++j) {
-      const double xc = (i + 0.5) * dx + x0, yc = (j + 0.5) * dy + y0;
-      const NamedInput inputs[] = {
-          {"lat", InputValue::real(yc)}, {"lon", InputValue::real(xc)}, {"zoom", InputValue::real(z)}};
-      const std::optional<Answer> cell = engine_resolve_inputs(ctx, ctx.key, inputs);
-      if (!cell) continue;
-      const auto tx = engine_answer_number(*cell, "tile_x"), ty = engine_answer_number(*cell, "tile_y");
-      if (!tx || !ty) continue;
-      ++runs;
-      ++tally[{whole(*tx), whole(*ty)}].cells;
-    }
+  const std::map<TileKey, TileTally> tally = tally_tiles(ctx, win, runs);
   if (tally.size() < 2) return std::nullopt;
-  // Each tile shaded between its own edges, as far as the grid reaches.
-  const auto clipped = [&](std::pair<std::int64_t, std::int64_t> key) {
-    const auto [w_edge, s_edge, e_edge, n_edge] = tile_edges(key.first, key.second, z);
-    return std::array<double, 4>{std::max(w_edge, x0), std::max(s_edge, y0), std::min(e_edge, x1),
-                                 std::min(n_edge, y1)};
-  };
-  for (const auto& [key, t] : tally) {
-    const auto [west, south, east, north] = clipped(key);
-    if (!(west < east && south < north)) continue;
-    const bool own = static_cast<double>(key.first) == *tile_x && static_cast<double>(key.second) == *tile_y;
-    const double opacity = own ? 0.55 : ((key.first ^ key.second) & 1) != 0 ? 0.3 : 0.12;
-    mfig_heat_cells(*frame, west, south, east, north, opacity, !own);
-  }
-  // The point's marker first: a tile's name then keeps off it and off the names placed before it (whole
-  // tiles before those the grid cuts), at the middle of its tile or higher or lower within it, and is left
-  // out (named in the caption) where no such place is free. The quadkey is the top note: by the point it
+  shade_tiles(*frame, win, tally, *tile_x, *tile_y);
+  // The point's marker first: the tiles' names keep off it. The quadkey is the top note: by the point it
   // would stand on the shaded tiles, the strongest under it.
   if (mfig_drawable(*frame, at_lon, *lat)) {
     const double px = mfig_px(*frame, at_lon), py = mfig_py(*frame, *lat);
-    fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
+    fig_fragment(frame->overlay, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {px, py, k_marker_px},
+                 {k_marker_class});
     frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
   }
-  std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, TileTally>> by_size(tally.begin(), tally.end());
-  std::stable_sort(by_size.begin(), by_size.end(),
-                   [](const auto& a, const auto& b) { return a.second.cells > b.second.cells; });
-  const FigFont label_font = fig_class_font(k_legend_text).value_or(k_plain_font);
-  const double pitch = label_font.size + 2;  // from the x line's baseline to the y line's
-  std::vector<std::string> unlabelled;
-  for (const auto& [key, t] : by_size) {
-    if (t.cells < k_tile_label_cells) continue;
-    // The name on two lines, x over y, so that it fits inside its tile.
-    const std::string lines[] = {"x " + std::to_string(key.first), "y " + std::to_string(key.second)};
-    const auto [west_edge, south_edge, east_edge, north_edge] = clipped(key);
-    const double middle = (mfig_px(*frame, west_edge) + mfig_px(*frame, east_edge)) / 2;
-    const double top = mfig_py(*frame, north_edge), bottom = mfig_py(*frame, south_edge);
-    std::optional<double> first_baseline;
-    for (const double f : {0.5, 0.3, 0.7, 0.15, 0.85}) {
-      const double y = top + f * (bottom - top) - pitch / 2 + 0.26 * label_font.size;
-      const MfigPlace upper[] = {{middle, y, "middle"}}, lower[] = {{middle, y + pitch, "middle"}};
-      if (mfig_free_place(*frame, upper, lines[0], label_font, false) &&
-          mfig_free_place(*frame, lower, lines[1], label_font, false)) {
-        first_baseline = y;
-        break;
-      }
-    }
-    if (!first_baseline) {
-      unlabelled.push_back(tile_name(key.first, key.second));
-      continue;
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-      const MfigPlace place{middle, *first_baseline + static_cast<double>(i) * pitch, "middle"};
-      mfig_append_text(frame->overlay, fig_on_shade(k_legend_text), place.x, place.y, place.anchor, lines[i]);
-      mfig_keep_text_box(*frame, place, lines[i], label_font);
-      // Air round the name, so that the names of neighbouring tiles never run together.
-      const auto [left, up, right, down] = frame->text_boxes.back();
-      frame->marks.push_back({left - k_label_air, up - k_label_air, right + k_label_air, down + k_label_air});
-    }
-  }
+  const std::vector<std::string> unlabelled = name_tiles(*frame, win, tally);
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "quadkey " + quadkey);

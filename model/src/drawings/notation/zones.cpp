@@ -133,43 +133,51 @@ std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference) {
   return MgrsSquare{static_cast<std::uint32_t>(zone), std::string(rest.substr(second, fourth - second))};
 }
 
-std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
-  const Answer& answer = *ctx.answer;
-  const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
-  if (!lat || !lon) return std::nullopt;
-  const auto zone = engine_answer_number(answer, "zone");
-  const auto central = engine_answer_number(answer, "central_meridian");
-  const std::optional<std::string> band = figkit_value_text(answer.values, "band");
-  if (!zone || !central || !band || !(*lat >= -80 && *lat < 84)) return std::nullopt;
+namespace {
 
-  // The bands round the point's own, two on either side, each as tall as it is (X runs 12°).
-  std::vector<std::pair<double, double>> rows{grid_band(*lat)};
-  for (int k = 0; k < 2 && rows.front().first > -80; ++k) rows.insert(rows.begin(), grid_band(rows.front().first - 4));
-  for (int k = 0; k < 2 && rows.back().second < 84; ++k) rows.push_back(grid_band(rows.back().second + 4));
+// Every zone edge, the widened and narrowed ones too, falls on a multiple of 3° of longitude: the model
+// is asked once per 3° stretch of each band, and a line is drawn where its answer changes, so the cell
+// of the point is as wide as the zone the answer names. 14 stretches: seven zones, the point's and three
+// either side of it.
+constexpr double k_stretch = 3;
+constexpr int k_stretches = 14;
+// Bands shown either side of the point's own.
+constexpr int k_bands_round = 2;
 
-  // Every zone edge, the widened and narrowed ones too, falls on a multiple of 3° of longitude: the model
-  // is asked once per 3° stretch of each band, and a line is drawn where its answer changes, so the cell
-  // of the point is as wide as the zone the answer names.
-  constexpr double k_stretch = 3;
-  constexpr int k_stretches = 14;
-  const double west = *central - 3 - 3 * k_zone_width, east = west + k_stretches * k_stretch;
+// The bands round the point's own, k_bands_round on either side, each as tall as it is (X runs 12°).
+std::vector<std::pair<double, double>> band_rows(double lat) {
+  std::vector<std::pair<double, double>> rows{grid_band(lat)};
+  for (int k = 0; k < k_bands_round && rows.front().first > -80; ++k)
+    rows.insert(rows.begin(), grid_band(rows.front().first - 4));
+  for (int k = 0; k < k_bands_round && rows.back().second < 84; ++k)
+    rows.push_back(grid_band(rows.back().second + 4));
+  return rows;
+}
+
+// The cells the model's answers make along the middle of each band, and the lines between them.
+struct ZoneGrid {
   std::vector<ZoneCell> labels;
   std::vector<std::array<MfigPoint, 2>> edges;
   std::size_t runs = 0;
+};
+
+ZoneGrid read_zone_grid(FigureContext& ctx, std::span<const std::pair<double, double>> rows, double west) {
+  const double east = west + k_stretches * k_stretch;
+  ZoneGrid grid;
   for (const auto& [south, north] : rows) {
     const double q = (south + north) / 2;
     std::optional<std::string> run_text;
     double run_west = west;
     const auto close_run = [&](double at) {
-      if (run_text) labels.push_back({run_west, at, south, north, *run_text});
-      edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
+      if (run_text) grid.labels.push_back({run_west, at, south, north, *run_text});
+      grid.edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
     };
     for (int i = 0; i < k_stretches; ++i) {
       const double p = west + (i + 0.5) * k_stretch;
       // The model takes longitudes within ±180; the axis keeps the unwrapped one, so it runs on.
       const double sent = p > 180 ? p - 360 : p < -180 ? p + 360 : p;
       const std::optional<Answer> cell = engine_resolve_numbers(ctx, {{"lat", q}, {"lon", sent}});
-      ++runs;
+      ++grid.runs;
       std::optional<std::string> text;
       if (cell) {
         const auto cell_zone = engine_answer_number(*cell, "zone");
@@ -178,7 +186,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
       }
       const double at = west + i * k_stretch;
       if (i == 0) {
-        edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
+        grid.edges.push_back({MfigPoint{at, south}, MfigPoint{at, north}});
       } else if (text != run_text) {
         close_run(at);
         run_west = at;
@@ -187,12 +195,56 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
     }
     close_run(east);
   }
-  if (labels.size() < 4) return std::nullopt;
+  return grid;
+}
 
+// The meridian runs through the point's own band, the grid zone it is the central meridian of: drawn
+// on through the bands above and below it ran through their cells' names. It breaks where a label too
+// wide for either side of it stands, so it strikes none.
+void draw_central_meridian(PlotFrame& frame, double lat, double central) {
+  const auto [south, north] = grid_band(lat);
+  const double py_south = mfig_py(frame, south), py_north = mfig_py(frame, north);
+  const auto latitude_at = [&](double py) { return south + (py - py_south) / (py_north - py_south) * (north - south); };
+  std::vector<std::pair<double, double>> gaps;
+  const double m = mfig_px(frame, central);
+  for (const auto& box : frame.text_boxes)
+    if (box[0] - 2 < m && m < box[2] + 2) {
+      const double from = latitude_at(box[3] + 2), to = latitude_at(box[1] - 2);
+      if (from < north && to > south) gaps.push_back({std::max(from, south), std::min(to, north)});
+    }
+  std::sort(gaps.begin(), gaps.end());
+  std::vector<MfigPoint> meridian{{central, south}};
+  for (const auto& [from, to] : gaps) {
+    meridian.push_back({central, from});
+    meridian.push_back({central, std::numeric_limits<double>::quiet_NaN()});
+    meridian.push_back({central, to});
+  }
+  meridian.push_back({central, north});
+  mfig_frame_dashed_line(frame, meridian, 1, "central meridian " + mfig_fmt_num(central));
+}
+
+}  // namespace
+
+std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
+  // Read: the point and its zone, then the model's zone and band over the grid round it.
+  const Answer& answer = *ctx.answer;
+  const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
+  if (!lat || !lon) return std::nullopt;
+  const auto zone = engine_answer_number(answer, "zone");
+  const auto central = engine_answer_number(answer, "central_meridian");
+  const std::optional<std::string> band = figkit_value_text(answer.values, "band");
+  if (!zone || !central || !band || !(*lat >= -80 && *lat < 84)) return std::nullopt;
+  const std::vector<std::pair<double, double>> rows = band_rows(*lat);
+  // From the west edge of the zone three west of the point's.
+  const double west = *central - 3 - 3 * k_zone_width, east = west + k_stretches * k_stretch;
+  const ZoneGrid grid = read_zone_grid(ctx, rows, west);
+  if (grid.labels.size() < 4) return std::nullopt;
+
+  // Lay out and draw: the lines, the band edges, the labels, the meridian.
   const double xs[] = {west, east}, ys[] = {rows.front().first, rows.back().second};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
-  for (const auto& edge : edges) mfig_frame_line(*frame, edge, 3, "");
+  for (const auto& edge : grid.edges) mfig_frame_line(*frame, edge, 3, "");
   for (const auto& [south, north] : rows) {
     const MfigPoint line[] = {{west, south}, {east, south}};
     mfig_frame_line(*frame, line, 3, "");
@@ -200,29 +252,8 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const MfigPoint top[] = {{west, rows.back().second}, {east, rows.back().second}};
   mfig_frame_line(*frame, top, 3, "");
   mfig_keep_marker(*frame, *lon, *lat);
-  for (const ZoneCell& cell : labels) write_cell_label(*frame, cell, *central);
-  // The meridian runs through the point's own band, the grid zone it is the central meridian of: drawn
-  // on through the bands above and below it ran through their cells' names. It breaks where a label too
-  // wide for either side of it stands, so it strikes none.
-  const auto [south, north] = grid_band(*lat);
-  const double py_south = mfig_py(*frame, south), py_north = mfig_py(*frame, north);
-  const auto latitude_at = [&](double py) { return south + (py - py_south) / (py_north - py_south) * (north - south); };
-  std::vector<std::pair<double, double>> gaps;
-  const double m = mfig_px(*frame, *central);
-  for (const auto& box : frame->text_boxes)
-    if (box[0] - 2 < m && m < box[2] + 2) {
-      const double from = latitude_at(box[3] + 2), to = latitude_at(box[1] - 2);
-      if (from < north && to > south) gaps.push_back({std::max(from, south), std::min(to, north)});
-    }
-  std::sort(gaps.begin(), gaps.end());
-  std::vector<MfigPoint> meridian{{*central, south}};
-  for (const auto& [from, to] : gaps) {
-    meridian.push_back({*central, from});
-    meridian.push_back({*central, std::numeric_limits<double>::quiet_NaN()});
-    meridian.push_back({*central, to});
-  }
-  meridian.push_back({*central, north});
-  mfig_frame_dashed_line(*frame, meridian, 1, "central meridian " + mfig_fmt_num(*central));
+  for (const ZoneCell& cell : grid.labels) write_cell_label(*frame, cell, *central);
+  draw_central_meridian(*frame, *lat, *central);
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body =
       mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]",
@@ -233,7 +264,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const std::string caption =
       "UTM zones and latitude bands round latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) +
       ": the model was asked for the zone and band every 3° of longitude along the middle of each band (" +
-      std::to_string(runs) +
+      std::to_string(grid.runs) +
       " runs); a line is drawn where its answer changes and each cell carries the zone number and band letter it "
       "returned, so a widened or narrowed zone is drawn at its own width. Marked: zone " +
       mfig_num6(*zone) + ", band " + *band + " (" + *hemisphere + "), central meridian " + mfig_fmt_num(*central) + ".";

@@ -59,71 +59,62 @@ CompassRings mfig_compass_rings(double km) {
   return {step, step * std::ceil(km / step)};
 }
 
-std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
-  const Answer& answer = *ctx.answer;
-  const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
-  const auto lat0 = engine_si_find(answer.si, "lat0"), lon0 = engine_si_find(answer.si, "lon0");
-  const auto distance = engine_answer_number(answer, "distance");
-  const auto azimuth = engine_answer_number(answer, "azimuth");
-  if (!lat || !lon || !lat0 || !lon0 || !distance || !azimuth) return std::nullopt;
+namespace {
 
+// The other points stand every 30° of longitude along the stated point's parallel, as the directions
+// are written every 30° round the compass.
+constexpr int k_step_deg = 30;
+constexpr double k_target_dot_px = 3.2;
+constexpr double k_stated_marker_px = 6;
+// How much farther than k_label_px a direction may move to keep off the outer ring.
+constexpr double k_label_reach_px = 30;
+
+// The stated point's parallel every k_step_deg of longitude, each a re-solve; the centre itself, which
+// has no direction, and points that do not solve are left out.
+std::vector<CompassTarget> read_targets(FigureContext& ctx, double lon) {
   std::vector<CompassTarget> targets;
-  for (int offset = 30; offset <= 330; offset += 30) {
-    double lambda = *lon + offset;
+  for (int offset = k_step_deg; offset < 360; offset += k_step_deg) {
+    double lambda = lon + offset;
     if (lambda > 180) lambda -= 360;
     const std::optional<Answer> other = engine_resolve_numbers(ctx, {{"lon", lambda}});
     if (!other) continue;
     const auto d = engine_answer_number(*other, "distance");
     const auto a = engine_answer_number(*other, "azimuth");
-    if (!d || !a || !(*d > 1)) continue;  // the centre itself has no direction
+    if (!d || !a || !(*d > 1)) continue;
     targets.push_back({mfig_num4(lambda) + "°", *d, *a});
   }
+  return targets;
+}
 
-  double largest = *distance;
-  for (const CompassTarget& t : targets) largest = std::max(largest, t.distance);
-  if (!(largest > 0)) return std::nullopt;
-  const CompassRings rings = mfig_compass_rings(largest / 1000);
-
-  FigCanvas canvas{{}, k_width, k_height};
-  // The texts keep off each other, the rings, the lines to the points and the headline texts.
-  MfigPolarRoom room{k_cx, k_cy, k_width, k_height, {}, {}, {}};
+// The dashed distance rings, each kept in the room for the texts.
+void draw_rings(FigCanvas& canvas, MfigPolarRoom& room, const CompassRings& rings) {
   for (double m = rings.step; m <= rings.outer + 1e-9; m += rings.step) {
     const double r = m * k_outer_px / rings.outer;
     fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
                  {k_cx, k_cy, r}, {k_line_colours.muted()});
     room.rings.push_back(r);
   }
-  const Pixel stated = at(*distance, *azimuth, rings.outer);
-  room.segments.push_back({k_cx, k_cy, stated.x, stated.y});
-  room.boxes.push_back({stated.x - 7, stated.y - 7, stated.x + 7, stated.y + 7});
-  std::vector<Pixel> points;
-  for (const CompassTarget& t : targets) {
-    const Pixel p = at(t.distance, t.azimuth, rings.outer);
-    points.push_back(p);
-    fig_fragment(canvas.body, "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y},
-                 {k_line_colours.accent(2)});
-    room.segments.push_back({k_cx, k_cy, p.x, p.y});
-    room.boxes.push_back({p.x - 3.2, p.y - 3.2, p.x + 3.2, p.y + 3.2});
-  }
-  const std::string headline = "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0);
-  const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
-  const std::string value = stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth);
-  const std::string reading = "azimuth from north, geodesic distance";
-  room.headline(canvas, headline, value, reading);
+}
+
+// The twelve directions round the outer ring, each out along its bearing until no corner of it touches
+// the ring.
+void write_directions(FigCanvas& canvas, MfigPolarRoom& room) {
   for (std::size_t i = 0; i < k_directions.size(); ++i) {
-    const double theta = 30.0 * static_cast<double>(i) * k_rad;
-    // Out along its bearing until no corner of it touches the outer ring.
+    const double theta = k_step_deg * static_cast<double>(i) * k_rad;
     double x = 0, y = 0;
-    for (double r = k_label_px; r < k_label_px + 30; ++r) {
+    for (double r = k_label_px; r < k_label_px + k_label_reach_px; ++r) {
       x = k_cx + r * std::sin(theta), y = k_cy - r * std::cos(theta) + 5;
       if (!room.ring_through(room.rings.back(), MfigPolarRoom::box_of(x, y, "middle", k_directions[i]))) break;
     }
     figkit_text_in_bounds(canvas, x, y, "middle", k_legend_text, k_directions[i]);
     room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", k_directions[i]));
   }
-  // Each ring's name just outside it, at the first of a few bearings (140° first, out of the way of the
-  // usual northern targets) where it keeps clear; a ring with no such place stays unnamed (the caption
-  // gives the distances).
+}
+
+// Each ring's name just outside it, at the first of a few bearings (140° first, out of the way of the
+// usual northern targets) where it keeps clear; a ring with no such place stays unnamed (the caption
+// gives the distances).
+void name_rings(FigCanvas& canvas, MfigPolarRoom& room, const CompassRings& rings) {
   for (const double r : room.rings) {
     const std::string name = mfig_measure6(r * rings.outer / k_outer_px) + " km";
     // Below the ring on the south line first: a name wider than the gap between rings fits there.
@@ -134,10 +125,14 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
                         k_cy - r * std::cos(bearing * k_rad) + 14});
     room.write(canvas, places, "start", name);
   }
-  // A target's name beside its point where that is clear, else at the nearest clear place (out past the
-  // crowded rings) joined to it by a leader; a name with no clear place is left out (the caption lists
-  // every target). Which name is placed first decides where the others can go: of four orders, the one
-  // that names the most points with the least leader.
+}
+
+// The targets' dots and names on the canvas. A target's name stands beside its point where that is
+// clear, else at the nearest clear place (out past the crowded rings) joined to it by a leader; a name
+// with no clear place is left out (the caption lists every target). Which name is placed first decides
+// where the others can go: of four orders, the one that names the most points with the least leader.
+FigCanvas write_targets(const FigCanvas& canvas, const MfigPolarRoom& room, std::span<const CompassTarget> targets,
+                        std::span<const Pixel> points) {
   std::vector<std::size_t> order(targets.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   const auto radius = [&](std::size_t k) { return std::hypot(points[k].x - k_cx, points[k].y - k_cy); };
@@ -152,21 +147,63 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
     double reach = 0;
     for (const std::size_t k : o) {
       // Each dot is written just before its name, that a reader pairs them.
-      fig_fragment(c.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {points[k].x, points[k].y},
-                   {k_dot_colours.accent(2)});
-      if (const auto cost = r.write_near(c, points[k].x, points[k].y, 3.2, targets[k].label, r.rings.back()))
+      fig_fragment(c.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
+                   {points[k].x, points[k].y, k_target_dot_px}, {k_dot_colours.accent(2)});
+      if (const auto cost = r.write_near(c, points[k].x, points[k].y, k_target_dot_px, targets[k].label, r.rings.back()))
         ++named, reach += *cost;
     }
     if (!best || named > std::get<0>(*best) || (named == std::get<0>(*best) && reach < std::get<1>(*best)))
       best.emplace(named, reach, std::move(c));
   }
-  canvas = std::move(std::get<2>(*best));
-  const Pixel& p = stated;
-  fig_fragment(canvas.body,
-               "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
-               {k_cx, k_cy, p.x, p.y, p.x, p.y}, {k_line_colours.accent(0), k_marker_class});
-  figkit_key_dot(canvas.body, k_cx, k_cy);
+  return std::move(std::get<2>(*best));
+}
 
+}  // namespace
+
+std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
+  // Read: the stated point's answer and the re-solved points on its parallel.
+  const Answer& answer = *ctx.answer;
+  const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
+  const auto lat0 = engine_si_find(answer.si, "lat0"), lon0 = engine_si_find(answer.si, "lon0");
+  const auto distance = engine_answer_number(answer, "distance");
+  const auto azimuth = engine_answer_number(answer, "azimuth");
+  if (!lat || !lon || !lat0 || !lon0 || !distance || !azimuth) return std::nullopt;
+  const std::vector<CompassTarget> targets = read_targets(ctx, *lon);
+
+  // Lay out: rings to the farthest point, every point in pixels.
+  double largest = *distance;
+  for (const CompassTarget& t : targets) largest = std::max(largest, t.distance);
+  if (!(largest > 0)) return std::nullopt;
+  const CompassRings rings = mfig_compass_rings(largest / 1000);
+  const Pixel stated = at(*distance, *azimuth, rings.outer);
+  std::vector<Pixel> points;
+  for (const CompassTarget& t : targets) points.push_back(at(t.distance, t.azimuth, rings.outer));
+
+  // Draw. The texts keep off each other, the rings, the lines to the points and the headline texts.
+  FigCanvas canvas{{}, k_width, k_height};
+  MfigPolarRoom room{k_cx, k_cy, k_width, k_height, {}, {}, {}};
+  draw_rings(canvas, room, rings);
+  room.segments.push_back({k_cx, k_cy, stated.x, stated.y});
+  room.boxes.push_back({stated.x - 7, stated.y - 7, stated.x + 7, stated.y + 7});
+  for (const Pixel& p : points) {
+    fig_fragment(canvas.body, "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y},
+                 {k_line_colours.accent(2)});
+    room.segments.push_back({k_cx, k_cy, p.x, p.y});
+    room.boxes.push_back({p.x - k_target_dot_px, p.y - k_target_dot_px, p.x + k_target_dot_px, p.y + k_target_dot_px});
+  }
+  const std::string headline = "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0);
+  const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
+  const std::string value = stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth);
+  const std::string reading = "azimuth from north, geodesic distance";
+  room.headline(canvas, headline, value, reading);
+  write_directions(canvas, room);
+  name_rings(canvas, room, rings);
+  canvas = write_targets(canvas, room, targets, points);
+  fig_fragment(canvas.body,
+               "<path class=\"{c}\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>",
+               {k_cx, k_cy, stated.x, stated.y, stated.x, stated.y, k_stated_marker_px},
+               {k_line_colours.accent(0), k_marker_class});
+  figkit_key_dot(canvas.body, k_cx, k_cy);
 
   const std::vector<std::string> others = mfig_compass_others_texts(targets);
   const std::string caption =

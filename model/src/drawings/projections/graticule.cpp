@@ -222,13 +222,17 @@ std::vector<std::string> mfig_parameter_texts(const FigureContext& ctx, std::spa
 
 std::string mfig_scale_at_point_text(double k) { return " Scale factor at the point k = " + mfig_num6(k) + "."; }
 
-std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
-  std::optional<GraticulePlan> found = mfig_graticule_plan(ctx);
-  if (!found) return std::nullopt;
-  GraticulePlan& plan = *found;
-  const bool inverse = ctx.key.ends_with("_inverse");
+namespace {
 
-  // The budget, fixed before the first solve.
+// A line longer than this share of the map's larger side is a jump across a cut, not drawn.
+constexpr double k_jump_share = 0.3;
+// Pixels of height the figure takes.
+constexpr double k_figure_height = 340;
+
+// The sampling whose estimate of re-solves fits what the context has left, less what the figures after
+// this one keep; the plan's steps are coarsened where the lines alone cannot be. Nothing when even
+// steps wider than a quarter turn do not fit.
+std::optional<Sampling> fit_sampling(const FigureContext& ctx, GraticulePlan& plan) {
   const std::uint64_t left = ctx.limit > ctx.solves ? ctx.limit - ctx.solves : 0;
   const std::uint64_t budget =
       std::min(left > k_solves_kept_for_later ? left - k_solves_kept_for_later : 0, k_graticule_solves_max);
@@ -250,37 +254,53 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     if (plan.lat_step > 90) return std::nullopt;
     s = sample(plan, lat_spacing, lon_spacing, origin, wide);
   }
+  return s;
+}
 
-  // Nodes on a line, rows south to north, columns west to east; the others stay invalid, unsolved.
-  const std::size_t rows = s.rows.size(), columns = s.columns.size();
-  std::vector<GraticuleNode> nodes(rows * columns);
+// Solves the nodes of a plan, counting those that project.
+struct NodeSolver {
+  FigureContext& ctx;
+  const GraticulePlan& plan;
   std::size_t points = 0;
-  auto visit = [&](double lat, double lon) {
+  GraticuleNode visit(double lat, double lon) {
     if (outside_circle(plan.region, lat, lon)) return GraticuleNode{};
     const GraticuleNode node = project(ctx, plan, lat, lon);
     points += node.valid;
     return node;
-  };
-  std::vector<double> xs, ys;
+  }
+};
+
+// The nodes on a line, rows south to north, columns west to east; the others stay invalid, unsolved. The
+// projected ones are kept in xs and ys for the frame.
+std::vector<GraticuleNode> solve_nodes(NodeSolver& solver, const Sampling& s, std::vector<double>& xs,
+                                       std::vector<double>& ys) {
+  const std::size_t rows = s.rows.size(), columns = s.columns.size();
+  std::vector<GraticuleNode> nodes(rows * columns);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < columns; ++c) {
       if (!s.parallel[r] && !s.meridian[c]) continue;
       GraticuleNode& node = nodes[r * columns + c];
-      node = visit(s.rows[r], s.columns[c]);
+      node = solver.visit(s.rows[r], s.columns[c]);
       if (node.valid) {
         xs.push_back(node.x);
         ys.push_back(node.y);
       }
     }
-  if (points < 8) return std::nullopt;
+  return nodes;
+}
 
-  // The marked point: the forward's returned x and y, or the inverse's stated x and y.
-  const Answer& answer = *ctx.answer;
+// The marked point: the forward's returned x and y with its stated latitude and longitude, or the
+// inverse's stated x and y with its returned ones.
+struct MarkedPoint {
+  double x = 0.0, y = 0.0;  // metres
+  double lat = 0.0, lon = 0.0;
+};
+
+std::optional<MarkedPoint> marked_point(const Answer& answer, const GraticulePlan& plan, bool inverse) {
   std::optional<double> mx, my, lat, lon;
   if (inverse) {
-    const bool utm = ctx.key == "orv_utm_inverse";
-    mx = engine_si_find(answer.si, utm ? "easting" : "x");
-    my = engine_si_find(answer.si, utm ? "northing" : "y");
+    mx = engine_si_find(answer.si, plan.x_stated);
+    my = engine_si_find(answer.si, plan.y_stated);
     lat = engine_answer_number(answer, "lat");
     lon = engine_answer_number(answer, "lon");
   } else {
@@ -290,63 +310,61 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     lon = engine_si_find(answer.si, "lon");
   }
   if (!mx || !my || !lat || !lon) return std::nullopt;
-  const double px = *mx / 1000, py = *my / 1000;
-  xs.push_back(px);
-  ys.push_back(py);
-  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
-  if (!frame) return std::nullopt;
-  const auto x_range = mfig_finite_range(xs), y_range = mfig_finite_range(ys);
-  const double jump = 0.3 * std::max(x_range->second - x_range->first, y_range->second - y_range->first);
+  return MarkedPoint{*mx, *my, *lat, *lon};
+}
 
+// What was drawn, for the legend and the caption.
+struct DrawnLines {
   std::size_t parallels = 0, meridians = 0, dashed = 0;
   bool equator = false;
+};
+
+// The parallels and meridians through the nodes, then the marked parallels, solved afresh.
+DrawnLines draw_lines(PlotFrame& frame, NodeSolver& solver, const Sampling& s,
+                      const std::vector<GraticuleNode>& nodes, double jump) {
+  const std::size_t rows = s.rows.size(), columns = s.columns.size();
+  DrawnLines drawn;
   std::vector<GraticuleNode> line;
   for (std::size_t r = 0; r < rows; ++r) {
     if (!s.parallel[r]) continue;
     line.assign(nodes.begin() + static_cast<std::ptrdiff_t>(r * columns),
                 nodes.begin() + static_cast<std::ptrdiff_t>((r + 1) * columns));
-    const std::vector<MfigPoint> points = mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump);
+    const std::vector<MfigPoint> points = mfig_break_polyline(follow_curve(frame, line, s.columns, jump), jump);
     const bool on_equator = std::fabs(s.rows[r]) < 1e-9;
-    mfig_frame_line(*frame, points, on_equator ? 2 : 3, "");
+    mfig_frame_line(frame, points, on_equator ? 2 : 3, "");
     // The legend names the equator only where a piece of it is drawn: a projection may refuse it.
-    equator = equator || (on_equator && has_segment(points));
-    ++parallels;
+    drawn.equator = drawn.equator || (on_equator && has_segment(points));
+    ++drawn.parallels;
   }
   for (std::size_t c = 0; c < columns; ++c) {
     if (!s.meridian[c]) continue;
     line.clear();
     for (std::size_t r = 0; r < rows; ++r) line.push_back(nodes[r * columns + c]);
-    mfig_frame_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.rows, jump), jump), 3, "");
-    ++meridians;
+    mfig_frame_line(frame, mfig_break_polyline(follow_curve(frame, line, s.rows, jump), jump), 3, "");
+    ++drawn.meridians;
   }
   // Marked parallels are solved afresh, even where they meet grid nodes.
-  const std::string_view dashed_label = plan.marked_parallels.size() < 2 ? "standard parallel" : "standard parallels";
-  for (const double marked : plan.marked_parallels) {
+  const std::vector<double>& marked_parallels = solver.plan.marked_parallels;
+  const std::string_view dashed_label = marked_parallels.size() < 2 ? "standard parallel" : "standard parallels";
+  for (const double marked : marked_parallels) {
     line.clear();
     std::size_t valid = 0;
     for (const double column : s.columns) {
-      line.push_back(visit(marked, column));
+      line.push_back(solver.visit(marked, column));
       valid += line.back().valid;
     }
     if (valid < 2) continue;
-    mfig_frame_dashed_line(*frame, mfig_break_polyline(follow_curve(*frame, line, s.columns, jump), jump), 1,
+    mfig_frame_dashed_line(frame, mfig_break_polyline(follow_curve(frame, line, s.columns, jump), jump), 1,
                            dashed_label);
-    ++dashed;
+    ++drawn.dashed;
   }
-  if (parallels + meridians < 3) return std::nullopt;
+  return drawn;
+}
 
-  std::optional<std::string> note;
-  if (!inverse) {
-    note = scale_note(ctx.key, answer);
-    if (!note) return std::nullopt;
-  }
-
-  mfig_legend_add(*frame, "graticule, " + mfig_num6(plan.lat_step) + "° × " + mfig_num6(plan.lon_step) + "°", 3);
-  if (equator) mfig_legend_add(*frame, "equator", 2);
-  const std::string label = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
-  mfig_frame_label(*frame, px, py, label);
-  const std::string body = mfig_frame_finish(std::move(*frame), plan.x_label, plan.y_label, "");
-
+// The caption: the lines and how each point was projected, then the marked point: a forward's with its
+// scale note, an inverse's (no note) from its stated coordinates.
+std::string graticule_caption(const FigureContext& ctx, const GraticulePlan& plan, const DrawnLines& drawn,
+                              std::size_t points, const MarkedPoint& m, const std::optional<std::string>& note) {
   const std::vector<std::string> parameters = mfig_parameter_texts(ctx, plan.parameters);
   std::string region_note;
   if (plan.region.kind == PlanRegion::Kind::Circle && plan.region.radius < 170)
@@ -354,24 +372,64 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   else if (plan.region.kind == PlanRegion::Kind::Zone)
     region_note = " (points outside the zone left out)";
   std::string marked;
-  if (inverse)
-    marked = "Marked: the stated point " + std::string(ctx.key == "orv_utm_inverse" ? "easting" : "x") + " = " +
-             mfig_measure6(*mx) + " m, " + (ctx.key == "orv_utm_inverse" ? "northing" : "y") + " = " + mfig_measure6(*my) +
-             " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
+  if (!note)
+    marked = "Marked: the stated point " + std::string(plan.x_stated) + " = " + mfig_measure6(m.x) + " m, " +
+             std::string(plan.y_stated) + " = " + mfig_measure6(m.y) +
+             " m, at the returned latitude " + mfig_fmt_num(m.lat) + " and longitude " + mfig_fmt_num(m.lon) +
              ", where it falls among the lines.";
   else
-    marked = "Marked: latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) + " → " +
-             std::string(plan.x_output) + " = " + mfig_measure6(*mx) + " m, " + std::string(plan.y_output) + " = " +
-             mfig_measure6(*my) + " m." + *note;
-  const std::string caption = plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
-                              mfig_num6(plan.lon_step) + "°" +
-                              (dashed > 0 ? ", with the standard parallels dashed" : "") +
-                              ", each point projected by " +
-                              (plan.projected_with.empty() ? "the model's forward projection" : plan.projected_with) +
-                              (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" +
-                              std::to_string(points) + " points)" + region_note + ". " + marked;
+    marked = "Marked: latitude " + mfig_fmt_num(m.lat) + ", longitude " + mfig_fmt_num(m.lon) + " → " +
+             std::string(plan.x_output) + " = " + mfig_measure6(m.x) + " m, " + std::string(plan.y_output) + " = " +
+             mfig_measure6(m.y) + " m." + *note;
+  return plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
+         mfig_num6(plan.lon_step) + "°" + (drawn.dashed > 0 ? ", with the standard parallels dashed" : "") +
+         ", each point projected by " +
+         (plan.projected_with.empty() ? "the model's forward projection" : plan.projected_with) +
+         (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" +
+         std::to_string(points) + " points)" + region_note + ". " + marked;
+}
+
+}  // namespace
+
+std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
+  // Read: the plan, the sampling that fits the budget (fixed before the first solve) and the nodes.
+  std::optional<GraticulePlan> found = mfig_graticule_plan(ctx);
+  if (!found) return std::nullopt;
+  GraticulePlan& plan = *found;
+  const bool inverse = ctx.key.ends_with("_inverse");
+  const std::optional<Sampling> s = fit_sampling(ctx, plan);
+  if (!s) return std::nullopt;
+  NodeSolver solver{ctx, plan};
+  std::vector<double> xs, ys;
+  const std::vector<GraticuleNode> nodes = solve_nodes(solver, *s, xs, ys);
+  if (solver.points < 8) return std::nullopt;
+  const std::optional<MarkedPoint> m = marked_point(*ctx.answer, plan, inverse);
+  if (!m) return std::nullopt;
+
+  // Lay out: an equal-aspect kilometre frame round the nodes and the marked point.
+  const double px = m->x / 1000, py = m->y / 1000;
+  xs.push_back(px);
+  ys.push_back(py);
+  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
+  if (!frame) return std::nullopt;
+  const auto x_range = mfig_finite_range(xs), y_range = mfig_finite_range(ys);
+  const double jump = k_jump_share * std::max(x_range->second - x_range->first, y_range->second - y_range->first);
+
+  // Draw.
+  const DrawnLines drawn = draw_lines(*frame, solver, *s, nodes, jump);
+  if (drawn.parallels + drawn.meridians < 3) return std::nullopt;
+  std::optional<std::string> note;
+  if (!inverse) {
+    note = scale_note(ctx.key, *ctx.answer);
+    if (!note) return std::nullopt;
+  }
+  mfig_legend_add(*frame, "graticule, " + mfig_num6(plan.lat_step) + "° × " + mfig_num6(plan.lon_step) + "°", 3);
+  if (drawn.equator) mfig_legend_add(*frame, "equator", 2);
+  mfig_frame_label(*frame, px, py, mfig_fmt_num(m->lat) + ", " + mfig_fmt_num(m->lon));
+  const std::string body = mfig_frame_finish(std::move(*frame), plan.x_label, plan.y_label, "");
+  const std::string caption = graticule_caption(ctx, plan, drawn, solver.points, *m, note);
   const std::string_view kind = ctx.key == "orv_mollweide_forward" ? "projection" : "graticule";
-  return figkit_model_figure(ctx, kind, plan.title, caption, body, 340);
+  return figkit_model_figure(ctx, kind, plan.title, caption, body, k_figure_height);
 }
 
 }  // namespace telvar::model

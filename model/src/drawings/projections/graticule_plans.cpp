@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "drawings/frame_marks.h"
+#include "drawings/geodesy/map_points.h"
 #include "figures/plot_kit.h"
 #include "drawings/projections/projection_figures.h"
 #include "formula/v.h"
@@ -106,6 +107,9 @@ constexpr PlanRow k_plans[] = {
 
 // --- Helpers ---
 
+// The whole map stops short of the antimeridian on both sides, that no line is drawn across the cut.
+constexpr double k_half_turn_inside = 179.999;
+
 // The smallest and largest of the values, passing over those that are not numbers.
 double min_of(std::initializer_list<double> values) {
   double m = std::numeric_limits<double>::quiet_NaN();
@@ -123,11 +127,6 @@ double max_of(std::initializer_list<double> values) {
 // A bound on a grid of `g` degrees, moved outward when it lies on the grid already.
 double grid_floor(double v, double g) { return g * std::floor(v / g - 1e-9); }
 double grid_ceil(double v, double g) { return g * std::ceil(v / g + 1e-9); }
-
-// The longitude lon written within 180° of lon0: the plans that reach out from a central meridian take the
-// point on the meridian's side of the cut, so a point at -175° about 175° lies 10° east at 185°, not 350°
-// west (an extent over the cut drew every line twice, or across the cut).
-double near_meridian(double lon, double lon0) { return lon0 + std::remainder(lon - lon0, 360.0); }
 
 std::string with_number(std::string_view title, std::string_view number) {
   std::string out(title);
@@ -169,12 +168,15 @@ std::optional<GraticulePlan> conic_plan(std::span<const SiValue> si, const PlanR
   if (!lat1 || !lat2 || !lat0 || !lon0) return std::nullopt;
   GraticulePlan plan = plan_of(row, std::string(row.title));
   plan.marked_parallels = {*lat1, *lat2};
-  lon = near_meridian(lon, *lon0);
+  // The plans that reach out from a central meridian take the point on the meridian's side of the cut,
+  // so a point at -175° about 175° lies 10° east at 185°, not 350° west (an extent over the cut drew every
+  // line twice, or across the cut).
+  lon = mfig_continuous_lon(lon, *lon0);
   // The cone is cut along the meridian opposite lon0: no line crosses it.
   set_extent(plan, 5 * std::floor(max_of({min_of({*lat1, *lat2, *lat0, lat}) - 5, -85}) / 5 - 1e-9),
              5 * std::ceil(min_of({max_of({*lat1, *lat2, lat}) + 10, 85}) / 5 + 1e-9),
-             std::max(10 * std::floor(min_of({*lon0 - 40, lon - 10}) / 10 - 1e-9), *lon0 - 179.999),
-             std::min(10 * std::ceil(max_of({*lon0 + 40, lon + 10}) / 10 + 1e-9), *lon0 + 179.999));
+             std::max(10 * std::floor(min_of({*lon0 - 40, lon - 10}) / 10 - 1e-9), *lon0 - k_half_turn_inside),
+             std::min(10 * std::ceil(max_of({*lon0 + 40, lon + 10}) / 10 + 1e-9), *lon0 + k_half_turn_inside));
   return plan;
 }
 
@@ -206,161 +208,207 @@ GraticulePlan mfig_window_plan(std::string_view procedure, std::span<const std::
   // the edge would be drawn at the far side of the map.
   set_extent(plan, std::floor(2 * std::max(lat - h, std::min(-84.0, lat)) - 1e-9) / 2,
              std::ceil(2 * std::min(lat + h, std::max(84.0, lat)) + 1e-9) / 2,
-             std::max(std::floor(2 * (lon - h) - 1e-9) / 2, -179.999),
-             std::min(std::ceil(2 * (lon + h) + 1e-9) / 2, 179.999));
+             std::max(std::floor(2 * (lon - h) - 1e-9) / 2, -k_half_turn_inside),
+             std::min(std::ceil(2 * (lon + h) + 1e-9) / 2, k_half_turn_inside));
   plan.lat_step = plan.lon_step = 0.5;
   return plan;
 }
+
+namespace {
+
+// What a plan's rule reads: the stated and the returned values of the answer.
+struct PlanReading {
+  const FigureContext& ctx;
+  const Answer& answer;
+  std::optional<double> stated(std::string_view name) const { return engine_si_find(answer.si, name); }
+  std::optional<double> returned(std::string_view name) const { return engine_answer_number(answer, name); }
+};
+
+// The world round the stated lon0, to ±80° or ±90°; the equal-area cylinder's standard parallels dashed.
+std::optional<GraticulePlan> world_plan(const PlanRow& row, const PlanReading& in) {
+  const auto lon0 = in.stated("lon0");
+  if (!lon0) return std::nullopt;
+  const double lat_hi = row.extent == Extent::World80 ? 80 : 90;
+  GraticulePlan plan = plan_of(row, std::string(row.title));
+  set_extent(plan, -lat_hi, lat_hi, *lon0 - k_half_turn_inside, *lon0 + k_half_turn_inside);
+  if (row.extent == Extent::EqualAreaCylinder) {
+    const auto lat_ts = in.stated("lat_ts");
+    if (!lat_ts) return std::nullopt;
+    plan.marked_parallels =
+        std::fabs(*lat_ts) > 1e-9 ? std::vector<double>{*lat_ts, -*lat_ts} : std::vector<double>{0.0};
+  }
+  return plan;
+}
+
+// A hemisphere's half by 18° either side of lon0, widened to the point.
+std::optional<GraticulePlan> transverse_plan(const PlanRow& row, const PlanReading& in) {
+  const auto lon0 = in.stated("lon0"), lat = in.stated("lat"), lon = in.stated("lon");
+  if (!lon0 || !lat || !lon) return std::nullopt;
+  GraticulePlan plan = plan_of(row, with_number(row.title, mfig_fmt_num(*lon0)));
+  const double east = mfig_continuous_lon(*lon, *lon0);
+  // Parallels to 80°, or to the pole when the point lies beyond.
+  set_extent(plan, *lat >= 0 ? 0 : std::min(-80.0, grid_floor(*lat, 10)),
+             *lat >= 0 ? std::max(80.0, grid_ceil(*lat, 10)) : 0, grid_floor(min_of({*lon0 - 18, east - 6}), 6),
+             grid_ceil(max_of({*lon0 + 18, east + 6}), 6));
+  return plan;
+}
+
+// The returned zone, five degrees round the stated latitude.
+std::optional<GraticulePlan> utm_zone_plan(const PlanRow& row, const PlanReading& in) {
+  const auto zone = in.returned("zone");
+  const auto hemisphere = figkit_value_text(in.answer.values, "hemisphere");
+  const auto lat = in.stated("lat");
+  if (!zone || !hemisphere || !lat) return std::nullopt;
+  GraticulePlan plan = plan_of(row, with_number(row.title, mfig_num6(*zone)));
+  const double lat_lo = std::max(std::floor(*lat) - 2, -80.0), lat_hi = std::min(std::floor(*lat) + 3, 84.0);
+  const auto [west, east] = zone_span(*zone, lat_lo, lat_hi);
+  // The east edge belongs to the next zone: its meridian is drawn just inside.
+  set_extent(plan, lat_lo, lat_hi, west, east - 1e-7);
+  set_zone_outputs(plan, *hemisphere, *zone);
+  return plan;
+}
+
+// From the pole to past the latitude of true scale.
+std::optional<GraticulePlan> polar_plan(const PlanRow& row, const PlanReading& in) {
+  const std::optional<std::string> pole = engine_ctx_input_text(in.ctx, "pole");
+  const auto lat_ts = in.stated("lat_ts"), lat = in.stated("lat");
+  if (!pole || !lat_ts || !lat) return std::nullopt;
+  const bool north = !pole->empty() && (pole->front() == 'n' || pole->front() == 'N');
+  GraticulePlan plan = plan_of(row, with_number(row.title, north ? "North" : "South"));
+  // The projection refuses the equator: a last parallel there is drawn a hair inside the pole's
+  // hemisphere, so a point just off the equator still lies within the lines.
+  constexpr double k_inside_equator = 1e-7;
+  if (north)
+    set_extent(plan, std::max(grid_floor(std::max(std::min(std::min(*lat, *lat_ts) - 5, 60.0), 0.0), 5), k_inside_equator),
+               95, -180, 180);
+  else
+    set_extent(plan, -95, std::min(grid_ceil(std::min(std::max(std::max(*lat, *lat_ts) + 5, -60.0), 0.0), 5), -k_inside_equator),
+               -180, 180);
+  plan.marked_parallels = {*lat_ts};
+  return plan;
+}
+
+// 20° round the centre and the point.
+std::optional<GraticulePlan> azimuthal_area_plan(const PlanRow& row, const PlanReading& in) {
+  const auto lat0 = in.stated("lat0"), lat = in.stated("lat"), lon0 = in.stated("lon0"), lon = in.stated("lon");
+  if (!lat0 || !lat || !lon0 || !lon) return std::nullopt;
+  GraticulePlan plan = plan_of(row, std::string(row.title));
+  const double east = mfig_continuous_lon(*lon, *lon0);
+  set_extent(plan, grid_floor(max_of({min_of({*lat0, *lat}) - 20, -90}), 10),
+             grid_ceil(min_of({max_of({*lat0, *lat}) + 20, 90}), 10), grid_floor(min_of({*lon0 - 30, east - 10}), 10),
+             grid_ceil(max_of({*lon0 + 30, east + 10}), 10));
+  return plan;
+}
+
+// 62° round the centre.
+std::optional<GraticulePlan> gnomonic_plan(const PlanRow& row, const PlanReading& in) {
+  const auto lat0 = in.stated("lat0"), lon0 = in.stated("lon0");
+  if (!lat0 || !lon0) return std::nullopt;
+  GraticulePlan plan = plan_of(row, std::string(row.title));
+  // A centre within 62° of a pole sees every meridian: the whole turn round lon0, else a half.
+  const double half = std::fabs(*lat0) + 62 >= 90 ? k_half_turn_inside : 90;
+  set_extent(plan, grid_floor(std::max(*lat0 - 62, -85.0), 10), grid_ceil(std::min(*lat0 + 62, 85.0), 10),
+             *lon0 - half, *lon0 + half);
+  return plan;
+}
+
+// A window of 1° round the returned point, in the stated zone.
+std::optional<GraticulePlan> utm_window_plan(const PlanRow& row, const PlanReading& in) {
+  const auto zone = mfig_answer_number(in.ctx, "zone");
+  const std::optional<std::string> hemisphere = engine_ctx_input_text(in.ctx, "hemisphere");
+  const auto lat = in.returned("lat"), lon = in.returned("lon");
+  if (!zone || !hemisphere || !lat || !lon) return std::nullopt;
+  // The stated zone's own transverse Mercator, not the forward that picks a zone for each node: the
+  // inverse takes any easting of the zone, and its point may lie past the zone's edge, past 80° S or on
+  // the equator of the southern grid, where that forward gives another zone, hemisphere or nothing.
+  const double cm = 6 * *zone - 183;
+  const bool south = !hemisphere->empty() && (hemisphere->front() == 'S' || hemisphere->front() == 's');
+  const double east = mfig_continuous_lon(*lon, cm);
+  GraticulePlan plan =
+      mfig_window_plan(row.procedure, row.parameters, *lat, east, 1, with_number(row.title, mfig_num6(*zone)));
+  // The window round the point on the meridian's side of 180°, within the stated hemisphere's grid.
+  set_extent(plan, south ? plan.lat_lo : std::max(plan.lat_lo, 0.0), south ? std::min(plan.lat_hi, 0.0) : plan.lat_hi,
+             std::floor(2 * (east - 1) - 1e-9) / 2, std::ceil(2 * (east + 1) + 1e-9) / 2);
+  plan.fixed = {{"lat0", 0.0},
+                {"lon0", cm},
+                {"k0", k_utm_k0},
+                {"FE", k_utm_false_easting_m},
+                {"FN", south ? k_utm_false_northing_south_m : 0.0}};
+  plan.projected_with = "the model's transverse Mercator forward on the zone's central meridian " + mfig_fmt_num(cm) +
+                        " (scale 0.9996, false easting 500 km, false northing " + (south ? "10,000 km)" : "0)");
+  plan.x_stated = "easting";
+  plan.y_stated = "northing";
+  plan.x_label = "easting [km]";
+  plan.y_label = "northing [km]";
+  return plan;
+}
+
+// The conic plan at the returned point, 10° round it.
+std::optional<GraticulePlan> conic_window_plan(const PlanRow& row, const PlanReading& in) {
+  const auto lat = in.returned("lat"), lon = in.returned("lon");
+  if (!lat || !lon) return std::nullopt;
+  const auto lon0 = in.stated("lon0");
+  std::optional<GraticulePlan> plan = conic_plan(in.answer.si, row, *lat, *lon);
+  if (plan && lon0) {
+    const double east = mfig_continuous_lon(*lon, *lon0);
+    set_extent(*plan, grid_floor(std::max(*lat - 10, -84.0), 5), grid_ceil(std::min(*lat + 10, 84.0), 5),
+               std::max(grid_floor(east - 10, 5), *lon0 - k_half_turn_inside),
+               std::min(grid_ceil(east + 10, 5), *lon0 + k_half_turn_inside));
+  }
+  return plan;
+}
+
+// The row's extent rule applied to the answer.
+std::optional<GraticulePlan> extent_plan(const PlanRow& row, const PlanReading& in) {
+  switch (row.extent) {
+    case Extent::World80:
+    case Extent::World90:
+    case Extent::EqualAreaCylinder:
+      return world_plan(row, in);
+    case Extent::WebWorld: {
+      GraticulePlan plan = plan_of(row, std::string(row.title));
+      set_extent(plan, -80, 80, -k_half_turn_inside, k_half_turn_inside);
+      return plan;
+    }
+    case Extent::Transverse:
+      return transverse_plan(row, in);
+    case Extent::UtmZone:
+      return utm_zone_plan(row, in);
+    case Extent::Conic: {
+      const auto lat = in.stated("lat"), lon = in.stated("lon");
+      if (!lat || !lon) return std::nullopt;
+      return conic_plan(in.answer.si, row, *lat, *lon);
+    }
+    case Extent::Polar:
+      return polar_plan(row, in);
+    case Extent::AzimuthalArea:
+      return azimuthal_area_plan(row, in);
+    case Extent::Gnomonic:
+      return gnomonic_plan(row, in);
+    case Extent::Window: {
+      const auto lat = in.returned("lat"), lon = in.returned("lon");
+      if (!lat || !lon) return std::nullopt;
+      return mfig_window_plan(row.procedure, row.parameters, *lat, *lon, 1.5, std::string(row.title));
+    }
+    case Extent::UtmWindow:
+      return utm_window_plan(row, in);
+    case Extent::ConicWindow:
+      return conic_window_plan(row, in);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
   const auto row =
       std::find_if(std::begin(k_plans), std::end(k_plans), [&](const PlanRow& r) { return r.id == ctx.key; });
   if (row == std::end(k_plans)) return std::nullopt;
-  const Answer& answer = *ctx.answer;
-  auto stated = [&](std::string_view name) { return engine_si_find(answer.si, name); };
-  auto returned = [&](std::string_view name) { return engine_answer_number(answer, name); };
-
-  std::optional<GraticulePlan> plan;
-  switch (row->extent) {
-    case Extent::World80:
-    case Extent::World90:
-    case Extent::EqualAreaCylinder: {
-      const auto lon0 = stated("lon0");
-      if (!lon0) return std::nullopt;
-      const double lat_hi = row->extent == Extent::World80 ? 80 : 90;
-      plan = plan_of(*row, std::string(row->title));
-      set_extent(*plan, -lat_hi, lat_hi, *lon0 - 179.999, *lon0 + 179.999);
-      if (row->extent == Extent::EqualAreaCylinder) {
-        const auto lat_ts = stated("lat_ts");
-        if (!lat_ts) return std::nullopt;
-        plan->marked_parallels =
-            std::fabs(*lat_ts) > 1e-9 ? std::vector<double>{*lat_ts, -*lat_ts} : std::vector<double>{0.0};
-      }
-      break;
-    }
-    case Extent::WebWorld:
-      plan = plan_of(*row, std::string(row->title));
-      set_extent(*plan, -80, 80, -179.999, 179.999);
-      break;
-    case Extent::Transverse: {
-      const auto lon0 = stated("lon0"), lat = stated("lat"), lon = stated("lon");
-      if (!lon0 || !lat || !lon) return std::nullopt;
-      plan = plan_of(*row, with_number(row->title, mfig_fmt_num(*lon0)));
-      const double east = near_meridian(*lon, *lon0);
-      // Parallels to 80°, or to the pole when the point lies beyond.
-      set_extent(*plan, *lat >= 0 ? 0 : std::min(-80.0, grid_floor(*lat, 10)),
-                 *lat >= 0 ? std::max(80.0, grid_ceil(*lat, 10)) : 0, grid_floor(min_of({*lon0 - 18, east - 6}), 6),
-                 grid_ceil(max_of({*lon0 + 18, east + 6}), 6));
-      break;
-    }
-    case Extent::UtmZone: {
-      const auto zone = returned("zone");
-      const auto hemisphere = figkit_value_text(answer.values, "hemisphere");
-      const auto lat = stated("lat");
-      if (!zone || !hemisphere || !lat) return std::nullopt;
-      plan = plan_of(*row, with_number(row->title, mfig_num6(*zone)));
-      const double lat_lo = std::max(std::floor(*lat) - 2, -80.0), lat_hi = std::min(std::floor(*lat) + 3, 84.0);
-      const auto [west, east] = zone_span(*zone, lat_lo, lat_hi);
-      // The east edge belongs to the next zone: its meridian is drawn just inside.
-      set_extent(*plan, lat_lo, lat_hi, west, east - 1e-7);
-      set_zone_outputs(*plan, *hemisphere, *zone);
-      break;
-    }
-    case Extent::Conic: {
-      const auto lat = stated("lat"), lon = stated("lon");
-      if (!lat || !lon) return std::nullopt;
-      plan = conic_plan(answer.si, *row, *lat, *lon);
-      break;
-    }
-    case Extent::Polar: {
-      const std::optional<std::string> pole = engine_ctx_input_text(ctx, "pole");
-      const auto lat_ts = stated("lat_ts"), lat = stated("lat");
-      if (!pole || !lat_ts || !lat) return std::nullopt;
-      const bool north = !pole->empty() && (pole->front() == 'n' || pole->front() == 'N');
-      plan = plan_of(*row, with_number(row->title, north ? "North" : "South"));
-      // The projection refuses the equator: a last parallel there is drawn a hair inside the pole's
-      // hemisphere, so a point just off the equator still lies within the lines.
-      constexpr double k_inside_equator = 1e-7;
-      if (north)
-        set_extent(*plan,
-                   std::max(grid_floor(std::max(std::min(std::min(*lat, *lat_ts) - 5, 60.0), 0.0), 5), k_inside_equator),
-                   95, -180, 180);
-      else
-        set_extent(*plan, -95,
-                   std::min(grid_ceil(std::min(std::max(std::max(*lat, *lat_ts) + 5, -60.0), 0.0), 5), -k_inside_equator),
-                   -180, 180);
-      plan->marked_parallels = {*lat_ts};
-      break;
-    }
-    case Extent::AzimuthalArea: {
-      const auto lat0 = stated("lat0"), lat = stated("lat"), lon0 = stated("lon0"), lon = stated("lon");
-      if (!lat0 || !lat || !lon0 || !lon) return std::nullopt;
-      plan = plan_of(*row, std::string(row->title));
-      const double east = near_meridian(*lon, *lon0);
-      set_extent(*plan, grid_floor(max_of({min_of({*lat0, *lat}) - 20, -90}), 10),
-                 grid_ceil(min_of({max_of({*lat0, *lat}) + 20, 90}), 10),
-                 grid_floor(min_of({*lon0 - 30, east - 10}), 10), grid_ceil(max_of({*lon0 + 30, east + 10}), 10));
-      break;
-    }
-    case Extent::Gnomonic: {
-      const auto lat0 = stated("lat0"), lon0 = stated("lon0");
-      if (!lat0 || !lon0) return std::nullopt;
-      plan = plan_of(*row, std::string(row->title));
-      // A centre within 62° of a pole sees every meridian: the whole turn round lon0, else a half.
-      const double half = std::fabs(*lat0) + 62 >= 90 ? 179.999 : 90;
-      set_extent(*plan, grid_floor(std::max(*lat0 - 62, -85.0), 10), grid_ceil(std::min(*lat0 + 62, 85.0), 10),
-                 *lon0 - half, *lon0 + half);
-      break;
-    }
-    case Extent::Window: {
-      const auto lat = returned("lat"), lon = returned("lon");
-      if (!lat || !lon) return std::nullopt;
-      plan = mfig_window_plan(row->procedure, row->parameters, *lat, *lon, 1.5, std::string(row->title));
-      break;
-    }
-    case Extent::UtmWindow: {
-      const auto zone = mfig_answer_number(ctx, "zone");
-      const std::optional<std::string> hemisphere = engine_ctx_input_text(ctx, "hemisphere");
-      const auto lat = returned("lat"), lon = returned("lon");
-      if (!zone || !hemisphere || !lat || !lon) return std::nullopt;
-      // The stated zone's own transverse Mercator, not the forward that picks a zone for each node: the
-      // inverse takes any easting of the zone, and its point may lie past the zone's edge, past 80° S or on
-      // the equator of the southern grid, where that forward gives another zone, hemisphere or nothing.
-      const double cm = 6 * *zone - 183;
-      const bool south = !hemisphere->empty() && (hemisphere->front() == 'S' || hemisphere->front() == 's');
-      const double east = near_meridian(*lon, cm);
-      plan = mfig_window_plan(row->procedure, row->parameters, *lat, east, 1, with_number(row->title, mfig_num6(*zone)));
-      // The window round the point on the meridian's side of 180°, within the stated hemisphere's grid.
-      set_extent(*plan, south ? plan->lat_lo : std::max(plan->lat_lo, 0.0), south ? std::min(plan->lat_hi, 0.0) : plan->lat_hi,
-                 std::floor(2 * (east - 1) - 1e-9) / 2, std::ceil(2 * (east + 1) + 1e-9) / 2);
-      plan->fixed = {{"lat0", 0.0},
-                     {"lon0", cm},
-                     {"k0", k_utm_k0},
-                     {"FE", k_utm_false_easting_m},
-                     {"FN", south ? k_utm_false_northing_south_m : 0.0}};
-      plan->projected_with = "the model's transverse Mercator forward on the zone's central meridian " +
-                             mfig_fmt_num(cm) + " (scale 0.9996, false easting 500 km, false northing " +
-                             (south ? "10,000 km)" : "0)");
-      plan->x_label = "easting [km]";
-      plan->y_label = "northing [km]";
-      break;
-    }
-    case Extent::ConicWindow: {
-      const auto lat = returned("lat"), lon = returned("lon");
-      if (!lat || !lon) return std::nullopt;
-      const auto lon0 = stated("lon0");
-      plan = conic_plan(answer.si, *row, *lat, *lon);
-      if (plan && lon0) {
-        const double east = near_meridian(*lon, *lon0);
-        set_extent(*plan, grid_floor(std::max(*lat - 10, -84.0), 5), grid_ceil(std::min(*lat + 10, 84.0), 5),
-                   std::max(grid_floor(east - 10, 5), *lon0 - 179.999), std::min(grid_ceil(east + 10, 5), *lon0 + 179.999));
-      }
-      break;
-    }
-  }
+  const PlanReading in{ctx, *ctx.answer};
+  std::optional<GraticulePlan> plan = extent_plan(*row, in);
   if (!plan) return std::nullopt;
   if (row->circle > 0) {
-    const auto lat0 = stated("lat0"), lon0 = stated("lon0");
+    const auto lat0 = in.stated("lat0"), lon0 = in.stated("lon0");
     if (!lat0 || !lon0) return std::nullopt;
     plan->region.kind = PlanRegion::Kind::Circle;
     plan->region.radius = row->circle;

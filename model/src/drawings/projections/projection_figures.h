@@ -48,6 +48,9 @@ struct GraticulePlan {
   std::string_view procedure;
   std::string_view x_output = "x";
   std::string_view y_output = "y";
+  // The inverse's stated inputs its marked point is read from (the UTM inverse's easting and northing).
+  std::string_view x_stated = "x";
+  std::string_view y_stated = "y";
   std::span<const std::string_view> parameters;
   std::string_view x_label = "x [km]";
   std::string_view y_label = "y [km]";

@@ -199,23 +199,40 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
 
 namespace {
 
-// The headline and caption round the two panels drawn on the canvas.
-std::optional<Figure> accumulation_heatmap_figure(FigureContext& ctx, const Grid& dem, FigCanvas& canvas,
-                                                  bool stacked) {
-  const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
-  if (!largest) return std::nullopt;
-  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
-  const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
-  if (!cell_size) return std::nullopt;
-  const std::string caption =
-      "A " + std::to_string(dem.size()) + " × " + std::to_string(dem.front().size()) +
-      " elevation grid (" + (stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
-      " m) and the D8 flow accumulation the model computes from it (" + (stacked ? "below" : "right") +
-      "): each cell shows how many cells drain "
-      "through it, itself included; the maximum, " +
-      mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";
-  return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
-                             canvas.height);
+// Where the elevation and accumulation panels stand: side by side, or one above the other.
+struct HeatmapPanels {
+  bool stacked = false;
+  double cell = 0.0;
+  double dem_x = 0.0, dem_y = 0.0;
+  double accumulation_x = 0.0, accumulation_y = 0.0;
+  double height = 0.0;
+};
+
+constexpr double k_canvas_width = 520;
+constexpr double k_panels_top = 60;  // under the headline
+// Below this a cell cannot hold its value: shades alone do not tell 40 from 45 m, nor 3 cells from 4.
+constexpr double k_least_value_cell = 26;
+constexpr double k_largest_cell = 56;
+
+// Side by side; one above the other where cells side by side are too small to hold their values and
+// cells twice as wide do.
+HeatmapPanels heatmap_panels(double rows, double cols) {
+  HeatmapPanels p;
+  p.cell = std::min({220 / cols, 280 / rows, k_largest_cell});
+  const double stacked_cell = std::min({440 / cols, 300 / rows, k_largest_cell});
+  p.dem_y = p.accumulation_y = k_panels_top;
+  if (p.cell < k_least_value_cell && stacked_cell >= k_least_value_cell) {
+    p.stacked = true;
+    p.cell = stacked_cell;
+    p.dem_x = p.accumulation_x = (k_canvas_width - cols * p.cell) / 2;
+    p.accumulation_y = k_panels_top + rows * p.cell + 40;  // room for the lower panel's title
+    p.height = p.accumulation_y + rows * p.cell + 20;
+    return p;
+  }
+  p.dem_x = 20;
+  p.accumulation_x = 500 - cols * p.cell;
+  p.height = rows * p.cell + 80;
+  return p;
 }
 
 }  // namespace
@@ -224,23 +241,27 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const std::optional<Grid> dem = mfig_input_dem(ctx);
   const std::optional<Grid> accumulation = mfig_json_matrix(ctx.answer->values, "accumulation");
   if (!dem || !accumulation || !same_shape(*dem, *accumulation)) return std::nullopt;
-  const double rows = static_cast<double>(dem->size()), cols = static_cast<double>(dem->front().size());
-  // Side by side; one above the other where cells side by side are too small to hold their values (under
-  // 26 px) and cells twice as wide do: shades alone do not tell 40 from 45 m, nor 3 cells from 4.
-  double cell = std::min({220 / cols, 280 / rows, 56.0});
-  const double stacked_cell = std::min({440 / cols, 300 / rows, 56.0});
-  if (cell < 26 && stacked_cell >= 26) {
-    cell = stacked_cell;
-    const double x0 = (520 - cols * cell) / 2, below = 60 + rows * cell + 40;
-    FigCanvas stacked{"", 520, below + rows * cell + 20};
-    mfig_matrix_heatmap(stacked, x0, 60, cell, *dem, "elevation [m]", false);
-    mfig_matrix_heatmap(stacked, x0, below, cell, *accumulation, "flow accumulation [cells]", false);
-    return accumulation_heatmap_figure(ctx, *dem, stacked, true);
-  }
-  FigCanvas canvas{"", 520, rows * cell + 80};
-  mfig_matrix_heatmap(canvas, 20, 60, cell, *dem, "elevation [m]", false);
-  mfig_matrix_heatmap(canvas, 500 - cols * cell, 60, cell, *accumulation, "flow accumulation [cells]", false);
-  return accumulation_heatmap_figure(ctx, *dem, canvas, false);
+  const HeatmapPanels panels =
+      heatmap_panels(static_cast<double>(dem->size()), static_cast<double>(dem->front().size()));
+  FigCanvas canvas{"", k_canvas_width, panels.height};
+  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation [m]", false);
+  mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
+                      "flow accumulation [cells]", false);
+
+  const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
+  if (!largest) return std::nullopt;
+  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
+  const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
+  if (!cell_size) return std::nullopt;
+  const std::string caption =
+      "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
+      " elevation grid (" + (panels.stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
+      " m) and the D8 flow accumulation the model computes from it (" + (panels.stacked ? "below" : "right") +
+      "): each cell shows how many cells drain "
+      "through it, itself included; the maximum, " +
+      mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";
+  return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
+                             canvas.height);
 }
 
 }  // namespace telvar::model
