@@ -2242,7 +2242,15 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
          ++i)
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
-    if (colon < tokens.size() && i < tokens.size() && (tokens[i].lower == "of" || tokens[i].lower == "for") &&
+    // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
+    // question, before a gloss in brackets.
+    const bool closes = colon < tokens.size() &&
+                        (i >= tokens.size() || tokens[i].lower == "of" || tokens[i].lower == "for" ||
+                         tokens[i].text == "?" ||
+                         (tokens[i].text == "(" && tokens.back().text == "?" &&
+                          std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),
+                                       [](const AskToken& t) { return t.kind == AskTokenKind::Number; })));
+    if (closes &&
         !clause.empty() && clause.size() <= 3) {
       out.asked = std::move(clause);
       out.asked_named = true;
