@@ -614,6 +614,13 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        60, 1e-12, "", "networkx all_pairs_dijkstra_path_length, summed"},
       {"how many nodes can be reached from node 1 within 3 on edges 0-1 2, 1-2 2, 2-3 2", "orv_service_area",
        "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 3"},
+      // Two lists: the words before one name its input, the other, described by words of its own, is the rest.
+      {"index of dissimilarity: minority counts 10, 40, 200 in tracts of 500, 400, 600 people",
+       "orv_segregation_evenness", "dissimilarity", 0.48, 1e-12, "",
+       "exact arithmetic 0.5 sum |x/X - (t - x)/(T - X)|"},
+      // A height in the point's brackets with its word after the unit.
+      {"geocentric Y coordinate of Nairobi (-1.2921, 36.8219, 1795 m height) in km", "orv_geodetic_to_ecef", "Y",
+       3822716.4444950017, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978"},
       // "how far apart", "how far away" ask the distance.
       {"On a 1:25,000 map two churches are 3.2 cm apart. How far apart are they on the ground?",
        "orv_map_scale_ground_distance", "ground_distance", 800, 1e-9, "", "exact arithmetic"},

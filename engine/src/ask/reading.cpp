@@ -1748,7 +1748,21 @@ class ProcedureReader {
           any_score = any_score || rows[v][j] > 0.0f;
         }
       }
-      const AskAssignment assignment = ask_assign_values(rows, lists_.size(), 1.25f);
+      AskAssignment assignment = ask_assign_values(rows, lists_.size(), 1.25f);
+      // "group counts 50, 300 in tracts of 800, 600 people": the words before every list but one name
+      // its input; the one list left, described by words of its own that name no input, goes to the one
+      // input left that takes it. A list after a bare "and" is described by nothing.
+      if (assignment.pairs.size() + 1 == lists_.size() && assignment.unplaced_values.size() == 1 &&
+          assignment.unplaced_inputs.size() == 1) {
+        const std::size_t v = assignment.unplaced_values[0], j = assignment.unplaced_inputs[0];
+        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
+          return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
+        });
+        if (described && list_fits(*inputs[j], lists_[v].second) &&
+            std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; }))
+          assignment.pairs.emplace_back(v, j);
+      }
       if (assignment.pairs.size() == lists_.size()) {
         for (const auto& [v, j] : assignment.pairs)
           ask_input_map_insert(placed_, inputs[j]->symbol, InputValue::json(std::move(lists_[v].second)));
