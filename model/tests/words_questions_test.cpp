@@ -614,6 +614,13 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        60, 1e-12, "", "networkx all_pairs_dijkstra_path_length, summed"},
       {"how many nodes can be reached from node 1 within 3 on edges 0-1 2, 1-2 2, 2-3 2", "orv_service_area",
        "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 3"},
+      // "a 35 mm lens" is the focal length, "8000 px" the pixels; a colon ends the heading that names the
+      // result ("GSD in cm: 2.4 um pixels").
+      {"GSD in cm: 2.4 um pixels, 8.8 mm lens, 5472 px across, flying 100 m up", "orv_ground_sample_distance", "gsd",
+       2.4e-6 * 100 / 8.8e-3, 1e-12, "", "exact arithmetic pitch * height / focal length"},
+      {"swath width in m of a camera with 4 micrometre pixels, 35 mm lens, 8000 px, 500 m up",
+       "orv_ground_sample_distance", "swath", 8000 * 4e-6 * 500 / 0.035, 1e-9, "",
+       "exact arithmetic pixels * pitch * height / focal length"},
       // Two lists: the words before one name its input, the other, described by words of its own, is the rest.
       {"index of dissimilarity: minority counts 10, 40, 200 in tracts of 500, 400, 600 people",
        "orv_segregation_evenness", "dissimilarity", 0.48, 1e-12, "",
@@ -692,6 +699,9 @@ TEST(WordsQuestionDoubts, InputsTheAskedResultDoesNotUseNeedNotBeGiven) {
        "pixels", "swath", "exact arithmetic pitch * height / focal length"},
       {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "lat", 58.32733598874665,
        1e-8, "x, lon0", "lon", "pyproj +proj=merc +ellps=WGS84 inverse"},
+      // A whole number stands when every value of what was left out was tried: the axis is a choice of two.
+      {"-33.8688 degrees, how many minutes in the DMS form", "minutes", 52, 0, "axis", "hemisphere",
+       "exact arithmetic floor(0.8688 * 60)"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model, c.question);

@@ -190,9 +190,16 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
   }
   if (answers.size() < 3) return std::nullopt;
   // A whole number can stay put while the input under it moves (a zone, a count): only a result that
-  // varies in its digits shows that it does not depend on what was left out.
+  // varies in its digits shows that it does not depend on what was left out, unless every value left out
+  // was tried (a choice of a few, each solved).
+  const bool all_tried = answers.size() == 5 && std::all_of(reading.needs.begin(), reading.needs.end(), [&](const std::string& need) {
+    return std::any_of(capability->inputs.begin(), capability->inputs.end(), [&](const InputSpec& input) {
+      return input.symbol == need && input.type == "choice" && input.choices.size() <= 5;
+    });
+  });
   const AnswerValue* first = answer_value(answers[0], *reading.target);
-  if (first == nullptr || !first->value.is_number() || std::trunc(first->value.as_double()) == first->value.as_double())
+  if (first == nullptr || !first->value.is_number() ||
+      (!all_tried && std::trunc(first->value.as_double()) == first->value.as_double()))
     return std::nullopt;
   const auto steady = [&](std::string_view name) {
     const AnswerValue* one = answer_value(answers[0], name);

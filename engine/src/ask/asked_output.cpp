@@ -333,6 +333,9 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         is_word(token, "hexagon"))
       token.text = token.lower = "polygon";
   }
+  // "5472 px": a count of pixels written short.
+  for (std::size_t i = 1; i < tokens.size(); ++i)
+    if (is_word(tokens[i], "px") && tokens[i - 1].kind == AskTokenKind::Number) tokens[i].text = tokens[i].lower = "pixels";
   // "where do I end up", "what longitude do we finish at": a traveller who ends somewhere arrives there.
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     static constexpr std::array<std::string_view, 5> k_travellers = {"i", "we", "you", "they", "it"};

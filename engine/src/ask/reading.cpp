@@ -1905,6 +1905,8 @@ class ProcedureReader {
   static bool linking_word(const AskToken& token) {
     static constexpr std::array<std::string_view, 9> k_linking = {"of", "for", "at", "with", "from",
                                                                   "on", "when", "where", "if"};
+    // "GSD in cm: 2.4 um pixels": a colon ends the heading that names what is asked.
+    if (token.kind == AskTokenKind::Sign && token.text == ":") return true;
     return token.kind == AskTokenKind::Word && std::find(k_linking.begin(), k_linking.end(), token.lower) != k_linking.end();
   }
 

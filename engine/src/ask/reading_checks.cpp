@@ -180,6 +180,13 @@ class WordChecks {
     return std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
   }
 
+  // "how many ...": read as "how number" before.
+  bool counts() const {
+    for (std::size_t i = 0; i + 1 < tokens_.size(); ++i)
+      if (tokens_[i].lower == "how" && tokens_[i + 1].lower == "number") return true;
+    return false;
+  }
+
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
 
   bool is_text_input(std::string_view symbol) const {
@@ -270,6 +277,8 @@ class WordChecks {
       for (const std::string& piece : normalised_pieces(head[i])) {
         // A distance "along" a line is its arc length.
         if ((piece == "arc" || piece == "length") && question_.contains("along")) continue;
+        // "how many minutes" counts whole ones.
+        if (piece == "whole" && counts()) continue;
         // A length asked plainly is measured along the plain line: "how far from the centre" asks the
         // geodesic distance without saying so.
         if (plain_length_output(*reading_.target) &&
