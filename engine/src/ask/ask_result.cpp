@@ -180,6 +180,10 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
       const auto spec = std::find_if(capability->inputs.begin(), capability->inputs.end(),
                                      [&](const InputSpec& in) { return in.symbol == need; });
       if (given == example.end() || spec == capability->inputs.end()) return std::nullopt;
+      // Two ellipsoids of nearly one shape give results equal to the digits shown: solving both cannot
+      // show that a result does not use the ellipsoid.
+      if (spec->type == "choice" && unicode::lower(spec->meaning).find("ellipsoid") != std::string::npos)
+        return std::nullopt;
       std::optional<InputValue> value = moved(*spec, given->value, step);
       if (!value) return std::nullopt;
       inputs.push_back({need, std::move(*value)});
