@@ -625,6 +625,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"index of dissimilarity: minority counts 10, 40, 200 in tracts of 500, 400, 600 people",
        "orv_segregation_evenness", "dissimilarity", 0.48, 1e-12, "",
        "exact arithmetic 0.5 sum |x/X - (t - x)/(T - X)|"},
+      // "3 tracts of 500 people each": one value for each of a count of things is a list of it.
+      {"index of dissimilarity: minority counts 10, 40, 200 in 3 tracts of 500 people each",
+       "orv_segregation_evenness", "dissimilarity", 0.56, 1e-12, "",
+       "exact arithmetic 0.5 sum |x/X - (t - x)/(T - X)|"},
       // A height in the point's brackets with its word after the unit.
       {"geocentric Y coordinate of Nairobi (-1.2921, 36.8219, 1795 m height) in km", "orv_geodetic_to_ecef", "Y",
        3822716.4444950017, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978"},

@@ -1684,12 +1684,36 @@ class ProcedureReader {
         else
           doubt("a list that is not a list of numbers");
         used_[p++] = true;
+      } else if (token.kind == AskTokenKind::Number && has_list && read_repeated_value(p)) {
+        ++p;
       } else if (token.kind == AskTokenKind::Number && has_list) {
         p = read_number_run(p);
       } else {
         ++p;
       }
     }
+  }
+
+  // "four tracts of 1000 people each": a count of things, then the one value each of them has, is a list
+  // of that value that many times.
+  bool read_repeated_value(std::size_t p) {
+    if (p < 3 || tokens_[p - 1].lower != "of" || tokens_[p - 2].kind != AskTokenKind::Word) return false;
+    std::size_t q = p + 1;
+    while (q < tokens_.size() && q <= p + 3 && tokens_[q].kind == AskTokenKind::Word && tokens_[q].lower != "each") ++q;
+    if (q >= tokens_.size() || tokens_[q].lower != "each") return false;
+    const AskToken& count_token = tokens_[p - 3];
+    std::optional<double> count;
+    if (count_token.kind == AskTokenKind::Number) count = count_token.value;
+    else if (count_token.kind == AskTokenKind::Word)
+      if (const std::optional<WrittenNumber> written = written_number_at({written_word(count_token.text)}, 0);
+          written && written->used == 1)
+        count = written->value;
+    if (!count || *count < 2 || *count > 1000 || std::trunc(*count) != *count) return false;
+    Json items = Json::array();
+    for (int k = 0; k < static_cast<int>(*count); ++k) items.push_back(Json(tokens_[p].value));
+    for (std::size_t k = p - 3; k <= q; ++k) used_[k] = true;
+    lists_.emplace_back(p, std::move(items));
+    return true;
   }
 
   // Two numbers make a list only where the words before them name a list input ("at nodes 1 and 4").
