@@ -588,7 +588,7 @@ TEST_F(HostileRefusedMemory, AFrameWhoseMemoryIsRefusedEndsCleanly) {
 }
 
 TEST_F(AutomationRunner, AnAskIsOkOnlyWhenItsQuestionIsAnswered) {
-  start_script(R"(["ask ndvi for red 0.1 and nir 0.5?"])");
+  start_script(R"(["ask evi for red 0.1 and nir 0.5?"])");
   const auto lines = run_to_the_end();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(R"("ok":false,"error":"the question was not answered (NEEDS_INPUT))"), std::string::npos)

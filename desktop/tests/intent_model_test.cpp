@@ -280,8 +280,9 @@ TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
 TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
   const PageCase cases[] = {
       // Read as this page but not answered by the model: its values set, the asked value from the page they make.
-      {"orv_geodesic_destination", "what is the destination of the ferry with lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
-       "set lat1 10.0; set lon1 20.0; set azimuth 30.0; set distance 100 km; set ellipsoid WGS84 | "
+      {"orv_geodesic_destination",
+       "what is the destination of ferry 7 with lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
+       "set lat1 10.0; set lon1 20.0; set azimuth 30.0; set distance 100 km | "
        "Latitude of the destination (degrees) lat2 is 10.7826."},
       // Read as another page, the meridian arc, with both its values written: asked there.
       {"orv_geodesic_destination", "what is the distance when lat1 is 52 deg and lat2 is 48 deg?",

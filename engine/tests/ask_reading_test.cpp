@@ -267,9 +267,13 @@ TEST(AskReading, Choices) {
 TEST(AskReading, WordChecks) {
   const Case cases[] = {
       {"r_centre", "What is the mean centre?", "r_centre | | needs xs m | target mc | unread 0 | own 3.5"},
-      {"r_centre", "What is the standard distance of the cities?",
+      // Once the asked result is named, a word no capability knows describes what it is of; a word that
+      // names another capability's subject still asks about something else.
+      {"r_centre", "What is the standard distance of the cities?", "r_centre | | needs xs m | target sd | unread 0 | own 2.0"},
+      {"r_centre", "What is the standard distance of the sphere?",
        "r_centre | | needs xs m | target sd | unread 0 | own 2.0\n"
-       "the question asks about a result of 'city', which this capability does not name"},
+       "the question asks about 'sphere', which this capability does not mention\n"
+       "the question asks about a result of 'sphere', which this capability does not name"},
       {"r_sphere", "What is the ratio of the two areas?",
        "r_sphere | | needs radius | target - | unread 0 | own 0.0\n"
        "the question does not name a result this capability gives\n"

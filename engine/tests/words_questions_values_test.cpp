@@ -47,6 +47,9 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"one to 250 000", {K::Scale}, 250000, 0},
       {"1 in fifty thousand", {K::Scale}, 50000, 0},
       {"Bern (46.948, 7.4474, 540 m)", {K::Point}, 46.948, 7.4474},
+      // The words of a height between its unit and the bracket keep it the point's height.
+      {"Lima (-12.0464, -77.0428, 154 m height)", {K::Point}, -12.0464, -77.0428},
+      {"(46.9, 7.4, 540 m above the ellipsoid)", {K::Point}, 46.9, 7.4},
       // A lettered latitude with a bare longitude that ends the point; a unit, a word or "and" after the
       // number leaves the latitude alone.
       {"London (51.5 N, 0.0, on the ellipsoid)", {K::Point}, 51.5, 0},
@@ -81,6 +84,7 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"from 1 to 5000", {}, 0, 0},
       {"1 to 500 m", {}, 0, 0},
       {"(46.9, 7.4, 540)", {}, 0, 0},
+      {"(46.9, 7.4, 540 m deep)", {}, 0, 0},
       {"46.9, 7.4, 540 m", {}, 0, 0},
   };
   for (const MeantCase& c : cases) {

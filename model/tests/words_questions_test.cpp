@@ -425,6 +425,11 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
       {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
        "GeodSolve -i"},
+      // A plain number its meaning or symbol says is in degrees is an angle, stated in the angle unit asked.
+      {"slope in degrees for the 3x3 elevation grid 10 11 12 / 13 14 15 / 16 17 18 with 2 m cells (Horn)",
+       "slope_deg", 57.688466762576155, 1e-9, "deg", "atan(hypot(0.5, 1.5)), Horn's differences"},
+      {"geocentric latitude in radians at 45 degrees geodetic latitude", "geocentric", 0.7820397447212868, 1e-9, "rad",
+       "atan((1 - f)^2 tan 45 deg), WGS84"},
   };
   for (const UnitCase& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);
@@ -590,6 +595,43 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Azimuthal equidistant map centred on Tokyo (35.6762, 139.6503): how far from the centre does Honolulu "
        "(21.3069, -157.8583) plot, in km?",
        "orv_azimuthal_equidistant_forward", "distance", 6218965.1073, 1e-3, "", "GeodSolve -i"},
+      // Once the asked result is named, words of what it is of ("cape town", "a geostationary satellite",
+      // "the T-shaped polygon", "the DMS form") name no other result; "score" names none.
+      {"web mercator x of cape town 33.9249 S 18.4241 E", "orv_web_mercator_forward", "x", 2050961.4303243514, 1e-3,
+       "", "pyproj EPSG:3857"},
+      {"polsby popper score of the T-shaped polygon (0,0) (6,0) (6,2) (4,2) (4,6) (2,6) (2,2) (0,2)",
+       "orv_polygon_compactness", "polsby_popper", 80 * 3.141592653589793 / 576, 1e-9, "",
+       "exact arithmetic 4 pi A / P^2, A = 20, P = 24"},
+      {"33.8688 degrees south, how many seconds in the DMS form", "orv_decimal_to_dms", "seconds", 7.68, 1e-9, "",
+       "exact arithmetic 0.8688 * 3600 - 52 * 60"},
+      // "how far east/north" asks that component of the local offset; "total" before the asked noun names the
+      // result of that symbol; "how many nodes" the count of them.
+      {"local ENU: origin 40N 3W at 600 m, point 40.1N 2.9W at 700 m, how far east is it in km",
+       "orv_geodetic_to_enu", "e", 8527.846128317062, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"network edges 0-1 2, 1-2 3, 2-0 4: total shimbel index?", "orv_shimbel_index", "total", 18, 1e-12, "",
+       "networkx all_pairs_dijkstra_path_length, summed"},
+      {"network 0-1 3, 1-2 3, 2-3 3: what is the total shimbel index (dispersion)?", "orv_shimbel_index", "total",
+       60, 1e-12, "", "networkx all_pairs_dijkstra_path_length, summed"},
+      {"how many nodes can be reached from node 1 within 3 on edges 0-1 2, 1-2 2, 2-3 2", "orv_service_area",
+       "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 3"},
+      // "a 35 mm lens" is the focal length, "8000 px" the pixels; a colon ends the heading that names the
+      // result ("GSD in cm: 2.4 um pixels").
+      {"GSD in cm: 2.4 um pixels, 8.8 mm lens, 5472 px across, flying 100 m up", "orv_ground_sample_distance", "gsd",
+       2.4e-6 * 100 / 8.8e-3, 1e-12, "", "exact arithmetic pitch * height / focal length"},
+      {"swath width in m of a camera with 4 micrometre pixels, 35 mm lens, 8000 px, 500 m up",
+       "orv_ground_sample_distance", "swath", 8000 * 4e-6 * 500 / 0.035, 1e-9, "",
+       "exact arithmetic pixels * pitch * height / focal length"},
+      // Two lists: the words before one name its input, the other, described by words of its own, is the rest.
+      {"index of dissimilarity: minority counts 10, 40, 200 in tracts of 500, 400, 600 people",
+       "orv_segregation_evenness", "dissimilarity", 0.48, 1e-12, "",
+       "exact arithmetic 0.5 sum |x/X - (t - x)/(T - X)|"},
+      // "3 tracts of 500 people each": one value for each of a count of things is a list of it.
+      {"index of dissimilarity: minority counts 10, 40, 200 in 3 tracts of 500 people each",
+       "orv_segregation_evenness", "dissimilarity", 0.56, 1e-12, "",
+       "exact arithmetic 0.5 sum |x/X - (t - x)/(T - X)|"},
+      // A height in the point's brackets with its word after the unit.
+      {"geocentric Y coordinate of Nairobi (-1.2921, 36.8219, 1795 m height) in km", "orv_geodetic_to_ecef", "Y",
+       3822716.4444950017, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978"},
       // "how far apart", "how far away" ask the distance.
       {"On a 1:25,000 map two churches are 3.2 cm apart. How far apart are they on the ground?",
        "orv_map_scale_ground_distance", "ground_distance", 800, 1e-9, "", "exact arithmetic"},
@@ -612,16 +654,18 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
   const Case cases[] = {
       // The height is read without its sign: "below" must keep the question from an answer.
       {"ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "[]"},
-      // The projection named before the asking word is the one read; no longitude is given.
-      {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what northing does "
+      // The projection named before the asking word is the one read; no longitude is given, and the easting
+      // depends on it.
+      {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what easting does "
        "45\xC2\xB0 N get?",
        "orv_mercator_forward", R"(["lon"])"},
       // Plain "Mercator" is the ellipsoidal projection, whatever else its name shares with Web Mercator; what
       // that one leaves unsaid is asked back, never answered by the web map's sphere.
       {"Mercator y of 45 N 10 E in km", "orv_mercator_forward", R"(["lon0","lat_ts","ellipsoid"])"},
-      // A latitude asked from a y given goes the inverse way, though the forward projection ranks first.
-      {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
-       R"(["x","lon0"])"},
+      // A longitude asked from an x given goes the inverse way, though the forward projection ranks first;
+      // it depends on the central meridian, which is not given.
+      {"which longitude has a Mercator x of 800 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
+       R"(["y","lon0"])"},
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},
@@ -635,6 +679,53 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
     EXPECT_EQ(json_write(*needs), c.needs) << c.question;
     EXPECT_EQ(result.find("answer"), nullptr) << c.question << "\n" << json_write(result);
   }
+}
+
+// A question that leaves out only inputs its asked result does not use is answered with that result and
+// the others that do not depend on what was left out; no result that does is shown, and one asked that
+// does is refused with what it needs.
+TEST(WordsQuestionDoubts, InputsTheAskedResultDoesNotUseNeedNotBeGiven) {
+  const Model& model = model::model_get();
+  struct Case {
+    const char* question;
+    const char* output;
+    double want;
+    double within;
+    const char* left_out;
+    const char* moved;  // a result the left-out inputs move
+    const char* source;
+  };
+  const Case cases[] = {
+      {"ndvi when red reflectance is 0.11 and near infrared 0.52", "NDVI", 0.41 / 0.63, 1e-9, "blue, L", "EVI",
+       "exact arithmetic (NIR - R)/(NIR + R)"},
+      {"NBR for nir 0.21 and swir2 0.09", "NBR", 0.4, 1e-9, "green, swir1", "NDWI", "exact arithmetic"},
+      {"GSD in cm for a drone camera: 1.55 micrometre pixels, 16 mm lens, flying 90 m up", "gsd", 0.00871875, 1e-12,
+       "pixels", "swath", "exact arithmetic pitch * height / focal length"},
+      {"which latitude has a Mercator y of 8000 km (WGS84, true scale at the equator)", "lat", 58.32733598874665,
+       1e-8, "x, lon0", "lon", "pyproj +proj=merc +ellps=WGS84 inverse"},
+      // A whole number stands when every value of what was left out was tried: the axis is a choice of two.
+      {"-33.8688 degrees, how many minutes in the DMS form", "minutes", 52, 0, "axis", "hemisphere",
+       "exact arithmetic floor(0.8688 * 60)"},
+  };
+  for (const Case& c : cases) {
+    const Json result = ask_question(model, c.question);
+    EXPECT_EQ(result.string_or("outcome"), "SOLVED") << c.question << "\n" << result.string_or("message");
+    const Json* got = answer_value(result, c.output);
+    ASSERT_TRUE(got != nullptr && got->is_number()) << c.question << "\n" << json_write(result);
+    EXPECT_NEAR(got->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
+    EXPECT_NE(result.string_or("message").find(std::string("does not use ") + c.left_out), std::string::npos)
+        << result.string_or("message");
+    // No value is shown that the left-out inputs move: NDVI comes without EVI, which uses the blue band.
+    EXPECT_EQ(answer_value(result, c.moved), nullptr) << c.question << "\n" << json_write(result);
+  }
+  // EVI uses the blue band: what it needs is said, nothing is answered.
+  const Json evi = ask_question(model, "EVI when red reflectance is 0.11 and near infrared 0.52");
+  EXPECT_EQ(evi.string_or("outcome"), "NEEDS_INPUT") << json_write(evi);
+  EXPECT_EQ(evi.find("answer"), nullptr);
+  // A whole-number result can stand still while a left-out input moves under it: the zone of a latitude
+  // alone is asked back, never guessed.
+  const Json zone = ask_question(model, "what UTM zone is 45 N?");
+  EXPECT_EQ(zone.find("answer"), nullptr) << json_write(zone);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "ask/ask_result.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "ask/form_match.h"
+#include "base/unicode.h"
 #include "ask/written_values.h"
 #include "solve/answer.h"
 #include "solve/engine.h"
@@ -97,6 +102,140 @@ std::optional<Json> converted(const Json& value, const Unit& from, const Unit& t
   return out;
 }
 
+// The values the capability's worked example gives its inputs, by symbol: "red=0.08", "R='6.371e+06 m'".
+std::vector<NamedInput> example_values(const Capability& capability) {
+  std::vector<NamedInput> out;
+  const std::string& text = capability.structured_example;
+  for (const InputSpec& input : capability.inputs) {
+    const std::string mark = input.symbol + "=";
+    std::size_t at = 0;
+    while ((at = text.find(mark, at)) != std::string::npos && at > 0 && text[at - 1] != ' ' && text[at - 1] != '(')
+      at += mark.size();
+    if (at == std::string::npos) continue;
+    std::size_t from = at + mark.size();
+    if (from < text.size() && text[from] == '\'') {
+      const std::size_t close = text.find('\'', from + 1);
+      if (close == std::string::npos) continue;
+      out.push_back({input.symbol, InputValue::text(text.substr(from + 1, close - from - 1))});
+      continue;
+    }
+    const std::size_t end = text.find_first_of(",)", from);
+    const std::string number = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    char* stop = nullptr;
+    const double value = std::strtod(number.c_str(), &stop);
+    if (number.empty() || stop != number.c_str() + number.size()) continue;
+    out.push_back({input.symbol, input.type == "integer" ? InputValue::integer(static_cast<std::int64_t>(value))
+                                                         : InputValue::real(value)});
+  }
+  return out;
+}
+
+// The example's value moved by `step`: a number scaled (and shifted off zero), an integer counted on, a
+// choice turned to another of its choices, a number with a unit scaled before its unit.
+std::optional<InputValue> moved(const InputSpec& input, const InputValue& value, int step) {
+  const double factor[] = {1.0, 1.37, 0.61, 0.83, 1.9};
+  if (input.type == "choice") {
+    if (input.choices.size() < 2 || !value.is_text()) return std::nullopt;
+    const auto at = std::find(input.choices.begin(), input.choices.end(), value.as_text());
+    if (at == input.choices.end()) return std::nullopt;
+    return InputValue::text(input.choices[(static_cast<std::size_t>(at - input.choices.begin()) + step) % input.choices.size()]);
+  }
+  if (value.is_int()) return InputValue::integer(value.as_int() + step);
+  if (value.is_float()) return InputValue::real(value.as_float() * factor[step] + 0.013 * step);
+  if (!value.is_text()) return std::nullopt;
+  const std::string& text = value.as_text();
+  char* stop = nullptr;
+  const double number = std::strtod(text.c_str(), &stop);
+  if (stop == text.c_str()) return std::nullopt;
+  return InputValue::text(fmt::format("{} {}", number * factor[step], std::string_view(stop)));
+}
+
+const AnswerValue* answer_value(const Answer& answer, std::string_view name) {
+  for (const AnswerValue& v : answer.values)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// A question that leaves out only inputs its asked result does not use ("NDVI of red 0.11 and near infrared
+// 0.52" needs no blue band): solved with the worked example's values in their place, and again with those
+// values moved, the asked result comes out the same each time. The answer then shows only the results that
+// did not move, and says which inputs were left out; a result that did move is never shown.
+std::optional<Answer> solve_without_unused(const Model& model, const AskReading& reading) {
+  const Capability* capability = pack_capability(model, reading.key);
+  if (capability == nullptr || !capability->native || !reading.target || reading.needs.empty() ||
+      !reading.doubts.empty() || reading.unread != 0 || reading.inputs.empty())
+    return std::nullopt;
+  const OutputSpec* asked = nullptr;
+  for (const OutputSpec& output : capability->outputs)
+    if (output.symbol == *reading.target) asked = &output;
+  if (asked == nullptr || !asked->type.empty()) return std::nullopt;
+  const std::vector<NamedInput> example = example_values(*capability);
+  std::vector<Answer> answers;
+  // Moved values may leave an input's range: those solves are passed over, but the example and two moved
+  // ones must solve.
+  for (int step = 0; step < 5; ++step) {
+    std::vector<NamedInput> inputs = reading.inputs;
+    for (const std::string& need : reading.needs) {
+      const auto given = std::find_if(example.begin(), example.end(), [&](const NamedInput& in) { return in.name == need; });
+      const auto spec = std::find_if(capability->inputs.begin(), capability->inputs.end(),
+                                     [&](const InputSpec& in) { return in.symbol == need; });
+      if (given == example.end() || spec == capability->inputs.end()) return std::nullopt;
+      // Two ellipsoids of nearly one shape give results equal to the digits shown: solving both cannot
+      // show that a result does not use the ellipsoid.
+      if (spec->type == "choice" && unicode::lower(spec->meaning).find("ellipsoid") != std::string::npos)
+        return std::nullopt;
+      std::optional<InputValue> value = moved(*spec, given->value, step);
+      if (!value) return std::nullopt;
+      inputs.push_back({need, std::move(*value)});
+    }
+    Answer answer = engine_solve(model, reading.key, inputs, std::nullopt);
+    if (answer.outcome == Outcome::Solved) answers.push_back(std::move(answer));
+    else if (step == 0) return std::nullopt;
+  }
+  if (answers.size() < 3) return std::nullopt;
+  // A whole number can stay put while the input under it moves (a zone, a count): only a result that
+  // varies in its digits shows that it does not depend on what was left out, unless every value left out
+  // was tried (a choice of a few, each solved).
+  const bool all_tried = answers.size() == 5 && std::all_of(reading.needs.begin(), reading.needs.end(), [&](const std::string& need) {
+    return std::any_of(capability->inputs.begin(), capability->inputs.end(), [&](const InputSpec& input) {
+      return input.symbol == need && input.type == "choice" && input.choices.size() <= 5;
+    });
+  });
+  const AnswerValue* first = answer_value(answers[0], *reading.target);
+  if (first == nullptr || !first->value.is_number() ||
+      (!all_tried && std::trunc(first->value.as_double()) == first->value.as_double()))
+    return std::nullopt;
+  const auto steady = [&](std::string_view name) {
+    const AnswerValue* one = answer_value(answers[0], name);
+    return one != nullptr && std::all_of(answers.begin() + 1, answers.end(), [&](const Answer& other) {
+             const AnswerValue* v = answer_value(other, name);
+             return v != nullptr && ask_json_equal(v->value, one->value);
+           });
+  };
+  if (!steady(*reading.target)) return std::nullopt;
+  std::vector<std::string> moving;
+  for (const AnswerValue& v : answers[0].values)
+    if (!steady(v.name)) moving.push_back(v.name);
+  Answer out = std::move(answers[0]);
+  std::erase_if(out.values, [&](const AnswerValue& v) {
+    return std::find(moving.begin(), moving.end(), v.name) != moving.end();
+  });
+  std::erase_if(out.si, [&](const SiValue& v) {
+    return std::find(reading.needs.begin(), reading.needs.end(), v.name) != reading.needs.end();
+  });
+  const AnswerValue* target = answer_value(out, *reading.target);
+  out.value = target->value.as_double();
+  out.unit = target->unit;
+  out.solved_for = *reading.target;
+  out.target = *reading.target;
+  out.phrase = asked->meaning;
+  out.message = fmt::format("{} does not use {}, which the question does not give; only the results that do not "
+                            "depend on {} are shown.",
+                            *reading.target, fmt::join(reading.needs, ", "),
+                            reading.needs.size() == 1 ? "it" : "them");
+  return out;
+}
+
 }  // namespace
 
 void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUnit& unit) {
@@ -124,6 +263,13 @@ void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUn
   if (value == nullptr || value->is_null()) return;
   // "how many seconds" of a result named "seconds" (of arc) asks for that result, in no unit of time.
   if (from_text.empty() && ask_normalize_word(unit.word) == ask_normalize_word(name)) return;
+  // "slope in degrees": a plain number that its meaning or symbol says is in degrees is an angle.
+  if (from_text.empty() && written_is_angle_unit(unit.unit))
+    if (const Capability* cap = pack_capability(model, *key))
+      for (const OutputSpec& output : cap->outputs)
+        if (output.symbol == name && (output.meaning.find("degrees") != std::string::npos ||
+                                      unicode::lower(output.symbol).ends_with("_deg")))
+          from_text = "deg";
   const std::optional<Unit> from = from_text.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(from_text);
   std::optional<Json> stated;
   if (from && from->dimension == unit.unit.dimension && from->offset == 0.0) stated = converted(*value, *from, unit.unit);
@@ -167,6 +313,11 @@ Json ask_solved_result(const Model& model, const AskReading& reading, std::strin
 }
 
 Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives) {
+  if (const std::optional<Answer> unused = solve_without_unused(model, reading)) {
+    Json out = ask_solved_result(model, reading, tag, std::move(alternatives), *unused);
+    out.set("message", Json(ask_capability_title(model, reading.key).name + ". " + unused->message));
+    return out;
+  }
   if (!reading.complete())
     return ask_decided_result(model, reading, tag, std::move(alternatives), Outcome::NeedsInput,
                               incomplete_message(reading, ask_capability_title(model, reading.key)));

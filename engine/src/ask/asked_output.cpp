@@ -68,6 +68,49 @@ const OutputSpec* output_with_symbol_piece(const Capability& capability, std::st
   return found;
 }
 
+bool is_head_filler(std::string_view word) {
+  return std::find(k_ask_head_fillers.begin(), k_ask_head_fillers.end(), word) != k_ask_head_fillers.end();
+}
+
+// The start of the asked phrase: past the asking word, when there is one.
+std::size_t asked_phrase_start(const std::vector<AskToken>& tokens) {
+  const auto [start, end] = ask_question_start(tokens);
+  return start < end && tokens[start].kind == AskTokenKind::Word && ask_is_question_word(tokens[start].lower)
+             ? start + 1
+             : start;
+}
+
+const OutputSpec* filler_output(const Capability& capability, const std::vector<AskToken>& tokens) {
+  const auto [start, end] = ask_question_start(tokens);
+  for (std::size_t i = asked_phrase_start(tokens); i < end; ++i) {
+    if (tokens[i].kind != AskTokenKind::Word || !is_head_filler(tokens[i].lower)) break;
+    if (unicode::utf8_count(tokens[i].lower) < 2) continue;
+    if (const OutputSpec* output = ask_output_of_symbol(capability, tokens[i].lower)) return output;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> counting_output(const std::vector<AskOutputWords>& outputs,
+                                           const std::vector<AskToken>& tokens) {
+  const auto [start, end] = ask_question_start(tokens);
+  std::size_t at = asked_phrase_start(tokens);
+  while (at < end && tokens[at].kind == AskTokenKind::Word && is_head_filler(tokens[at].lower)) ++at;
+  // "how many" was read as "number" before; "the number of nodes" says it so.
+  if (at >= end || tokens[at].lower != "number") return std::nullopt;
+  if (++at < end && tokens[at].lower == "of") ++at;
+  if (at >= end || tokens[at].kind != AskTokenKind::Word) return std::nullopt;
+  const std::string counted = ask_normalize_word(ask_without_apostrophes(tokens[at].lower));
+  const std::string* found = nullptr;
+  for (const AskOutputWords& output : outputs) {
+    if (output.meaning.size() < 2 || (output.meaning[0] != "number" && output.meaning[0] != "count") ||
+        !output.words.contains(counted))
+      continue;
+    if (found != nullptr) return std::nullopt;
+    found = &output.symbol;
+  }
+  return found ? std::optional<std::string>(*found) : std::nullopt;
+}
+
 }  // namespace
 
 AskOutputWords ask_output_words(const OutputSpec& output) {
@@ -154,6 +197,14 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
       else if (const OutputSpec* piece = output_with_symbol_piece(capability, w)) lettered = piece;
     }
   if (letters == 1 && lettered != nullptr) return lettered->symbol;
+  // "the total shimbel index": a word read as a filler before the asked noun that is an output's symbol
+  // ("total") names that output.
+  if (const OutputSpec* filler = filler_output(capability, tokens)) return filler->symbol;
+  for (const std::string& w : asked)
+    if (const OutputSpec* output = ask_output_of_symbol(capability, w); output != nullptr && is_head_filler(w))
+      return output->symbol;
+  // "how many nodes can be reached": the output that counts what is asked ("number of nodes reached").
+  if (const std::optional<std::string> counted = counting_output(outputs, tokens)) return counted;
   const std::string* target = nullptr;
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) >= 2) target = &w;
@@ -282,6 +333,9 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         is_word(token, "hexagon"))
       token.text = token.lower = "polygon";
   }
+  // "5472 px": a count of pixels written short.
+  for (std::size_t i = 1; i < tokens.size(); ++i)
+    if (is_word(tokens[i], "px") && tokens[i - 1].kind == AskTokenKind::Number) tokens[i].text = tokens[i].lower = "pixels";
   // "where do I end up", "what longitude do we finish at": a traveller who ends somewhere arrives there.
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     static constexpr std::array<std::string_view, 5> k_travellers = {"i", "we", "you", "they", "it"};
@@ -303,6 +357,14 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if (!is_word(tokens[i], "how")) continue;
     AskToken& next = tokens[i + 1];
     std::string name;
+    // "how far north is it": the component of the offset that way, not a distance.
+    if (is_word(next, "far") && i + 2 < tokens.size() &&
+        (is_word(tokens[i + 2], "north") || is_word(tokens[i + 2], "east")) &&
+        (i + 3 >= tokens.size() || tokens[i + 3].kind != AskTokenKind::Word ||
+         (ask_is_stop_word(tokens[i + 3].lower) && !is_word(tokens[i + 3], "of") && !is_word(tokens[i + 3], "from")))) {
+      next.text = next.lower = "the";
+      continue;
+    }
     if (is_word(next, "far")) {
       name = "distance";
       // "how far apart", "how far away": the idiom asks the distance; its last word names nothing else.

@@ -57,6 +57,16 @@ std::string name_initials(std::string_view name) {
   return out;
 }
 
+// "DMS": a conversion's name shortened to the initials of what it converts to, three words or more.
+std::string converted_to_initials(std::string_view name) {
+  const std::size_t to = name.find(" to ");
+  if (to == std::string_view::npos) return {};
+  std::string initials;
+  for (const std::string& word : ask_words_of_text(name.substr(to + 4, name.find('(') - std::min(name.find('('), to + 4))))
+    if (!ask_is_stop_word(word) && !word.empty() && std::isalnum(static_cast<unsigned char>(word[0]))) initials += word[0];
+  return initials.size() >= 3 ? initials : std::string();
+}
+
 AskIndexEntry procedure_entry(const Capability& capability) {
   AskIndexEntry entry;
   add_field(entry.fields, 4.0f, {capability.name, name_initials(capability.name), ask_gloss_of_text(capability.name)});
@@ -238,6 +248,7 @@ AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& c
   ask_word_set_extend(out.known, ask_content_words(capability.name));
   ask_word_set_extend(out.initials, ask_content_words(name_initials(capability.name)));
   ask_word_set_extend(out.known, ask_content_words(name_initials(capability.name)));
+  ask_word_set_extend(out.known, ask_content_words(converted_to_initials(capability.name)));
   ask_word_set_extend(out.known, ask_content_words(ask_gloss_of_text(capability.name)));
   ask_word_set_extend(out.known, ask_content_words(capability.topic));
   for (const std::string& keyword : capability.keywords) ask_word_set_extend(out.known, ask_content_words(keyword));

@@ -1684,12 +1684,36 @@ class ProcedureReader {
         else
           doubt("a list that is not a list of numbers");
         used_[p++] = true;
+      } else if (token.kind == AskTokenKind::Number && has_list && read_repeated_value(p)) {
+        ++p;
       } else if (token.kind == AskTokenKind::Number && has_list) {
         p = read_number_run(p);
       } else {
         ++p;
       }
     }
+  }
+
+  // "four tracts of 1000 people each": a count of things, then the one value each of them has, is a list
+  // of that value that many times.
+  bool read_repeated_value(std::size_t p) {
+    if (p < 3 || tokens_[p - 1].lower != "of" || tokens_[p - 2].kind != AskTokenKind::Word) return false;
+    std::size_t q = p + 1;
+    while (q < tokens_.size() && q <= p + 3 && tokens_[q].kind == AskTokenKind::Word && tokens_[q].lower != "each") ++q;
+    if (q >= tokens_.size() || tokens_[q].lower != "each") return false;
+    const AskToken& count_token = tokens_[p - 3];
+    std::optional<double> count;
+    if (count_token.kind == AskTokenKind::Number) count = count_token.value;
+    else if (count_token.kind == AskTokenKind::Word)
+      if (const std::optional<WrittenNumber> written = written_number_at({written_word(count_token.text)}, 0);
+          written && written->used == 1)
+        count = written->value;
+    if (!count || *count < 2 || *count > 1000 || std::trunc(*count) != *count) return false;
+    Json items = Json::array();
+    for (int k = 0; k < static_cast<int>(*count); ++k) items.push_back(Json(tokens_[p].value));
+    for (std::size_t k = p - 3; k <= q; ++k) used_[k] = true;
+    lists_.emplace_back(p, std::move(items));
+    return true;
   }
 
   // Two numbers make a list only where the words before them name a list input ("at nodes 1 and 4").
@@ -1748,7 +1772,21 @@ class ProcedureReader {
           any_score = any_score || rows[v][j] > 0.0f;
         }
       }
-      const AskAssignment assignment = ask_assign_values(rows, lists_.size(), 1.25f);
+      AskAssignment assignment = ask_assign_values(rows, lists_.size(), 1.25f);
+      // "group counts 50, 300 in tracts of 800, 600 people": the words before every list but one name
+      // its input; the one list left, described by words of its own that name no input, goes to the one
+      // input left that takes it. A list after a bare "and" is described by nothing.
+      if (assignment.pairs.size() + 1 == lists_.size() && assignment.unplaced_values.size() == 1 &&
+          assignment.unplaced_inputs.size() == 1) {
+        const std::size_t v = assignment.unplaced_values[0], j = assignment.unplaced_inputs[0];
+        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
+          return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
+        });
+        if (described && list_fits(*inputs[j], lists_[v].second) &&
+            std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; }))
+          assignment.pairs.emplace_back(v, j);
+      }
       if (assignment.pairs.size() == lists_.size()) {
         for (const auto& [v, j] : assignment.pairs)
           ask_input_map_insert(placed_, inputs[j]->symbol, InputValue::json(std::move(lists_[v].second)));
@@ -1891,6 +1929,8 @@ class ProcedureReader {
   static bool linking_word(const AskToken& token) {
     static constexpr std::array<std::string_view, 9> k_linking = {"of", "for", "at", "with", "from",
                                                                   "on", "when", "where", "if"};
+    // "GSD in cm: 2.4 um pixels": a colon ends the heading that names what is asked.
+    if (token.kind == AskTokenKind::Sign && token.text == ":") return true;
     return token.kind == AskTokenKind::Word && std::find(k_linking.begin(), k_linking.end(), token.lower) != k_linking.end();
   }
 
@@ -2242,7 +2282,15 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
          ++i)
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
-    if (colon < tokens.size() && i < tokens.size() && (tokens[i].lower == "of" || tokens[i].lower == "for") &&
+    // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
+    // question, before a gloss in brackets.
+    const bool closes = colon < tokens.size() &&
+                        (i >= tokens.size() || tokens[i].lower == "of" || tokens[i].lower == "for" ||
+                         tokens[i].text == "?" ||
+                         (tokens[i].text == "(" && tokens.back().text == "?" &&
+                          std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),
+                                       [](const AskToken& t) { return t.kind == AskTokenKind::Number; })));
+    if (closes &&
         !clause.empty() && clause.size() <= 3) {
       out.asked = std::move(clause);
       out.asked_named = true;

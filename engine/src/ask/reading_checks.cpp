@@ -180,6 +180,13 @@ class WordChecks {
     return std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
   }
 
+  // "how many ...": read as "how number" before.
+  bool counts() const {
+    for (std::size_t i = 0; i + 1 < tokens_.size(); ++i)
+      if (tokens_[i].lower == "how" && tokens_[i + 1].lower == "number") return true;
+    return false;
+  }
+
   bool is_output_symbol(std::string_view word) const { return ask_output_of_symbol(capability_, word) != nullptr; }
 
   bool is_text_input(std::string_view symbol) const {
@@ -246,6 +253,12 @@ class WordChecks {
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
+    // "GSD": the initials of the result's name say every word of it.
+    std::string initials;
+    for (const std::string& word : head)
+      for (const std::string& piece : normalised_pieces(unicode::lower(word)))
+        if (!piece.empty()) initials += piece[0];
+    if (unicode::utf8_count(initials) >= 3 && question_.contains(initials)) return;
     // What a conversion's title says it converts to ("... to geodetic coordinates") need not be said of
     // each of its results.
     const AskWordSet converted_to =
@@ -264,6 +277,8 @@ class WordChecks {
       for (const std::string& piece : normalised_pieces(head[i])) {
         // A distance "along" a line is its arc length.
         if ((piece == "arc" || piece == "length") && question_.contains("along")) continue;
+        // "how many minutes" counts whole ones.
+        if (piece == "whole" && counts()) continue;
         // A length asked plainly is measured along the plain line: "how far from the centre" asks the
         // geodesic distance without saying so.
         if (plain_length_output(*reading_.target) &&
@@ -311,6 +326,8 @@ class WordChecks {
         const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
         if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return w;
       }
+    AskWordSet asked_head;
+    for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
     for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
       // Before the asking word only a compound some capability is named by counts: "straight-down
@@ -346,7 +363,11 @@ class WordChecks {
       if (ask_is_verb_before_object(tokens_, i)) continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
-        if (ask_is_stop_word(p) || ask_is_relation_word(p) || unicode::utf8_count(p) < 2) continue;
+        // "the polsby popper score": once a result is asked, a word of any collection ("score") in the
+        // asked phrase is no subject.
+        if (ask_is_stop_word(p) || (reading_.target && ask_is_collection_word(p) && asked_head.contains(p)) ||
+            ask_is_relation_word(p) || unicode::utf8_count(p) < 2)
+          continue;
         if (capitals || is_operation_word(p)) {
           if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return p;
           continue;
@@ -619,6 +640,8 @@ class WordChecks {
     if (phrase_.qualifier.empty()) return;
     AskWordSet words;
     add_content_words(words, capability_.name);
+    // Its initials ("dms") and the words of its topic and keywords.
+    for (const std::string& w : own_.known) ask_word_set_insert(words, w);
     for (const OutputSpec& output : capability_.outputs) {
       add_content_words(words, output.meaning);
       ask_word_set_insert(words, ask_normalize_word(unicode::lower(output.symbol)));
@@ -634,12 +657,31 @@ class WordChecks {
     std::size_t described = 0;
     for (std::size_t q = 0; q < phrase_.qualifier.size(); ++q)
       if (names_a_given_place(phrase_.qualifier[q])) described = q + 1;
+    // "web mercator y of san francisco 37.77 N ...", "the elevation of a geostationary satellite over ...":
+    // once the phrase's noun names the asked result, a word no capability knows names no other result.
+    const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
+    const bool result_named = output != nullptr && !phrase_.head.empty() &&
+                              (output->named.contains(ask_normalize_word(phrase_.head.back())) ||
+                               unicode::lower(output->symbol) == ask_without_apostrophes(phrase_.head.back()));
+    const float distinctive = ask_distinctive_weight(index_);
+    const auto names_nothing = [&](const std::string& piece) {
+      if (!result_named) return false;
+      const auto weight = index_.vocabulary.find(piece);
+      return weight == index_.vocabulary.end() || weight->second < distinctive || ask_word_asks(piece).has_value() ||
+             own_.known.contains(piece);
+    };
+    const auto draws_a_shape = [](const std::string& qualifier) {
+      const std::vector<std::string> pieces = normalised_pieces(qualifier);
+      return pieces.size() >= 2 && unicode::utf8_count(pieces.front()) == 1;
+    };
     for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
       for (const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         // "halfway along the geodesic": a word that places one thing on another names no result.
+        // "the L-shaped polygon": a letter of a compound draws a shape, it names nothing.
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
-            !written_unit_word(qualifier) && !placed_text(piece)) {
+            !draws_a_shape(qualifier) &&
+            !written_unit_word(qualifier) && !placed_text(piece) && !names_nothing(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
         }

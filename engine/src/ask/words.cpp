@@ -64,8 +64,10 @@ struct TermGloss {
   std::string_view term;
   std::array<std::string_view, 4> plain;
 };
-constexpr std::array<TermGloss, 2> k_term_glosses = {{
+constexpr std::array<TermGloss, 3> k_term_glosses = {{
     {"geodesic", {"shortest", "path", "route", "earth"}},
+    // A camera's focal length is its lens's ("a 16 mm lens").
+    {"focal", {"lens"}},
     // A projection's centre is its origin (the tangent point of a plane touching the globe there), and its
     // longitude the central meridian.
     {"centre", {"origin", "central", "center", "tangent"}},

@@ -198,13 +198,21 @@ std::size_t label_words_at(const WrittenWords& words, std::size_t start) {
 }
 
 // "(46.95, 7.45, 540 m)": a third number in the brackets of a point, with a length unit and the
-// closing bracket after it, is that point's height, not a third item of a list.
+// closing bracket after it, is that point's height, not a third item of a list; so it is with a word that
+// says so before the bracket ("154 m height", "540 m above the ellipsoid"). A height below something is
+// not one of those words: its sign is not read here.
 bool height_closes(const WrittenWords& words, std::size_t start, std::size_t third) {
   if (start == 0 || words[start - 1].lower != "(") return false;
   const std::optional<WrittenUnit> unit = written_unit_at(words, third + 1);
   if (!unit) return false;
   const std::optional<Unit> length = written_engine_unit(unit->text);
-  const std::size_t close = third + 1 + unit->used;
+  std::size_t close = third + 1 + unit->used;
+  static constexpr std::array<std::string_view, 8> k_height_words = {"height", "elevation", "altitude", "high",
+                                                                     "up",     "above",     "the",      "ellipsoid"};
+  for (std::size_t said = 0; said < 3 && close < words.size() &&
+                             std::find(k_height_words.begin(), k_height_words.end(), words[close].lower) != k_height_words.end();
+       ++said)
+    ++close;
   return length && written_is_length_unit(*length) && close < words.size() && words[close].lower == ")";
 }
 
