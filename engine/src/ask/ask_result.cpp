@@ -12,6 +12,7 @@
 #include "solve/answer.h"
 #include "solve/engine.h"
 #include "solve/pack.h"
+#include "solve/request.h"
 
 namespace telvar {
 
@@ -102,30 +103,16 @@ std::optional<Json> converted(const Json& value, const Unit& from, const Unit& t
   return out;
 }
 
-// The values the capability's worked example gives its inputs, by symbol: "red=0.08", "R='6.371e+06 m'".
-std::vector<NamedInput> example_values(const Capability& capability) {
+// The values the capability's first documented question (its worked example) gives its inputs, by symbol.
+std::vector<NamedInput> example_values(const Model& model, const Capability& capability) {
   std::vector<NamedInput> out;
-  const std::string& text = capability.structured_example;
-  for (const InputSpec& input : capability.inputs) {
-    const std::string mark = input.symbol + "=";
-    std::size_t at = 0;
-    while ((at = text.find(mark, at)) != std::string::npos && at > 0 && text[at - 1] != ' ' && text[at - 1] != '(')
-      at += mark.size();
-    if (at == std::string::npos) continue;
-    std::size_t from = at + mark.size();
-    if (from < text.size() && text[from] == '\'') {
-      const std::size_t close = text.find('\'', from + 1);
-      if (close == std::string::npos) continue;
-      out.push_back({input.symbol, InputValue::text(text.substr(from + 1, close - from - 1))});
-      continue;
-    }
-    const std::size_t end = text.find_first_of(",)", from);
-    const std::string number = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    char* stop = nullptr;
-    const double value = std::strtod(number.c_str(), &stop);
-    if (number.empty() || stop != number.c_str() + number.size()) continue;
-    out.push_back({input.symbol, input.type == "integer" ? InputValue::integer(static_cast<std::int64_t>(value))
-                                                         : InputValue::real(value)});
+  for (const Json& form : model.forms) {
+    const std::string* key = form.find_string("key");
+    const Json* inputs = form.find("inputs");
+    if (key == nullptr || *key != capability.key || inputs == nullptr || !inputs->is_object()) continue;
+    for (const InputSpec& input : capability.inputs)
+      if (const Json* value = inputs->find(input.symbol)) out.push_back({input.symbol, engine_input_value_from_json(*value)});
+    break;
   }
   return out;
 }
@@ -169,7 +156,7 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
   for (const OutputSpec& output : capability->outputs)
     if (output.symbol == *reading.target) asked = &output;
   if (asked == nullptr || !asked->type.empty()) return std::nullopt;
-  const std::vector<NamedInput> example = example_values(*capability);
+  const std::vector<NamedInput> example = example_values(model, *capability);
   std::vector<Answer> answers;
   // Moved values may leave an input's range: those solves are passed over, but the example and two moved
   // ones must solve.
