@@ -97,7 +97,7 @@ TEST(FigAnswerBars, MatrixFigureSkipsEdgesAndSingleEntries) {
                  {"m", parse("[[1, -2, 0], [4, 0.5, -4]]"), "", ""}};
   const std::optional<FigSketch> sketch = fig_build_matrix(plan);
   ASSERT_TRUE(sketch);
-  EXPECT_EQ(sketch->title, "The computed m (2 x 3)");
+  EXPECT_EQ(sketch->title, "The computed m (2 × 3)");
   EXPECT_EQ(sketch->caption, "Each cell is one entry of m for your inputs (row by row; shade by size and sign).");
   EXPECT_NE(sketch->body.find("fill-opacity=\"0.42\""), std::string::npos);
   expect_renders(*sketch);

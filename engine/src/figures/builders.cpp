@@ -181,7 +181,7 @@ std::optional<FigSketch> fig_build_matrix(const FigPlanState& plan) {
     for (std::size_t j = 0; j < c; ++j) column_labels.push_back(std::to_string(j + base));
     FigSketch sketch;
     sketch.title = fig_computed_title(fig_title_part(v.label.empty() ? v.name : v.label)) + " (" +
-                   std::to_string(r) + " x " + std::to_string(c) + ")";
+                   std::to_string(r) + " × " + std::to_string(c) + ")";
     sketch.body = fig_build_heatmap(*rows, row_labels, column_labels, plan.headline);
     sketch.caption = "Each cell is one entry of " + v.name +
                      " for your inputs (row by row" + (from_zero ? ", rows and columns numbered from 0 as in the inputs" : "") +
