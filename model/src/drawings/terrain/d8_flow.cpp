@@ -200,20 +200,32 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
 namespace {
 
 // The headline and caption round the two panels drawn on the canvas.
-std::optional<Figure> accumulation_heatmap_figure(FigureContext& ctx, const Grid& dem, FigCanvas& canvas,
-                                                  bool stacked) {
+std::optional<Figure> accumulation_heatmap_figure(FigureContext& ctx, const Grid& dem, const Grid& accumulation,
+                                                  FigCanvas& canvas, bool stacked) {
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
+  const auto range = [](const Grid& grid) {
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const std::vector<double>& row : grid)
+      for (const double v : row)
+        if (!std::isnan(v)) {
+          low = std::min(low, v);
+          high = std::max(high, v);
+        }
+    return mfig_num6(low) + " to " + mfig_num6(high);
+  };
   const std::string caption =
       "A " + std::to_string(dem.size()) + " × " + std::to_string(dem.front().size()) +
       " elevation grid (" + (stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
       " m) and the D8 flow accumulation the model computes from it (" + (stacked ? "below" : "right") +
       "): each cell shows how many cells drain "
       "through it, itself included; the maximum, " +
-      mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";
+      mfig_num6(*largest) + ", is the outlet. Each panel is shaded over its own range, faintest at its smallest "
+      "value and strongest at its largest: elevation " + range(dem) + " m, accumulation " + range(accumulation) +
+      " cells.";
   return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
                              canvas.height);
 }
@@ -233,14 +245,14 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
     cell = stacked_cell;
     const double x0 = (520 - cols * cell) / 2, below = 60 + rows * cell + 40;
     FigCanvas stacked{"", 520, below + rows * cell + 20};
-    mfig_matrix_heatmap(stacked, x0, 60, cell, *dem, "elevation [m]", false);
-    mfig_matrix_heatmap(stacked, x0, below, cell, *accumulation, "flow accumulation [cells]", false);
-    return accumulation_heatmap_figure(ctx, *dem, stacked, true);
+    mfig_matrix_heatmap(stacked, x0, 60, cell, *dem, "elevation [m]", false, {}, 0, true);
+    mfig_matrix_heatmap(stacked, x0, below, cell, *accumulation, "flow accumulation [cells]", false, {}, 0, true);
+    return accumulation_heatmap_figure(ctx, *dem, *accumulation, stacked, true);
   }
   FigCanvas canvas{"", 520, rows * cell + 80};
-  mfig_matrix_heatmap(canvas, 20, 60, cell, *dem, "elevation [m]", false);
-  mfig_matrix_heatmap(canvas, 500 - cols * cell, 60, cell, *accumulation, "flow accumulation [cells]", false);
-  return accumulation_heatmap_figure(ctx, *dem, canvas, false);
+  mfig_matrix_heatmap(canvas, 20, 60, cell, *dem, "elevation [m]", false, {}, 0, true);
+  mfig_matrix_heatmap(canvas, 500 - cols * cell, 60, cell, *accumulation, "flow accumulation [cells]", false, {}, 0, true);
+  return accumulation_heatmap_figure(ctx, *dem, *accumulation, canvas, false);
 }
 
 }  // namespace telvar::model
