@@ -62,7 +62,8 @@ TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
                  {"a_1", Json(5), "", "the same long meaning, first"}, {"a_2", Json(6), "", "the same long meaning, first"}};
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
-  for (const char* name : {">(degre\u2026<", ">(per\u2026<", ">Hal\u2026ght<", ">Hal\u2026dth<", ">a_1<", ">a_2<"})
+  // Six bars alternate their names between two lines, each as wide as two bars.
+  for (const char* name : {">Slope (degrees)<", ">Slope (per\u2026<", ">Hal\u2026ght<", ">Hal\u2026dth<", ">a_1<", ">a_2<"})
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
   plan.values.resize(4);  // wider bars keep their names whole on two lines
   sketch = fig_build_answer_bars(plan, 2);

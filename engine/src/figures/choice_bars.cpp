@@ -92,7 +92,7 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
         fig_bars_one_highlight(named, series, highlighted, fig_capitalize(info->label), value_label, plan.headline);
     sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +
                      ", every other input as you entered it (highlighted: your choice). " +
-                     fig_join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";
+                     fig_join(fig_value_pair_texts(named, series.values, 0, choices.size()), "; ") + ".";
     return sketch;
   }
   return std::nullopt;
