@@ -72,6 +72,21 @@ TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
   EXPECT_EQ(sketch->body.find("\u2026"), std::string::npos);
 
+  // Seven bars whose meanings no room holds (names cut short, a formula broken at its bracket): their
+  // symbols, each itself a word, name them all, every one drawn whole.
+  plan.values = {{"vertices", Json(4), "", "number of vertices v"},
+                 {"edges", Json(5), "", "number of distinct edges e"},
+                 {"components", Json(1), "", "connected components p"},
+                 {"cyclomatic", Json(2), "", "cyclomatic number e - v + p"},
+                 {"alpha", Json(0.67), "", "(e - v + p)/(2v - 5)"},
+                 {"beta", Json(1.25), "", "e / v"},
+                 {"gamma", Json(0.83), "", "e / (3(v - 2))"}};
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  for (const char* name : {">vertices<", ">edges<", ">components<", ">cyclomatic<", ">alpha<", ">beta<", ">gamma<"})
+    EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
+  EXPECT_EQ(sketch->body.find("\u2026"), std::string::npos);
+
   plan.values = {{"b", Json(2), "s", ""}, {"c", Json(3), "s", ""}, {"d", Json(4), "m", "D"}};
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);

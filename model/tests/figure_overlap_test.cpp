@@ -870,8 +870,8 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
   }
 }
 
-// Seven network indices side by side: the formula "e / v" keeps its small e under its bar (E reads as
-// another quantity).
+// Seven network indices side by side: no formula turns its small e into E under a bar (E reads as another
+// quantity), and no name is cut: where the meanings do not fit, the indices' own names (each a word) do.
 TEST(TruthFiguresBars, FormulaNamesKeepTheirCase) {
   const std::vector<DrawnFigure> figures = drawn_figures(
       R"({"key":"orv_network_connectivity_indices","inputs":{"edges":"0-1; 1-2; 2-3; 3-4; 4-5; 5-6; 6-7; 7-8; 8-9; 9-10; 10-11; 12-13; 13-14; 14-12; 3-7; 0-5"}})");
@@ -880,8 +880,9 @@ TEST(TruthFiguresBars, FormulaNamesKeepTheirCase) {
   std::vector<std::string> names;
   for (const PlacedText& t : bars->drawing.texts)
     if (t.class_name == "kop-t" && t.box.top >= k_plot_frame.bottom) names.push_back(t.text);
-  EXPECT_NE(std::find(names.begin(), names.end(), "e / v"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "beta"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "E / v"), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find("\u2026"), std::string::npos) << name;
 }
 
 // A bar's value is written inside the plot frame and off its bar, however tall the bar.
