@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <imgui.h>
+
+#include <cfloat>
 
 #include <memory>
 #include <string>
 
 #include "app/figures_panel.h"
+#include "app/panel_kit.h"
+#include "theme/fonts.h"
 #include "app_test_support.h"
 #include "theme/palette.h"
 
@@ -133,6 +138,35 @@ TEST_F(PageFiguresFrames, OneAtATimeWithChips) {
   const auto* chosen = std::get_if<act::Figure>(&events_.actions.front());
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(std::get<std::uint64_t>(chosen->choice), 5u);
+}
+
+// A chip's title, cut to a chip's usual length, shows whole where its row has room for it; where the
+// whole title would take a further row, the cut one stays.
+TEST_F(PageFiguresFrames, ChipsShowWholeTitlesWhereTheRowHasRoom) {
+  const std::string long_title = "The network of edges (4 nodes, 5 edges)";  // past a chip's usual length
+  // The second chip's width and the chips' last row, for a second title of `title`.
+  const auto chips = [&](const UiRect& panel, const std::string& title) {
+    CapPage& page = open(page_with_figures(8));
+    page.figures[1].figure.title = title;
+    panel_frame(panel);
+    panel_frame(panel);
+    EXPECT_TRUE(rects_.figures_one_at_a_time);
+    const UiRect chip = rects_.rectangles.at("figure_tab:2");
+    return std::pair{chip.right - chip.left, rects_.rectangles.at("figure_tab:8").bottom};
+  };
+  const UiRect wide{20, 20, 1620, 348}, narrow{20, 20, 300, 348};
+  const auto [wide_chip, wide_bottom] = chips(wide, long_title);
+  const auto [narrow_chip, narrow_bottom] = chips(narrow, long_title);
+  const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
+  const auto measured = [&](const std::string& t) {
+    return app_chip_size(font.font->CalcTextSizeA(font.size, FLT_MAX, 0, t.data(), t.data() + t.size())).x;
+  };
+  ASSERT_LT(measured(app_figure_chip_title(long_title)), measured(long_title));
+  EXPECT_NEAR(wide_chip, measured(long_title), 0.5f);  // a wide row: whole
+  // Whole or cut, the chips take no more rows than with the cut title.
+  EXPECT_EQ(wide_bottom, chips(wide, app_figure_chip_title(long_title)).second);
+  EXPECT_EQ(narrow_bottom, chips(narrow, app_figure_chip_title(long_title)).second);
+  EXPECT_LE(narrow_chip, measured(long_title) + 0.5f);
 }
 
 TEST_F(PageFiguresFrames, ASingleFigureNeverGetsAChip) {

@@ -33,6 +33,10 @@ TEST(TruthFiguresReaderMath, WritesProgramSyntaxAsAReaderReadsIt) {
       {"cos(dlambda); h = |d(x,y)/dphi|", "cos(Δλ); h = |d(x,y)/dφ|"},
       {"n = (ln m1 - ln m2), S0", "n = (ln m₁ − ln m₂), S₀"},
       {"exp(-b r), = -2(DG), chi2 = 3", "exp(−b r), = −2(DG), χ² = 3"},
+      // An "x" that multiplies, against the coordinate x; a range in brackets against a difference.
+      {"255 x max(0, s) on a 3 x 3 grid (n x n), (a + b) x c; tile x 512, x against y",
+       "255 · max(0, s) on a 3 × 3 grid (n × n), (a + b) · c; tile x 512, x against y"},
+      {"reflectance (0-1), band (C-X), nodes 0 .. n-1 (n-1)", "reflectance (0–1), band (C–X), nodes 0 .. n−1 (n−1)"},
       // Kept as written: the page's own names (a Greek letter's name aside), placeholders, words and names with hyphens or stars,
       // prose sums and the incomplete gamma function, the D8 method, K1 an input.
       {"gamma(h_k) for {in:lat_ts} and K1, lat_ts", "γ(hₖ) for {in:lat_ts} and K1, lat_ts"},
@@ -43,7 +47,7 @@ TEST(TruthFiguresReaderMath, WritesProgramSyntaxAsAReaderReadsIt) {
       // Where the fonts hold no lowered q, the underscore stays and the letters are still written.
       {"R_q, phi_c", "R_q, φ_c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(data_reader_math(c.written, keep), c.read) << c.written;
+  for (const Case& c : cases) EXPECT_EQ(reader_math(c.written, keep), c.read) << c.written;
 }
 
 // The card's method line and conditions are written for the reader where the answer reaches the card.
@@ -87,7 +91,7 @@ TEST(TruthFiguresReaderMath, NoTextOfTheModelShowsProgramSyntaxOnTheCard) {
     }
     for (const std::string& text : shown) {
       // Placeholders name inputs and outputs for the program and are filled before the text shows.
-      const std::string read = std::regex_replace(data_reader_math(text, names), std::regex(R"(\{[a-z]+:[^}]*\})"), "{}");
+      const std::string read = std::regex_replace(reader_math(text, names), std::regex(R"(\{[a-z]+:[^}]*\})"), "{}");
       std::smatch found;
       for (auto at = read.cbegin(); std::regex_search(at, read.cend(), found, syntax); at = found[0].second) {
         ADD_FAILURE() << cap.key << ": \"" << found[0].str() << "\" in \"" << read << "\"";

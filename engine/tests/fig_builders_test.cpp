@@ -62,12 +62,28 @@ TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
                  {"a_1", Json(5), "", "the same long meaning, first"}, {"a_2", Json(6), "", "the same long meaning, first"}};
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
-  for (const char* name : {">(degre\u2026<", ">(per\u2026<", ">Hal\u2026ght<", ">Hal\u2026dth<", ">a_1<", ">a_2<"})
+  // Six bars alternate their names between two lines, each as wide as two bars.
+  for (const char* name : {">Slope (degrees)<", ">Slope (per\u2026<", ">Hal\u2026ght<", ">Hal\u2026dth<", ">a_1<", ">a_2<"})
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
   plan.values.resize(4);  // wider bars keep their names whole on two lines
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
   for (const char* name : {">(degrees)<", ">Slope (per<", ">cent)<", ">cell height<", ">cell width<"})
+    EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
+  EXPECT_EQ(sketch->body.find("\u2026"), std::string::npos);
+
+  // Seven bars whose meanings no room holds (names cut short, a formula broken at its bracket): their
+  // symbols, each itself a word, name them all, every one drawn whole.
+  plan.values = {{"vertices", Json(4), "", "number of vertices v"},
+                 {"edges", Json(5), "", "number of distinct edges e"},
+                 {"components", Json(1), "", "connected components p"},
+                 {"cyclomatic", Json(2), "", "cyclomatic number e - v + p"},
+                 {"alpha", Json(0.67), "", "(e - v + p)/(2v - 5)"},
+                 {"beta", Json(1.25), "", "e / v"},
+                 {"gamma", Json(0.83), "", "e / (3(v - 2))"}};
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  for (const char* name : {">vertices<", ">edges<", ">components<", ">cyclomatic<", ">alpha<", ">beta<", ">gamma<"})
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
   EXPECT_EQ(sketch->body.find("\u2026"), std::string::npos);
 
@@ -97,7 +113,7 @@ TEST(FigAnswerBars, MatrixFigureSkipsEdgesAndSingleEntries) {
                  {"m", parse("[[1, -2, 0], [4, 0.5, -4]]"), "", ""}};
   const std::optional<FigSketch> sketch = fig_build_matrix(plan);
   ASSERT_TRUE(sketch);
-  EXPECT_EQ(sketch->title, "The computed m (2 x 3)");
+  EXPECT_EQ(sketch->title, "The computed m (2 × 3)");
   EXPECT_EQ(sketch->caption, "Each cell is one entry of m for your inputs (row by row; shade by size and sign).");
   EXPECT_NE(sketch->body.find("fill-opacity=\"0.42\""), std::string::npos);
   expect_renders(*sketch);

@@ -473,15 +473,16 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
     std::string name;
     std::size_t bars;
     std::vector<std::string> lines;
+    bool whole_in_chart = false;  // the chart draws it whole on alternating lines instead (below)
   };
   const Case cases[] = {
       {"gaussian", 3, {"gaussian"}},
       {"Straight-line distance", 3, {"Straight-line", "distance"}},
-      {"Shortest network distance", 3, {"Shortest", "network\u2026"}},
-      {"Network / straight-line distance", 3, {"Network /", "straight-line\u2026"}},
+      {"Shortest network distance", 3, {"Shortest", "network\u2026"}, true},
+      {"Network / straight-line distance", 3, {"Network /", "straight-line\u2026"}, true},
       {"Half the cell height", 4, {"Half the", "cell height"}},
       {"Black-black joins", 4, {"Black-black", "joins"}},
-      {"equirectangular", 5, {"equirec\u2026"}},              // one word: cut where it must be
+      {"equirectangular", 5, {"equirec\u2026"}, true},  // one word: cut where it must be (in one slot)
       {"equirectangular projection", 5, {"equirec\u2026"}},   // a first word too wide stays alone
       {"  Total   joins ", 4, {"Total", "joins "}},
       {"Total curvature of the whole surface", 4, {"Total", "curvature\u2026"}},
@@ -489,6 +490,7 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fig_bar_name_lines(c.name, fig_bar_name_room(c.bars)), c.lines) << c.name;
+    if (c.whole_in_chart) continue;
     const std::vector<std::string> names(c.bars, c.name);
     const std::string body = fig_bars_one_highlight(names, {"", std::vector<std::optional<double>>(c.bars, 1.0)},
                                                     std::nullopt, "x", "y", "");
@@ -502,6 +504,28 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
   EXPECT_EQ(count(two, "y=\"294\" text-anchor=\"middle\">Straight-line<"), 3u);
   EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
   EXPECT_NE(two.find("y=\"326\""), std::string::npos);
+  // Names that one slot would cut alternate between the two lines, each as wide as two slots: whole where
+  // they fit there, and no two on one line overlap.
+  const std::vector<std::string> choices{"mercator", "equirectangular", "cylindrical equal area", "sinusoidal",
+                                         "mollweide", "gnomonic"};
+  for (const std::size_t n : {2u, 5u, 6u}) {
+    const std::span<const std::string> shown(choices.data(), n);
+    const std::string body = fig_bars_one_highlight(
+        shown, {"", std::vector<std::optional<double>>(n, 1.0)}, std::nullopt, "Projection", "y", "");
+    expect_renders(body);
+    std::vector<std::pair<double, double>> rows[2];  // the extents of the names on each line
+    std::size_t whole = 0;
+    for (const test::SvgElement& e : test::fig_elements(body, "text")) {
+      const std::string y = e.attribute("y");
+      if (y != "294" && y != "298" && y != "308") continue;
+      const double x = e.number("x"), w = fig_text_width(e.text, k_tick_font);
+      for (const auto& [left, right] : rows[y == "308"]) EXPECT_TRUE(x + w / 2 < left || x - w / 2 > right) << e.text;
+      rows[y == "308"].emplace_back(x - w / 2, x + w / 2);
+      whole += std::find(shown.begin(), shown.end(), e.text) != shown.end();
+    }
+    EXPECT_EQ(rows[0].size() + rows[1].size(), n);
+    EXPECT_GE(whole, n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
+  }
   // A long or broken name is bounded: each of its lines fits the room.
   std::string words;
   for (int i = 0; i < 20000; ++i) words += "word ";

@@ -126,7 +126,7 @@ TEST(FigDecisionGrid, SizeFromTheSolvesLeft) {
     ASSERT_TRUE(sketch) << c.left;
     const std::string n = std::to_string(c.side);
     EXPECT_EQ(sketch->title, "Worth it over price and quantity");  // the inputs' words
-    EXPECT_EQ(sketch->caption, "Worth it for " + std::to_string(c.side * c.side) + " " + n + " x " + n +
+    EXPECT_EQ(sketch->caption, "Worth it for " + std::to_string(c.side * c.side) + " " + n + " × " + n +
                                    " combinations of p and q around your inputs (the other inputs as entered); the "
                                    "ring marks your inputs, which give no. Blank cells admit no answer.");
     // One rectangle per cell, then the legend's two swatches: "no" came first.

@@ -709,6 +709,30 @@ TEST(TruthFiguresLabels, LabelsNearestTheirOwnMark) {
 // The bars of a list with one entry per node are the nodes as the edges number them, from 0 (the tallest
 // bar of gravity accessibility on 16 nodes is node 12, not "entry 13"); the rows and columns of a grid
 // whose inputs count them from 0 are numbered from 0.
+// On busy rings (20 nodes with chords) a node's label that has to go far from its disc is tied to it by a
+// leader that passes through no other text: not another node's label, not an edge's weight.
+TEST(TruthFiguresLabels, LeadersPassThroughNoOtherText) {
+  const std::string_view requests[] = {
+      R"({"key":"orv_p_median","inputs":{"edges":"0-1 5; 1-2 2; 2-3 6; 3-4 15; 4-5 17; 5-6 14; 6-7 18; 7-8 8; 8-9 17; 9-10 15; 10-11 8; 11-12 17; 12-13 1; 13-14 13; 14-15 19; 15-16 11; 16-17 14; 17-18 2; 18-19 10; 19-0 5; 1-9 3; 2-9 30; 9-5 14; 18-8 5; 0-17 29","demand":"[3, 38, 14, 37, 30, 11, 40, 33, 3, 25, 13, 23, 7, 14, 37, 28, 38, 13, 32, 7]","candidates":"[0, 3, 6, 9, 12, 15, 18]","p":"2"}})",
+      R"({"key":"orv_p_median","inputs":{"edges":"0-1 19; 1-2 3; 2-3 16; 3-4 8; 4-5 10; 5-6 1; 6-7 14; 7-8 5; 8-9 13; 9-10 9; 10-11 6; 11-12 3; 12-13 1; 13-14 12; 14-15 9; 15-16 14; 16-17 18; 17-18 10; 18-19 5; 19-0 15; 8-15 6; 14-16 2; 8-16 4; 18-13 3; 11-2 22; 14-0 6; 16-5 23; 2-12 21; 8-9 7; 16-6 8","demand":"[22, 18, 5, 5, 34, 24, 30, 33, 36, 4, 11, 20, 36, 18, 23, 40, 15, 26, 36, 26]","candidates":"[0, 3, 6, 9, 12, 15, 18]","p":"2"}})",
+  };
+  std::size_t leaders = 0;
+  for (const std::string_view request : requests)
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      for (const Segment& leader : f.drawing.leaders) {
+        ++leaders;
+        for (const PlacedText& t : f.drawing.texts) {
+          // Its own label: the leader ends on that text's box.
+          const Box& b = t.box;
+          if (leader.x2 >= b.left - 1 && leader.x2 <= b.right + 1 && leader.y2 >= b.top - 1 && leader.y2 <= b.bottom + 1)
+            continue;
+          EXPECT_FALSE(crosses(leader, b)) << f.slug << ": a leader through \"" << t.text << "\"";
+        }
+      }
+    }
+  EXPECT_GT(leaders, 0u);  // the rings are busy enough to need them
+}
+
 TEST(TruthFiguresLabels, NodesAndRowsNumberedAsTheInputs) {
   const std::string edges =
       "0-1 4; 0-2 2.5; 2-3 3; 0-4 4; 0-5 7; 3-6 2.5; 4-7 2; 3-8 5; 7-9 4; 8-10 3; 6-11 5; 2-12 2; 10-13 2; "
@@ -846,8 +870,8 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
   }
 }
 
-// Seven network indices side by side: the formula "e / v" keeps its small e under its bar (E reads as
-// another quantity).
+// Seven network indices side by side: no formula turns its small e into E under a bar (E reads as another
+// quantity), and no name is cut: where the meanings do not fit, the indices' own names (each a word) do.
 TEST(TruthFiguresBars, FormulaNamesKeepTheirCase) {
   const std::vector<DrawnFigure> figures = drawn_figures(
       R"({"key":"orv_network_connectivity_indices","inputs":{"edges":"0-1; 1-2; 2-3; 3-4; 4-5; 5-6; 6-7; 7-8; 8-9; 9-10; 10-11; 12-13; 13-14; 14-12; 3-7; 0-5"}})");
@@ -856,8 +880,9 @@ TEST(TruthFiguresBars, FormulaNamesKeepTheirCase) {
   std::vector<std::string> names;
   for (const PlacedText& t : bars->drawing.texts)
     if (t.class_name == "kop-t" && t.box.top >= k_plot_frame.bottom) names.push_back(t.text);
-  EXPECT_NE(std::find(names.begin(), names.end(), "e / v"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "beta"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "E / v"), names.end());
+  for (const std::string& name : names) EXPECT_EQ(name.find("\u2026"), std::string::npos) << name;
 }
 
 // A bar's value is written inside the plot frame and off its bar, however tall the bar.

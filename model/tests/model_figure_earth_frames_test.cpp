@@ -353,5 +353,38 @@ TEST(ModelFigurePolygonArea, PositionsPastTheCapabilitysLatitudesAreLeftOut) {
   }
 }
 
+// Lengths and areas read in the unit a person picks for their size, never with a power of ten, and the
+// values side by side share one; the stated value is kept (0.000246181 m² is 2.46181 cm²).
+TEST(ModelFigurePolygonArea, LengthsAndAreasInAUnitOfTheirSize) {
+  struct Case {
+    double value, sized_by;
+    const char *length, *area;
+  };
+  const Case cases[] = {
+      {0.000246181441586, 0, "0.246181 mm", "2.46181 cm²"},
+      {0.0757594, 0, "75.7594 mm", "757.594 cm²"},
+      {0, 0, "0 m", "0 m²"},
+      {-0.0142452, 0, "-14.2452 mm", "-142.452 cm²"},
+      {640, 0, "640 m", "640 m²"},
+      {443771, 0, "443.771 km", "44.3771 ha"},
+      {1.23088e10, 0, "12,308,800 km", "12,308.8 km²"},
+      {0.9e6, 1.1e6, "900 km", "0.9 km²"},  // one unit beside a larger value
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mfig_length_text(c.value, 6, c.sized_by), c.length) << c.value;
+    EXPECT_EQ(mfig_area_text(c.value, 6, c.sized_by), c.area) << c.value;
+  }
+  // A polygon of a few square centimetres: its areas and perimeters on the figure in cm² and mm.
+  SolvedContext s = polygon("[0, 0, 0.0000002]", "[0, 0.0000002, 0]");
+  ASSERT_TRUE(s.solved());
+  const std::optional<Figure> f = mfig_polygon_area_latitudes(s.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(svg_has_text(f->svg, "2.462 cm²")) << f->svg;
+  EXPECT_TRUE(svg_has_text(f->svg, "perimeter 75.76 mm")) << f->svg;
+  EXPECT_NE(f->caption.find("moved 0°: 2.46181 cm², perimeter 75.7594 mm;"), std::string::npos) << f->caption;
+  for (const std::string* text : {&f->caption, &f->svg})
+    for (const char* unit : {" km²", " km"}) EXPECT_EQ(text->find(unit), std::string::npos) << *text;
+}
+
 }  // namespace
 }  // namespace telvar::model

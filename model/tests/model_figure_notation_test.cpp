@@ -311,17 +311,17 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
       {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
        {"Scale denominator S (scale) over distance on the map (map_distance) from 0.025 to 0.075 and corresponding "
         "ground distance (ground_distance) from 1,250 to 3,750: each of the 17 × 13 cells",  // words, then symbols
-        "map_distance [m]: distance on the map", ">ground_distance [m]\u2026<",  // the y label is cut at a word
+        // the axes named in words, whole where they fit
+        ">Distance on the map (m)<", ">Corresponding ground distance (m)<",
         "scale = 50,000<"},
        "). Marked: "},
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
        {"Ground distance over distance measured on the map and scale denominator",  // the title in words
-        "map_distance [m]: distance measured on the map",
-        "scale: scale denominator", ">Ground distance = 2,100 m<"},
+        ">Distance measured on the map (m)<", ">Scale denominator<", ">Ground distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
        {"(distance) over second latitude (lat2) from -30 to 90 and first latitude (lat1) from 0 to 90",
-        "lat2: second latitude", "lat1: first latitude"},
+        ">Second latitude<", ">First latitude<"},
        // the 13 cells of equal latitudes, which the capability refuses
        "); 13 blank cells are inputs the capability refuses. Marked: "},
   };

@@ -163,6 +163,23 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
   }
 }
 
+// Counts start at 1 and elevations far from 0: each panel shades over its own range, so the cells that
+// collect nothing but themselves are the faintest and the lowest ground is told from the highest, and the
+// caption states the ranges the shades span.
+TEST(ModelFigureTerrain, AccumulationPanelsShadeOverTheirOwnRange) {
+  SolvedContext a("orv_d8_flow_accumulation", raster_inputs(k_raster));
+  ASSERT_TRUE(a.solved());
+  const std::optional<Figure> h = mfig_flow_accumulation_heatmap(a.ctx);
+  ASSERT_TRUE(drawn(h, "orv-d8-flow-accumulation-heatmap"));
+  const std::vector<double> shades = testing_support::svg_attr_numbers(h->svg, "<rect class=\"kop-hp\"", "fill-opacity");
+  ASSERT_EQ(shades.size(), 32u);  // elevation first, then accumulation, row by row
+  EXPECT_DOUBLE_EQ(shades[15], 0.06);  // 22 m, the lowest
+  EXPECT_DOUBLE_EQ(shades[0], 0.61);   // 78 m, the highest
+  EXPECT_DOUBLE_EQ(shades[16], 0.06);  // 1 cell
+  EXPECT_DOUBLE_EQ(shades[31], 0.61);  // 16 cells, the outlet
+  EXPECT_NE(h->caption.find("elevation 22 to 78 m, accumulation 1 to 16 cells."), std::string::npos) << h->caption;
+}
+
 // A 9 x 9 grid: side by side its cells hold no number and the shades alone do not tell 82 m from 86 m;
 // one panel over the other, every cell of both writes its value inside itself.
 TEST(ModelFigureTerrain, AccumulationHeatmapWritesEveryValue) {

@@ -37,8 +37,8 @@ void app_read_page_texts(CapPage& page) {
   page.conditions_read.clear();
   if (cap == nullptr) return;
   const std::vector<std::string> names = data_page_names(page.spec, cap);
-  page.purpose_read = data_reader_math(cap->purpose, names);
-  for (const Json& condition : cap->conditions) page.conditions_read.push_back(data_reader_math(condition_text(condition), names));
+  page.purpose_read = reader_math(cap->purpose, names);
+  for (const Json& condition : cap->conditions) page.conditions_read.push_back(reader_math(condition_text(condition), names));
 }
 
 namespace {

@@ -287,6 +287,21 @@ ChipRows chip_rows(std::vector<std::string> labels, float width) {
   return rows;
 }
 
+// The chips of a row `width` wide: a title cut to its chip's length (chip_labels) shows whole where the
+// rows have room for it, that is where the whole title takes no further row.
+ChipRows fitted_chip_rows(const CapPage& page, float width) {
+  ChipRows rows = chip_rows(chip_labels(page), width);
+  for (std::size_t i = 0; i < rows.labels.size() && i < page.figures.size(); ++i) {
+    if (rows.labels[i] == page.figures[i].figure.title) continue;
+    std::vector<std::string> whole = rows.labels;
+    whole[i] = page.figures[i].figure.title;
+    ChipRows tried = chip_rows(std::move(whole), width);
+    const bool fits = app_chip_size(text_size(ui_font(FontFamily::Proportional, k_chip_text_size), tried.labels[i])).x <= width;
+    if (fits && tried.height <= rows.height) rows = std::move(tried);
+  }
+  return rows;
+}
+
 void draw_chips(const Palette& p, const CapPage& page, const ChipRows& rows, ImVec2 at, ElementRects& rects,
                 PanelEvents& events) {
   std::optional<std::uint64_t> clicked;
@@ -336,7 +351,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
       const UiRect cell{0, below, width, std::max(H, below)};
       return below + std::max(cell_needed(page.figures[shown], cell, false), cell.bottom - cell.top);
     };
-    ChipRows chips = chip_rows(chip_labels(page), W);
+    ChipRows chips = fitted_chip_rows(page, W);
     float height = needed(chips, W);
     // The box that would show the chips and the figure whole at this width, for the plan of the next frame.
     const float below = chips.height + k_below_chips;
@@ -344,7 +359,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
                           cell_needed(page.figures[shown], UiRect{0, below, W, std::max(H, below)}, false);
     if (height > H + 0.5f) {
       const float narrower = W - ImGui::GetStyle().ScrollbarSize;
-      chips = chip_rows(std::move(chips.labels), narrower);
+      chips = fitted_chip_rows(page, narrower);
       height = needed(chips, narrower);
     }
     scrolling(area, height, "figure_scroll", [&](UiRect inner) {

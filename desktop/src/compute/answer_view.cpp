@@ -164,7 +164,7 @@ std::optional<std::string> filled_explanation(const Explain& explain, const std:
   const Json view = Json::object({{"inputs", explain_inputs}, {"outputs", std::move(outputs)}});
   for (const std::optional<std::string>* text : {&explain.standard, &explain.short_}) {
     if (!*text || (*text)->empty()) continue;
-    if (std::optional<std::string> filled = explain_fill(data_reader_math(**text, names), view)) return filled;
+    if (std::optional<std::string> filled = explain_fill(reader_math(**text, names), view)) return filled;
   }
   return std::nullopt;
 }
@@ -219,10 +219,10 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   for (const AnswerValue& value : values) names.push_back(value.name);
   if (name) view.headline = *name;
   if (equation && !equation->empty() && (!name || *equation != *name))
-    view.headline += ": " + data_reader_math(*equation, names);
+    view.headline += ": " + reader_math(*equation, names);
   if (const Json* assumptions = answer.find("assumptions"); assumptions && assumptions->is_array()) {
     for (const Json& item : assumptions->items())
-      if (item.is_string()) view.assumptions.push_back(data_reader_math(item.as_string(), names));
+      if (item.is_string()) view.assumptions.push_back(reader_math(item.as_string(), names));
   }
   if (const Json* notes = answer.find("notes"); notes && notes->is_array())
     for (const Json& item : notes->items())

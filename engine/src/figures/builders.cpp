@@ -25,6 +25,12 @@ std::string ends_kept(std::string_view text, std::size_t n) {
          unicode::utf8_encode(decoded->substr(decoded->size() - tail));
 }
 
+// A symbol that is itself a word ("vertices", "alpha"): letters only, three or more.
+bool is_word(std::string_view symbol) {
+  return symbol.size() > 2 &&
+         std::all_of(symbol.begin(), symbol.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
 // The bars' names in words: each meaning's head, drawn in the room the chart leaves under a bar (two lines
 // where one is too narrow). Names that are drawn alike try the whole meaning, then both ends of the head
 // in one line's characters, then their symbols.
@@ -50,13 +56,26 @@ std::vector<std::string> bar_names(std::span<const FigValue* const> group) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!redo[i]) continue;
       const FigValue& v = *group[i];
-      const bool worded = stage < 2 && !fig_meaning_is_symbol(v.label, v.name);
+      const bool worded = stage < 2 && !fig_meaning_is_symbol(v.label, v.name) && !(stage == 1 && is_word(v.name));
       names[i] = !worded    ? v.name
                  : stage == 0 ? fig_capitalize(v.label)
                               : ends_kept(fig_capitalize(fig_label_before_paren(v.label)), chars);
       drawn[i] = draw(names[i]);
     }
   }
+  // A name cut short, or a formula's head broken at its bracket ("e /"): where every bar's symbol is itself
+  // a word drawn whole ("components", "gamma"), the symbols name all the bars, alike; the caption pairs
+  // each symbol with its meaning.
+  const bool broken = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return draw(name).find("\u2026") != std::string::npos ||
+           (!name.empty() && std::string_view("/+-*=").find(name.back()) != std::string_view::npos);
+  });
+  // Two bars wide: the chart alternates its names between two lines where one bar's room cuts them.
+  const bool symbols_whole = std::all_of(group.begin(), group.end(), [&](const FigValue* v) {
+    return is_word(v->name) && fig_text_width(v->name, k_tick_font) <= 2 * room + 8;
+  });
+  if (broken && symbols_whole)
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = group[i]->name;
   return names;
 }
 
@@ -181,7 +200,7 @@ std::optional<FigSketch> fig_build_matrix(const FigPlanState& plan) {
     for (std::size_t j = 0; j < c; ++j) column_labels.push_back(std::to_string(j + base));
     FigSketch sketch;
     sketch.title = fig_computed_title(fig_title_part(v.label.empty() ? v.name : v.label)) + " (" +
-                   std::to_string(r) + " x " + std::to_string(c) + ")";
+                   std::to_string(r) + " × " + std::to_string(c) + ")";
     sketch.body = fig_build_heatmap(*rows, row_labels, column_labels, plan.headline);
     sketch.caption = "Each cell is one entry of " + v.name +
                      " for your inputs (row by row" + (from_zero ? ", rows and columns numbered from 0 as in the inputs" : "") +

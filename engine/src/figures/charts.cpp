@@ -790,19 +790,52 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
+  // Where that still cuts a name and every bar is named, the names alternate between the two lines
+  // instead, each then as wide as two slots (the first and last moved inward to stay on the canvas where
+  // their neighbour on the line leaves room): fewer names cut, or none.
   std::vector<std::vector<std::string>> names(n);
   bool two_lines = false;
+  std::size_t cut = 0, cut_staggered = 0;
+  std::vector<std::string> alternate(n);
+  std::vector<double> centres(n), at(n);
+  const double room = fig_bar_name_room(n), wide_room = 2 * layout->slot - 8;
+  const auto is_cut = [&](std::size_t g, const std::string& line) {
+    return line.find("\u2026") != std::string::npos && categories[g].find("\u2026") == std::string::npos;
+  };
   for (std::size_t g = 0; g < n; g += step) {
-    names[g] = fig_bar_name_lines(categories[g], fig_bar_name_room(n));
+    names[g] = fig_bar_name_lines(categories[g], room);
     two_lines = two_lines || names[g].size() > 1;
+    cut += std::any_of(names[g].begin(), names[g].end(), [&](const std::string& line) { return is_cut(g, line); });
+    centres[g] = (static_cast<double>(g) + 0.5) * layout->slot + k_plot_frame.left;
+    alternate[g] = figkit_cut_to_width(categories[g], k_tick_font, wide_room);
+    const double w = fig_text_width(alternate[g], k_tick_font);
+    at[g] = centres[g];
+    if (w / 2 + 4 <= k_canvas_width - w / 2 - 4) at[g] = std::clamp(centres[g], w / 2 + 4, k_canvas_width - w / 2 - 4);
+    if (at[g] != centres[g]) {
+      // Moved inward only where its neighbours on the line leave room; else cut in place.
+      const double left = g >= 2 ? at[g - 2] + fig_text_width(alternate[g - 2], k_tick_font) / 2 + 8 : 0;
+      const double right =
+          g + 2 < n ? centres[g + 2] - std::min(fig_text_width(categories[g + 2], k_tick_font), wide_room) / 2 - 8
+                    : k_canvas_width;
+      if (at[g] - w / 2 < left || at[g] + w / 2 > right) {
+        const double edge_room = 2 * std::min(centres[g], k_canvas_width - centres[g]) - 8;
+        alternate[g] = figkit_cut_to_width(categories[g], k_tick_font, std::min(wide_room, edge_room));
+        at[g] = centres[g];
+      }
+    }
+    cut_staggered += is_cut(g, alternate[g]);
   }
+  const bool staggered = step == 1 && n > 1 && cut_staggered < cut;
   for (std::size_t g = 0; g < n; ++g) {
     draw_bar_group(body, *layout, g, highlighted);
-    const double c = (static_cast<double>(g) + 0.5) * layout->slot + k_plot_frame.left;
-    for (std::size_t line = 0; line < names[g].size(); ++line) {
-      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
-                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0}, {k_tick_text});
-      fig_xml_escape_to(body, names[g][line]);
+    const double c = staggered ? at[g] : centres[g];
+    const std::vector<std::string>& lines = staggered ? std::vector<std::string>{alternate[g]} : names[g];
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      const double y = staggered ? 294.0 + 14.0 * static_cast<double>(g % 2)
+                       : two_lines ? 294.0 + 14.0 * static_cast<double>(line)
+                                   : 298.0;
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {c, y}, {k_tick_text});
+      fig_xml_escape_to(body, lines[line]);
       body += "</text>";
     }
   }

@@ -78,15 +78,21 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
       }
     if (present < 2 || !differ) continue;
 
+    // A bar names its choice in words: "cylindrical equal area", not the typed "cylindrical_equal_area".
+    std::vector<std::string> named;
+    for (const std::string& choice : choices) {
+      named.push_back(choice);
+      std::replace(named.back().begin(), named.back().end(), '_', ' ');
+    }
     const std::string input_label = fig_title_part(info->label);
     const std::string bare = fig_label_before_paren(value_label);
     FigSketch sketch;
     sketch.title = fig_title_part(bare) + " for each choice of " + fig_label_mid_sentence(input_label);
     sketch.body =
-        fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(info->label), value_label, plan.headline);
+        fig_bars_one_highlight(named, series, highlighted, fig_capitalize(info->label), value_label, plan.headline);
     sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +
                      ", every other input as you entered it (highlighted: your choice). " +
-                     fig_join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";
+                     fig_join(fig_value_pair_texts(named, series.values, 0, choices.size()), "; ") + ".";
     return sketch;
   }
   return std::nullopt;

@@ -122,7 +122,7 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
     return s.label.empty() ? fig_sweep_name(s) : fig_label_mid_sentence(fig_title_part(fig_label_before_paren(s.label)));
   };
   sketch.title = fig_title_part(label) + " over " + words(a) + " and " + words(b);
-  sketch.caption = label + " for " + std::to_string(recorded.size()) + " " + std::to_string(xs.size()) + " x " +
+  sketch.caption = label + " for " + std::to_string(recorded.size()) + " " + std::to_string(xs.size()) + " × " +
                    std::to_string(ys.size()) + " combinations of " + name_a + " and " + name_b +
                    " around your inputs (the other inputs as entered); the ring marks your inputs, which give " +
                    fig_named_value_short_text(plan.values, a.text_output).value_or("") +

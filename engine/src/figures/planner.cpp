@@ -17,6 +17,7 @@
 #include "solve/figure_context.h"
 #include "solve/pack.h"
 #include "sweep.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -184,7 +185,7 @@ std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_v
       }
       info.declaration = spec;
       info.symbol = spec.symbol;
-      info.label = spec.meaning;
+      info.label = fig_meaning_read(*cap, spec.meaning);
       if (!spec.type.empty()) info.type = spec.type;
       info.unit = pack_kind_unit(model, spec.kind);
       info.choices = info.type == "boolean" ? std::vector<std::string>{"true", "false"} : spec.choices;

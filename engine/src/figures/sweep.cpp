@@ -157,7 +157,7 @@ void vector_candidates(const FigInputInfo& info, const NamedInput& input, std::v
     c.value = (*v)[k];
     c.unit = info.unit;
     // Entries of a vector over the nodes are named by their node, as the network numbers them (from 0).
-    c.by_node = info.label.find("nodes 0 .. n-1") != std::string::npos;
+    c.by_node = info.declaration && info.declaration->meaning.find("nodes 0 .. n-1") != std::string::npos;
     c.label = display_label(info) + (c.by_node ? ", node " + std::to_string(k) : ", entry " + std::to_string(k + 1));
     c.data_extent = near_equal_extent(*v, c.value);
     c.near_equal = c.data_extent.has_value();

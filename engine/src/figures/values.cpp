@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "base/num.h"
+#include "base/reader_math.h"
 #include "base/unicode.h"
 #include "document.h"
 #include "plot_kit.h"
@@ -79,6 +80,13 @@ bool fig_meaning_names_nodes(std::string_view meaning) {
   return !words.empty() && std::find(std::begin(ends), std::end(ends), words.back()) != std::end(ends);
 }
 
+std::string fig_meaning_read(const Capability& cap, std::string_view meaning) {
+  std::vector<std::string> names;
+  for (const InputSpec& spec : cap.inputs) names.push_back(spec.symbol);
+  for (const OutputSpec& spec : cap.outputs) names.push_back(spec.symbol);
+  return reader_math(meaning, names);
+}
+
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer) {
   std::vector<FigValue> out;
   if (const Capability* cap = pack_capability(model, key)) {
@@ -86,7 +94,7 @@ std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key
       FigValue v{av.name, av.value, av.unit, {}};
       for (const OutputSpec& spec : cap->outputs)
         if (spec.symbol == av.name) {
-          v.label = spec.meaning;
+          v.label = fig_meaning_read(*cap, spec.meaning);
           v.identifier = fig_meaning_names_identifiers(spec.meaning);
           v.edges = spec.type == "edges";
           break;

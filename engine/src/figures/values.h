@@ -41,6 +41,11 @@ struct FigValueRef {
 
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer);
 
+struct Capability;
+// An input's or output's meaning as a reader reads it ("255 · max(0, s)", "L(d) = √(K/π)"), the page's
+// own input and output names kept as written.
+std::string fig_meaning_read(const Capability& cap, std::string_view meaning);
+
 // An output's meaning that names things rather than an amount: its head (the words before " of ", " with ",
 // a bracket...) ends in a thing that is named by number, "nearest facility of each node", "chosen
 // facility nodes", "UTM zone number"; not "number of nodes", "accessibility of each node".

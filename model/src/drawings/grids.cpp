@@ -85,7 +85,7 @@ std::string mfig_grid_value_text(double v, double cell_width) {
 
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off,
-                         double cell_width) {
+                         double cell_width, bool from_smallest) {
   if (!(cell_width > 0)) cell_width = cell;
   if (grid.empty()) return;
   double e = 0, low = std::numeric_limits<double>::infinity(), high = -low;
@@ -103,9 +103,10 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
     for (std::size_t j = 0; j < grid[i].size(); ++j) {
       const double v = grid[i][j];
       const double x = x0 + static_cast<double>(j) * cell_width, y = y0 + static_cast<double>(i) * cell;
-      const double opacity = e > 0 ? std::fabs(v) * 0.55 / e + 0.06 : 0.06;
+      const double share = e == 0 ? 0 : from_smallest ? (v - low) / (high - low) : std::fabs(v) / e;
+      const double opacity = share * 0.55 + 0.06;
       fig_fragment(canvas.body, "<rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
-                   {x, y, w, h}, {v < 0 ? k_heat_negative_class : k_heat_positive_class});
+                   {x, y, w, h}, {v < 0 && !from_smallest ? k_heat_negative_class : k_heat_positive_class});
       num_format_fixed_to(canvas.body, opacity, 2);
       fig_fragment(canvas.body, "\"/><rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h},
                    {k_frame_class});

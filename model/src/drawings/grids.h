@@ -44,10 +44,13 @@ std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::s
 // where the cell holds them, else 4 (in the corner, or bold in the middle); the label centred above. A
 // value in the middle that a line to be drawn over the cells (`keep_off`, pixel segments x1, y1, x2, y2)
 // would strike moves within its cell below, above, right or left of the middle, the first of those the
-// lines leave free.
+// lines leave free. With `from_smallest` the shade spans the grid's own range instead, its smallest value
+// faintest (0.06) and its largest strongest (0.61): for values that never come near 0 (elevations, counts
+// of at least 1), whose shades from 0 would tell little apart and suggest an empty cell.
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values,
-                         std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0);
+                         std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0,
+                         bool from_smallest = false);
 
 // A value as mfig_matrix_heatmap writes it in the corner of a cell `cell_width` across.
 std::string mfig_grid_value_text(double v, double cell_width);

@@ -158,11 +158,30 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
       return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
     });
   };
+  // The leader a place far from its disc needs (the disc's rim to the text's nearest point), if any.
+  const auto leader_of = [&](const MfigBox& box) -> std::optional<std::array<double, 4>> {
+    const double nx = std::clamp(p.x, box.left, box.right), ny = std::clamp(p.y, box.top, box.bottom);
+    const double reach = std::hypot(nx - p.x, ny - p.y);
+    if (!(reach - 10 > 12)) return std::nullopt;  // the text's own height: the usual gap outwards is 12
+    return std::array<double, 4>{p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny};
+  };
+  // A leader that passes through another label (a node's or an edge's weight) or another disc ties the
+  // wrong texts together.
+  const auto leader_clear = [&](const Placed& a) {
+    const std::optional<std::array<double, 4>> leader = leader_of(a.box);
+    if (!leader) return true;
+    const std::size_t own = layout.node_labels.size() + layout.edge_labels.size() + i;
+    for (std::size_t k = 0; k < taken.size(); ++k)
+      if (k != own && fig_segment_crosses(*leader, taken[k].left, taken[k].top, taken[k].right, taken[k].bottom))
+        return false;
+    return true;
+  };
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
-  // nearest its own disc, and with a few pixels' air above the key row.
+  // nearest its own disc, reached by a leader through nothing else, and with a few pixels' air above the
+  // key row.
   const auto free = [&](const Placed& a) {
     return !overlaps_any(a.box, taken) && nearest_own(a) && a.box.bottom <= layout.height - 28 && inside(a) &&
-           crossings(a) == 0;
+           crossings(a) == 0 && leader_clear(a);
   };
 
   Placed at = place(outwards, p.x + 22 * ux, ty);
@@ -193,7 +212,8 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
     std::ptrdiff_t fewest = 0;
     for (auto it = places.begin(); it != places.end(); ++it) {
       if (overlaps_any(it->box, taken) || !nearest_own(*it)) continue;
-      const std::ptrdiff_t struck = crossings(*it);
+      // A leader through another label counts as much as a line through this one.
+      const std::ptrdiff_t struck = crossings(*it) + (leader_clear(*it) ? 0 : 1);
       if (found == places.end() || struck < fewest) {
         found = it;
         fewest = struck;
@@ -228,14 +248,11 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, k_legend_text, second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
-  const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
-  const double reach = std::hypot(nx - p.x, ny - p.y);
-  if (reach - 10 > 12) {  // the text's own height: the usual gap outwards is 12
-    const std::array<double, 4> leader{p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny};
+  if (const std::optional<std::array<double, 4>> leader = leader_of(at.box)) {
     fig_fragment(layout.body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {leader[0], leader[1], leader[2], leader[3]}, {k_leader_class});
+                 {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]}, {k_leader_class});
     // A later label keeps off the leader as off an edge: struck through, it reads as neither's.
-    layout.edge_lines.push_back(leader);
+    layout.edge_lines.push_back(*leader);
   }
 }
 

@@ -486,6 +486,21 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 
 std::string mfig_num(double x, unsigned digits) { return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
 
+std::string mfig_length_text(double metres, unsigned digits, double sized_by) {
+  const double size = std::fmax(std::fabs(metres), std::fabs(sized_by));
+  if (size >= 1000) return mfig_num(metres / 1000, digits) + " km";
+  if (size >= 1 || size == 0) return mfig_num(metres, digits) + " m";
+  return fig_measure_text(metres * 1000, digits) + " mm";
+}
+
+std::string mfig_area_text(double square_metres, unsigned digits, double sized_by) {
+  const double size = std::fmax(std::fabs(square_metres), std::fabs(sized_by));
+  if (size >= 1e6) return mfig_num(square_metres / 1e6, digits) + " km²";
+  if (size >= 1e4) return mfig_num(square_metres / 1e4, digits) + " ha";
+  if (size >= 1 || size == 0) return mfig_num(square_metres, digits) + " m²";
+  return fig_measure_text(square_metres * 1e4, digits) + " cm²";
+}
+
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
 std::string mfig_number_list_text(std::span<const double> values) {

@@ -174,6 +174,12 @@ inline std::string mfig_num4(double x) { return mfig_num(x, 4); }
 inline std::string mfig_measure(double x, unsigned digits) { return mfig_num(x, digits); }
 inline std::string mfig_measure6(double x) { return mfig_measure(x, 6); }
 inline std::string mfig_measure4(double x) { return mfig_measure(x, 4); }
+// A length in metres or an area in square metres with its unit, in the unit a person picks for its size
+// (mm, m, km; cm², m², ha, km²), so that neither a tiny nor a huge one needs a power of ten: 0.0757594 m
+// is "75.7594 mm", 0.000246181 m² "2.46181 cm²", 12,308 km² stays in km². Values read side by side share
+// one unit: `sized_by` (the largest of them) picks it.
+std::string mfig_length_text(double metres, unsigned digits, double sized_by = 0);
+std::string mfig_area_text(double square_metres, unsigned digits, double sized_by = 0);
 // The 6-digit text and a degree sign.
 std::string mfig_fmt_num(double x);
 // "[1, 2.5, 0]" with 6-digit texts, or more where two different values would read alike.

@@ -102,7 +102,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   mfig_frame_line(*top, outline, 3, "meridian of " + mfig_fmt_num(lon));
   const MfigPoint to_p[] = {{0, 0}, P};
   mfig_frame_line(*top, to_p, 0, "to the point");
-  mfig_frame_label(*top, P.x, P.y, "Z = " + mfig_measure4(Z / 1000) + " km");
+  mfig_frame_label(*top, P.x, P.y, "Z = " + mfig_length_text(Z, 4));
   std::string top_body = mfig_frame_finish(std::move(*top), k_axis_distance_label, "Z [km]", "");
 
   const MfigPoint Q{X / 1000, Y / 1000};
@@ -115,7 +115,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   mfig_frame_line(*bottom, equator, 3, "equator");
   const MfigPoint to_q[] = {{0, 0}, Q};
   mfig_frame_line(*bottom, to_q, 0, "the point on the equator plane");
-  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_measure4(X / 1000) + " km, Y = " + mfig_measure4(Y / 1000) + " km");
+  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_length_text(X, 4) + ", Y = " + mfig_length_text(Y, 4));
   std::string bottom_body = mfig_frame_finish(std::move(*bottom), "X [km]", "Y [km]", "");
 
   const std::optional<double> h = engine_si_find(answer.si, "h");
@@ -166,7 +166,7 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_frame_line(*frame, arc, 3, "ellipsoid surface");
   const MfigPoint normal[] = {*F, S};
-  mfig_frame_line(*frame, normal, 0, "along the normal, h = " + mfig_measure4(h / 1000) + " km");
+  mfig_frame_line(*frame, normal, 0, "along the normal, h = " + mfig_length_text(h, 4));
   mfig_frame_dots(*frame, std::span(normal, 1), 2, "");
   mfig_text_at(*frame, F->x, F->y, 8, 16, "start", k_legend_text, "foot at latitude " + mfig_fmt_num(lat));
   mfig_frame_label(*frame, S.x, S.y, "the stated point");
@@ -180,7 +180,7 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
       "forward conversion at ±" +
       mfig_fmt_num(w) +
       " round the returned latitude, the foot of the normal (returned latitude at zero height) and the point " +
-      mfig_measure6(h / 1000) + " km above it; converting the returned position forward again reproduces the stated point.";
+      mfig_length_text(std::fabs(h), 6) + (h < 0 ? " below it" : " above it") + "; converting the returned position forward again reproduces the stated point.";
   return figkit_model_figure(ctx, "section", "The point, its foot on the ellipsoid and its height", caption, body,
                              k_panel_height);
 }

@@ -118,10 +118,6 @@ std::vector<MfigPoint> mfig_break_at_seam(std::span<const MfigPoint> path, doubl
 
 // --- Labels and gathering ---
 
-// A length given in metres as kilometres for a caption, key or legend, to 4 or 6 significant digits.
-inline std::string mfig_km4(double metres) { return mfig_measure4(metres / 1000); }
-inline std::string mfig_km6(double metres) { return mfig_measure6(metres / 1000); }
-
 // A kop-lt text beside the data point: right of it on the left half of the plot, left of it on the right
 // half; below it near the top, else above it.
 void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view text);

@@ -85,7 +85,7 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(path), mfig_points_ys(path), false);
   if (!frame) return std::nullopt;
 
-  mfig_frame_line(*frame, path, 0, "geodesic, " + mfig_km4(s) + " km");
+  mfig_frame_line(*frame, path, 0, "geodesic, " + mfig_length_text(s, 4));
   const MfigPoint ends[] = {path.front(), path.back()};
   mfig_frame_dots(*frame, ends, 0, "");
   mfig_point_label(*frame, path.front().x, path.front().y, position(lat1, lon1));
@@ -97,9 +97,9 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
   const std::string caption = "The geodesic from " + position(lat1, lon1) + " to " + position(lat2, lon2) +
                               " drawn in longitude and latitude: " + std::to_string(k_midpoint_steps) +
                               " destination points along the initial azimuth " + mfig_fmt_num(heading->angle) +
-                              " that the model's azimuthal projection returns for the pair (its distance " + mfig_km6(s) +
-                              " km agrees with the returned " + mfig_km6(distance) +
-                              " km). Marked: the midpoint the model computes, " + position(lat_mid, lon_mid) +
+                              " that the model's azimuthal projection returns for the pair (its distance " + mfig_length_text(s, 6) +
+                              " agrees with the returned " + mfig_length_text(distance, 6) +
+                              "). Marked: the midpoint the model computes, " + position(lat_mid, lon_mid) +
                               "; on these axes the geodesic bows toward the pole.";
   return figkit_model_figure(ctx, "map", "The geodesic and its midpoint", caption, body, 340);
 }
@@ -140,8 +140,8 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
   // Paths closer than a line's width draw as one: the geodesic under the rhumb line says so in the key.
   const std::optional<double> apart = mfig_paths_apart_px(*frame, gp, r);
   const bool one_path = apart && *apart < k_same_path_px;
-  mfig_frame_line(*frame, gp, 2, "geodesic, " + mfig_km4(g) + " km" + (one_path ? ", under the rhumb line" : ""));
-  mfig_frame_line(*frame, r, 0, "rhumb line, " + mfig_km4(length) + " km");
+  mfig_frame_line(*frame, gp, 2, "geodesic, " + mfig_length_text(g, 4) + (one_path ? ", under the rhumb line" : ""));
+  mfig_frame_line(*frame, r, 0, "rhumb line, " + mfig_length_text(length, 4));
   const MfigPoint ends[] = {r.front(), r.back()};
   mfig_frame_dots(*frame, ends, 0, "");
   mfig_point_label(*frame, r.front().x, r.front().y, position(lat1, lon1));
@@ -150,10 +150,10 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
 
   const std::string caption =
       "From " + position(lat1, lon1) + " to " + position(lat2, lon2) +
-      ": the model returns the rhumb line's constant bearing " + mfig_fmt_num(bearing) + " and length " + mfig_km6(length) +
-      " km; the path is drawn from " + std::to_string(k_rhumb_steps) +
-      " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + mfig_km6(g) +
-      " km at initial azimuth " + mfig_fmt_num(heading->angle) + ", from the model's geodesic runs) is " +
+      ": the model returns the rhumb line's constant bearing " + mfig_fmt_num(bearing) + " and length " + mfig_length_text(length, 6) +
+      "; the path is drawn from " + std::to_string(k_rhumb_steps) +
+      " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + mfig_length_text(g, 6) +
+      " at initial azimuth " + mfig_fmt_num(heading->angle) + ", from the model's geodesic runs) is " +
       (length > g ? "shorter" : "no longer") + ".";
   return figkit_model_figure(ctx, "map", "Rhumb line against geodesic between two points", caption, body, 340);
 }
@@ -227,7 +227,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   if (!frame) return std::nullopt;
 
   for (const Circle& circle : circles)
-    mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_km4(circle.radius) + " km away");
+    mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_length_text(circle.radius, 4) + " away");
   mfig_frame_line(*frame, route, 0, "");
   const double lambda2 = route.back().x;
   const MfigPoint start[] = {{mfig_continuous_lon(lon1, centre), lat1}};
@@ -241,14 +241,14 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   if (!azimuth2) return std::nullopt;
   std::string radii;
   for (std::size_t c = 0; c < circles.size(); ++c)
-    radii += (c == 0 ? "" : c + 1 == circles.size() ? " and " : ", ") + mfig_km6(circles[c].radius) + " km";
+    radii += (c == 0 ? "" : c + 1 == circles.size() ? " and " : ", ") + mfig_length_text(circles[c].radius, 6);
   const std::string caption =
       "Destinations from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
       " at every 10° of azimuth for " + (circles.size() == 1 ? "the distance " : "distances ") + radii +
       ", each point a run of the model (" + std::to_string(runs) +
       " runs), drawn in longitude and latitude (a circle widens east to west where a degree of longitude is short). "
       "Marked: the geodesic at azimuth " +
-      mfig_fmt_num(azimuth) + " for " + mfig_km6(d) + " km, drawn through " + std::to_string(k_route_steps - 1) +
+      mfig_fmt_num(azimuth) + " for " + mfig_length_text(d, 6) + ", drawn through " + std::to_string(k_route_steps - 1) +
       " destinations along it, → " + position(lat2, lon2) + ", arriving at azimuth " + mfig_fmt_num(*azimuth2) + ".";
   return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, 340);
 }

@@ -113,8 +113,8 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   const std::optional<double> apart = mfig_paths_apart_px(*frame, rhumb_line, geodesic);
   const bool one_path = apart && *apart < k_same_path_px;
   mfig_frame_line(*frame, rhumb_line, 1,
-                  "rhumb line, " + mfig_km4(rhumb->distance) + " km" + (one_path ? ", under the geodesic" : ""));
-  mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_km4(distance) + " km");
+                  "rhumb line, " + mfig_length_text(rhumb->distance, 4) + (one_path ? ", under the geodesic" : ""));
+  mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_length_text(distance, 4));
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
   mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
@@ -123,10 +123,10 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   if (!azimuth2) return std::nullopt;
   const std::string caption =
       "From latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) + " the geodesic leaves at azimuth " +
-      mfig_fmt_num(azimuth) + " for " + mfig_km6(distance) + " km and arrives at " + mfig_fmt_num(lat2) + ", " +
+      mfig_fmt_num(azimuth) + " for " + mfig_length_text(distance, 6) + " and arrives at " + mfig_fmt_num(lat2) + ", " +
       mfig_fmt_num(lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
       "); the rhumb line to the same point keeps bearing " + mfig_fmt_num(rhumb->angle) + " and is " +
-      mfig_km6(rhumb->distance) + " km. Each path is " + std::to_string(k_path_steps) +
+      mfig_length_text(rhumb->distance, 6) + ". Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
       "is straight." +
       (over_pole ? refused_text(refused_lats, azimuth) +
@@ -191,10 +191,10 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
   if (!frame) return std::nullopt;
 
-  const std::string ray_label = "bearings every 30°, " + mfig_km4(reach) + " km";
+  const std::string ray_label = "bearings every 30°, " + mfig_length_text(reach, 4);
   for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
   const MfigPoint marked[] = {*start, *target};
-  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num6(bearing) + ", " + mfig_km4(distance) + " km");
+  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num6(bearing) + ", " + mfig_length_text(distance, 4));
   // The start, where every ray meets, is kept clear: a label there would name the wrong point.
   if (mfig_drawable(*frame, start->x, start->y)) {
     const double sx = mfig_px(*frame, start->x), sy = mfig_py(*frame, start->y);
@@ -212,11 +212,11 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
 
   const std::string caption =
       "Rhumb lines from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
-      " at bearings 0° to 330° for " + mfig_km6(reach) +
-      " km, every point a destination returned by the model and projected by its Mercator projection (" +
+      " at bearings 0° to 330° for " + mfig_length_text(reach, 6) +
+      ", every point a destination returned by the model and projected by its Mercator projection (" +
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +
-      " for " + mfig_km6(distance) + " km → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
+      " for " + mfig_length_text(distance, 6) + " → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
   return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, 340);
 }
 

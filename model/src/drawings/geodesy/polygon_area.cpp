@@ -106,8 +106,11 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
   FigCanvas canvas{"", k_width, k_height};
   std::vector<std::string> texts;
   if (const auto cells = mfig_polygon_cells(*lats, drawn_lons, shapes.size())) {
-    double largest = 0;
-    for (const Shape& shape : shapes) largest = std::max(largest, shape.area);
+    double largest = 0, longest = 0;
+    for (const Shape& shape : shapes) {
+      largest = std::max(largest, shape.area);
+      longest = std::max(longest, shape.perimeter);
+    }
     for (std::size_t i = 0; i < shapes.size(); ++i) {
       const Shape& shape = shapes[i];
       const double cx = cells->centre_x(i);
@@ -125,11 +128,11 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;
       canvas.body += "<rect class=\"" + std::string(k_bar_colours.series(i % 3));
       fig_fragment(canvas.body, "\" x=\"{}\" y=\"236\" width=\"{}\" height=\"12\"/>", {cx - cells->bar_room / 2, bar});
-      figkit_text_in_bounds(canvas, cx, 226, "middle", k_value_text, mfig_measure4(shape.area / 1e6) + " km²");
+      figkit_text_in_bounds(canvas, cx, 226, "middle", k_value_text, mfig_area_text(shape.area, 4, largest));
       figkit_text_in_bounds(canvas, cx, 268, "middle", k_legend_text,
-                            "perimeter " + mfig_measure4(shape.perimeter / 1000) + " km");
-      texts.push_back("moved " + mfig_num6(shape.shift) + "°: " + mfig_measure6(shape.area / 1e6) + " km², perimeter " +
-                      mfig_measure6(shape.perimeter / 1000) + " km");
+                            "perimeter " + mfig_length_text(shape.perimeter, 4, longest));
+      texts.push_back("moved " + mfig_num6(shape.shift) + "°: " + mfig_area_text(shape.area, 6, largest) + ", perimeter " +
+                      mfig_length_text(shape.perimeter, 6, longest));
     }
   }
   figkit_text_in_bounds(canvas, k_plot_frame.right, 292, "end", k_legend_text,

@@ -135,35 +135,31 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
                              k_scale_height);
 }
 
-std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view symbol) {
-  std::string description, suffix;
-  if (const Capability* cap = pack_capability(*ctx.model, ctx.key)) {
-    const auto spec =
-        std::find_if(cap->inputs.begin(), cap->inputs.end(), [&](const InputSpec& s) { return s.symbol == symbol; });
-    if (spec != cap->inputs.end()) {
-      description = unicode::trim_white_space(std::string_view(spec->meaning).substr(0, spec->meaning.find('(')));
-      if (spec->kind == "length") suffix = " [m]";
-    }
-  }
-  return std::string(symbol) + suffix + ": " + description;
-}
-
 namespace {
 
 // The meaning of an input or output of the capability, up to any bracket; the symbol when it has none.
 std::string meaning_of(const FigureContext& ctx, std::string_view symbol) {
-  std::string_view meaning;
+  std::string meaning;
   if (const Capability* cap = pack_capability(*ctx.model, ctx.key)) {
     for (const InputSpec& s : cap->inputs)
-      if (s.symbol == symbol) meaning = s.meaning;
+      if (s.symbol == symbol) meaning = fig_meaning_read(*cap, s.meaning);
     for (const OutputSpec& s : cap->outputs)
-      if (s.symbol == symbol) meaning = s.meaning;
+      if (s.symbol == symbol) meaning = fig_meaning_read(*cap, s.meaning);
   }
-  const std::string trimmed(unicode::trim_white_space(meaning.substr(0, meaning.find('('))));
+  const std::string trimmed(unicode::trim_white_space(std::string_view(meaning).substr(0, meaning.find('('))));
   return trimmed.empty() ? std::string(symbol) : trimmed;
 }
 
 }  // namespace
+
+// An input's axis named as a person reads it: its meaning's head, with the unit the axis counts in (a
+// length in metres); the symbol where the input declares no meaning.
+std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view symbol) {
+  bool length = false;
+  if (const Capability* cap = pack_capability(*ctx.model, ctx.key))
+    for (const InputSpec& s : cap->inputs) length = length || (s.symbol == symbol && s.kind == "length");
+  return fig_capitalize(meaning_of(ctx, symbol)) + (length ? " (m)" : "");
+}
 
 std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArguments& args) {
   const Answer& answer = *ctx.answer;

@@ -244,22 +244,34 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const HeatmapPanels panels =
       heatmap_panels(static_cast<double>(dem->size()), static_cast<double>(dem->front().size()));
   FigCanvas canvas{"", k_canvas_width, panels.height};
-  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation [m]", false);
+  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation [m]", false, {}, 0, true);
   mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
-                      "flow accumulation [cells]", false);
+                      "flow accumulation [cells]", false, {}, 0, true);
 
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
+  const auto range = [](const Grid& grid) {
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const std::vector<double>& row : grid)
+      for (const double v : row)
+        if (!std::isnan(v)) {
+          low = std::min(low, v);
+          high = std::max(high, v);
+        }
+    return mfig_num6(low) + " to " + mfig_num6(high);
+  };
   const std::string caption =
       "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
       " elevation grid (" + (panels.stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
       " m) and the D8 flow accumulation the model computes from it (" + (panels.stacked ? "below" : "right") +
       "): each cell shows how many cells drain "
       "through it, itself included; the maximum, " +
-      mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";
+      mfig_num6(*largest) + ", is the outlet. Each panel is shaded over its own range, faintest at its smallest "
+      "value and strongest at its largest: elevation " + range(*dem) + " m, accumulation " + range(*accumulation) +
+      " cells.";
   return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
                              canvas.height);
 }
