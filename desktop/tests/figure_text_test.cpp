@@ -177,7 +177,7 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const std::string whole = compute_fit_texts(long_figure);
   EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
   EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
-  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52));
+  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52), 9 / 0.52);
   EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north\u2026<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);
@@ -265,7 +265,7 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   const std::string figure = fig_svg_document(
       "d", "d", "d", "<text class=\"kop-bt\" x=\"16\" y=\"22\">" + note + "</text>", 340);
   EXPECT_EQ(compute_fit_texts(figure), figure);
-  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3));
+  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3), 9 / 0.3);
   constexpr std::string_view place = "x=\"16\" y=\"22\">";
   const std::size_t at = small.find(place) + place.size();
   const std::string shown = small.substr(at, small.find('<', at) - at);
@@ -280,7 +280,7 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   // Tick and value numbers are never cut, whatever their size.
   const std::string numbers = fig_svg_document(
       "n", "n", "n", "<text class=\"kop-vt\" x=\"500\" y=\"22\">123456789012</text>", 340);
-  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40)), compute_least_text_size(numbers, 40));
+  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40), 40), compute_least_text_size(numbers, 40));
 }
 
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's

@@ -97,10 +97,11 @@ std::string compute_least_text_size(std::string_view svg, double least);
 // a text is not there: glib ends the program when one of them cannot start.
 bool compute_use_svg_fonts(const SvgOptions& fonts);
 
-// Texts that the figure fonts lay out wider than their room on the canvas (at the sizes the document
-// gives them), cut at a word by fig_cut_at_word; a centred one first moves sideways when that is enough.
-// Texts turned other than up an axis, and texts of several pieces, stay as they are.
-std::string compute_fit_texts(std::string_view svg);
+// Texts that the figure fonts lay out wider than their room on the canvas (at their own size, else their
+// class's font's, never below `least`), cut at a word by fig_cut_at_word; a centred one first moves
+// sideways when that is enough. Texts turned other than up an axis, and texts of several pieces, stay as
+// they are.
+std::string compute_fit_texts(std::string_view svg, double least = 0);
 
 // Every "_" of a drawn text traced with a thin stroke of the text's own colour (its fill attribute, else
 // its class's fill in the style sheet): the figure fonts draw it as a hairline below the baseline that
