@@ -273,6 +273,20 @@ std::string compute_minus_signs(std::string_view svg) {
   return out;
 }
 
+namespace {
+
+// The light card is lighter than the sheet's text greys and its green were chosen for: every text darkens
+// to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep their
+// colours.
+constexpr FigSheetColours k_light_card{"6c6976", "5a5764", k_sheet_colours.grey, "0b6443",
+                                       k_sheet_colours.shade_text, k_sheet_colours.plate};
+// On the dark card the greys lighten, and the green of written values as far, for a pale band under it;
+// values on heat cells, which the dark card darkens, turn light. A value's plate is the card itself (given
+// where the card's colour is known): opaque, so the lines under it stop at its edge.
+constexpr FigSheetColours k_dark_card{"b4b1bf", "b9b6c4", "a19eac", "2bc48a", "eeedf3", ""};
+
+}  // namespace
+
 std::string compute_guard_svg(std::string_view svg, bool dark) {
   std::string out;
   out.reserve(svg.size() + svg.size() / 16);
@@ -297,27 +311,14 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
   }
   out.append(svg.substr(pos));
   out = compute_minus_signs(out);
-  if (!dark) {
-    // The light card is lighter than the sheet's text greys and its green were chosen for: every text
-    // darkens to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep
-    // their colours.
-    replace_all(out, "{fill:#85828f;", "{fill:#6c6976;");
-    replace_all(out, "{fill:#7f7c8a;", "{fill:#5a5764;");
-    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#0b6443;");
-    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#0b6443;");
-  } else {
-    // On the dark card the green of marked values lightens as far, for a pale band under it.
-    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#2bc48a;");
-    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#2bc48a;");
-    replace_all(out, "#85828f", "#b4b1bf");
-    replace_all(out, "#7f7c8a", "#b9b6c4");
-    replace_all(out, "#8a8794", "#a19eac");
-    replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
-    // A value's plate is the card itself: opaque, so the lines under it stop at its edge.
+  // The document's sheet in the colours of the card it is shown on.
+  const std::string_view sheet = fig_style_sheet();
+  if (const std::size_t at = out.find(sheet); at != std::string::npos) {
+    FigSheetColours colours = dark ? k_dark_card : k_light_card;
     const Colour card = app_palette(true)[PaletteColour::card];
-    replace_all(out, fmt::format(".{}{{fill:#ffffff}}", k_value_plate_class),
-                fmt::format(".{}{{fill:#{:02x}{:02x}{:02x}}}", k_value_plate_class, card & 0xff, card >> 8 & 0xff,
-                            card >> 16 & 0xff));
+    const std::string card_hex = fmt::format("{:02x}{:02x}{:02x}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff);
+    if (dark) colours.plate = card_hex;
+    out.replace(at, sheet.size(), fig_style_sheet(colours));
   }
   return out;
 }

@@ -1,8 +1,8 @@
 // The figures of a solved answer: the engine's figures reply read into FigureImages, and each figure's
 // SVG text drawn into straight RGBA pixels off the interface thread. Before an SVG text is read it is
 // guarded: numbers of the position and size attributes are held within ±100000, straight-line paths
-// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the dark theme lightens
-// three greys of the figures' style.
+// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the document's style
+// sheet is given the colours of the card it is shown on.
 //
 // --- Images ---
 // --- Guarding the text ---
@@ -77,8 +77,8 @@ std::string compute_clip_path(std::string_view d);
 // U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all.
 std::string compute_minus_signs(std::string_view svg);
 
-// The text the reader is given: the checked attributes rewritten, minus signs written as such and, for
-// the dark theme, the greys replaced.
+// The text the reader is given: the checked attributes rewritten, minus signs written as such, and the
+// figures' style sheet (fig_style_sheet) in the colours of the light or the dark card.
 std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // --- Readable text sizes ---

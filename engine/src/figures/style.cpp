@@ -10,48 +10,48 @@ namespace telvar {
 
 namespace {
 
+// The sheet with "$" and a letter for each colour a card may change (FigSheetColours).
 constexpr std::string_view k_style_sheet =
-    ".kop-g{stroke:#8a879455;stroke-width:1}"
-    ".kop-f{fill:none;stroke:#8a8794}"
-    ".kop-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".kop-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".kop-g{stroke:#$G55;stroke-width:1}"
+    ".kop-f{fill:none;stroke:#$G}"
+    ".kop-t{fill:#$T;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".kop-l{fill:#$L;font-size:15px;font-weight:600}"
     ".kop-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
     ".kop-c2,.kop-c3,.kop-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
     ".kop-c2{stroke:#18a874}"
     ".kop-c3{stroke:#7a5cf0}"
-    ".kop-c4{stroke:#8a8794;stroke-width:1.8}"
-    ".kop-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
-    ".kop-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".kop-c4{stroke:#$G;stroke-width:1.8}"
+    ".kop-m{fill:#18a874;stroke:#$G;stroke-width:1}"
+    ".kop-mt{fill:#$V;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
     ".kop-d{fill:#e0306f}"
     ".kop-d2{fill:#18a874}"
     ".kop-d3{fill:#7a5cf0}"
-    ".kop-d4{fill:#8a8794}"
+    ".kop-d4{fill:#$G}"
     ".kop-b{fill:#e0306f99}"
     ".kop-b2{fill:#18a87499}"
     ".kop-b3{fill:#7a5cf099}"
-    ".kop-b4{fill:#8a879473}"
+    ".kop-b4{fill:#$G73}"
     ".kop-s{fill:#e0306f40}"
     ".kop-s2{fill:#18a87440}"
     ".kop-s3{fill:#7a5cf040}"
-    ".kop-s4{fill:#8a879440}"
-    ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
-    ".kop-lt{fill:#7f7c8a;font-size:13px}"
+    ".kop-s4{fill:#$G40}"
+    ".kop-bt{fill:#$L;font-size:13px;font-weight:600}"
+    ".kop-lt{fill:#$L;font-size:13px}"
     ".kop-nt{fill:#000000;font-size:13px;font-weight:600}"
-    ".kop-ld{stroke:#8a8794;stroke-width:1}"
-    ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
-    ".kop-kd{fill:#8a8794}"
-    ".kop-ka{fill:#8a879424}"
-    // The light card's white: a value written over lines keeps its plate opaque; the window gives the dark
-    // theme its own card colour.
-    ".kop-vp{fill:#ffffff}"
+    ".kop-ld{stroke:#$G;stroke-width:1}"
+    ".kop-k{fill:none;stroke:#$G;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-kd{fill:#$G}"
+    ".kop-ka{fill:#$G24}"
+    // The card's colour: a value written over lines keeps its plate opaque.
+    ".kop-vp{fill:#$P}"
     // Black and white nodes of a binary map, black and white in either theme, ringed to show on both cards.
-    ".kop-jb{fill:#26242e;stroke:#8a8794;stroke-width:1.5}"
-    ".kop-jw{fill:#ffffff;stroke:#8a8794;stroke-width:1.5}"
-    ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".kop-jb{fill:#26242e;stroke:#$G;stroke-width:1.5}"
+    ".kop-jw{fill:#ffffff;stroke:#$G;stroke-width:1.5}"
+    ".kop-vt{fill:#$V;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".kop-hp{fill:#e0306f}"
     ".kop-hn{fill:#7a5cf0}"
-    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"
-    ".kop-hv{fill:#19171f}";
+    ".kop-ht{fill:#$L;font-family:ui-monospace,Menlo,Consolas,monospace}"
+    ".kop-hv{fill:#$S}";
 
 // Every class of the family opens a rule of its own, so that a renamed class cannot lose its colour.
 constexpr bool has_own_rules(const FigColourClasses& family) {
@@ -94,7 +94,31 @@ static_assert(draws_in(k_tick_text, k_tick_font) && draws_in(k_title_text, k_tit
 
 }  // namespace
 
-std::string_view fig_style_sheet() { return k_style_sheet; }
+std::string fig_style_sheet(const FigSheetColours& colours) {
+  std::string sheet;
+  sheet.reserve(k_style_sheet.size() + 64);
+  for (std::size_t at = 0; at < k_style_sheet.size(); ++at) {
+    if (k_style_sheet[at] != '$' || at + 1 == k_style_sheet.size()) {
+      sheet += k_style_sheet[at];
+      continue;
+    }
+    switch (k_style_sheet[++at]) {
+      case 'T': sheet += colours.tick_text; break;
+      case 'L': sheet += colours.label_text; break;
+      case 'G': sheet += colours.grey; break;
+      case 'V': sheet += colours.value_text; break;
+      case 'S': sheet += colours.shade_text; break;
+      case 'P': sheet += colours.plate; break;
+      default: break;
+    }
+  }
+  return sheet;
+}
+
+std::string_view fig_style_sheet() {
+  static const std::string sheet = fig_style_sheet(k_sheet_colours);
+  return sheet;
+}
 
 std::string fig_on_shade(std::string_view text_class) {
   std::string classes(text_class);
