@@ -120,9 +120,18 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
   // Only the drawn texts: a style sheet, an attribute and a text without a known colour stay as they are.
   const std::string plain = "<style>.kop-x{fill:none}</style><text class=\"kop-x\" id=\"a_b\">a_b</text>";
   EXPECT_EQ(compute_visible_underscores(plain), plain);
-  EXPECT_EQ(compute_visible_underscores("<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a_b</text>"),
-            "<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a<tspan stroke=\"#123\" "
-            "stroke-width=\"0.6\">_</tspan>b</text>");
+  // A text takes the fill of its class on the card; a text on a strong shade its shade's, which comes later
+  // in the sheet, not its first class's grey.
+  const auto traced = [](std::string_view colour) {
+    return "a<tspan stroke=\"" + std::string(colour) + "\" stroke-width=\"0.6\">_</tspan>b</text>";
+  };
+  for (const bool dark : {false, true}) {
+    const std::string legend = compute_guard_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
+    const std::string shaded = compute_guard_svg(
+        fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340), dark);
+    EXPECT_NE(compute_visible_underscores(legend, dark).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
+    EXPECT_NE(compute_visible_underscores(shaded, dark).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
+  }
   EXPECT_EQ(compute_visible_underscores("<text fill=\"red\">_</text><text>_"),
             "<text fill=\"red\"><tspan stroke=\"red\" stroke-width=\"0.6\">_</tspan></text><text>_");
 }

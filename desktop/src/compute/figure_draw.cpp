@@ -285,6 +285,17 @@ constexpr FigSheetColours k_light_card{"6c6976", "5a5764", k_sheet_colours.grey,
 // where the card's colour is known): opaque, so the lines under it stop at its edge.
 constexpr FigSheetColours k_dark_card{"b4b1bf", "b9b6c4", "a19eac", "2bc48a", "eeedf3", ""};
 
+FigSheetColours card_colours(bool dark) {
+  if (!dark) return k_light_card;
+  static const std::string card_hex = [] {
+    const Colour card = app_palette(true)[PaletteColour::card];
+    return fmt::format("{:02x}{:02x}{:02x}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff);
+  }();
+  FigSheetColours colours = k_dark_card;
+  colours.plate = card_hex;
+  return colours;
+}
+
 }  // namespace
 
 std::string compute_guard_svg(std::string_view svg, bool dark) {
@@ -314,11 +325,7 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
   // The document's sheet in the colours of the card it is shown on.
   const std::string_view sheet = fig_style_sheet();
   if (const std::size_t at = out.find(sheet); at != std::string::npos) {
-    FigSheetColours colours = dark ? k_dark_card : k_light_card;
-    const Colour card = app_palette(true)[PaletteColour::card];
-    const std::string card_hex = fmt::format("{:02x}{:02x}{:02x}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff);
-    if (dark) colours.plate = card_hex;
-    out.replace(at, sheet.size(), fig_style_sheet(colours));
+    out.replace(at, sheet.size(), fig_style_sheet(card_colours(dark)));
   }
   return out;
 }
@@ -361,15 +368,6 @@ std::optional<double> attribute_number(std::string_view element, std::string_vie
   if (at == std::string_view::npos) return std::nullopt;
   std::size_t end = 0;
   return number_at(element, at + name.size(), end);
-}
-
-// The body of a class's rule in the document's style sheet, between its braces; empty when it has none.
-std::string_view class_rule(std::string_view svg, std::string_view name) {
-  const std::string opening = "." + std::string(name) + "{";
-  const std::size_t at = svg.find(opening);
-  const std::size_t close = at == std::string_view::npos ? at : svg.find('}', at);
-  if (close == std::string_view::npos) return {};
-  return svg.substr(at + opening.size(), close - at - opening.size());
 }
 
 // The first class an element's head names; empty when it names none.
@@ -736,31 +734,19 @@ std::string compute_fit_texts(std::string_view svg, double least) {
 
 namespace {
 
-// The fill of a text element: its own fill="…", else the first class's rule "fill:…" in the style sheet.
-std::optional<std::string> text_fill(std::string_view svg, std::string_view head) {
-  // The text after `key` up to `end` (or, unless `closed`, to the end of the text); none when empty.
-  const auto value_after = [](std::string_view text, std::string_view key, char end,
-                              bool closed) -> std::optional<std::string> {
-    const std::size_t at = text.find(key);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t from = at + key.size();
-    std::size_t to = text.find(end, from);
-    if (to == std::string_view::npos && !closed) to = text.size();
-    if (to == std::string_view::npos || to == from) return std::nullopt;
-    return std::string(text.substr(from, to - from));
-  };
-  if (std::optional<std::string> own = value_after(head, " fill=\"", '"', true)) return own;
-  const std::string_view name = first_class(head);
-  if (name.empty()) return std::nullopt;
-  const std::string body = ";" + std::string(class_rule(svg, name));
-  std::optional<std::string> fill = value_after(body, ";fill:", ';', false);
-  if (fill && *fill == "none") return std::nullopt;
-  return fill;
+// The fill of a text element: its own fill="…", else the one its classes take on the card.
+std::optional<std::string> text_fill(std::string_view head, bool dark) {
+  constexpr std::string_view own = " fill=\"";
+  if (const std::size_t at = head.find(own); at != std::string_view::npos) {
+    const std::size_t from = at + own.size(), to = head.find('"', from);
+    if (to != std::string_view::npos && to != from) return std::string(head.substr(from, to - from));
+  }
+  return fig_class_fill(class_attribute(head), card_colours(dark));
 }
 
 }  // namespace
 
-std::string compute_visible_underscores(std::string_view svg) {
+std::string compute_visible_underscores(std::string_view svg, bool dark) {
   constexpr std::string_view k_text_end = "</text>";
   std::string out;
   std::size_t pos = 0;
@@ -772,7 +758,7 @@ std::string compute_visible_underscores(std::string_view svg) {
     const std::string_view content = svg.substr(head_end + 1, stop - head_end - 1);
     out.append(svg.substr(pos, head_end + 1 - pos));
     const std::optional<std::string> fill =
-        content.find('_') == std::string_view::npos ? std::nullopt : text_fill(svg, svg.substr(at, head_end - at));
+        content.find('_') == std::string_view::npos ? std::nullopt : text_fill(svg.substr(at, head_end - at), dark);
     if (!fill || fill->find_first_of("\"<>&") != std::string::npos) {
       out.append(content);
     } else {
@@ -814,7 +800,7 @@ Result<FigureBitmap, FigureNotDrawn> draw_figure(std::string_view svg, bool dark
     least = num_read_decimal(compute_number_text(least_text / scale)).value_or(0);
     guarded = compute_least_text_size(guarded, least_text / scale);
   }
-  guarded = compute_visible_underscores(compute_fit_texts(guarded, least));
+  guarded = compute_visible_underscores(compute_fit_texts(guarded, least), dark);
   const SvgOptions& options = data_figure_fonts_mono();
   if (auto ready = compute_text_layout_ready(options); !ready) return std::move(ready).error();
 

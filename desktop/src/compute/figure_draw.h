@@ -104,10 +104,11 @@ bool compute_use_svg_fonts(const SvgOptions& fonts);
 std::string compute_fit_texts(std::string_view svg, double least = 0);
 
 // Every "_" of a drawn text traced with a thin stroke of the text's own colour (its fill attribute, else
-// its class's fill in the style sheet): the figure fonts draw it as a hairline below the baseline that
-// falls between two pixel rows and nearly vanishes, most of all on the dark card, and a symbol such as
-// gi_star must keep it. Texts whose colour cannot be found are left as they are.
-std::string compute_visible_underscores(std::string_view svg);
+// the fill its classes take in the figures' sheet on the light or dark card): the figure fonts draw it as
+// a hairline below the baseline that falls between two pixel rows and nearly vanishes, most of all on the
+// dark card, and a symbol such as gi_star must keep it. Texts whose colour cannot be found are left as
+// they are.
+std::string compute_visible_underscores(std::string_view svg, bool dark = false);
 
 // The text layout pointed at `fonts` as compute_use_svg_fonts does, or why not.
 Result<std::monostate, FigureNotDrawn> compute_text_layout_ready(const SvgOptions& fonts);

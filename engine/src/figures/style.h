@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,5 +104,9 @@ inline constexpr FigSheetColours k_sheet_colours{"85828f", "7f7c8a", "8a8794", "
 std::string fig_style_sheet(const FigSheetColours& colours);
 // The same in k_sheet_colours, as every document carries it.
 std::string_view fig_style_sheet();
+// The fill the sheet in `colours` gives an element of the class attribute ("kop-lt kop-hv"): the rule of
+// its classes that comes last in the sheet wins, as in the renderer's cascade; none when no class sets a
+// fill or it is "none".
+std::optional<std::string> fig_class_fill(std::string_view class_attribute, const FigSheetColours& colours);
 
 }  // namespace telvar
