@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "compute/figure_draw.h"
 #include "desktop_test_support.h"
+#include "figures/document.h"
 
 namespace telvar::desktop {
 namespace {
@@ -75,18 +76,26 @@ TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
       {"<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>", false,
        "<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>"},
       {R"(<path d="M10,10 L5000,10" stroke="#85828f"/>)", false, R"(<path d="M10,10 L4520,10" stroke="#85828f"/>)"},
+      // Colours outside the figures' own sheet are the document's: no theme changes them.
       {R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)", true,
-       R"(<g fill="#b4b1bf" stroke="#b9b6c4" color="#a19eac"/>)"},
-      {R"(<text fill="#19171f"/>)", true, R"(<text fill="#eeedf3"/>)"},
-      {R"(<text fill="#19171f"/>)", false, R"(<text fill="#19171f"/>)"},
-      // A value's plate takes the card's colour of each theme; a white node stays white.
-      {R"(<style>.kop-vp{fill:#ffffff}.kop-jw{fill:#ffffff}</style>)", true,
-       R"(<style>.kop-vp{fill:#15151d}.kop-jw{fill:#ffffff}</style>)"},
-      {R"(<style>.kop-vp{fill:#ffffff}</style>)", false, R"(<style>.kop-vp{fill:#ffffff}</style>)"},
+       R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)"},
       {R"(<rect width="250000" x="9)", false, R"(<rect width="100000" x="9)"},  // no closing quote
       {R"(<polyline points="0,0 200000,5"/>)", false, R"(<polyline points="0,0 100000,5"/>)"},
   };
   for (const Case& c : cases) EXPECT_EQ(compute_guard_svg(c.svg, c.dark), c.expected) << c.svg;
+}
+
+// A figure's sheet takes the colours of the card it is shown on: a value's plate the card's own, a white
+// node white on both, every colour six hex digits where the sheet's stood.
+TEST(BridgeFigureGuard, TheSheetTakesTheCardsColours) {
+  const std::string figure = fig_svg_document("p", "p", "p", "", 340);
+  for (const bool dark : {false, true}) {
+    const std::string guarded = compute_guard_svg(figure, dark);
+    EXPECT_EQ(guarded.size(), figure.size()) << dark;
+    EXPECT_NE(guarded.find(dark ? ".kop-vp{fill:#15151d}" : ".kop-vp{fill:#ffffff}"), std::string::npos) << dark;
+    EXPECT_NE(guarded.find(".kop-jw{fill:#ffffff;"), std::string::npos) << dark;
+    EXPECT_EQ(guarded.find(".kop-mt{fill:#18a874"), std::string::npos) << dark;
+  }
 }
 
 TEST(BridgeFigureDraw, PixelSizes) {

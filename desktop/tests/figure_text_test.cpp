@@ -120,9 +120,18 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
   // Only the drawn texts: a style sheet, an attribute and a text without a known colour stay as they are.
   const std::string plain = "<style>.kop-x{fill:none}</style><text class=\"kop-x\" id=\"a_b\">a_b</text>";
   EXPECT_EQ(compute_visible_underscores(plain), plain);
-  EXPECT_EQ(compute_visible_underscores("<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a_b</text>"),
-            "<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a<tspan stroke=\"#123\" "
-            "stroke-width=\"0.6\">_</tspan>b</text>");
+  // A text takes the fill of its class on the card; a text on a strong shade its shade's, which comes later
+  // in the sheet, not its first class's grey.
+  const auto traced = [](std::string_view colour) {
+    return "a<tspan stroke=\"" + std::string(colour) + "\" stroke-width=\"0.6\">_</tspan>b</text>";
+  };
+  for (const bool dark : {false, true}) {
+    const std::string legend = compute_guard_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
+    const std::string shaded = compute_guard_svg(
+        fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340), dark);
+    EXPECT_NE(compute_visible_underscores(legend, dark).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
+    EXPECT_NE(compute_visible_underscores(shaded, dark).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
+  }
   EXPECT_EQ(compute_visible_underscores("<text fill=\"red\">_</text><text>_"),
             "<text fill=\"red\"><tspan stroke=\"red\" stroke-width=\"0.6\">_</tspan></text><text>_");
 }
@@ -177,7 +186,7 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const std::string whole = compute_fit_texts(long_figure);
   EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
   EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
-  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52));
+  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52), 9 / 0.52);
   EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north\u2026<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);
@@ -265,7 +274,7 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   const std::string figure = fig_svg_document(
       "d", "d", "d", "<text class=\"kop-bt\" x=\"16\" y=\"22\">" + note + "</text>", 340);
   EXPECT_EQ(compute_fit_texts(figure), figure);
-  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3));
+  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3), 9 / 0.3);
   constexpr std::string_view place = "x=\"16\" y=\"22\">";
   const std::size_t at = small.find(place) + place.size();
   const std::string shown = small.substr(at, small.find('<', at) - at);
@@ -280,7 +289,7 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   // Tick and value numbers are never cut, whatever their size.
   const std::string numbers = fig_svg_document(
       "n", "n", "n", "<text class=\"kop-vt\" x=\"500\" y=\"22\">123456789012</text>", 340);
-  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40)), compute_least_text_size(numbers, 40));
+  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40), 40), compute_least_text_size(numbers, 40));
 }
 
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's

@@ -89,6 +89,21 @@ TEST(FigFrame, StyleSheetIsWellFormedRules) {
   EXPECT_GE(rules, 30u);
 }
 
+// A text measured by laying it out (the window cuts texts so) is measured at the weight the sheet draws
+// its class in; a bold note measured at the normal weight would be cut short of its room or overrun it.
+TEST(FigFrame, TextClassesAreMeasuredAtTheirDrawnWeight) {
+  const std::string_view sheet = fig_style_sheet();
+  for (const std::string_view name : {k_tick_text, k_title_text, k_mark_text, k_bold_text, k_node_text, k_legend_text,
+                                      k_value_text, k_cell_text}) {
+    const std::size_t at = sheet.find("." + std::string(name) + "{");
+    ASSERT_NE(at, std::string_view::npos) << name;
+    const std::string_view rule = sheet.substr(at, sheet.find('}', at) - at);
+    EXPECT_EQ(rule.find("font-weight:600") != std::string_view::npos, fig_class_bold(name)) << name;
+  }
+  EXPECT_TRUE(fig_class_bold(fig_on_shade(k_mark_text)));
+  EXPECT_FALSE(fig_class_bold("kop-hv"));
+}
+
 TEST(FigFrame, DocumentEscapesTextAndPlacesClipIds) {
   const std::string svg = fig_svg_document("kor-k-1", "a<b & c", "say \"it's\"",
                                            "<clipPath id=\"CLIPID\"><rect width=\"1\" height=\"1\"/></clipPath>"

@@ -273,6 +273,31 @@ std::string compute_minus_signs(std::string_view svg) {
   return out;
 }
 
+namespace {
+
+// The light card is lighter than the sheet's text greys and its green were chosen for: every text darkens
+// to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep their
+// colours.
+constexpr FigSheetColours k_light_card{"6c6976", "5a5764", k_sheet_colours.grey, "0b6443",
+                                       k_sheet_colours.shade_text, k_sheet_colours.plate};
+// On the dark card the greys lighten, and the green of written values as far, for a pale band under it;
+// values on heat cells, which the dark card darkens, turn light. A value's plate is the card itself (given
+// where the card's colour is known): opaque, so the lines under it stop at its edge.
+constexpr FigSheetColours k_dark_card{"b4b1bf", "b9b6c4", "a19eac", "2bc48a", "eeedf3", ""};
+
+FigSheetColours card_colours(bool dark) {
+  if (!dark) return k_light_card;
+  static const std::string card_hex = [] {
+    const Colour card = app_palette(true)[PaletteColour::card];
+    return fmt::format("{:02x}{:02x}{:02x}", card & 0xff, card >> 8 & 0xff, card >> 16 & 0xff);
+  }();
+  FigSheetColours colours = k_dark_card;
+  colours.plate = card_hex;
+  return colours;
+}
+
+}  // namespace
+
 std::string compute_guard_svg(std::string_view svg, bool dark) {
   std::string out;
   out.reserve(svg.size() + svg.size() / 16);
@@ -297,27 +322,10 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
   }
   out.append(svg.substr(pos));
   out = compute_minus_signs(out);
-  if (!dark) {
-    // The light card is lighter than the sheet's text greys and its green were chosen for: every text
-    // darkens to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep
-    // their colours.
-    replace_all(out, "{fill:#85828f;", "{fill:#6c6976;");
-    replace_all(out, "{fill:#7f7c8a;", "{fill:#5a5764;");
-    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#0b6443;");
-    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#0b6443;");
-  } else {
-    // On the dark card the green of marked values lightens as far, for a pale band under it.
-    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#2bc48a;");
-    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#2bc48a;");
-    replace_all(out, "#85828f", "#b4b1bf");
-    replace_all(out, "#7f7c8a", "#b9b6c4");
-    replace_all(out, "#8a8794", "#a19eac");
-    replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
-    // A value's plate is the card itself: opaque, so the lines under it stop at its edge.
-    const Colour card = app_palette(true)[PaletteColour::card];
-    replace_all(out, fmt::format(".{}{{fill:#ffffff}}", k_value_plate_class),
-                fmt::format(".{}{{fill:#{:02x}{:02x}{:02x}}}", k_value_plate_class, card & 0xff, card >> 8 & 0xff,
-                            card >> 16 & 0xff));
+  // The document's sheet in the colours of the card it is shown on.
+  const std::string_view sheet = fig_style_sheet();
+  if (const std::size_t at = out.find(sheet); at != std::string::npos) {
+    out.replace(at, sheet.size(), fig_style_sheet(card_colours(dark)));
   }
   return out;
 }
@@ -362,21 +370,20 @@ std::optional<double> attribute_number(std::string_view element, std::string_vie
   return number_at(element, at + name.size(), end);
 }
 
-// The body of a class's rule in the document's style sheet, between its braces; empty when it has none.
-std::string_view class_rule(std::string_view svg, std::string_view name) {
-  const std::string opening = "." + std::string(name) + "{";
-  const std::size_t at = svg.find(opening);
-  const std::size_t close = at == std::string_view::npos ? at : svg.find('}', at);
-  if (close == std::string_view::npos) return {};
-  return svg.substr(at + opening.size(), close - at - opening.size());
-}
-
 // The first class an element's head names; empty when it names none.
 std::string_view first_class(std::string_view head) {
   const std::size_t at = head.find(" class=\"");
   if (at == std::string_view::npos) return {};
   const std::size_t from = at + 8;
   return head.substr(from, head.find_first_of("\" ", from) - from);
+}
+
+// The whole class attribute of an element's head; empty when it has none.
+std::string_view class_attribute(std::string_view head) {
+  const std::size_t at = head.find(" class=\"");
+  if (at == std::string_view::npos) return {};
+  const std::size_t from = at + 8;
+  return head.substr(from, head.find('"', from) - from);
 }
 
 std::vector<TickText> tick_texts(std::string_view svg) {
@@ -439,13 +446,13 @@ std::string xml_unescape(std::string_view text) {
   return out;
 }
 
-// The size a text is drawn at: its own style's, else its first class's rule's.
-std::optional<double> own_size(std::string_view svg, std::string_view head) {
+// The size a text is drawn at: its own style's, else its class's font's.
+std::optional<double> own_size(std::string_view head) {
   if (const std::optional<double> own = attribute_number(head, "font-size:")) return own;
   if (const std::optional<double> own = attribute_number(head, " font-size=\"")) return own;
-  const std::string_view name = first_class(head);
-  if (name.empty()) return std::nullopt;
-  return attribute_number(class_rule(svg, name), "font-size:");
+  const std::optional<FigFont> font = fig_class_font(class_attribute(head));
+  if (!font) return std::nullopt;
+  return font->size;
 }
 
 // Each tick label ended before its axis gets the size it may grow to, in the order of tick_texts: the
@@ -465,7 +472,7 @@ std::vector<std::optional<double>> clear_of_title_sizes(std::string_view svg, st
     if (translate == std::string_view::npos || head.find("rotate(-90)") == std::string_view::npos) continue;
     std::size_t end = 0;
     const std::optional<double> x = number_at(head, translate + turned.size(), end);
-    const std::optional<double> size = own_size(svg, head);
+    const std::optional<double> size = own_size(head);
     if (x && size) title_edges.push_back(*x + k_descent * std::max(*size, least));
   }
   const FigFont unit{1, fig_class_font(k_tick_text).value_or(k_tick_font).face};
@@ -491,8 +498,8 @@ std::vector<std::optional<double>> clear_of_title_sizes(std::string_view svg, st
   }
   for (const auto& [i, edge] : owned) {
     const double cap = std::find_if(caps.begin(), caps.end(), [&](const auto& c) { return c.first == edge; })->second;
-    const double own = own_size(svg, svg.substr(ticks[i].begin, svg.find('>', ticks[i].begin) - ticks[i].begin))
-                           .value_or(least);
+    const double own =
+        own_size(svg.substr(ticks[i].begin, svg.find('>', ticks[i].begin) - ticks[i].begin)).value_or(least);
     if (cap < least && own < least) sizes[i] = std::max(own, std::floor(cap * 10) / 10);
   }
   return sizes;
@@ -523,14 +530,8 @@ void size_ticks(std::string& svg, std::span<const std::optional<double>> sizes) 
 
 std::string compute_least_text_size(std::string_view svg, double least) {
   if (!(least > 0)) return std::string(svg);
-  std::optional<double> tick_size;
-  if (const std::size_t rule = svg.find(".kop-t{"); rule != std::string_view::npos) {
-    const std::size_t at = svg.find("font-size:", rule);
-    std::size_t end = 0;
-    if (at != std::string_view::npos && at < svg.find('}', rule)) tick_size = number_at(svg, at + 10, end);
-  }
   std::string out(svg);
-  if (tick_size && *tick_size < least) {
+  if (k_tick_font.size < least) {
     std::vector<TickText> ticks = tick_texts(out);
     std::vector<std::pair<std::size_t, std::size_t>> dropped;
     thin_ticks(ticks, least, dropped);
@@ -613,29 +614,22 @@ std::uint8_t straight(std::uint8_t premultiplied, std::uint8_t alpha) {
 namespace {
 
 struct TextLook {
-  double size = 12;
+  FigFont font = k_plain_font;
   bool bold = false;
-  bool mono = false;
 };
 
-// The size, weight and family of a class as the document's style sheet gives them.
-TextLook look_of(std::string_view svg, std::string_view name) {
-  TextLook look;
-  const std::string_view body = class_rule(svg, name);
-  if (body.empty()) return look;
-  look.size = attribute_number(body, "font-size:").value_or(look.size);
-  look.bold = body.find("font-weight:600") != std::string_view::npos ||
-              body.find("font-weight:bold") != std::string_view::npos;
-  look.mono = body.find("monospace") != std::string_view::npos;
-  return look;
+// The font and weight the figures draw a class attribute's text in.
+TextLook look_of(std::string_view classes) {
+  return {fig_class_font(classes).value_or(k_plain_font), fig_class_bold(classes)};
 }
 
 // The width of the text as the figure fonts lay it out, in units of the document.
 double text_width(PangoLayout* layout, std::string_view text, const TextLook& look) {
   PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, look.mono ? "DejaVu Sans Mono" : "DejaVu Sans");
+  pango_font_description_set_family(description,
+                                    look.font.face == FigFace::mono ? "DejaVu Sans Mono" : "DejaVu Sans");
   pango_font_description_set_weight(description, look.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_absolute_size(description, look.size * PANGO_SCALE);
+  pango_font_description_set_absolute_size(description, look.font.size * PANGO_SCALE);
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
@@ -666,14 +660,13 @@ double room_of(std::string_view head, double width, double height) {
 // How far, in units of the document, a label may step in from the edge to show whole.
 constexpr double k_nudge_most = 24;
 
-std::string compute_fit_texts(std::string_view svg) {
+std::string compute_fit_texts(std::string_view svg, double least) {
   if (!compute_use_svg_fonts(data_figure_fonts_mono())) return std::string(svg);
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
   const std::string_view root = svg.substr(0, svg.find('>'));
   const double width = attribute_number(root, " width=\"").value_or(520);
   const double height = attribute_number(root, " height=\"").value_or(340);
-  std::vector<std::pair<std::string, TextLook>> looks;  // of the classes met so far
   constexpr std::string_view opening = "<text class=\"";
   std::string out;
   std::size_t pos = 0;
@@ -698,12 +691,11 @@ std::string compute_fit_texts(std::string_view svg) {
       out.append(written);
       continue;
     }
-    auto known = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == name; });
-    if (known == looks.end()) known = looks.insert(looks.end(), {name, look_of(svg, name)});
-    TextLook look = known->second;
+    TextLook look = look_of(class_attribute(head));
+    look.font.size = std::max(look.font.size, least);
     // A size of the text's own overrides its class's.
     for (const std::string_view own : {std::string_view(" font-size=\""), std::string_view("font-size:")})
-      if (const std::optional<double> size = attribute_number(head, own)) look.size = *size;
+      if (const std::optional<double> size = attribute_number(head, own)) look.font.size = *size;
     const std::string text = xml_unescape(written);
     double room = room_of(head, width, height);
     const double wide = text_width(layout, text, look);
@@ -742,31 +734,19 @@ std::string compute_fit_texts(std::string_view svg) {
 
 namespace {
 
-// The fill of a text element: its own fill="…", else the first class's rule "fill:…" in the style sheet.
-std::optional<std::string> text_fill(std::string_view svg, std::string_view head) {
-  // The text after `key` up to `end` (or, unless `closed`, to the end of the text); none when empty.
-  const auto value_after = [](std::string_view text, std::string_view key, char end,
-                              bool closed) -> std::optional<std::string> {
-    const std::size_t at = text.find(key);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t from = at + key.size();
-    std::size_t to = text.find(end, from);
-    if (to == std::string_view::npos && !closed) to = text.size();
-    if (to == std::string_view::npos || to == from) return std::nullopt;
-    return std::string(text.substr(from, to - from));
-  };
-  if (std::optional<std::string> own = value_after(head, " fill=\"", '"', true)) return own;
-  const std::string_view name = first_class(head);
-  if (name.empty()) return std::nullopt;
-  const std::string body = ";" + std::string(class_rule(svg, name));
-  std::optional<std::string> fill = value_after(body, ";fill:", ';', false);
-  if (fill && *fill == "none") return std::nullopt;
-  return fill;
+// The fill of a text element: its own fill="…", else the one its classes take on the card.
+std::optional<std::string> text_fill(std::string_view head, bool dark) {
+  constexpr std::string_view own = " fill=\"";
+  if (const std::size_t at = head.find(own); at != std::string_view::npos) {
+    const std::size_t from = at + own.size(), to = head.find('"', from);
+    if (to != std::string_view::npos && to != from) return std::string(head.substr(from, to - from));
+  }
+  return fig_class_fill(class_attribute(head), card_colours(dark));
 }
 
 }  // namespace
 
-std::string compute_visible_underscores(std::string_view svg) {
+std::string compute_visible_underscores(std::string_view svg, bool dark) {
   constexpr std::string_view k_text_end = "</text>";
   std::string out;
   std::size_t pos = 0;
@@ -778,7 +758,7 @@ std::string compute_visible_underscores(std::string_view svg) {
     const std::string_view content = svg.substr(head_end + 1, stop - head_end - 1);
     out.append(svg.substr(pos, head_end + 1 - pos));
     const std::optional<std::string> fill =
-        content.find('_') == std::string_view::npos ? std::nullopt : text_fill(svg, svg.substr(at, head_end - at));
+        content.find('_') == std::string_view::npos ? std::nullopt : text_fill(svg.substr(at, head_end - at), dark);
     if (!fill || fill->find_first_of("\"<>&") != std::string::npos) {
       out.append(content);
     } else {
@@ -814,8 +794,13 @@ FigureNotDrawn memory_refused(std::string what) { return FigureNotDrawn{std::mov
 Result<FigureBitmap, FigureNotDrawn> draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return FigureNotDrawn{"it has no drawing"};
   std::string guarded = compute_guard_svg(svg, dark);
-  if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
-  guarded = compute_visible_underscores(compute_fit_texts(guarded));
+  // The least size as the text gives it, so that texts are measured at the size they are drawn.
+  double least = 0;
+  if (least_text > 0 && scale > 0) {
+    least = num_read_decimal(compute_number_text(least_text / scale)).value_or(0);
+    guarded = compute_least_text_size(guarded, least_text / scale);
+  }
+  guarded = compute_visible_underscores(compute_fit_texts(guarded, least), dark);
   const SvgOptions& options = data_figure_fonts_mono();
   if (auto ready = compute_text_layout_ready(options); !ready) return std::move(ready).error();
 

@@ -1,8 +1,8 @@
 // The figures of a solved answer: the engine's figures reply read into FigureImages, and each figure's
 // SVG text drawn into straight RGBA pixels off the interface thread. Before an SVG text is read it is
 // guarded: numbers of the position and size attributes are held within ±100000, straight-line paths
-// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the dark theme lightens
-// three greys of the figures' style.
+// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the document's style
+// sheet is given the colours of the card it is shown on.
 //
 // --- Images ---
 // --- Guarding the text ---
@@ -77,8 +77,8 @@ std::string compute_clip_path(std::string_view d);
 // U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all.
 std::string compute_minus_signs(std::string_view svg);
 
-// The text the reader is given: the checked attributes rewritten, minus signs written as such and, for
-// the dark theme, the greys replaced.
+// The text the reader is given: the checked attributes rewritten, minus signs written as such, and the
+// figures' style sheet (fig_style_sheet) in the colours of the light or the dark card.
 std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // --- Readable text sizes ---
@@ -97,16 +97,18 @@ std::string compute_least_text_size(std::string_view svg, double least);
 // a text is not there: glib ends the program when one of them cannot start.
 bool compute_use_svg_fonts(const SvgOptions& fonts);
 
-// Texts that the figure fonts lay out wider than their room on the canvas (at the sizes the document
-// gives them), cut at a word by fig_cut_at_word; a centred one first moves sideways when that is enough.
-// Texts turned other than up an axis, and texts of several pieces, stay as they are.
-std::string compute_fit_texts(std::string_view svg);
+// Texts that the figure fonts lay out wider than their room on the canvas (at their own size, else their
+// class's font's, never below `least`), cut at a word by fig_cut_at_word; a centred one first moves
+// sideways when that is enough. Texts turned other than up an axis, and texts of several pieces, stay as
+// they are.
+std::string compute_fit_texts(std::string_view svg, double least = 0);
 
 // Every "_" of a drawn text traced with a thin stroke of the text's own colour (its fill attribute, else
-// its class's fill in the style sheet): the figure fonts draw it as a hairline below the baseline that
-// falls between two pixel rows and nearly vanishes, most of all on the dark card, and a symbol such as
-// gi_star must keep it. Texts whose colour cannot be found are left as they are.
-std::string compute_visible_underscores(std::string_view svg);
+// the fill its classes take in the figures' sheet on the light or dark card): the figure fonts draw it as
+// a hairline below the baseline that falls between two pixel rows and nearly vanishes, most of all on the
+// dark card, and a symbol such as gi_star must keep it. Texts whose colour cannot be found are left as
+// they are.
+std::string compute_visible_underscores(std::string_view svg, bool dark = false);
 
 // The text layout pointed at `fonts` as compute_use_svg_fonts does, or why not.
 Result<std::monostate, FigureNotDrawn> compute_text_layout_ready(const SvgOptions& fonts);

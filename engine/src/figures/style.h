@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,7 +85,28 @@ std::string fig_on_shade(std::string_view text_class);
 
 // --- Style sheet ---
 
-// The 38 rules of `kop-` classes every document carries; each colour class above has its own.
+// The colours of the sheet that the card a figure is shown on may change, as six hex digits: the greys of
+// the ticks, of the titles and labels, and of lines, frames and muted marks; the green of marked and
+// written values; the text on a strong shade; a value's opaque plate, the card's own colour.
+struct FigSheetColours {
+  std::string_view tick_text;
+  std::string_view label_text;
+  std::string_view grey;
+  std::string_view value_text;
+  std::string_view shade_text;
+  std::string_view plate;
+};
+
+// The colours every document is written with, for a white card.
+inline constexpr FigSheetColours k_sheet_colours{"85828f", "7f7c8a", "8a8794", "18a874", "19171f", "ffffff"};
+
+// The 38 rules of `kop-` classes every document carries, in `colours`; each colour class above has its own.
+std::string fig_style_sheet(const FigSheetColours& colours);
+// The same in k_sheet_colours, as every document carries it.
 std::string_view fig_style_sheet();
+// The fill the sheet in `colours` gives an element of the class attribute ("kop-lt kop-hv"): the rule of
+// its classes that comes last in the sheet wins, as in the renderer's cascade; none when no class sets a
+// fill or it is "none".
+std::optional<std::string> fig_class_fill(std::string_view class_attribute, const FigSheetColours& colours);
 
 }  // namespace telvar

@@ -29,21 +29,45 @@ unsigned em(std::size_t face) { return fig_font_data::k_units_per_em[face]; }
 
 }  // namespace
 
-std::optional<FigFont> fig_class_font(std::string_view class_attribute) {
+namespace {
+
+struct TextClass {
+  std::string_view name;
+  FigFont font;
+  bool bold;
+};
+
+constexpr TextClass k_text_classes[] = {
+    {k_tick_text, k_tick_font, false},   {k_title_text, k_title_font, true},
+    {k_mark_text, k_mark_font, true},    {k_bold_text, k_bold_font, true},
+    {k_node_text, k_bold_font, true},    {k_legend_text, k_legend_font, false},
+    {k_value_text, k_value_font, false}, {k_cell_text, {k_plain_font.size, FigFace::mono}, false},
+};
+
+// The first class of the attribute that sets a font.
+const TextClass* text_class(std::string_view class_attribute) {
   while (!class_attribute.empty()) {
     const std::size_t blank = class_attribute.find(' ');
     const std::string_view name = class_attribute.substr(0, blank);
-    if (name == k_tick_text) return k_tick_font;
-    if (name == k_title_text) return k_title_font;
-    if (name == k_mark_text) return k_mark_font;
-    if (name == k_bold_text || name == k_node_text) return k_bold_font;
-    if (name == k_legend_text) return k_legend_font;
-    if (name == k_value_text) return k_value_font;
-    if (name == k_cell_text) return FigFont{k_plain_font.size, FigFace::mono};
+    for (const TextClass& known : k_text_classes)
+      if (known.name == name) return &known;
     if (blank == std::string_view::npos) break;
     class_attribute.remove_prefix(blank + 1);
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<FigFont> fig_class_font(std::string_view class_attribute) {
+  const TextClass* known = text_class(class_attribute);
+  if (known == nullptr) return std::nullopt;
+  return known->font;
+}
+
+bool fig_class_bold(std::string_view class_attribute) {
+  const TextClass* known = text_class(class_attribute);
+  return known != nullptr && known->bold;
 }
 
 double fig_text_width(std::string_view text, FigFont font) {

@@ -31,6 +31,9 @@ inline constexpr FigFont k_plain_font{12, FigFace::sans};       // text without 
 
 // The font of a class attribute ("kop-bt kop-hv"): its first class that sets one; none when no class does.
 std::optional<FigFont> fig_class_font(std::string_view class_attribute);
+// Whether that class is drawn at the weight of 600: the bold face's classes, and the marked values, whose
+// mono face the renderer emboldens. A measure that lays the text out itself asks for the same weight.
+bool fig_class_bold(std::string_view class_attribute);
 
 // The advance width of the UTF-8 text in `font`, without kerning (which only narrows). A character the
 // faces lack counts as one em; bytes that are not UTF-8 count as the replacement character.
