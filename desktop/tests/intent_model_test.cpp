@@ -1546,6 +1546,8 @@ TEST(WordsSetValues, CompassPointsAndPointsBetween) {
       // A hemisphere after a number is no heading.
       {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
       {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      // Two values after a name of two inputs, side by side.
+      {"orv_geodesic_midpoint", "first point 48.85 2.35, second point 41.9 12.5", "set lat1 48.85; set lon1 2.35; set lat2 41.9; set lon2 12.5"},
       {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
   };
   expect_plans(cases);

@@ -514,10 +514,12 @@ Words split_pairs(Words words, const IntentScreen& screen) {
       ++r;
     if (!first || r == k) continue;
     const std::size_t link = r + first->used;
-    if (link + 1 >= words.size() || !intent_listed(words[link].lower, {"and", ","})) continue;
-    const std::optional<WrittenNumber> second = written_number_at(words, link + 1);
-    if (!second) continue;
-    const std::size_t end = link + 1 + second->used;
+    // "first point 48.85 2.35": the two values may stand side by side, with no link between them.
+    const bool linked = link < words.size() && intent_listed(words[link].lower, {"and", ","});
+    if (link + (linked ? 1 : 0) >= words.size()) continue;
+    const std::optional<WrittenNumber> second = written_number_at(words, link + (linked ? 1 : 0));
+    if (!second || (!linked && first->unit)) continue;
+    const std::size_t end = link + (linked ? 1 : 0) + second->used;
     if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
