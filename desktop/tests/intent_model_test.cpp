@@ -1162,6 +1162,10 @@ TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
       {"orv_huff_model", "go to the beginning of the explanation", "scroll explanation top"},
       {"orv_huff_model", "explanation tab, from the top", "tab explanation; scroll explanation top"},
       {"orv_huff_model", "start from the top", "reset"},
+      // The page as it was when opened is its worked example.
+      {"orv_ground_sample_distance", "set it back to how it was when I opened it", "reset"},
+      {"orv_geodesic_destination", "make it like it was originally", "reset"},
+      {"orv_ground_sample_distance", "set it back to how it was", "message: Not understood: ..."},
       {"", "open top of atmosphere reflectance", "open orvalis/orv_toa_reflectance"},
       // A size word makes a figure bigger, not a picture file; a number after the verb names the figure.
       {"orv_d8_flow_direction", "make the first picture big", "enlarge 1"},
@@ -1380,6 +1384,10 @@ TEST(WordsSetValues, RangesFillTheirPair) {
       {"orv_meridian_arc", "measure from the equator up to 45 degrees", "set lat1 0; set lat2 45"},
       {"orv_meridian_arc", "from the equator to 60 degrees", "set lat1 0; set lat2 60"},
       {"orv_meridian_arc", "go from 30 up to 50", "set lat1 30; set lat2 50"},
+      // "between ... and" is a range; a hemisphere after one says which pair it fills.
+      {"orv_meridian_arc", "between 40 and 50 degrees on grs80", "set lat1 40; set lat2 50; set ellipsoid GRS80"},
+      {"orv_graticule_cell_area", "cell from 10 to 20 N and 30 to 40 E", "set lat1 10; set lat2 20; set lon1 30; set lon2 40"},
+      {"orv_graticule_cell_area", "between 10 and 20 N", "set lat1 10; set lat2 20"},
       // Two pairs on the page and no name: which one is not said.
       {"orv_graticule_cell_area", "from 10 to 20", "message: Not understood: \"from 10 to 20\". ..."},
       {"orv_utm_zone", "latitude 10 to 11", "message: Not understood: \"latitude 10 to 11\". ..."},
@@ -1431,13 +1439,21 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_kernel_density", "evaluate at (3, 4) with h=2.5", "set px 3; set py 4; set bandwidth 2.5"},
       {"orv_kernel_density", "at (2, 2) with frobs 1.5", "message: Not understood: ..."},
       // Values before "at" are not a place to drop, and an input's name before its value is no figure verb:
-      // neither is carried out in part.
-      {"orv_web_map_tile", "52.37N 4.9E at zoom 12", "message: Not understood: ..."},
-      {"orv_web_map_tile", "52.37N 4.9E zoom 12", "message: Not understood: ..."},
-      // Two values read for one input are a misreading, never carried out.
-      {"orv_geodesic_destination", "from 35.68, azimuth 270",
-       "message: \"from 35.68, azimuth 270\" gives azimuth two values (35.68 and 270): say which value is which input, "
-       "e.g. \"set azimuth to 270\""},
+      // a point and what follows it are read each alone.
+      {"orv_web_map_tile", "52.37N 4.9E at zoom 12", "set lat 52.37; set lon 4.9; set zoom 12"},
+      {"orv_web_map_tile", "52.37N 4.9E zoom 12", "set lat 52.37; set lon 4.9; set zoom 12"},
+      {"orv_geodesic_destination", "from 35.68, 139.69 go 1000 km at azimuth 270",
+       "set lat1 35.68; set lon1 139.69; set distance 1000 km; set azimuth 270"},
+      {"orv_geodesic_destination", "from 35.68 N 139.69 E go 1000 km", "set lat1 35.68; set lon1 139.69; set distance 1000 km"},
+      // A number after "from" names no input that holds "from" in its meaning ("clockwise from north").
+      {"orv_geodesic_destination", "from 35.68, azimuth 270", "set azimuth 270 ! Not understood: \"from 35.68\""},
+      {"orv_geodesic_destination", "from 35.68", "message: Not understood: \"from 35.68\". ..."},
+      // Of the inputs a name fits, the unit picks the one of its quantity; where it picks several, it asks.
+      {"orv_look_angles", "observer is at 5000 feet", "set h0 5000 ft"},
+      {"orv_look_angles", "observer is at 40 degrees", "message: \"observer\" fits more than one input: ..."},
+      // A whole number and its fraction in words are one number, never a partial plan.
+      {"orv_map_scale_ground_distance", "the map distance is one and a half centimetres", "set map_distance 1.5 cm"},
+      {"orv_map_scale_ground_distance", "map distance is 4 and three quarters cm", "set map_distance 4.75 cm"},
   };
   expect_plans(cases);
 }
@@ -1453,6 +1469,12 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       // their values belong to them, not to the value before.
       {"orv_transverse_mercator_forward", "central meridian 3\u00b0W", "set lon0 -3"},
       {"orv_utm_forward", "N 45\u00b0 30' E 9\u00b0 11' 24\"", "set lat 45.5; set lon 9.19"},
+      // A seconds mark before a hemisphere opens no quote.
+      {"orv_mgrs_encode", "put in 33\u00b052'30\"S 151\u00b012'36\"E", "set lat -33.875; set lon 151.21"},
+      // Where a choice says whether the one angle is a latitude or a longitude, the hemisphere sets it too.
+      {"orv_decimal_to_dms", "convert 77.25 W", "set decimal -77.25; set axis longitude"},
+      {"orv_decimal_to_dms", "33.9 S", "set decimal -33.9; set axis latitude"},
+      {"orv_decimal_to_dms", "convert 77.25 W and 3", "set decimal -77.25; set axis longitude ! Not understood: \"3\""},
   };
   expect_plans(cases);
 }
@@ -1466,6 +1488,10 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       {"orv_meridian_arc", "use the other ellipsoid", "set ellipsoid GRS80"},
       {"orv_tissot_indicatrix", "use an equal-area projection", "message: which projection? projection is one of: ..."},
       {"orv_tissot_indicatrix", "use the other projection", "message: which projection? projection is one of: ..."},
+      // A choice named with words that only state it, a verb of its meaning among them, sets it.
+      {"orv_gearys_c", "row standardize them again", "set transform row"},
+      {"orv_decimal_to_dms", "treat it as a longitude", "set axis longitude"},
+      {"orv_tissot_indicatrix", "show sinusoidal not mollweide", "set projection sinusoidal"},
   };
   expect_plans(cases);
 }
@@ -1512,11 +1538,17 @@ TEST(WordsSetValues, CompassPointsAndPointsBetween) {
       {"orv_rhumb_line_destination", "sail south-west for 30 km", "set bearing 225; set distance 30 km"},
       {"orv_rhumb_line_destination", "bearing due east", "set bearing 90"},
       {"orv_geodesic_destination", "go north west", "set azimuth 315"},
+      // Light or the sun coming from a point is the heading; an angle beside it is the other angle's.
+      {"orv_hillshade", "light from the northwest", "set sun_azimuth 315"},
+      {"orv_hillshade", "sun from the north-east", "set sun_azimuth 45"},
+      {"orv_hillshade", "sun from the south west at 30 degrees above the horizon", "set sun_azimuth 225; set sun_altitude 30"},
       // Words that name nothing of the page beside the point: not read as a heading.
-      {"orv_hillshade", "light from the northwest", "message: Not understood: \"light from the northwest\". ..."},
+      {"orv_hillshade", "the road from the northwest", "message: Not understood: \"the road from the northwest\". ..."},
       // A hemisphere after a number is no heading.
       {"orv_utm_zone", "60 north 5 east", "set lat 60; set lon 5"},
       {"orv_geodesic_midpoint", "between 40.7, -74 and 51.5, -0.1", "set lat1 40.7; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
+      // Two values after a name of two inputs, side by side.
+      {"orv_geodesic_midpoint", "first point 48.85 2.35, second point 41.9 12.5", "set lat1 48.85; set lon1 2.35; set lat2 41.9; set lon2 12.5"},
       {"orv_rhumb_line_inverse", "between 10, 20 and 30, 40", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
   };
   expect_plans(cases);

@@ -241,6 +241,10 @@ std::optional<Compass> compass_at(const Words& words, std::size_t at) {
   if (intent_listed(point, {"north", "south"}) && at + 1 < words.size() && intent_listed(words[at + 1].lower, {"east", "west"})) {
     point += "-" + words[at + 1].lower;
     ++used;
+  } else if (intent_listed(point, {"north", "south"}) && at + 2 < words.size() && words[at + 1].lower == "-" &&
+             intent_listed(words[at + 2].lower, {"east", "west"})) {
+    point += "-" + words[at + 2].lower;  // "north-east" written apart at its hyphen
+    used += 2;
   }
   for (const auto& [name, degrees] : k_points)
     if (point == name) return Compass{degrees, first, used};
@@ -287,13 +291,20 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
     std::vector<IntentWord> named;
     for (const IntentWord& w : words)
       if (!intent_listed(w.lower, {"go", "head", "heading", "travel", "fly", "sail", "walk", "drive", "towards",
-                                   "toward", "to", "the", "a", "on", "in", "direction", "due", "set", "it", "make"}))
+                                   "toward", "to", "the", "a", "on", "in", "direction", "due", "set", "it", "make",
+                                   "from", "facing", "faces", "pointing", "points", "coming", "comes", "shining", "shines"}))
         named.push_back(w);
     const bool numbers = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
     if (!numbers) {
       const IntentInputFound found = intent_find_input(screen.fields, named);
       const IntentField* const* input = std::get_if<const IntentField*>(&found);
-      if (named.empty() || (input && *input == heading)) return planned;
+      // "sun from the south west", "light from the northwest": words that name the heading among others.
+      const IntentInputFound heading_named = intent_find_input({*heading}, named);
+      if (named.empty() || (input && *input == heading) || std::holds_alternative<const IntentField*>(heading_named) ||
+          std::all_of(named.begin(), named.end(), [](const IntentWord& w) {
+            return intent_listed(w.lower, {"light", "lit", "lighting", "illumination", "sunlight", "sun", "comes", "is"});
+          }))
+        return planned;
       return IntentNotMine{};
     }
   }
@@ -315,12 +326,16 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
            w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
            w.lower.find("west") != std::string::npos;
   });
-  if (!quantity || direction) return IntentNotMine{};
+  // A point among the words ("from (35.68, 139.69) go 1000 km") is a value of its own, never dropped.
+  const bool point = std::any_of(others.begin(), others.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); });
+  if (!quantity || direction || point) return IntentNotMine{};
   // "travel 40 km" names the distance travelled: words naming the input the unit fits are no other value.
   const IntentInputFound named_by_others = others.empty() ? IntentInputFound{IntentNoInput{}} : intent_find_input(screen.fields, others);
   if (std::holds_alternative<IntentMessage>(named_by_others)) return IntentNotMine{};
   // Of the quantity's own kind: "270 degrees" is no distance however few angles the page has.
   std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *quantity->unit);
+  // "sun from the south west at 30 degrees": the compass point took the heading, the angle is the other's.
+  if (heading) std::erase(fits, heading);
   // A unit of no quantity on the page, where it has one measured input: that input tells its own.
   if (fits.empty())
     for (const IntentField& f : screen.fields)

@@ -121,15 +121,16 @@ constexpr std::array<std::string_view, 12> k_tab_verbs = {"go",   "back", "switc
 
 // Words that bring back the worked example: a word that names its values and a verb of going back,
 // among words that say nothing else ("put the original values back", "go back to the example").
-constexpr std::array<std::string_view, 7> k_example_words = {"original", "default", "defaults", "example",
-                                                             "initial",  "starting", "worked"};
+// "how it was when I opened it", "what it was originally": the state the page opened in is its example.
+constexpr std::array<std::string_view, 10> k_example_words = {"original", "default", "defaults", "example", "initial",
+                                                              "starting", "worked",   "originally", "opened", "loaded"};
 constexpr std::array<std::string_view, 14> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
                                                            "reload", "put",     "bring",  "load",  "go",     "undo",
                                                            "start",  "begin"};
-constexpr std::array<std::string_view, 17> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
-                                                                  "it",  "again", "values", "value",  "inputs",
-                                                                  "input", "numbers", "settings", "everything", "page",
-                                                                  "of", "from"};
+constexpr std::array<std::string_view, 30> k_reset_other_words = {
+    "to",       "the",        "all",  "my",  "its",  "it",  "again", "values", "value", "inputs",
+    "input",    "numbers",    "settings", "everything", "page", "of", "from", "how", "what", "way",
+    "was",      "were",       "when", "i",   "first", "as",  "like", "they",  "at",   "make"};
 
 // Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
 constexpr std::array<std::string_view, 6> k_fresh_idioms = {"square one", "scratch", "afresh", "anew", "slate", "fresh start"};
@@ -192,14 +193,19 @@ bool reset_wording(const std::vector<IntentWord>& words) {
       }
   bool names_example = false;
   bool goes_back = false;
+  bool opening = false;  // "originally", "when I opened it": the state the page opened in, said as a past
+  bool was = false;
   for (const IntentWord& word : words) {
     const bool example = intent_listed(word.lower, k_example_words);
-    const bool back = intent_listed(word.lower, k_back_verbs);
+    const bool back = intent_listed(word.lower, k_back_verbs) || word.lower == "set";
     if (!example && !back && !intent_listed(word.lower, k_reset_other_words)) return false;
     names_example = names_example || example;
     goes_back = goes_back || back;
+    opening = opening || intent_listed(word.lower, {"originally", "opened", "loaded"});
+    was = was || intent_listed(word.lower, {"was", "were"});
   }
-  return names_example && goes_back;
+  // "make it like it was originally": the page as it was when opened is its example, however it is reached.
+  return names_example && (goes_back || (opening && was));
 }
 
 // "what does all this mean", "what do these numbers tell me": a question about the whole answer, not

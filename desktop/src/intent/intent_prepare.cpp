@@ -306,8 +306,11 @@ Words join_points(Words words) {
     const bool to_a_point = (words[i].lower == "to" || (from_point && words[i].lower == "and")) && i > 0 &&
                             (from_point || intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"}));
     const bool from = intent_listed(words[i].lower, {"from", "between"});
+    // "from 35.68, 139.69 go 1000 km": a word that is no number nor unit after the pair ends it too.
     const bool end_follows = i + 4 >= words.size() || intent_listed(words[i + 4].lower, k_clause_ends) ||
-                             (from && intent_listed(words[i + 4].lower, {"to", "and"}));
+                             (from && intent_listed(words[i + 4].lower, {"to", "and"})) ||
+                             (words[i].lower == "from" && !written_number_at(words, i + 4) && !written_unit_at(words, i + 4) &&
+                              !intent_listed(words[i + 4].lower, {",", "(", "-", "\u00b0", "'", "\"", "n", "s", "e", "w"}));
     if ((!intent_listed(words[i].lower, {"at", "on"}) && !from && !to_a_point) || !written_is_numeral(words[i + 1].lower) ||
         words[i + 2].lower != "," || !written_is_numeral(words[i + 3].lower) || !end_follows)
       continue;
@@ -435,6 +438,16 @@ std::size_t set_both(Words& words, std::size_t from, std::size_t end, const std:
 // "standard parallels from 30 degrees south to 30 degrees north": a range after a name that fits two
 // inputs sets the first to its low end and the second to its high end.
 Words split_ranges(Words words, const IntentScreen& screen) {
+  // "between 40 and 50 degrees" as "from 40 to 50 degrees", so that its "and" cuts no clause.
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (words[i].lower != "between") continue;
+    const std::optional<WrittenNumber> low = written_number_at(words, i + 1);
+    if (!low || low->unit || i + 2 + low->used >= words.size() || words[i + 1 + low->used].lower != "and" ||
+        !written_number_at(words, i + 2 + low->used))
+      continue;
+    words[i] = intent_word("from");
+    words[i + 1 + low->used] = intent_word("to");
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!clause_start(words, i)) continue;
     std::size_t k = i;
@@ -446,24 +459,43 @@ Words split_ranges(Words words, const IntentScreen& screen) {
            !(range = written_range_at(words, r))) {
       Words probe = {intent_word("from")};
       probe.insert(probe.end(), words.begin() + static_cast<std::ptrdiff_t>(r), words.end());
-      if (r > k && (range = written_range_at(probe, 0))) {
+      // At the clause's start only with a hemisphere after it ("and 30 to 40 E"), checked below.
+      if ((range = written_range_at(probe, 0))) {
         range->used -= 1;
         bare = true;
         break;
       }
       ++r;
     }
-    if (!range || (r == k && !intent_listed(words[r].lower, {"from", "between"}))) continue;
-    const std::size_t end = r + range->used;
-    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    if (!range) continue;
+    if (r == k && !intent_listed(words[r].lower, {"from", "between"})) bare = true;
+    std::size_t end = r + range->used;
+    // "from 10 to 20 N", "30 to 40 E": a hemisphere after the range says which pair of inputs it fills.
+    std::vector<const IntentField*> by_hemisphere;
+    std::optional<char> letter;
+    if (end < words.size() && intent_is_hemisphere(words[end].lower)) {
+      letter = intent_sign_by_hemisphere(range->low, words[end].lower);
+      intent_sign_by_hemisphere(range->high, words[end].lower);
+      ++end;
+    } else if (intent_is_hemisphere(words[end - 1].lower)) {
+      letter = words[end - 1].lower.front();  // read with the range, its ends signed
+    }
+    if (letter)
+      for (const IntentField& f : screen.fields)
+        if (intent_names_coordinate(f, *letter == 'n' || *letter == 's')) by_hemisphere.push_back(&f);
+    // "between 40 and 50 degrees on grs80": words that lead to a choice end the range too.
+    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends) &&
+        !intent_listed(words[end].lower, {"on", "with", "using", "for", "in"}))
+      continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of"})) name.push_back(words[n]);
     std::vector<const IntentField*> two = inputs_meaning(screen, name);
     // "from 10 to 45 degrees", "measure from the equator up to 45": words that name no input, on a page
     // whose one pair of numbered inputs (lat1 and lat2) the range fills.
-    if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
-    if (two.size() != 2 || (bare && name.empty())) continue;
+    if (two.size() != 2 && by_hemisphere.size() == 2 && name.size() <= 2 && !named_input(screen, name)) two = by_hemisphere;
+    else if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
+    if (two.size() != 2 || (bare && name.empty() && by_hemisphere.size() != 2)) continue;
     i = set_both(words, i, end, two, range->low, range->high);
   }
   return words;
@@ -482,10 +514,12 @@ Words split_pairs(Words words, const IntentScreen& screen) {
       ++r;
     if (!first || r == k) continue;
     const std::size_t link = r + first->used;
-    if (link + 1 >= words.size() || !intent_listed(words[link].lower, {"and", ","})) continue;
-    const std::optional<WrittenNumber> second = written_number_at(words, link + 1);
-    if (!second) continue;
-    const std::size_t end = link + 1 + second->used;
+    // "first point 48.85 2.35": the two values may stand side by side, with no link between them.
+    const bool linked = link < words.size() && intent_listed(words[link].lower, {"and", ","});
+    if (link + (linked ? 1 : 0) >= words.size()) continue;
+    const std::optional<WrittenNumber> second = written_number_at(words, link + (linked ? 1 : 0));
+    if (!second || (!linked && first->unit)) continue;
+    const std::size_t end = link + (linked ? 1 : 0) + second->used;
     if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
@@ -619,10 +653,34 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   return std::pair{std::string(x), std::string(y)};
 }
 
+// "two and a half inches", "3 and three quarters": a whole number and its fraction are one number, so
+// that the "and" cuts no clause inside it.
+Words fold_fractions(Words words) {
+  static constexpr std::pair<std::string_view, double> k_fractions[] = {
+      {"a half", 0.5}, {"one half", 0.5}, {"a quarter", 0.25}, {"one quarter", 0.25}, {"three quarters", 0.75}};
+  for (std::size_t i = 1; i + 2 < words.size(); ++i) {
+    if (words[i].lower != "and") continue;
+    const std::string tail = words[i + 1].lower + " " + words[i + 2].lower;
+    const auto fraction = std::find_if(std::begin(k_fractions), std::end(k_fractions), [&](const auto& f) { return f.first == tail; });
+    if (fraction == std::end(k_fractions)) continue;
+    // The whole number is the longest run of words before "and" that reads as one number and nothing else.
+    for (std::size_t from = i >= 4 ? i - 4 : 0; from < i; ++from) {
+      const std::optional<WrittenNumber> whole = written_number_at(intent_words_between(words, from, i), 0);
+      if (!whole || whole->used != i - from || whole->unit || whole->value < 0 || whole->value != std::floor(whole->value))
+        continue;
+      merge(words, from, i + 3, written_number_text(whole->value + fraction->second));
+      i = from;
+      break;
+    }
+  }
+  return words;
+}
+
 std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, const IntentScreen& screen) {
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
+  words = fold_fractions(std::move(words));
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);

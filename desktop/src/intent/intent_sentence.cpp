@@ -564,6 +564,8 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
   return false;
 }
 
+std::optional<IntentActions> choices_said_alone(const Words& clause, const IntentScreen& screen);
+
 // One clause reader: its name, what it takes, and the reader.
 struct ClauseReaderRow {
   std::string_view name;
@@ -674,7 +676,9 @@ const std::vector<ClauseReaderRow>& clause_readers() {
        }},
       // Late, so that no clause another reader takes is read as one: "the p value", "expected G".
       {"terse question", "a value of the answer named alone",
-       [](const Words& words, ClauseContext& c) {
+       [](const Words& words, ClauseContext& c) -> IntentAnswer {
+         // "row standardize them again" names a choice and asks nothing: it sets the choice.
+         if (std::optional<IntentActions> chosen = choices_said_alone(words, c.screen)) return std::move(*chosen);
          refresh_answer(c);
          return intent_read_terse_question(words, c.screen);
        }},
@@ -744,6 +748,76 @@ std::optional<IntentAnswer> read_as_wished(const Words& clause, ClauseContext& c
   return std::nullopt;
 }
 
+IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context);
+
+// Two stretches of a clause each read alone: their sets together, when both only set inputs and no input
+// twice.
+std::optional<IntentAnswer> sides_apart(const Words& before, const Words& after, ClauseContext& context) {
+  IntentAnswer first = read_clause_alone(before, context);
+  if (!sets_only(first)) return std::nullopt;
+  IntentAnswer second = read_clause_alone(after, context);
+  if (!sets_only(second)) return std::nullopt;
+  auto& planned = std::get<IntentActions>(first).actions;
+  for (const Action& a : std::get<IntentActions>(second).actions) {
+    if (std::any_of(planned.begin(), planned.end(), [&](const Action& b) { return std::get<act::Set>(b).input == std::get<act::Set>(a).input; }))
+      return std::nullopt;
+    planned.push_back(a);
+  }
+  return first;
+}
+
+// "convert 77.25 W": where the page's one angle is no latitude or longitude of its own and a choice says
+// which it is, a hemisphere after the value signs it and sets that choice; other words only say to set it.
+std::optional<IntentAnswer> hemisphere_names_axis(const Words& clause, const IntentScreen& screen) {
+  if (screen.view != "capability") return std::nullopt;
+  const IntentField* angle = nullptr;
+  const IntentField* axis = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (intent_names_coordinate(f, true) || intent_names_coordinate(f, false)) return std::nullopt;
+    const auto has = [&](std::string_view c) {
+      return std::any_of(f.choices.begin(), f.choices.end(), [&](const std::string& x) { return unicode::lower(x) == c; });
+    };
+    if (f.type == "choice" && has("latitude") && has("longitude")) {
+      if (axis) return std::nullopt;
+      axis = &f;
+    } else if (intent_is_scalar(f) && intent_in_plain_degrees(f)) {
+      if (angle) return std::nullopt;
+      angle = &f;
+    }
+  }
+  if (!angle || !axis) return std::nullopt;
+  std::optional<WrittenNumber> value;
+  std::optional<char> letter;
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    std::optional<WrittenNumber> number = written_number_at(clause, i);
+    if (!number) {
+      if (!intent_is_set_verb(clause[i].lower) &&
+          !intent_listed(clause[i].lower, {"convert", "the", "angle", "value", "to", "into", "dms", "please", "it", "is", "of", "as"}))
+        return std::nullopt;
+      continue;
+    }
+    // "33.9 S": the hemisphere letter read as a unit (seconds) is the hemisphere.
+    if (number->unit && number->used > 1 && intent_is_hemisphere(clause[i + number->used - 1].lower)) {
+      number->unit.reset();
+      --number->used;
+    }
+    std::size_t h = i + number->used;
+    if (value || (number->unit && *number->unit != "deg")) return std::nullopt;
+    if (h < clause.size() && intent_listed(clause[h].lower, {"\u00b0", "deg", "degree", "degrees"})) ++h;
+    if (h >= clause.size() || !intent_is_hemisphere(clause[h].lower)) return std::nullopt;
+    letter = intent_sign_by_hemisphere(*number, clause[h].lower);
+    value = std::move(number);
+    i = h;
+  }
+  if (!value) return std::nullopt;
+  IntentActions planned;
+  planned.actions.push_back(intent_set_action(angle->symbol, value->text, std::nullopt));
+  const std::string_view meant = *letter == 'n' || *letter == 's' ? "latitude" : "longitude";
+  for (const std::string& choice : axis->choices)
+    if (unicode::lower(choice) == meant) planned.actions.push_back(intent_set_action(axis->symbol, choice, std::nullopt));
+  return IntentAnswer{std::move(planned)};
+}
+
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
@@ -770,12 +844,23 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         if (written_number_at(before, i) || intent_point_word(before[i].typed)) return true;
       return false;
     };
-    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && names_nothing() && !holds_values() &&
-        !intent_asks_something(clause)) {
+    if (at != clause.end() && at + 1 != clause.end() && !before.empty() && !intent_asks_something(clause)) {
       const Words rest(at + 1, clause.end());
-      IntentAnswer again = first_answer(rest, context);
-      if (sets_only(again)) return again;
+      if (!holds_values() && names_nothing()) {
+        IntentAnswer again = first_answer(rest, context);
+        if (sets_only(again)) return again;
+      } else if (holds_values()) {
+        // "52.37N 4.9E at zoom 12": values on both sides, each side read alone, for inputs of its own.
+        if (std::optional<IntentAnswer> both = sides_apart(before, rest, context)) return std::move(*both);
+      }
     }
+    // "from (35.68, 139.69) go 1000 km": a point ends the words it closes, and what follows is read alone.
+    for (std::size_t p = 0; p + 1 < clause.size(); ++p)
+      if (intent_point_word(clause[p].typed) && !intent_asks_something(clause))
+        if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(p + 1)),
+                                                           Words(clause.begin() + static_cast<std::ptrdiff_t>(p + 1), clause.end()), context))
+          return std::move(*both);
+    if (std::optional<IntentAnswer> signed_axis = hemisphere_names_axis(clause, context.screen)) return std::move(*signed_axis);
   }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
   // the value is read without it.
@@ -915,6 +1000,33 @@ ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
   return named;
 }
 
+// Words that may stand beside a choice's own words in a clause that only states it: "treat it as a
+// longitude", "row standardize them again", "show sinusoidal".
+constexpr std::string_view k_beside_stated_choice[] = {
+    "again", "them",  "it",   "its",     "this",    "that",    "as",   "a",     "an",     "the",   "please",
+    "instead", "now", "treat", "consider", "regard", "interpret", "count", "show", "display", "draw", "plot",
+    "in",    "one",   "i",    "we",      "want",    "would",   "like", "to",    "be",     "is",    "are",
+    "should", "just", "then", "also",    "too",     "rather",  "of",   "by",    "do",   "let's", "lets",
+    "read",  "take",  "mark", "call"};
+
+// The sets of the choices a clause names, when its other words only state them: set verbs, wishes, the
+// words above and words of the named inputs' meanings; nothing for a question or any other word.
+std::optional<IntentActions> choices_said_alone(const Words& clause, const IntentScreen& screen) {
+  if (screen.view != "capability" || intent_asks_something(clause) || intent_has_any_word(clause, {"?"})) return std::nullopt;
+  const ChoicesNamed named = choices_named(clause, screen);
+  if (named.asked || named.sets.empty()) return std::nullopt;
+  std::string meanings;
+  for (const IntentField& f : screen.fields)
+    if (std::find(named.inputs.begin(), named.inputs.end(), f.symbol) != named.inputs.end()) meanings += unicode::lower(f.meaning) + " ";
+  for (const IntentWord& w : named.rest)
+    if (!intent_is_set_verb(w.lower) && !intent_listed(w.lower, intent_wishing_words()) &&
+        !intent_listed(w.lower, k_beside_stated_choice) && !(w.lower.size() >= 4 && meanings.find(w.lower) != std::string::npos))
+      return std::nullopt;
+  IntentActions chosen;
+  for (const auto& [at, set] : named.sets) chosen.actions.push_back(set);
+  return chosen;
+}
+
 // A clause may name choices of the page beside its values ("GRS80 with lat 8", "lat 52 lon 0 on GRS 80",
 // "mercator at 60 north 20 east"), whichever reader took it: the choices are set where they are written,
 // before or after the values, and the clause without them is read for the values alone. A choice is
@@ -947,6 +1059,7 @@ IntentAnswer choices_beside_values(const Words& clause, IntentAnswer answer, Cla
       for (auto& [at, set] : named.sets) chosen.actions.push_back(set);
       return chosen;
     }
+    if (std::optional<IntentActions> chosen = choices_said_alone(clause, screen)) return std::move(*chosen);
   }
   // "the uniform one": a wish's "one" is no value; a point ("60 north 20 east") is.
   const auto value_word = [](const IntentWord& w) {
@@ -1102,10 +1215,11 @@ struct Quote {
   bool single = false;
 };
 
-// The opening quote at `at`: '"' or a left curly double quote anywhere; a single quote only where a word
+// The opening quote at `at`: '"' or a left curly double quote anywhere but after a digit; a single quote only where a word
 // starts, so that the apostrophe of "don't" and "Moran's" opens nothing.
 std::optional<Quote> opening_quote(std::string_view text, std::size_t at) {
-  if (text.substr(at).starts_with("\"")) return Quote{at, 1, false};
+  // After a digit '"' marks seconds ("33°52'30\"S"), never a quote.
+  if (text.substr(at).starts_with("\"")) return at > 0 && ascii_digit(text[at - 1]) ? std::nullopt : std::optional<Quote>(Quote{at, 1, false});
   if (text.substr(at).starts_with("\u201C")) return Quote{at, 3, false};
   if (const std::size_t length = single_quote(text, at, true); length > 0 && blank_before(text, at) &&
                                                                 !blank_or_edge(text, at + length))

@@ -651,6 +651,12 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     for (std::size_t i = k; i < c; ++i) {
       if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
+    // "from 35.68": a word of place before the value names no input, though a meaning holds it ("clockwise
+    // from north").
+    if (std::all_of(naming.begin(), naming.end(), [](const IntentWord& w) {
+          return intent_listed(w.lower, {"from", "at", "over", "above", "towards", "toward", "by", "via", "near"});
+        }))
+      naming.clear();
     // The input the words before the value name, looked up once for every reading below.
     const IntentInputFound named_by_words = intent_find_input(screen.fields, naming);
     // "set distance 5 parsecs": a word where the unit goes that names no unit is refused with the units the
@@ -709,6 +715,14 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       if (const IntentField* const* scalar = std::get_if<const IntentField*>(&among))
         for (const IntentField& f : screen.fields)
           if (f.symbol == (*scalar)->symbol) found = &f;
+    }
+    // "observer is at 5000 feet": of the inputs a name fits, the one that takes the unit's quantity.
+    if (std::holds_alternative<IntentMessage>(found) && number->unit) {
+      std::vector<IntentField> fitting;
+      for (const IntentField* f : intent_inputs_for_unit(screen, *number->unit)) fitting.push_back(*f);
+      if (const IntentInputFound among = intent_find_input(fitting, naming); std::holds_alternative<const IntentField*>(among))
+        for (const IntentField& f : screen.fields)
+          if (f.symbol == std::get<const IntentField*>(among)->symbol) found = &f;
     }
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
