@@ -88,8 +88,6 @@ PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
       return items[*index];
     }
     case PyKind::Dict: {
-      if (key.is_tuple())
-        if (const PyValue* value = py_dict_tuple_value(container, key)) return *value;
       if (std::optional<PyError> unhashable = py_unhashable(key)) return *std::move(unhashable);
       {
         auto pairs = container.dict_read();

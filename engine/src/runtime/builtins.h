@@ -162,6 +162,9 @@ PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
     if (cell.borrow >= 0) [[likely]]
       if (const PyValue* value = py_dict_str_home_value(cell, key)) [[likely]]
         return *value;
+    // A Tuple key whose hash is kept goes straight to the slots, past the rules' dispatch.
+    if (key.is_tuple())
+      if (const PyValue* value = py_dict_tuple_value(container, key)) return *value;
   }
   return py_getitem_rules(container, key);
 }

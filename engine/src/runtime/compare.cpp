@@ -31,6 +31,9 @@
 
 namespace telvar {
 
+constinit thread_local int compare_depth::t_compare_depth = 0;
+constinit thread_local bool compare_depth::t_compare_tripped = false;
+
 namespace {
 
 // --- Nesting guard ---
@@ -39,9 +42,9 @@ namespace {
 // equal" and the ordering fails as CPython does. Once tripped, every container comparison of the
 // same outermost call gives up at once, so containers that branch back to themselves cannot turn
 // the walk exponential.
-constexpr int k_max_compare_depth = 1000;
-constinit thread_local int t_compare_depth = 0;
-constinit thread_local bool t_compare_tripped = false;
+using compare_depth::k_max_compare_depth;
+using compare_depth::t_compare_depth;
+using compare_depth::t_compare_tripped;
 
 class DepthGuard {
  public:
@@ -162,37 +165,11 @@ bool eq_slow(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
-// Two Tuples compared item by item while the items are of the common key kinds (Ints and Strs, short
-// texts with equal kept hashes compared inline): 1 equal, 0 not, -1 when an item of another kind (or a
-// longer text) leaves it to the full comparison. Calls nothing, so it saves no registers.
-[[gnu::always_inline]] inline int flat_tuples_eq(std::span<const PyValue> left, std::span<const PyValue> right) {
-  if (left.size() != right.size()) return 0;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const PyValue &x = left[i], &y = right[i];
-    if (x.is_int() && y.is_int()) {
-      if (x.as_int() != y.as_int()) return 0;
-    } else if (x.is_str() && y.is_str()) {
-      const PyStr &p = x.as_str(), &q = y.as_str();
-      if (p.len != q.len) return 0;
-      // Kept hashes that differ tell texts apart; equal ones let a short text be compared inline.
-      if (p.hash != q.hash) {
-        if (p.hash != 0 && q.hash != 0) return 0;
-        return -1;
-      }
-      if (p.len > k_short_key_bytes) return -1;
-      if (!py_short_key_eq(p, q)) return 0;
-    } else {
-      return -1;
-    }
-  }
-  return 1;
-}
-
-// Two Tuples: sequences_eq, through flat_tuples_eq where the depth guard could not refuse (an Int or a
-// Str holds no container, so comparing them never counts a level).
+// Two Tuples: sequences_eq, through py_flat_tuples_eq where the depth guard could not refuse (an Int
+// or a Str holds no container, so comparing them never counts a level).
 bool py_tuples_eq(const PyValue& a, const PyValue& b) {
-  if (t_compare_depth < k_max_compare_depth && !t_compare_tripped) [[likely]] {
-    const int flat = flat_tuples_eq(a.tuple_items(), b.tuple_items());
+  if (py_compare_guard_open()) [[likely]] {
+    const int flat = py_flat_tuples_eq(a.tuple_items(), b.tuple_items());
     if (flat >= 0) return flat == 1;
   }
   return sequences_eq(a, b);  // comparing again the items found equal changes nothing

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "runtime/key_index.h"
 #include "runtime/meter.h"
 #include "runtime/value.h"
 
@@ -125,6 +126,46 @@ inline bool py_str_eq(const PyStr& x, const PyStr& y) {
   if (n >= 4) return (diff(0, std::uint32_t{}) | diff(n - 4, std::uint32_t{})) == 0;
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
+}
+
+// The nesting guard of container comparisons (see compare.cpp).
+namespace compare_depth {
+inline constexpr int k_max_compare_depth = 1000;
+extern constinit thread_local int t_compare_depth;
+extern constinit thread_local bool t_compare_tripped;
+}  // namespace compare_depth
+
+// Whether the nesting guard would let one more level of comparison through: only then may items that
+// hold no container (Ints, Strs) be compared without it, as py_flat_tuples_eq does.
+[[gnu::always_inline]] inline bool py_compare_guard_open() noexcept {
+  using namespace compare_depth;
+  return t_compare_depth < k_max_compare_depth && !t_compare_tripped;
+}
+
+// Two Tuples compared item by item while the items are of the common key kinds (Ints and Strs, short
+// texts with equal kept hashes compared inline): 1 equal, 0 not, -1 when an item of another kind (or a
+// longer text) leaves it to the full comparison. Calls nothing, so it saves no registers.
+[[gnu::always_inline]] inline int py_flat_tuples_eq(std::span<const PyValue> left, std::span<const PyValue> right) {
+  if (left.size() != right.size()) return 0;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const PyValue &x = left[i], &y = right[i];
+    if (x.is_int() && y.is_int()) {
+      if (x.as_int() != y.as_int()) return 0;
+    } else if (x.is_str() && y.is_str()) {
+      const PyStr &p = x.as_str(), &q = y.as_str();
+      if (p.len != q.len) return 0;
+      // Kept hashes that differ tell texts apart; equal ones let a short text be compared inline.
+      if (p.hash != q.hash) {
+        if (p.hash != 0 && q.hash != 0) return 0;
+        return -1;
+      }
+      if (p.len > k_short_key_bytes) return -1;
+      if (!py_short_key_eq(p, q)) return 0;
+    } else {
+      return -1;
+    }
+  }
+  return 1;
 }
 
 inline bool py_eq(const PyValue& a, const PyValue& b) {

@@ -351,6 +351,29 @@ std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
   return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return py_str_eq(*k.str, s); });
 }
 
+// What probe_tuple_slots answers when a key on the chain needs more than its inline comparison.
+constexpr std::size_t k_needs_search = SIZE_MAX - 1;
+
+// probe_kept of a Tuple key whose hash is kept, as a key looked up again has it: compared only with
+// the keys of its chain, and only inline, so that the lookup calls nothing and saves no registers.
+// A key on the chain that needs the full comparison (an item of another kind, a long text, a key
+// that is no Tuple, the nesting guard closed) leaves the whole search to the caller:
+// k_needs_search.
+[[gnu::always_inline]] inline std::size_t probe_tuple_slots(const PyDict& cell, const PyValue& key) {
+  if (!py_compare_guard_open()) [[unlikely]]
+    return k_needs_search;
+  const PyPair* const pairs = cell.pairs.data();
+  const std::span<const PyValue> items = key.tuple_items();
+  bool unsure = false;
+  const std::size_t at = probe_kept(cell, key.payload<PyTuple>().hash, [&](const PyKeySlot& k) __attribute__((always_inline)) {
+    const PyValue& held = pairs[k.position].first;
+    const int flat = held.is_tuple() ? py_flat_tuples_eq(held.tuple_items(), items) : -1;
+    unsure = flat < 0;
+    return flat != 0;  // unsure ends the probe too
+  });
+  return unsure ? k_needs_search : at;
+}
+
 }  // namespace
 
 std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
@@ -363,23 +386,17 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
   }
   // A Tuple whose hash is kept, as a key looked up again is: compared only with the keys of its chain.
   if (key.is_tuple() && key.payload<PyTuple>().hash != 0 && py_dict_slots_cover(cell)) {
-    const std::size_t at = probe_kept(cell, key.payload<PyTuple>().hash,
-                                      [&](const PyKeySlot& k) { return py_eq(cell.pairs[k.position].first, key); });
-    return at == SIZE_MAX ? cell.pairs.size() : at;
+    const std::size_t at = probe_tuple_slots(cell, key);
+    if (at != k_needs_search) return at == SIZE_MAX ? cell.pairs.size() : at;
   }
   return dict_find_searched(dict, key);
 }
 
 const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key) {
   const PyDict& cell = dict.payload<PyDict>();
-  const std::uint32_t hash = key.payload<PyTuple>().hash;
-  if (hash == 0 || cell.borrow < 0 || !py_dict_slots_cover(cell)) return nullptr;
-  const PyPair* const pairs = cell.pairs.data();
-  const std::size_t at = probe_kept(cell, hash, [&](const PyKeySlot& k) {
-    const PyValue& held = pairs[k.position].first;
-    return held.is_tuple() ? py_tuples_eq(held, key) : py_eq(held, key);
-  });
-  return at == SIZE_MAX ? nullptr : &pairs[at].second;
+  if (key.payload<PyTuple>().hash == 0 || cell.borrow < 0 || !py_dict_slots_cover(cell)) return nullptr;
+  const std::size_t at = probe_tuple_slots(cell, key);
+  return at >= k_needs_search ? nullptr : &cell.pairs[at].second;
 }
 
 bool py_dict_all_keys_hashed(const PyValue& dict) {

@@ -176,8 +176,9 @@ class PyValueFinder {
 
 // The value paired with a Tuple key whose hash is kept (as a key looked up again has it), found
 // through the slots kept in the dict; null where they do not answer (see py_dict_str_home_value), the
-// key is absent, or the dict is being written to: the caller then takes the full search. No borrow is
-// taken: comparing hashable tuples runs no other code.
+// key is absent, a key on its chain needs more than the inline comparison of Ints and short texts, or
+// the dict is being written to: the caller then takes the full search. No borrow is taken: the
+// comparison it makes runs no other code.
 const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key);
 
 // Whether every key of a Dict is in its index, none left to the linear search (false for a dict too
