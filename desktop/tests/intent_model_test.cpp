@@ -752,6 +752,9 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_geodesic_destination", "back to the inputs", "tab inputs"},
       {"orv_geodesic_destination", "take me back to the explanation", "tab explanation"},
       {"orv_geodesic_destination", "flip over to the figures", "tab figures"},
+      // The action language's own text for it.
+      {"orv_geodesic_destination", "tab figures", "tab figures"},
+      {"orv_geodesic_destination", "tab inputs", "tab inputs"},
       {"orv_geodesic_destination", "put the original values back", "reset"},
       {"orv_geodesic_destination", "go back to the example", "reset"},
       {"orv_geodesic_destination", "bring the default inputs back", "reset"},

@@ -116,8 +116,9 @@ constexpr std::array<TabNoun, 11> k_tab_nouns = {{{"explain", ActionTab::Explana
 constexpr std::array<std::string_view, 27> k_tab_moving_words = {
     "go",  "back", "to",   "the",  "switch", "show", "me",  "open", "return", "take", "tab",  "over", "jump", "move",
     "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this"};
-constexpr std::array<std::string_view, 12> k_tab_verbs = {"go",   "back", "switch", "show", "open",    "return",
-                                                          "take", "jump", "move",   "see",  "explain", "flip"};
+// "tab" is one of them: the action language writes a tab change "tab figures".
+constexpr std::array<std::string_view, 13> k_tab_verbs = {"go",   "back", "switch", "show", "open",    "return", "take",
+                                                          "jump", "move", "see",    "explain", "flip", "tab"};
 
 // Words that bring back the worked example: a word that names its values and a verb of going back,
 // among words that say nothing else ("put the original values back", "go back to the example").
