@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/figures_panel.h"
 #include "app/panel_kit.h"
@@ -167,6 +168,26 @@ TEST_F(PageFiguresFrames, ChipsShowWholeTitlesWhereTheRowHasRoom) {
   EXPECT_EQ(wide_bottom, chips(wide, app_figure_chip_title(long_title)).second);
   EXPECT_EQ(narrow_bottom, chips(narrow, app_figure_chip_title(long_title)).second);
   EXPECT_LE(narrow_chip, measured(long_title) + 0.5f);
+
+  // A title too long for any row is cut longer where its row has room, and no chip changes row for it.
+  const std::string longest =
+      "Enclosed area on the ellipsoid as latitudes of the vertices in order (decimal degrees), entry 1 varies, "
+      "drawn once more for every one of the choices";
+  const auto tops = [&](const std::string& title) {
+    CapPage& page = open(page_with_figures(8));
+    page.figures[7].figure.title = title;
+    panel_frame(wide);
+    panel_frame(wide);
+    std::vector<float> out;
+    for (int i = 1; i <= 8; ++i) out.push_back(rects_.rectangles.at(fmt::format("figure_tab:{}", i)).top);
+    const UiRect last = rects_.rectangles.at("figure_tab:8");
+    return std::pair{out, last.right - last.left};
+  };
+  const auto [longer_tops, longer_chip] = tops(longest);
+  const auto [cut_tops, cut_chip] = tops(app_figure_chip_title(longest));
+  EXPECT_EQ(longer_tops, cut_tops);
+  EXPECT_GT(longer_chip, cut_chip + 100);
+  EXPECT_LT(longer_chip, measured(longest));
 }
 
 TEST_F(PageFiguresFrames, ASingleFigureNeverGetsAChip) {

@@ -18,18 +18,18 @@ namespace telvar::desktop {
 
 // --- Texts ---
 
-std::string app_figure_chip_title(std::string_view title) {
-  constexpr std::size_t k_cut_from = 35, k_kept = 32;
-  if (unicode::utf8_count(title) < k_cut_from) return std::string(title);
+std::string app_figure_chip_title(std::string_view title, std::size_t kept) {
+  // A title up to two characters over the length is shown whole: cutting it would save next to nothing.
+  if (unicode::utf8_count(title) < kept + 3) return std::string(title);
   // At the end of a word, as every cut text; a first word too long is cut inside it.
-  return app_cut_to_characters(title, k_kept + 1);
+  return app_cut_to_characters(title, kept + 1);
 }
 
 namespace {
 
-// The title's start and end around "…", within the chip's 32 characters: the end from a word on.
-std::string chip_start_and_end(std::string_view title) {
-  constexpr std::size_t k_end_most = 18, k_kept = 32;
+// The title's start and end around "…", within the chip's `k_kept` characters: the end from a word on.
+std::string chip_start_and_end(std::string_view title, std::size_t k_kept) {
+  const std::size_t k_end_most = k_kept * 9 / 16;  // 18 of a chip's usual 32
   const std::size_t count = unicode::utf8_count(title);
   std::size_t end_from = count - std::min(count, k_end_most);
   // The end starts after a blank when there is one in its reach.
@@ -45,10 +45,11 @@ std::string chip_start_and_end(std::string_view title) {
 
 }  // namespace
 
-std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles) {
+std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles, std::size_t kept) {
   return app_cut_apart(
-      titles, app_figure_chip_title, [](std::string_view t) { return unicode::utf8_count(t) <= 33; },
-      chip_start_and_end);
+      titles, [kept](std::string_view t) { return app_figure_chip_title(t, kept); },
+      [kept](std::string_view t) { return unicode::utf8_count(t) <= kept + 1; },
+      [kept](std::string_view t) { return chip_start_and_end(t, kept); });
 }
 
 std::string_view app_figures_empty_line(FiguresAbsence absence) {
@@ -75,6 +76,7 @@ constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
 constexpr float k_header_height = 26;
 constexpr float k_gap = 12;          // between grid cells
 constexpr float k_chip_gap = 6;      // between chips, across and down
+constexpr std::size_t k_chip_characters = 32;  // a chip's usual length, longer where its row has room
 constexpr float k_below_chips = 10;  // from the last row of chips to the figure
 constexpr float k_cell_title = 24, k_least_area = 40;
 constexpr float k_least_figure_text = 9;  // points: the least size of any text in a figure
@@ -263,10 +265,10 @@ struct ChipRows {
 };
 
 // The chips' labels, whatever the row's width.
-std::vector<std::string> chip_labels(const CapPage& page) {
+std::vector<std::string> chip_labels(const CapPage& page, std::size_t kept = k_chip_characters) {
   std::vector<std::string_view> titles;
   for (const FigureView& view : page.figures) titles.emplace_back(view.figure.title);
-  return app_figure_chip_titles(titles);
+  return app_figure_chip_titles(titles, kept);
 }
 
 ChipRows chip_rows(std::vector<std::string> labels, float width) {
@@ -287,17 +289,35 @@ ChipRows chip_rows(std::vector<std::string> labels, float width) {
   return rows;
 }
 
-// The chips of a row `width` wide: a title cut to its chip's length (chip_labels) shows whole where the
-// rows have room for it, that is where the whole title takes no further row.
+// The chips of a row `width` wide: a title cut to its chip's usual length (chip_labels) shows whole where
+// that takes no further row, else cut longer where its row has room, moving no chip to another row.
 ChipRows fitted_chip_rows(const CapPage& page, float width) {
+  // Longer cuts tried in turn, each as chip_labels makes it so that titles alike still read apart.
+  static constexpr std::size_t k_longer[] = {96, 72, 56, 44};
+  std::vector<std::vector<std::string>> longer;
+  for (const std::size_t kept : k_longer) longer.push_back(chip_labels(page, kept));
   ChipRows rows = chip_rows(chip_labels(page), width);
+  const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
   for (std::size_t i = 0; i < rows.labels.size() && i < page.figures.size(); ++i) {
     if (rows.labels[i] == page.figures[i].figure.title) continue;
-    std::vector<std::string> whole = rows.labels;
-    whole[i] = page.figures[i].figure.title;
-    ChipRows tried = chip_rows(std::move(whole), width);
-    const bool fits = app_chip_size(text_size(ui_font(FontFamily::Proportional, k_chip_text_size), tried.labels[i])).x <= width;
-    if (fits && tried.height <= rows.height) rows = std::move(tried);
+    std::vector<std::string_view> tries = {page.figures[i].figure.title};
+    for (const std::vector<std::string>& labels : longer)
+      if (labels[i].size() > rows.labels[i].size()) tries.emplace_back(labels[i]);
+    for (const std::string_view label : tries) {
+      std::vector<std::string> more = rows.labels;
+      more[i] = std::string(label);
+      ChipRows tried = chip_rows(std::move(more), width);
+      // A whole title may move chips to the next row when it takes no further row; a title still cut
+      // keeps every chip in its row, so that one longer cut never pushes another chip to a shorter one.
+      const bool room = label.data() == page.figures[i].figure.title.data()
+                            ? tried.height <= rows.height
+                            : std::equal(tried.at.begin(), tried.at.end(), rows.at.begin(),
+                                         [](const ImVec2& a, const ImVec2& b) { return a.y == b.y; });
+      if (app_chip_size(text_size(font, tried.labels[i])).x <= width && room) {
+        rows = std::move(tried);
+        break;
+      }
+    }
   }
   return rows;
 }

@@ -17,13 +17,13 @@ namespace telvar::desktop {
 
 inline constexpr std::string_view k_figure_not_drawn = "This figure could not be drawn.";
 
-// A title of 35 characters or more shows its first 32 and "…".
-std::string app_figure_chip_title(std::string_view title);
+// A title of `kept` + 3 characters or more shows its first `kept` and "…" (32: a chip's usual length).
+std::string app_figure_chip_title(std::string_view title, std::size_t kept = 32);
 
 // The chips of one page: each title as above, save that titles whose cuts would read the same keep
 // their start and their end ("Moran's I as values at… locations, entry 2"), or show whole when even
 // those repeat.
-std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles);
+std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles, std::size_t kept = 32);
 
 // Where a page without figures is: computing, without an answer yet, or with one, solved or not.
 struct FiguresAbsence {
