@@ -821,6 +821,8 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_geodesic_destination", "where does it start", " | lat1 (latitude of the start point (decimal degrees)) is set to 52.2. lon1...is set to 0.12."},
       {"orv_rhumb_line_inverse", "where do i end up", " | lat2 (latitude of the end point (decimal degrees)) is set to 58. lon2...is set to 3."},
       {"orv_geodesic_destination", "where do i end up", " | Latitude of the destination (degrees) lat2 is 52.8308...lon2 is 1.16915."},
+      // How something is done is the choice that does it.
+      {"orv_morans_i", "how are the weights transformed", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
   };
   expect_plans(cases);
 }

@@ -674,6 +674,13 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
   const bool how_adjective = !covered && words.size() > 3 && words[0].lower == "how" && asks_by_adjective(words);
   if (how_adjective) covered = 2;
+  // "how are the weights transformed": how something is done is the input that chooses it.
+  if (!covered && screen.view == "capability" && spoken.size() >= 4 && spoken[0].lower == "how" &&
+      intent_listed(spoken[1].lower, {"is", "are", "was", "were"})) {
+    const IntentInputFound input = intent_find_input(screen.fields, intent_words_between(spoken, 2, spoken.size()));
+    if (const IntentField* const* field = std::get_if<const IntentField*>(&input); field && (*field)->type == "choice")
+      return input_reply(**field);
+  }
   if (!covered) return IntentNotMine{};
   // "show me the ground track bigger" asks for the figure, not for a value of a like name.
   if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
