@@ -909,6 +909,7 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
       // The model's topics, and the topic of a page named, never opened.
       {"", "what topics does this cover", " | The Orvalis model covers 14 topics: Cartography, Coordinate notation...Urban geography."},
+      {"", "list the topics", " | The Orvalis model covers 14 topics: Cartography...Urban geography."},
       {"", "which topic is the MGRS page in", " | \"MGRS grid reference of a point (1 m)\" is under Coordinate notation."},
       {"orv_hillshade", "what section does the geohash decoder belong to", " | \"Decode a geohash: cell centre and size\" is under Coordinate notation."},
       // The method is the explanation's first sentence; where none is on view, what the page computes.

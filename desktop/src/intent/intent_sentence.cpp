@@ -558,7 +558,10 @@ IntentAnswer replying(const Words& words, ClauseContext& context) {
 // A first word that misses a verb of the lexicon by a typo is that verb ("enlarg figure 1", "shwo the
 // figures"), before any reader looks, so that no reader takes the clause on its other words.
 Words mend_leading_verb(Words words) {
-  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs())) return words;
+  // "list the topics" asks, as "tell" and "name" do: no typo of "lift".
+  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs()) ||
+      intent_listed(words[0].lower, {"list", "tell", "name"}))
+    return words;
   if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) {
     words[0] = intent_word(*verb);
     return words;
