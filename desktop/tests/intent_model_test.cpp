@@ -758,6 +758,8 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_geodesic_destination", "put the original values back", "reset"},
       {"orv_geodesic_destination", "go back to the example", "reset"},
       {"orv_geodesic_destination", "bring the default inputs back", "reset"},
+      {"orv_nearest_neighbour_index", "show the details", "tab explanation"},
+      {"orv_vegetation_indices", "back to the overview", "home"},
       // "values" names no tab.
       {"orv_geodesic_destination", "show the values", "message: no capability matches \"values\" (try search)"},
   };
@@ -815,6 +817,16 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
+      // A part asked in a unit the page gives it in; a destination asked as the end, a heading as the way.
+      {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) slope_percent is 94.3398 %."},
+      {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) lon2 is 1.16915."},
+      {"orv_geodesic_destination", "which direction am i facing at the end", " | Forward azimuth at the destination...45.8325."},
+      // A place the inputs give is answered with them, never with the place the page finds.
+      {"orv_geodesic_destination", "where does it start", " | lat1 (latitude of the start point (decimal degrees)) is set to 52.2. lon1...is set to 0.12."},
+      {"orv_rhumb_line_inverse", "where do i end up", " | lat2 (latitude of the end point (decimal degrees)) is set to 58. lon2...is set to 3."},
+      {"orv_geodesic_destination", "where do i end up", " | Latitude of the destination (degrees) lat2 is 52.8308...lon2 is 1.16915."},
+      // How something is done is the choice that does it.
+      {"orv_morans_i", "how are the weights transformed", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
   };
   expect_plans(cases);
 }
@@ -899,6 +911,17 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
        " | The page holds under these conditions: start latitude strictly between -90 and 90; 0 < distance <= 15000 km."},
       {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
+      // The model's topics, and the topic of a page named, never opened.
+      {"", "what topics does this cover", " | The Orvalis model covers 14 topics: Cartography, Coordinate notation...Urban geography."},
+      {"", "list the topics", " | The Orvalis model covers 14 topics: Cartography...Urban geography."},
+      {"", "which topic is the MGRS page in", " | \"MGRS grid reference of a point (1 m)\" is under Coordinate notation."},
+      {"orv_hillshade", "what section does the geohash decoder belong to", " | \"Decode a geohash: cell centre and size\" is under Coordinate notation."},
+      // The method is the explanation's first sentence; where none is on view, what the page computes.
+      {"orv_geodesic_destination", "what method does it use", " | This page computes: The point reached from a start point...on arrival."},
+      {"orv_geodesic_destination", "is this the worked example or my own numbers?", " | Yes: the inputs are the worked example's."},
+      {"orv_geodesic_destination", "set lat1 to 10 and is this the worked example?", "set lat1 10 | No: 1 input differs from the worked example: lat1 is 10 (the example's 52.2)."},
+      {"orv_look_angles", "number of figures?", " | The page has 3 figures: 1 Targets...."},
+      {"orv_quadrat_test", "number of inputs?", " | The page takes 4 inputs: x (x coordinates of the points)...ny (number of quadrat rows)."},
       // No figure title answers a question about the place.
       {"orv_water_burn_built_indices", "is there water here?", "message: The page has no answer to \"is there water here?\": it shows ...(NDBI)."},
   };
@@ -1101,6 +1124,13 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       // "Which page" is answered with the page's name and what of the question it gives, nothing opened.
       {"", "which page gives me the UTM zone of a point?", " | The page for that is \"Latitude and longitude to UTM...which gives the UTM zone number (1-60). Say \"open\" and its name to open it."},
       {"", "what's in the search box", " | The search box is empty."},
+      // A name that is one title's own name opens it; several pages of a name are listed; a count in letters
+      // is part of a description, no value; a computation without a question word is asked.
+      {"", "open the mercator projection", "open orvalis/orv_mercator_forward"},
+      {"", "open the mercator page", "search mercator | Several capabilities match \"mercator\"..."},
+      {"", "frechet distance between two lines", "open orvalis/orv_discrete_frechet_distance"},
+      {"", "ndvi with red 0.1 and nir 0.5", "ask ndvi with red 0.1 and nir 0.5"},
+      {"", "paris 20 degrees", "message: Not understood: \"paris 20 degrees\"..."},
   };
   expect_plans(cases);
 }

@@ -102,8 +102,10 @@ struct TabNoun {
   std::string_view word;
   ActionTab tab;
 };
-constexpr std::array<TabNoun, 11> k_tab_nouns = {{{"explain", ActionTab::Explanation},
+constexpr std::array<TabNoun, 13> k_tab_nouns = {{{"explain", ActionTab::Explanation},
                                                  {"explanation", ActionTab::Explanation},
+                                                 {"details", ActionTab::Explanation},
+                                                 {"detail", ActionTab::Explanation},
                                                  {"meaning", ActionTab::Explanation},
                                                  {"inputs", ActionTab::Inputs},
                                                  {"input", ActionTab::Inputs},

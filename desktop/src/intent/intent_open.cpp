@@ -309,6 +309,12 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
       if (keeps_typed_order(intent_text_keys(hit->title), query) && keeps_typed_order(intent_text_keys(hit->key), query))
         in_order.push_back(hit);
   if (in_order.size() == 1) return IntentActions{{act::Open{in_order.front()->model_id, in_order.front()->key}}, std::nullopt};
+  // A name that is one title's own name, before its qualifier ("Mercator projection (ellipsoidal)",
+  // "Geohash of a point: ..."), names that page though longer titles hold its words too.
+  std::vector<const SearchHit*> by_title;
+  for (const SearchHit* hit : narrowed)
+    if (intent_text_keys(hit->title.substr(0, hit->title.find_first_of("(:"))) == query) by_title.push_back(hit);
+  if (by_title.size() == 1) return IntentActions{{act::Open{by_title.front()->model_id, by_title.front()->key}}, std::nullopt};
   std::string titles;
   for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;
   return IntentActions{{act::Search{name}},

@@ -13,7 +13,9 @@
 #include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_lexicon.h"
+#include "intent/intent_open.h"
 #include "intent/intent_questions.h"
+#include "search/search_hit.h"
 
 namespace telvar::desktop {
 
@@ -33,7 +35,12 @@ constexpr std::string_view k_page_filler[] = {
     "of",   "on",   "in",   "from", "to",    "does",  "do",         "did",  "take",  "takes", "need", "needs",
     "there", "we",  "i",    "am",   "have",  "has",   "what",       "what's", "whats", "which", "how",
     "many", "tell", "me",   "list", "part",  "belong", "belongs",   "current", "open", "now", "number",
-    "count", "all", "total", "altogether", "used", "uses", "use", "one", "as", "program", "app"};
+    "count", "all", "total", "altogether", "used", "uses", "use", "one", "as", "program", "app", "loaded"};
+// Words that name a topic of the model, and the words that place a page under one.
+constexpr std::string_view k_topic_nouns[] = {"topic", "topics", "section", "sections", "category", "categories",
+                                              "subject", "subjects"};
+constexpr std::string_view k_placing_words[] = {"under", "belong", "belongs", "listed", "filed", "found", "within",
+                                                "cover", "covers", "covered", "offer", "offers", "available"};
 
 bool only_filler_and(const Words& words, std::initializer_list<std::string_view> nouns) {
   bool named = false;
@@ -45,7 +52,9 @@ bool only_filler_and(const Words& words, std::initializer_list<std::string_view>
 }
 
 bool asks(const Words& words) {
-  return !words.empty() && (intent_is_question_opener(words.front().lower) ||
+  // "number of inputs?": a count asked without a question word.
+  const bool count = words.size() >= 3 && words[0].lower == "number" && words[1].lower == "of";
+  return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
                             intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does"}));
 }
 
@@ -63,6 +72,34 @@ std::optional<std::uint64_t> figure_named(const Words& words, std::uint64_t coun
 }
 
 std::string page_title(const IntentScreen& screen);
+
+std::string topic_names(const IndexModel& model) {
+  std::string names;
+  for (const IndexTopic& topic : model.topics) names += (names.empty() ? "" : ", ") + topic.name;
+  return names;
+}
+
+// "which topic is the MGRS page in", "what section does hillshade belong to": the words besides the
+// question's own name a page, whose topic is the answer; the page is named, never opened.
+std::optional<std::string> topic_of_named_page(const Words& words, const IndexModel& model) {
+  if (!intent_has_any_word(words, k_topic_nouns)) return std::nullopt;
+  Words named;
+  for (const IntentWord& word : words)
+    if (!intent_listed(word.lower, k_page_filler) && !intent_listed(word.lower, k_topic_nouns) &&
+        !intent_listed(word.lower, k_placing_words) && word.lower != "?")
+      named.push_back(word);
+  if (named.empty()) return std::nullopt;
+  std::vector<SearchHit> fit = intent_pages_described(named, intent_join_typed(named));
+  if (fit.size() > 1 && intent_score_wins(fit[0].score, fit[1].score)) fit.resize(1);
+  std::string placed;
+  for (std::size_t i = 0; i < fit.size() && i < 3; ++i)
+    for (const IndexTopic& topic : model.topics)
+      for (const IndexCap& cap : topic.caps)
+        if (fit[i].model_id == model.id && fit[i].key == cap.id)
+          placed += fmt::format("{}\"{}\" is under {}", placed.empty() ? "" : "; ", cap.title, topic.name);
+  if (placed.empty()) return std::nullopt;
+  return placed + ".";
+}
 
 // A question about one figure ("what's in the first figure", "what does the variogram plot show") is
 // answered from its title, the figure chosen by its place, its number or the words of its title.
@@ -105,6 +142,25 @@ std::string page_title(const IntentScreen& screen) {
   return screen.capability_name;
 }
 
+// Whether the inputs are the worked example's, naming the first that are not.
+std::string example_reply(const IntentScreen& screen, std::string_view model, std::string_view capability) {
+  IntentScreen example;
+  intent_screen_open(example, model, capability);
+  std::string changed;
+  std::size_t count = 0;
+  for (const IntentField& field : screen.fields) {
+    const auto own = std::find_if(example.fields.begin(), example.fields.end(),
+                                  [&](const IntentField& f) { return f.symbol == field.symbol; });
+    if (own == example.fields.end() || (own->value == field.value && own->unit == field.unit)) continue;
+    if (count++ < 3)
+      changed += fmt::format("{}{} is {}{}{} (the example's {}{}{})", changed.empty() ? "" : "; ", field.symbol, field.value,
+                             field.unit.empty() ? "" : " ", field.unit, own->value, own->unit.empty() ? "" : " ", own->unit);
+  }
+  if (count == 0) return "Yes: the inputs are the worked example's.";
+  return fmt::format("No: {} input{} differ{} from the worked example: {}{}.", count, count == 1 ? "" : "s",
+                     count == 1 ? "s" : "", changed, count > 3 ? " and more" : "");
+}
+
 // Questions about what the page is, answered from its catalog entry: its topic ("what section does this
 // belong to"), what it computes ("what does this page compute") and the conditions it holds under ("what
 // does it assume").
@@ -127,6 +183,23 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
        intent_listed(words.back().lower, {"do", "for"})) &&
       !entry->purpose.empty())
     return fmt::format("This page computes: {}", entry->purpose);
+  // "what method does it use", "how is it computed": the explanation's first sentence names the method.
+  if (only_filler_and(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
+                              "solved", "derived", "by", "with"}) &&
+      intent_has_any_word(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
+                                  "solved", "derived"})) {
+    // Without an explanation on view (no answer yet), what the page computes.
+    if (!screen.explanation_text || screen.explanation_text->empty())
+      return entry->purpose.empty() ? std::nullopt : std::optional<std::string>("This page computes: " + entry->purpose);
+    const std::string& text = *screen.explanation_text;
+    const std::size_t end = text.find(". ");
+    return fmt::format("The method: {}", end == std::string::npos ? text : text.substr(0, end + 1));
+  }
+  // "is this the worked example or my own numbers": the inputs against the ones the page opens with.
+  if (only_filler_and(words, {"worked", "example", "example's", "values", "numbers", "own", "my", "or", "original",
+                              "default", "defaults", "still", "same", "those", "still", "inputs"}) &&
+      intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
+    return example_reply(screen, parts->first, parts->second);
   if (only_filler_and(words, {"assume", "assumes", "assumed", "assumption", "assumptions", "condition", "conditions",
                               "limits", "limitations", "valid"})) {
     std::string conditions;
@@ -155,12 +228,19 @@ IntentAnswer intent_read_page_facts(const Words& words, IntentScreen& screen) {
   }
   if (model && only_filler_and(words, {"model"}))
     return intent_reply(fmt::format("The {} model ({}).", model->display, model->field));
+  // "what topics does this cover", "list the sections": the topics in their order.
+  if (model && only_filler_and(words, {"topics", "sections", "categories", "subjects", "cover", "covers", "covered",
+                                       "offer", "offers", "available", "model"}) &&
+      intent_has_any_word(words, {"topics", "sections", "categories", "subjects"}))
+    return intent_reply(fmt::format("The {} model covers {} topics: {}.", model->display, model->topics.size(), topic_names(*model)));
+  if (model)
+    if (std::optional<std::string> placed = topic_of_named_page(words, *model)) return intent_reply(std::move(*placed));
   if (screen.view != "capability") return IntentNotMine{};
   if (only_filler_and(words, {"title", "called", "name", "named"}) && intent_has_any_word(words, {"page", "this", "capability"}))
     return intent_reply(fmt::format("This page is \"{}\".", page_title(screen)));
   if (std::optional<std::string> about = about_reply(words, screen)) return intent_reply(std::move(*about));
   if (only_filler_and(words, {"inputs", "input", "parameters"}) &&
-      intent_has_any_word(words, {"take", "takes", "need", "needs", "page", "many", "there", "does", "use", "uses"})) {
+      intent_has_any_word(words, {"take", "takes", "need", "needs", "page", "many", "number", "there", "does", "use", "uses"})) {
     std::string inputs;
     for (const IntentField& field : screen.fields)
       inputs += fmt::format("{}{} ({})", inputs.empty() ? "" : ", ", field.symbol, field.meaning);

@@ -199,14 +199,28 @@ IntentAnswer intent_read_zoom(const Words& words, const IntentScreen& screen) {
   return intent_one_action(intent_set_action(zoom->symbol, written_number_text(value), std::nullopt));
 }
 
+namespace {
+
+// "number of figures?", "figure count": a count asked without a question word.
+bool counts_asked(const Words& words) {
+  Words said;
+  for (const IntentWord& w : words)
+    if (w.lower != "?") said.push_back(w);
+  return (said.size() >= 3 && said[0].lower == "number" && said[1].lower == "of") ||
+         (said.size() == 2 && said[1].lower == "count");
+}
+
+}  // namespace
+
 IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& screen) {
   if (screen.view != "capability" || words.size() < 2) return IntentNotMine{};
   Words rest;
   if (intent_listed(words[0].lower, {"is", "are"}) && words[1].lower == "there") {
     rest = after(words, 2);
     if (rest.empty()) return IntentNotMine{};
-  } else if (intent_listed(words[0].lower, {"which", "what", "how"}) &&
-             intent_has_any_word(words, {"figures", "plots", "graphs", "charts", "maps", "pictures", "diagrams"})) {
+  } else if ((intent_listed(words[0].lower, {"which", "what", "how"}) &&
+              intent_has_any_word(words, {"figures", "plots", "graphs", "charts", "maps", "pictures", "diagrams"})) ||
+             (counts_asked(words) && intent_has_any_word(words, k_figure_nouns))) {
     rest = {};
   } else {
     return IntentNotMine{};
@@ -226,6 +240,9 @@ IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& scree
     reply[0] = 'N';
     return intent_reply(std::move(reply));
   }
+  if (counts_asked(words) || intent_has_word(words, "many"))
+    return intent_reply(fmt::format("The page has {} figure{}: {}.", screen.figure_titles.size(),
+                                    screen.figure_titles.size() == 1 ? "" : "s", intent_figure_list(screen)));
   return intent_reply(fmt::format("The figures are: {}.", intent_figure_list(screen)));
 }
 
@@ -238,6 +255,23 @@ IntentAnswer intent_read_where_values(const Words& words, const IntentScreen& sc
   for (const IntentWord& w : rest) lower.push_back(w.lower);
   const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
   std::vector<const IntentAnswerValue*> named = intent_values_named(screen.answer_values, keys);
+  // "where does it start": a place the inputs name and no value does is given, not found: its inputs.
+  std::vector<std::string> place_keys;
+  for (const IntentWord& w : rest)
+    if (!intent_listed(w.lower, {"it", "i", "we", "you", "they", "the", "that", "this", "up", "?"}))
+      place_keys.push_back(intent_word_key(w.lower));
+  if (named.empty() && !place_keys.empty()) {
+    std::string given;
+    for (const IntentField& field : screen.fields) {
+      const auto& own = field.meaning_keys;
+      const bool located = std::find(own.begin(), own.end(), "latitu") != own.end() ||
+                           std::find(own.begin(), own.end(), "longit") != own.end();
+      if (located && std::all_of(place_keys.begin(), place_keys.end(),
+                                 [&](const std::string& k) { return std::find(own.begin(), own.end(), k) != own.end(); }))
+        given += (given.empty() ? "" : " ") + intent_input_sentence(field);
+    }
+    if (!given.empty()) return intent_reply(std::move(given));
+  }
   // "where is it", "where do I end up": the place the page gives, its latitude and longitude.
   const bool place = keys.empty() || (keys.size() == 1 && intent_listed(keys[0], {"it", "that", "this"})) ||
                      intent_listed(words[1].lower, {"do", "does"});

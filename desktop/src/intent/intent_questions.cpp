@@ -110,10 +110,7 @@ std::string where_reply(const IntentScreen& screen) {
 // A unit as the answer card writes it, its powers raised ("m²", not the program's "m^2").
 std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::string() : " " + unicode::raise_powers(unit); }
 
-IntentAnswer input_reply(const IntentField& input) {
-  return intent_reply(
-      fmt::format("{} ({}) is set to {}{}.", input.symbol, input.meaning, input.value, unit_suffix(input.unit)));
-}
+IntentAnswer input_reply(const IntentField& input) { return intent_reply(intent_input_sentence(input)); }
 
 // "is curvature turned on?", "is the ellipsoid set to GRS80?": a question of yes or no about a choice or
 // a flag answers with what the input holds.
@@ -255,10 +252,29 @@ BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, c
   return {};
 }
 
-// The keys a value answers to: its meaning's and its symbol's pieces.
+// Everyday words of a route for the words a value's meaning uses: the destination is where one ends or
+// arrives, an azimuth or a bearing the way one heads.
+struct OtherNames {
+  std::string_view key;
+  std::array<std::string_view, 4> names;  // empty entries unused
+};
+constexpr std::array<OtherNames, 3> k_other_names = {{{"destin", {"end", "arriva", "arrive", "finish"}},
+                                                     {"azimut", {"headin", "direct", "way", ""}},
+                                                     {"bearin", {"headin", "direct", "way", ""}}}};
+
+void add_other_names(std::vector<std::string>& own) {
+  const auto has = [&](std::string_view key) { return std::find(own.begin(), own.end(), key) != own.end(); };
+  for (const OtherNames& row : k_other_names)
+    if (has(row.key))
+      for (std::string_view name : row.names)
+        if (!name.empty() && !has(name)) own.emplace_back(name);
+}
+
+// The keys a value answers to: its meaning's and its symbol's pieces, and the everyday words for them.
 std::vector<std::string> value_keys(const IntentAnswerValue& value) {
   std::vector<std::string> keys = intent_text_keys(value.meaning);
   for (std::string& key : intent_text_keys(value.symbol)) keys.push_back(std::move(key));
+  add_other_names(keys);
   return keys;
 }
 
@@ -344,6 +360,7 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
     std::vector<std::string> own = intent_text_keys(v.meaning);
     if (v.symbol.size() > 2)
       for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
+    add_other_names(own);
     const auto count = static_cast<std::size_t>(
         std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key) || holds_as_kind(own, key); }));
     if (count > best_count) {
@@ -452,6 +469,14 @@ bool converts(const IntentAnswerValue& value, const std::string& unit) {
   return own && wanted && own->dimension == wanted->dimension && wanted->factor != 0;
 }
 
+// True when the page gives the value in the unit itself: its unit, or "per cent" in its meaning for "%".
+bool given_in(const IntentAnswerValue& value, const std::string& unit) {
+  if (value.unit == unit) return true;
+  const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+  const auto says = [&](std::string_view key) { return std::find(meaning.begin(), meaning.end(), key) != meaning.end(); };
+  return unit == "%" && (says("percen") || (says("per") && says("cent")));
+}
+
 // The value in the unit asked for, or in its own unit with a word that says so.
 std::string value_in_unit(const IntentAnswerValue& value, const std::string& unit) {
   // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
@@ -465,7 +490,7 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   // "the reflectance in percent": a fraction a hundred times over.
   if (unit == "%" && value.unit.empty() && !degrees && number) {
     IntentAnswerValue percent = value;
-    percent.value = fmt::format("{:.6g}", *number * 100);
+    if (!given_in(value, unit)) percent.value = fmt::format("{:.6g}", *number * 100);
     percent.unit = "%";
     return intent_value_sentence(percent);
   }
@@ -649,6 +674,13 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
   const bool how_adjective = !covered && words.size() > 3 && words[0].lower == "how" && asks_by_adjective(words);
   if (how_adjective) covered = 2;
+  // "how are the weights transformed": how something is done is the input that chooses it.
+  if (!covered && screen.view == "capability" && spoken.size() >= 4 && spoken[0].lower == "how" &&
+      intent_listed(spoken[1].lower, {"is", "are", "was", "were"})) {
+    const IntentInputFound input = intent_find_input(screen.fields, intent_words_between(spoken, 2, spoken.size()));
+    if (const IntentField* const* field = std::get_if<const IntentField*>(&input); field && (*field)->type == "choice")
+      return input_reply(**field);
+  }
   if (!covered) return IntentNotMine{};
   // "show me the ground track bigger" asks for the figure, not for a value of a like name.
   if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
@@ -866,7 +898,13 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   // Parts asked without "which" or "where" ("how steep is it": slope in degrees or in per cent) are one
   // value, the shortest named, as any other several.
   if (found.parts && !how.members && !how.every) {
-    if (const IntentAnswerValue* one = strictly_shortest(found.several)) found = {one, {}};
+    // "how steep is it in percent": the part the page gives in the unit asked, where one is.
+    std::vector<const IntentAnswerValue*> in_unit;
+    if (how.unit)
+      for (const IntentAnswerValue* value : found.several)
+        if (given_in(*value, *how.unit)) in_unit.push_back(value);
+    if (in_unit.size() == 1) found = {in_unit.front(), {}};
+    else if (const IntentAnswerValue* one = strictly_shortest(found.several)) found = {one, {}};
   }
   if (!found.several.empty() && (how.every || found.parts)) {
     std::string reply;
@@ -977,6 +1015,10 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
       if (converts(value, *unit)) return intent_reply(value_in_unit(value, *unit));
   if (asked.empty() || intent_content_words(intent_lower_forms(asked)).size() > 6) return IntentNotMine{};
   return intent_page_value_reply(asked, screen, {{}, unit, false});
+}
+
+std::string intent_input_sentence(const IntentField& input) {
+  return fmt::format("{} ({}) is set to {}{}.", input.symbol, input.meaning, input.value, unit_suffix(input.unit));
 }
 
 }  // namespace telvar::desktop

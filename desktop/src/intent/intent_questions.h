@@ -20,6 +20,9 @@ struct Output;
 // One Find action for the named input, when the page shows a quantity to find; else not mine.
 IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const IntentScreen& screen);
 
+// "lat1 (latitude of the start point) is set to 52.2.": an input with its value, as a reply says it.
+std::string intent_input_sentence(const IntentField& input);
+
 // A reply read from the screen record, or not mine; never a message.
 IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // How a value is asked for: the words its kind goes by ("how far": distance), the unit wanted, and

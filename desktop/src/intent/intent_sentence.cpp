@@ -382,10 +382,16 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
        !intent_listed(words.front().lower, {"turn", "convert", "find", "get", "work", "figure", "determine", "estimate",
                                             "compute", "calculate"})))
     return std::nullopt;
-  // A number glued to a name ("2SFCA") is part of the name, not a value.
+  // A number glued to a name ("2SFCA") is part of the name, not a value; so is a number in letters that
+  // counts the things named after it ("between two lines").
+  const auto in_name = [&](std::size_t i) {
+    if (glued_to_name(sentence, words, i)) return true;
+    const std::optional<WrittenNumber> read = written_number_at(words, i);
+    return read && !read->unit && std::none_of(words[i].typed.begin(), words[i].typed.end(), ascii_digit) &&
+           i + 1 < words.size() && has_letter(words[i + 1].typed);
+  };
   for (std::size_t i = 0; i < words.size(); ++i)
-    if ((written_number_at(words, i) && !glued_to_name(sentence, words, i)) || intent_point_word(words[i].typed))
-      return std::nullopt;
+    if ((written_number_at(words, i) && !in_name(i)) || intent_point_word(words[i].typed)) return std::nullopt;
   const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
   if (query.size() < 2) return std::nullopt;
   std::vector<SearchHit> fit = intent_pages_described(words, sentence);
@@ -395,7 +401,7 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
     // A number glued to a name ("2SFCA") is no value carried.
     Words loose;
     for (std::size_t i = 0; i < words.size(); ++i)
-      if (!glued_to_name(sentence, words, i)) loose.push_back(words[i]);
+      if (!in_name(i)) loose.push_back(words[i]);
     const std::optional<IntentAnswer> carried = open_with_carried(loose, open, IntentScreen{}, [&](const Words& fewer) {
       const std::vector<SearchHit> again = intent_pages_described(fewer, intent_join_typed(fewer));
       return again.empty() ? std::nullopt : std::optional<act::Open>(act::Open{again[0].model_id, again[0].key});
@@ -464,6 +470,24 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
   }
   if (auto named = pages_named_for(words, sentence)) return std::move(*named);
   if (auto described = open_described(words, sentence)) return std::move(*described);
+  // "ndvi with red 0.1 and nir 0.5": a computation written without a question word is asked as the
+  // question it is when a page reads the sentence's own values and a word of its name is written.
+  if (!question) {
+    const Reading reading = search_read_question(sentence);
+    const ReadAs* read = std::get_if<ReadAs>(&reading);
+    if (read && intent_read_values_written(*read, words)) {
+      const std::vector<std::string> own = intent_hit_words(read->hit);
+      // A unit names no page: "paris 20 degrees" is no page of decimal degrees.
+      Words naming;
+      std::copy_if(words.begin(), words.end(), std::back_inserter(naming),
+                   [](const IntentWord& w) { return has_letter(w.typed) && !written_unit_word(w.typed); });
+      const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(naming)));
+      if (read->answered || std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            return std::find(own.begin(), own.end(), key) != own.end();
+          }))
+        return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+    }
+  }
   if (question) {
     const Reading reading = search_read_question(sentence);
     if (const NotRead* missed = std::get_if<NotRead>(&reading))
@@ -534,7 +558,10 @@ IntentAnswer replying(const Words& words, ClauseContext& context) {
 // A first word that misses a verb of the lexicon by a typo is that verb ("enlarg figure 1", "shwo the
 // figures"), before any reader looks, so that no reader takes the clause on its other words.
 Words mend_leading_verb(Words words) {
-  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs())) return words;
+  // "list the topics" asks, as "tell" and "name" do: no typo of "lift".
+  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs()) ||
+      intent_listed(words[0].lower, {"list", "tell", "name"}))
+    return words;
   if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) {
     words[0] = intent_word(*verb);
     return words;

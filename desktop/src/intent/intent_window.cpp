@@ -23,10 +23,10 @@ using List = std::vector<std::string_view>;
 const List k_quit_phrases = {"quit",          "exit",          "quit telvar",      "quit the app",
                                  "exit the app",  "close telvar",  "close the app",    "quit the program",
                                  "exit the program", "close the window", "close the program"};
-const List k_home_words = {"home", "main", "start", "beginning"};
+const List k_home_words = {"home", "main", "start", "beginning", "overview"};
 const List k_home_companions = {"go",   "me",   "to",   "us",    "the",    "all",      "way",      "get",
                                     "back", "take", "home", "page",  "main",   "show",     "open",     "head",
-                                    "jump", "start", "bring", "screen", "return", "navigate", "beginning"};
+                                    "jump", "start", "bring", "screen", "return", "navigate", "beginning", "overview"};
 const List k_nav_words = {"nav", "menu", "pane", "side", "panel", "drawer", "sidebar", "navigation"};
 const List k_nav_exclusions = {"theme", "figure"};
 const List k_show_words = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
