@@ -1128,6 +1128,8 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       // is part of a description, no value; a computation without a question word is asked.
       {"", "open the mercator projection", "open orvalis/orv_mercator_forward"},
       {"", "open the mercator page", "search mercator | Several capabilities match \"mercator\"..."},
+      // A bracket inside a title qualifies nothing: "Web Mercator (EPSG:3857) to latitude and longitude".
+      {"", "open web mercator", "search web mercator | Several capabilities match \"web mercator\"..."},
       {"", "frechet distance between two lines", "open orvalis/orv_discrete_frechet_distance"},
       {"", "ndvi with red 0.1 and nir 0.5", "ask ndvi with red 0.1 and nir 0.5"},
       {"", "paris 20 degrees", "message: Not understood: \"paris 20 degrees\"..."},

@@ -310,10 +310,24 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
         in_order.push_back(hit);
   if (in_order.size() == 1) return IntentActions{{act::Open{in_order.front()->model_id, in_order.front()->key}}, std::nullopt};
   // A name that is one title's own name, before its qualifier ("Mercator projection (ellipsoidal)",
-  // "Geohash of a point: ..."), names that page though longer titles hold its words too.
+  // "Geohash of a point: ..."), names that page though longer titles hold its words too. A bracket inside
+  // the name qualifies nothing: "Web Mercator (EPSG:3857) to latitude and longitude" is not "web mercator".
+  const auto own_name = [](std::string_view title) {
+    int depth = 0;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      depth += title[i] == '(' ? 1 : title[i] == ')' ? -1 : 0;
+      if (title[i] == ':' && depth == 0) {
+        title = title.substr(0, i);
+        break;
+      }
+    }
+    title = unicode::trim_white_space(title);
+    if (title.ends_with(')')) title = title.substr(0, title.rfind('('));
+    return title;
+  };
   std::vector<const SearchHit*> by_title;
   for (const SearchHit* hit : narrowed)
-    if (intent_text_keys(hit->title.substr(0, hit->title.find_first_of("(:"))) == query) by_title.push_back(hit);
+    if (intent_text_keys(own_name(hit->title)) == query) by_title.push_back(hit);
   if (by_title.size() == 1) return IntentActions{{act::Open{by_title.front()->model_id, by_title.front()->key}}, std::nullopt};
   std::string titles;
   for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;
