@@ -755,6 +755,9 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       // The action language's own text for it.
       {"orv_geodesic_destination", "tab figures", "tab figures"},
       {"orv_geodesic_destination", "tab inputs", "tab inputs"},
+      // The explanation tab by its label among other words; a question about the tab stays one.
+      {"orv_geodesic_destination", "the what this means tab", "tab explanation"},
+      {"orv_geodesic_destination", "go to what this means", "tab explanation"},
       {"orv_geodesic_destination", "put the original values back", "reset"},
       {"orv_geodesic_destination", "go back to the example", "reset"},
       {"orv_geodesic_destination", "bring the default inputs back", "reset"},

@@ -254,6 +254,17 @@ bool is_minute_word(std::string_view word) {
   return word == "min" || word == "mins" || word == "minute" || word == "minutes";
 }
 
+// The explanation tab's own label, "What this means", said among other words ("the what this means tab",
+// "go to what this means") is its noun.
+std::vector<IntentWord> tab_labels_as_nouns(std::vector<IntentWord> words) {
+  for (std::size_t i = 0; i + 2 < words.size(); ++i)
+    if (words[i].lower == "what" && words[i + 1].lower == "this" && words[i + 2].lower == "means" && words.size() > 3) {
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+      words[i] = intent_word("explanation");
+    }
+  return words;
+}
+
 }  // namespace
 
 std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
@@ -264,7 +275,8 @@ bool intent_is_reset_wording(const std::vector<IntentWord>& words) {
   return intent_listed(intent_join_lower(words), k_reset_phrases) || reset_wording(words);
 }
 
-IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+IntentAnswer intent_read_tab(const std::vector<IntentWord>& said, const IntentScreen& screen) {
+  const std::vector<IntentWord> words = tab_labels_as_nouns(said);
   const auto find = [](const std::string& text) {
     return std::find_if(k_tab_phrases.begin(), k_tab_phrases.end(),
                         [&](const IntentTabPhrase& row) { return row.phrase == text; });
