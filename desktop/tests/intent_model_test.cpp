@@ -1716,6 +1716,9 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       // meaning better than the value a "how" implies ask the input; words of choosing list the choices.
       {"orv_web_map_tile", "zoom?", " | zoom (zoom level (0-24)) is set to 10."},
       {"orv_look_angles", "how high is the observer", " | h0 (observer ellipsoidal height) is set to 1600 m."},
+      // A result's whole meaning asked beside words naming nothing is the result, not an input sharing a word.
+      {"orv_idw_interpolation", "interpolated value at the point?", " | Interpolated value estimate is 1.65898."},
+      {"orv_idw_interpolation", "sample values?", " | z (sample values) is set to 1, 2, 3, 4."},
       {"orv_tissot_indicatrix", "what projections can I pick here",
        " | projection (...) is one of: mercator, equirectangular, cylindrical_equal_area, sinusoidal, mollweide; it is set to mollweide."},
       // Where the page has a projection to choose, "which projection" asks for that choice; a yes-or-no

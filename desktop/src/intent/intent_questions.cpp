@@ -994,6 +994,23 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
     }
   const IntentField* const* input = std::get_if<const IntentField*>(&found_input);
   if (!input) return IntentNotMine{};
+  // "interpolated value at the point": a result whose whole meaning is asked, beside words that name
+  // nothing of the page, is what is asked, before an input that shares fewer of the words ("sample values").
+  if (!refused) {
+    const auto shared = [&](const std::vector<std::string>& held) {
+      return std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(held, key); });
+    };
+    const auto input_shares = shared(intent_text_keys((*input)->meaning + " " + (*input)->symbol));
+    std::vector<const IntentAnswerValue*> whole;
+    for (const IntentAnswerValue& value : screen.answer_values) {
+      const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+      if (!meaning.empty() && std::all_of(meaning.begin(), meaning.end(), [&](const std::string& k) { return holds(keys, k); }) &&
+          shared(meaning) > input_shares)
+        whole.push_back(&value);
+    }
+    if (whole.size() == 1)
+      return intent_reply(how.unit ? value_in_unit(*whole.front(), *how.unit) : intent_value_sentence(*whole.front()));
+  }
   return input_reply(**input);
 }
 
