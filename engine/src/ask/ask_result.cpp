@@ -1,6 +1,7 @@
 #include "ask/ask_result.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,24 +118,39 @@ std::vector<NamedInput> example_values(const Model& model, const Capability& cap
   return out;
 }
 
+// The solves of a question that leaves out inputs: the example's values, then moved by factors that share
+// no simple ratio (a result that stays put under all of them does not use the input), each also shifted
+// off zero by a step (a zero scaled stays zero). At least k_least_solved must solve.
+constexpr std::array<double, 5> k_move_factors = {1.0, 1.37, 0.61, 0.83, 1.9};
+constexpr double k_move_shift = 0.013;
+constexpr std::size_t k_least_solved = 3;
+
+// A meaning that gives its value in degrees ("slope (degrees)", "latitude in decimal degrees"), not one
+// that only holds the word ("degrees of freedom").
+bool meaning_in_degrees(std::string_view meaning) {
+  for (std::size_t at = meaning.find("degrees"); at != std::string_view::npos; at = meaning.find("degrees", at + 1))
+    if (!meaning.substr(at + 7).starts_with(" of")) return true;
+  return false;
+}
+
 // The example's value moved by `step`: a number scaled (and shifted off zero), an integer counted on, a
 // choice turned to another of its choices, a number with a unit scaled before its unit.
-std::optional<InputValue> moved(const InputSpec& input, const InputValue& value, int step) {
-  const double factor[] = {1.0, 1.37, 0.61, 0.83, 1.9};
+std::optional<InputValue> moved(const InputSpec& input, const InputValue& value, std::size_t step) {
+  const auto& factor = k_move_factors;
   if (input.type == "choice") {
     if (input.choices.size() < 2 || !value.is_text()) return std::nullopt;
     const auto at = std::find(input.choices.begin(), input.choices.end(), value.as_text());
     if (at == input.choices.end()) return std::nullopt;
     return InputValue::text(input.choices[(static_cast<std::size_t>(at - input.choices.begin()) + step) % input.choices.size()]);
   }
-  if (value.is_int()) return InputValue::integer(value.as_int() + step);
-  if (value.is_float()) return InputValue::real(value.as_float() * factor[step] + 0.013 * step);
+  if (value.is_int()) return InputValue::integer(value.as_int() + static_cast<std::int64_t>(step));
+  if (value.is_float()) return InputValue::real(value.as_float() * factor[step] + k_move_shift * static_cast<double>(step));
   if (!value.is_text()) return std::nullopt;
   const std::string& text = value.as_text();
   char* stop = nullptr;
   const double number = std::strtod(text.c_str(), &stop);
   if (stop == text.c_str()) return std::nullopt;
-  return InputValue::text(fmt::format("{} {}", number * factor[step], std::string_view(stop)));
+  return InputValue::text(fmt::format("{}{}", number * factor[step], std::string_view(stop)));  // `stop` holds its blank
 }
 
 const AnswerValue* answer_value(const Answer& answer, std::string_view name) {
@@ -160,7 +176,7 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
   std::vector<Answer> answers;
   // Moved values may leave an input's range: those solves are passed over, but the example and two moved
   // ones must solve.
-  for (int step = 0; step < 5; ++step) {
+  for (std::size_t step = 0; step < k_move_factors.size(); ++step) {
     std::vector<NamedInput> inputs = reading.inputs;
     for (const std::string& need : reading.needs) {
       const auto given = std::find_if(example.begin(), example.end(), [&](const NamedInput& in) { return in.name == need; });
@@ -179,13 +195,13 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
     if (answer.outcome == Outcome::Solved) answers.push_back(std::move(answer));
     else if (step == 0) return std::nullopt;
   }
-  if (answers.size() < 3) return std::nullopt;
+  if (answers.size() < k_least_solved) return std::nullopt;
   // A whole number can stay put while the input under it moves (a zone, a count): only a result that
   // varies in its digits shows that it does not depend on what was left out, unless every value left out
   // was tried (a choice of a few, each solved).
-  const bool all_tried = answers.size() == 5 && std::all_of(reading.needs.begin(), reading.needs.end(), [&](const std::string& need) {
+  const bool all_tried = answers.size() == k_move_factors.size() && std::all_of(reading.needs.begin(), reading.needs.end(), [&](const std::string& need) {
     return std::any_of(capability->inputs.begin(), capability->inputs.end(), [&](const InputSpec& input) {
-      return input.symbol == need && input.type == "choice" && input.choices.size() <= 5;
+      return input.symbol == need && input.type == "choice" && input.choices.size() <= k_move_factors.size();
     });
   });
   const AnswerValue* first = answer_value(answers[0], *reading.target);
@@ -254,8 +270,7 @@ void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUn
   if (from_text.empty() && written_is_angle_unit(unit.unit))
     if (const Capability* cap = pack_capability(model, *key))
       for (const OutputSpec& output : cap->outputs)
-        if (output.symbol == name && (output.meaning.find("degrees") != std::string::npos ||
-                                      unicode::lower(output.symbol).ends_with("_deg")))
+        if (output.symbol == name && (meaning_in_degrees(output.meaning) || unicode::lower(output.symbol).ends_with("_deg")))
           from_text = "deg";
   const std::optional<Unit> from = from_text.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(from_text);
   std::optional<Json> stated;

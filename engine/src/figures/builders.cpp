@@ -72,7 +72,7 @@ std::vector<std::string> bar_names(std::span<const FigValue* const> group) {
   });
   // Two bars wide: the chart alternates its names between two lines where one bar's room cuts them.
   const bool symbols_whole = std::all_of(group.begin(), group.end(), [&](const FigValue* v) {
-    return is_word(v->name) && fig_text_width(v->name, k_tick_font) <= 2 * room + 8;
+    return is_word(v->name) && fig_text_width(v->name, k_tick_font) <= fig_bar_name_wide_room(group.size());
   });
   if (broken && symbols_whole)
     for (std::size_t i = 0; i < names.size(); ++i) names[i] = group[i]->name;

@@ -540,6 +540,11 @@ double fig_bar_name_room(std::size_t n) {
   return slot * static_cast<double>(bar_name_step(n)) - 8;
 }
 
+double fig_bar_name_wide_room(std::size_t n) {
+  if (bar_name_step(n) > 1) return 0;
+  return 2 * k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(n, 1)) - 8;
+}
+
 std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) {
   const auto fits = [room](std::string_view t) { return fig_text_width(t, k_tick_font) <= room; };
   // Past a bound no two lines of the widest room hold, a name is cut before it is measured.
@@ -798,7 +803,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   std::size_t cut = 0, cut_staggered = 0;
   std::vector<std::string> alternate(n);
   std::vector<double> centres(n), at(n);
-  const double room = fig_bar_name_room(n), wide_room = 2 * layout->slot - 8;
+  const double room = fig_bar_name_room(n), wide_room = fig_bar_name_wide_room(n);
   const auto is_cut = [&](std::size_t g, const std::string& line) {
     return line.find("\u2026") != std::string::npos && categories[g].find("\u2026") == std::string::npos;
   };

@@ -137,7 +137,8 @@ std::optional<std::string> fig_class_fill(std::string_view class_attribute, cons
     const std::size_t blank = class_attribute.find(' ');
     const std::string_view rule = own_rule(class_attribute.substr(0, blank));
     const std::size_t at = rule.starts_with(k_fill) ? 0 : rule.find(";fill:");
-    const std::size_t from = rule.data() - k_style_sheet.data();
+    // Where the rule stands in the sheet, taken only of a rule found there.
+    const std::size_t from = rule.empty() ? 0 : static_cast<std::size_t>(rule.data() - k_style_sheet.data());
     if (at != std::string_view::npos && !rule.empty() && from >= latest) {
       const std::size_t start = at == 0 ? k_fill.size() : at + 1 + k_fill.size();
       fill = rule.substr(start, rule.find(';', start) - start);

@@ -163,7 +163,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
   MfigPolarRoom room{k_centre_x, k_centre_y, k_width, k_height, {}, {}, {}};
   const std::string heading = "station " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0);
   const std::string look_text = "az " + mfig_fmt_num(azimuth) + ", el " + mfig_fmt_num(elevation);
-  const std::string targets = "targets at " + mfig_fmt_num(lat) + ", " + mfig_measure6(h / 1000) + " km";
+  const std::string targets = "targets at " + mfig_fmt_num(lat) + ", " + mfig_length_text(h, 6);
   room.headline(canvas, heading, look_text, targets);
   draw_compass(canvas, room);
   draw_track(canvas, room, track);
@@ -187,14 +187,14 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
       "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
       " m (zenith at the centre, horizon at the edge, azimuth clockwise from north): the look angles the model "
       "returns for targets at latitude " +
-      mfig_fmt_num(lat) + ", height " + mfig_measure6(h / 1000) + " km and longitudes every 5° from " +
+      mfig_fmt_num(lat) + ", height " + mfig_length_text(h, 6) + " and longitudes every 5° from " +
       mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (" +
       (visible.empty() ? std::string("none") : visible.size() == 1 ? std::string("one") : "the " + std::to_string(visible.size())) +
       " above the horizon" +
       (unnamed.empty() ? std::string() : "; not named for want of room: " + fig_join(unnamed, ", ")) +
       "). " + (marked ? "Marked: longitude " : "Not marked, below the horizon: longitude ") + mfig_fmt_num(lon) +
       ", azimuth " + mfig_fmt_num(azimuth) + ", elevation " + mfig_fmt_num(elevation) + ", slant range " +
-      mfig_measure6(slant_range / 1000) + " km.";
+      mfig_length_text(slant_range, 6) + ".";
   return figkit_model_figure(ctx, "sky", "Targets along the latitude in the station's sky", caption, canvas.body,
                              k_height);
 }

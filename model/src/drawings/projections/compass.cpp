@@ -193,7 +193,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   }
   const std::string headline = "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0);
   const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
-  const std::string value = stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth);
+  const std::string value = stated_point + ": " + mfig_length_text(*distance, 6) + " at " + mfig_fmt_num(*azimuth);
   const std::string reading = "azimuth from north, geodesic distance";
   room.headline(canvas, headline, value, reading);
   write_directions(canvas, room);
@@ -210,7 +210,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
       "Points at latitude " + mfig_fmt_num(*lat) + " seen from " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0) +
       " as the model computes them: each line points along the initial azimuth, clockwise from north, its length the "
       "geodesic distance (an azimuthal equidistant view). Marked: longitude " +
-      mfig_fmt_num(*lon) + ", " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth) +
+      mfig_fmt_num(*lon) + ", " + mfig_length_text(*distance, 6) + " at " + mfig_fmt_num(*azimuth) +
       ". Others: " + fig_join(others, ", ") + ".";
   return figkit_model_figure(ctx, "compass", "Seen from the centre: azimuth and distance", caption, canvas.body,
                              k_height);

@@ -253,15 +253,12 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "maximum " + mfig_num6(*largest) + " at the outlet");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
+  // A grid with no finite value (every cell a gap) has no range to state.
   const auto range = [](const Grid& grid) {
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (const std::vector<double>& row : grid)
-      for (const double v : row)
-        if (!std::isnan(v)) {
-          low = std::min(low, v);
-          high = std::max(high, v);
-        }
-    return mfig_num6(low) + " to " + mfig_num6(high);
+    std::vector<double> all;
+    for (const std::vector<double>& row : grid) all.insert(all.end(), row.begin(), row.end());
+    const std::optional<std::pair<double, double>> ends = mfig_finite_range(all);
+    return ends ? mfig_num6(ends->first) + " to " + mfig_num6(ends->second) : std::string("no values");
   };
   const std::string caption =
       "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
