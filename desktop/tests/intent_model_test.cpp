@@ -3,6 +3,8 @@
 // bound on a sentence's length.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <map>
 #include <span>
@@ -744,6 +746,16 @@ TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
   expect_plans(cases);
 }
 
+// A clause of many points is split at its first point only, each side at most a few times: thirty points
+// are refused as any unreadable clause is, where every way of cutting them was tried before (13 points took
+// seconds, 30 never ended).
+TEST(WordsSentences, ManyPointsInOneClauseEnd) {
+  std::string sentence = "set";
+  for (int i = 0; i < 30; ++i) sentence += fmt::format(" ({}.5, {}.25)", i, i);
+  const std::string plan = plan_text(sentence, page_snapshot("orv_geodesic_destination"));
+  EXPECT_TRUE(plan.starts_with("message: Not understood: ")) << plan;
+}
+
 // A tab named by its noun among words that only move there, and the worked example by a word for it with
 // a verb of going back; neither taken where another word says more.
 TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
@@ -761,6 +773,10 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_geodesic_destination", "put the original values back", "reset"},
       {"orv_geodesic_destination", "go back to the example", "reset"},
       {"orv_geodesic_destination", "bring the default inputs back", "reset"},
+      // The state the page opened in, said as a past: a reset when asked for, never when asked about.
+      {"orv_geodesic_destination", "make it like it was originally", "reset"},
+      {"orv_geodesic_destination", "what was it originally", "message: The page has no answer to \"what was it originally\"..."},
+      {"orv_geodesic_destination", "what were the values originally?", "message: The page has no answer to \"what were the values originally?\"..."},
       {"orv_nearest_neighbour_index", "show the details", "tab explanation"},
       {"orv_vegetation_indices", "back to the overview", "home"},
       // "values" names no tab.

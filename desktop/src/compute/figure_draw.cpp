@@ -370,20 +370,18 @@ std::optional<double> attribute_number(std::string_view element, std::string_vie
   return number_at(element, at + name.size(), end);
 }
 
-// The first class an element's head names; empty when it names none.
-std::string_view first_class(std::string_view head) {
-  const std::size_t at = head.find(" class=\"");
-  if (at == std::string_view::npos) return {};
-  const std::size_t from = at + 8;
-  return head.substr(from, head.find_first_of("\" ", from) - from);
-}
-
 // The whole class attribute of an element's head; empty when it has none.
 std::string_view class_attribute(std::string_view head) {
   const std::size_t at = head.find(" class=\"");
   if (at == std::string_view::npos) return {};
   const std::size_t from = at + 8;
   return head.substr(from, head.find('"', from) - from);
+}
+
+// The first class an element's head names; empty when it names none.
+std::string_view first_class(std::string_view head) {
+  const std::string_view classes = class_attribute(head);
+  return classes.substr(0, classes.find(' '));
 }
 
 std::vector<TickText> tick_texts(std::string_view svg) {

@@ -381,7 +381,8 @@ class OlderLessonFiles {
     const std::string older = fmt::format("the older {} and its files are as they were", video_.filename().string());
     const std::string kept = fs::exists(own, error) ? fmt::format(", this run's video is kept as {}", own.filename().string()) : "";
     if (faults.empty()) return older + kept;
-    return fmt::format("{}; could not put back {}", kept.empty() ? "" : kept.substr(2), fmt::join(faults, ", "));
+    const std::string not_back = fmt::format("could not put back {}", fmt::join(faults, ", "));
+    return kept.empty() ? not_back : kept.substr(2) + "; " + not_back;
   }
 
  private:

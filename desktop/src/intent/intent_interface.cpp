@@ -207,8 +207,10 @@ bool reset_wording(const std::vector<IntentWord>& words) {
     opening = opening || intent_listed(word.lower, {"originally", "opened", "loaded"});
     was = was || intent_listed(word.lower, {"was", "were"});
   }
-  // "make it like it was originally": the page as it was when opened is its example, however it is reached.
-  return names_example && (goes_back || (opening && was));
+  // "make it like it was originally": the page as it was when opened is its example, however it is reached;
+  // asked ("what was it originally", "what were the values originally?") it is a question, no reset.
+  const bool asked = intent_is_question_opener(words.front().lower) || words.back().lower == "?";
+  return names_example && (goes_back || (opening && was && !asked));
 }
 
 // "what does all this mean", "what do these numbers tell me": a question about the whole answer, not

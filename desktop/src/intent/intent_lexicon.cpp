@@ -117,6 +117,10 @@ bool intent_is_linking_word(std::string_view lower) { return intent_listed(lower
 bool intent_is_clause_separator(std::string_view lower) { return intent_listed(lower, k_separators); }
 bool intent_is_question_opener(std::string_view lower) { return intent_listed(lower, k_question_words); }
 
+bool intent_asks_count(const std::vector<IntentWord>& words) {
+  return words.size() >= 3 && words[0].lower == "number" && words[1].lower == "of";
+}
+
 namespace {
 
 // The one word of the list that the typed word misses by a typo; none for the word itself or for two.

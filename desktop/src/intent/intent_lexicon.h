@@ -60,6 +60,8 @@ bool intent_is_change_verb(std::string_view lower);
 bool intent_is_linking_word(std::string_view lower);
 bool intent_is_clause_separator(std::string_view lower);
 bool intent_is_question_opener(std::string_view lower);
+// "number of inputs": a count asked without a question word.
+bool intent_asks_count(const std::vector<IntentWord>& words);
 
 // The known word that the typed word misses by a typo under the search's rule, when exactly one does.
 std::optional<std::string_view> intent_typo_of(std::string_view typed, std::span<const std::string_view> known);

@@ -53,7 +53,7 @@ bool only_filler_and(const Words& words, std::initializer_list<std::string_view>
 
 bool asks(const Words& words) {
   // "number of inputs?": a count asked without a question word.
-  const bool count = words.size() >= 3 && words[0].lower == "number" && words[1].lower == "of";
+  const bool count = intent_asks_count(words);
   return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
                             intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does"}));
 }

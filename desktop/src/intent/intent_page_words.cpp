@@ -206,8 +206,7 @@ bool counts_asked(const Words& words) {
   Words said;
   for (const IntentWord& w : words)
     if (w.lower != "?") said.push_back(w);
-  return (said.size() >= 3 && said[0].lower == "number" && said[1].lower == "of") ||
-         (said.size() == 2 && said[1].lower == "count");
+  return intent_asks_count(said) || (said.size() == 2 && said[1].lower == "count");
 }
 
 }  // namespace

@@ -525,6 +525,9 @@ struct ClauseContext {
   std::span<const std::string> later_symbols;
   // The answers computed for questions in this sentence: a few, so that a long sentence stays cheap.
   std::size_t& answers_computed;
+  // How deep a clause is split into sides read alone (sides_apart): a side may split again, but a clause
+  // of many points or "at"s must not be tried in every way its parts can be cut.
+  int splits = 0;
 };
 
 // The answer the page will show, computed for a question when the record has none; at most a few times.
@@ -780,10 +783,13 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context);
 // Two stretches of a clause each read alone: their sets together, when both only set inputs and no input
 // twice.
 std::optional<IntentAnswer> sides_apart(const Words& before, const Words& after, ClauseContext& context) {
+  constexpr int k_most_splits = 3;  // "from 35.68, 139.69 go 1000 km at azimuth 270" splits twice
+  if (context.splits >= k_most_splits) return std::nullopt;
+  ++context.splits;
   IntentAnswer first = read_clause_alone(before, context);
-  if (!sets_only(first)) return std::nullopt;
-  IntentAnswer second = read_clause_alone(after, context);
-  if (!sets_only(second)) return std::nullopt;
+  IntentAnswer second = sets_only(first) ? read_clause_alone(after, context) : IntentAnswer{IntentNotMine{}};
+  --context.splits;
+  if (!sets_only(first) || !sets_only(second)) return std::nullopt;
   auto& planned = std::get<IntentActions>(first).actions;
   for (const Action& a : std::get<IntentActions>(second).actions) {
     if (std::any_of(planned.begin(), planned.end(), [&](const Action& b) { return std::get<act::Set>(b).input == std::get<act::Set>(a).input; }))
@@ -881,12 +887,16 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         if (std::optional<IntentAnswer> both = sides_apart(before, rest, context)) return std::move(*both);
       }
     }
-    // "from (35.68, 139.69) go 1000 km": a point ends the words it closes, and what follows is read alone.
-    for (std::size_t p = 0; p + 1 < clause.size(); ++p)
-      if (intent_point_word(clause[p].typed) && !intent_asks_something(clause))
+    // "from (35.68, 139.69) go 1000 km": the first point ends the words it closes, and what follows is
+    // read alone (where it holds another point, that one splits it in turn).
+    for (std::size_t p = 0; p + 1 < clause.size(); ++p) {
+      if (!intent_point_word(clause[p].typed)) continue;
+      if (!intent_asks_something(clause))
         if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), clause.begin() + static_cast<std::ptrdiff_t>(p + 1)),
                                                            Words(clause.begin() + static_cast<std::ptrdiff_t>(p + 1), clause.end()), context))
           return std::move(*both);
+      break;
+    }
     if (std::optional<IntentAnswer> signed_axis = hemisphere_names_axis(clause, context.screen)) return std::move(*signed_axis);
   }
   // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
