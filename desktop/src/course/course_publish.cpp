@@ -47,11 +47,9 @@ Json file_entry(const fs::path& folder, const std::string& name) {
 
 Json lesson_files(const fs::path& folder, const std::string& slug) {
   Json files = Json::object();
-  const std::pair<const char*, const char*> names[] = {
-      {"video", ".mp4"},        {"subtitles_srt", ".srt"},        {"subtitles_vtt", ".vtt"},
-      {"chapters", ".chapters.txt"}, {"narration_script", ".narration.txt"}, {"thumbnail", ".thumbnail.png"},
-      {"contact_sheet", ".contact.png"}, {"script", ".script.json"},     {"log", ".log.jsonl"}};
-  for (const auto& [member, extension] : names) files.set(member, file_entry(folder, slug + extension));
+  for (const auto& [member, ending] : k_lesson_video_files) files.set(member, file_entry(folder, slug + std::string(ending)));
+  for (const auto& [member, ending] : {std::pair{"script", ".script.json"}, std::pair{"log", ".log.jsonl"}})
+    files.set(member, file_entry(folder, slug + ending));
   return files;
 }
 

@@ -33,6 +33,16 @@ std::string lesson_thumbnail_kicker(const Json& lesson, std::uint32_t number, st
 // thumbnail's text never lies over the card's; never past the last tenth of a second.
 double lesson_thumbnail_moment(double wanted, double seconds, const Json& report);
 
+// A lesson's files beside its video that describe that video, by their name in the metadata and their
+// ending after the slug: what the metadata lists, and what a run that fails puts back together.
+struct LessonFileKind {
+  std::string_view member, ending;
+};
+inline constexpr LessonFileKind k_lesson_video_files[] = {
+    {"video", ".mp4"},          {"subtitles_srt", ".srt"},   {"subtitles_vtt", ".vtt"},
+    {"chapters", ".chapters.txt"}, {"narration_script", ".narration.txt"}, {"thumbnail", ".thumbnail.png"},
+    {"contact_sheet", ".contact.png"}};
+
 // The lesson result, or the lesson's error text.
 Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
 

@@ -332,7 +332,7 @@ class OlderLessonFiles {
     // A link at the name is written through by the run: what it leads to cannot be kept this way.
     if (!fs::is_regular_file(fs::symlink_status(video_, looked))) return;
     tag_ = record_run_tag();
-    for (const char* suffix : k_suffixes) {
+    for (const std::string& suffix : suffixes()) {
       const fs::path name = folder / (slug + suffix), link = folder / fmt::format("{}.{}.older{}", slug, tag_, suffix);
       const fs::file_type type = fs::symlink_status(name, looked).type();
       if (type == fs::file_type::not_found) {
@@ -386,8 +386,13 @@ class OlderLessonFiles {
   }
 
  private:
-  static constexpr const char* k_suffixes[] = {".mp4", ".srt", ".vtt", ".chapters.txt", ".narration.txt",
-                                               ".narration.wav", ".thumbnail.png", ".contact.png", ".metadata.json"};
+  // The video and what describes it, its metadata, and the narration track an older run may have left.
+  static std::vector<std::string> suffixes() {
+    std::vector<std::string> out;
+    for (const LessonFileKind& kind : k_lesson_video_files) out.emplace_back(kind.ending);
+    out.insert(out.end(), {".metadata.json", ".narration.wav"});
+    return out;
+  }
   struct Kept {
     fs::path name, link;
   };
