@@ -275,9 +275,10 @@ TEST(FigEntryDriver, PrintsTheReply) {
   const auto word = test::run_engine_driver("figures", "hello");
   EXPECT_EQ(word.status, 2);
   EXPECT_EQ(word.out, "");
+  // A request naming no capability has no figures: the reason, not an empty list.
   const auto empty = test::run_engine_driver("figures", "{}");
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.out, "[]\n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.out, "");
 
   const std::string request =
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45",)"

@@ -557,6 +557,16 @@ TEST(HostileRequests, HelpUnreadableInputAndAMissingKeyAreToldAsSuch) {
                             R"(\"ky\", \"inputs\")"),
             std::string::npos)
       << solved.out;
+  // The figures of a request that names no capability are no empty list: the reason, and status 2.
+  const std::pair<const char*, const char*> unnamed[] = {
+      {R"({"ky": "orv_morans_i"})", "the request has no \"key\" (the capability's key, such as 'orv_morans_i'); it holds \"ky\""},
+      {R"({"key": "orv_nope"})", "unknown capability 'orv_nope'"}};
+  for (const auto& [request, reason] : unnamed) {
+    const auto figures = test::run_engine_driver("figures", request);
+    EXPECT_EQ(figures.status, 2) << request;
+    EXPECT_EQ(figures.out, "") << request;
+    EXPECT_EQ(figures.err, "telvar-engine figures: " + std::string(reason) + "\n");
+  }
 }
 
 // `n` items joined by commas inside a request's `before` and `after`, about `bytes` long in all.

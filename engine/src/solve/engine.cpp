@@ -396,4 +396,11 @@ std::string engine_solve_json(const Model& model, Json&& request) {
   return solve_read_request(model, engine_request_read(std::move(request)), std::move(memo_key), std::move(key_fault));
 }
 
+std::optional<std::string> engine_request_key_fault(const Model& model, const Json& request) {
+  if (std::optional<std::string> fault = request_key_fault(request)) return fault;
+  const std::string& key = request.find("key")->as_string();
+  if (pack_capability(model, key) != nullptr || pack_relation(model, key) != nullptr) return std::nullopt;
+  return fmt::format("unknown capability '{}'", unicode::echo_cut(key));
+}
+
 }  // namespace telvar

@@ -63,6 +63,10 @@ SolveRequest engine_request_read(Json&& request, std::size_t max_inputs = SIZE_M
 inline constexpr std::size_t k_request_max_bytes = std::size_t{16} << 20;
 inline constexpr std::size_t k_request_memory_multiple = 64;
 
+// Why a request names no capability or relation of the model ("the request has no \"key\" …; it holds
+// \"ky\"", "unknown capability 'x'"), or nothing when it names one.
+std::optional<std::string> engine_request_key_fault(const Model& model, const Json& request);
+
 // A parsed request solved and written as the answer's compact JSON text; the thread's answer memo then
 // holds this answer when it is SOLVED and is emptied otherwise.
 std::string engine_solve_json(const Model& model, const Json& request);
