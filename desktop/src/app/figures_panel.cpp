@@ -294,12 +294,14 @@ ChipRows chip_rows(std::vector<std::string> labels, float width) {
 ChipRows fitted_chip_rows(const CapPage& page, float width) {
   // Longer cuts tried in turn, each as chip_labels makes it so that titles alike still read apart.
   static constexpr std::size_t k_longer[] = {96, 72, 56, 44};
-  std::vector<std::vector<std::string>> longer;
-  for (const std::size_t kept : k_longer) longer.push_back(chip_labels(page, kept));
   ChipRows rows = chip_rows(chip_labels(page), width);
+  // Drawn every frame: the longer cuts are made only once a chip is found cut.
+  std::vector<std::vector<std::string>> longer;
   const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
   for (std::size_t i = 0; i < rows.labels.size() && i < page.figures.size(); ++i) {
     if (rows.labels[i] == page.figures[i].figure.title) continue;
+    if (longer.empty())
+      for (const std::size_t kept : k_longer) longer.push_back(chip_labels(page, kept));
     std::vector<std::string_view> tries = {page.figures[i].figure.title};
     for (const std::vector<std::string>& labels : longer)
       if (labels[i].size() > rows.labels[i].size()) tries.emplace_back(labels[i]);
