@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -162,6 +163,28 @@ TEST(RecordingFfmpeg, FallsBackToFramesWithoutFfmpeg) {
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(report->string_or("note"), "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder");
+  fs::remove_all(folder);
+}
+
+TEST(RecordingFfmpeg, SaysWhyAnFfmpegOnThePathIsNotUsed) {
+  // An ffmpeg that fails at -version is there but unusable: the note must not say it was not found.
+  const fs::path folder = testing::make_temp_folder("telvar-record-badffmpeg-");
+  {
+    std::ofstream fake(folder / "ffmpeg");
+    fake << "#!/bin/sh\nexit 3\n";
+  }
+  fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+  EnvPatch missing("TELVAR_FFMPEG", (folder / "no-such-ffmpeg").string());
+  EnvPatch path("PATH", folder.string());
+  EXPECT_FALSE(record_find_ffmpeg());
+  EXPECT_EQ(record_ffmpeg_fault(), "failed at -version (status 3)");
+  auto recording = record_start(RecordStartSettings{(folder / "t.mp4").string(), 30}, false, solid(4, 4, 1));
+  ASSERT_TRUE(recording) << recording.error();
+  ASSERT_TRUE(record_hold(*recording, 0.1f));
+  auto report = record_stop(std::move(*recording));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->string_or("note"),
+            "ffmpeg failed at -version (status 3): the frames and frames.txt are written; run make_video in that folder");
   fs::remove_all(folder);
 }
 

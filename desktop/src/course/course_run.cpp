@@ -252,8 +252,9 @@ std::optional<LoadedCourse> course_load(const fs::path& course_path, const fs::p
   // Every lesson is recorded as a video and published with pictures taken from it: without ffmpeg a
   // lesson would record its frames and then fail, its side files having replaced the older video's.
   if (!lessons->items().empty() && !record_find_ffmpeg()) {
-    print_error("ffmpeg is needed for a course (its lessons are videos, with thumbnails and contact sheets taken from "
-                "them) and was not found: install it, or name it in TELVAR_FFMPEG");
+    print_error(fmt::format("ffmpeg is needed for a course (its lessons are videos, with thumbnails and contact sheets "
+                            "taken from them) and {}: install it, or name it in TELVAR_FFMPEG",
+                            record_ffmpeg_fault()));
     return std::nullopt;
   }
   std::error_code error;

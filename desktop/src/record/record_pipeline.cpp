@@ -91,27 +91,56 @@ std::uint64_t record_fade_frames(std::uint32_t fps) { return record_animation_fr
 
 // --- Pipeline ---
 
+namespace {
+
+// The probe's answer, kept for as long as PATH is the same: the probe costs a fifth of a second (ffmpeg
+// loads all its libraries) and a course asks once a lesson.
+struct FfmpegProbe {
+  std::string path;   // PATH when it was asked
+  std::string fault;  // empty when `ffmpeg -version` succeeded, else why not, as words after "ffmpeg"
+};
+
+std::mutex g_probe_guard;
+std::optional<FfmpegProbe> g_probe;
+
+const FfmpegProbe& probe_ffmpeg() {
+  const char* path_variable = std::getenv("PATH");
+  const std::string path = path_variable != nullptr ? path_variable : "";
+  if (!g_probe || g_probe->path != path) {
+    platform::SpawnOptions quiet;
+    quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
+    auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
+    constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
+    std::string fault;
+    if (!probe) {
+      fault = "was not found";
+    } else if (const std::optional<int> status = probe->wait_for(k_probe_limit); !status) {
+      // A program that hangs at -version would hang the recording too: it is not used, and the words say so.
+      fault = fmt::format("did not answer -version within {} s", k_probe_limit.count());
+    } else if (*status != 0) {
+      fault = fmt::format("failed at -version (status {})", *status);
+    }
+    g_probe = FfmpegProbe{path, std::move(fault)};
+  }
+  return *g_probe;
+}
+
+}  // namespace
+
 std::optional<std::string> record_find_ffmpeg() {
   if (const char* named = std::getenv("TELVAR_FFMPEG"); named != nullptr) {
     std::error_code error;
     if (std::filesystem::exists(named, error)) return std::string(named);
   }
-  // The probe costs a fifth of a second (ffmpeg loads all its libraries) and a course asks once a lesson:
-  // its answer is kept for as long as PATH is the same.
-  static std::mutex guard;
-  static std::optional<std::pair<std::string, bool>> known;  // PATH, and whether the probe succeeded
-  const char* path_variable = std::getenv("PATH");
-  const std::string path = path_variable != nullptr ? path_variable : "";
-  std::lock_guard lock(guard);
-  if (!known || known->first != path) {
-    platform::SpawnOptions quiet;
-    quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
-    auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
-    constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
-    known.emplace(path, probe && probe->wait_for(k_probe_limit) == 0);
-  }
-  if (known->second) return std::string("ffmpeg");
+  std::lock_guard lock(g_probe_guard);
+  if (probe_ffmpeg().fault.empty()) return std::string("ffmpeg");
   return std::nullopt;
+}
+
+std::string record_ffmpeg_fault() {
+  std::lock_guard lock(g_probe_guard);
+  const std::string& fault = probe_ffmpeg().fault;
+  return fault.empty() ? std::string("ran") : fault;
 }
 
 std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
@@ -947,7 +976,7 @@ Done write_frames_side_files(const Recording& recording, const sink::Frames& fra
                                "1.5 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
                                "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
                                "measures the track prints a command that reaches the target",
-                               ffmpeg ? "could not measure it" : "was not found", *target)));
+                               ffmpeg ? std::string("could not measure it") : record_ffmpeg_fault(), *target)));
   }
   report.set("audio", std::move(audio));
   return std::monostate{};
@@ -1018,7 +1047,7 @@ Result<Json, std::string> stop_frames(Recording& recording, std::optional<std::s
   report.set("make_video",
              Json(record_make_video_command(recording.fps, frames.file, recording.frames, unfinished.has_value(), written)));
   report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
-                                      frames.ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
+                                      frames.ffmpeg_missing ? "ffmpeg " + record_ffmpeg_fault() : std::string("frames were asked for"))));
   return report;
 }
 
