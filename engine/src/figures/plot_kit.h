@@ -113,8 +113,13 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
 // the room is cut inside it, for the text stays in its room.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
 
-// The width of the canvas every figure body is drawn on.
+// The width of the canvas every figure body is drawn on, and the height of one with a single plot.
 inline constexpr double k_canvas_width = 520;
+inline constexpr double k_canvas_height = 340;
+// The baseline of the tick labels under the plot frame.
+inline constexpr double k_x_tick_baseline = k_plot_frame.bottom + 20;
+// How far inside the plot frame's edges a box or a text placed within the plot keeps.
+inline constexpr double k_frame_inset = 4;
 // The column of the turned axis title at the canvas's left edge, which the title below the plot keeps
 // clear of.
 inline constexpr double k_y_title_column = 24;
@@ -151,8 +156,8 @@ void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84
 // The drawing surface of a model figure.
 struct FigCanvas {
   std::string body;
-  double width = 520.0;
-  double height = 340.0;
+  double width = k_canvas_width;
+  double height = k_canvas_height;
 };
 
 // One text element shifted sideways (by its width) and clamped in y to stay on the canvas.
