@@ -72,11 +72,15 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
   const std::vector<std::vector<double>> rows{{1, -2, 0}, {4, 0.5, -4}};
   const std::vector<std::string> row_labels{"temperature", "b"}, col_labels{"x", "y", "abcdefghij"};
   const std::string body = fig_build_heatmap(rows, row_labels, col_labels, "note");
-  EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>", 0), 0u);
-
   const std::vector<test::SvgElement> cells = test::fig_elements(body, "rect");
   const std::vector<test::SvgElement> values = test::fig_elements(body, "text");
   ASSERT_EQ(cells.size(), 6u);
+  // The note first, over the plot's left edge and above every cell.
+  EXPECT_EQ(body.rfind("<text class=\"kop-mt\"", 0), 0u);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0].text, "note");
+  EXPECT_EQ(values[0].number("x"), k_plot_frame.left);
+  for (const test::SvgElement& cell : cells) EXPECT_LT(values[0].number("y"), cell.number("y"));
   const char* const classes[] = {"kop-hp", "kop-hn", "kop-hp", "kop-hp", "kop-hp", "kop-hn"};
   const char* const shades[] = {"0.27", "0.42", "0.12", "0.72", "0.20", "0.72"};
   const char* const texts[] = {"1", "-2", "0", "4", "0.5", "-4"};
