@@ -46,16 +46,21 @@ std::vector<test::SvgElement> bars_of(std::string_view body) {
 }
 
 TEST(FigLineChart, PathDataLiftsThePen) {
+  const FigPlotFrame& f = k_plot_frame;
+  const auto across = [&](double x) { return f.left + f.width() * x / 10; };  // on the axis from 0 to 10
   const FigAxis x = fig_axis_across(0, 10), y = fig_axis_up(-5000, 5000);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 0}, FigPoint{1, 0}, std::nullopt, FigPoint{3, 0}}, x, y),
-            "M96.0,161.0 L136.8,161.0 M218.4,161.0");
+            "M" + test::fig_at(f.left, f.centre_y()) + " L" + test::fig_at(across(1), f.centre_y()) + " M" +
+                test::fig_at(across(3), f.centre_y()));
   EXPECT_EQ(fig_path_data(Points{std::nullopt, std::nullopt}, x, y), "");
-  // A jump across zero taller than 140.4 pixels starts a new subpath; the same jump on one side does not.
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y), "M96.0,44.0 M136.8,278.0");
+  // A jump across zero taller than 60 % of the plot starts a new subpath; the same jump on one side does not.
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y),
+            "M" + test::fig_at(f.left, f.top) + " M" + test::fig_at(across(1), f.bottom));
   const FigAxis high = fig_axis_up(0, 10000);
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high), "M96.0,44.0 L136.8,278.0");
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high),
+            "M" + test::fig_at(f.left, f.top) + " L" + test::fig_at(across(1), f.bottom));
   const FigAxis logx = fig_axis_across(1, 100, true);
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M300.0,161.0");
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M" + test::fig_at(f.centre_x(), f.centre_y()));
 }
 
 // The mark's note as drawn: its box (9 units a character, 13 up and 4 down from the baseline) against every

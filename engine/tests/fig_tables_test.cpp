@@ -11,6 +11,7 @@
 #include "fig_render.h"
 #include "fig_svg_elements.h"
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "figures/tables.h"
 #include "figures/text_width.h"
 
@@ -53,8 +54,8 @@ void expect_square_cells(const std::vector<test::SvgElement>& cells, std::size_t
     const double left = cell.number("x"), top = cell.number("y");
     EXPECT_GE(left, 0);
     EXPECT_GE(top, 28);  // below the headline
-    EXPECT_LE(left + side, 520);
-    EXPECT_LE(top + side, 340);
+    EXPECT_LE(left + side, k_canvas_width);
+    EXPECT_LE(top + side, k_canvas_height);
     if (k % columns != 0) {
       EXPECT_EQ(top, cells[k - 1].number("y"));
       EXPECT_GE(left, cells[k - 1].number("x") + side);
@@ -292,7 +293,7 @@ TEST(FigTruthTable, LayoutOfTheTableBody) {
   }
   EXPECT_NEAR((heads[0].number("x") + heads[7].number("x")) / 2, 260, 0.11);
   EXPECT_GE(heads[0].number("x") - step / 2, 0);
-  EXPECT_LE(heads[7].number("x") + step / 2, 520);
+  EXPECT_LE(heads[7].number("x") + step / 2, k_canvas_width);
 }
 
 // Five variables: the column names (c d e) in Gray-code order over the columns and the row names (a b)

@@ -24,12 +24,7 @@ std::string rendered_document(const std::string& body) {
   return fig_svg_document("kom-t", "T", "C", body, k_canvas_height);
 }
 
-// A position as path data and marks write it, one decimal each: "x,y".
-std::string at(double x, double y) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f,%.1f", x, y);
-  return text;
-}
+using test::fig_at;
 const FigPlotFrame& k_pf = k_plot_frame;
 
 struct RangeCase {
@@ -119,13 +114,13 @@ TEST(ModelFigureFrame, TickTexts) {
 TEST(ModelFigureFrame, PathDataBreaksAtPointsItCannotDraw) {
   PlotFrame f = mfig_frame_over(0, 10, 0, 10);
   const std::vector<MfigPoint> series{{0, 0}, {5, 5}, {6, k_nan}, {10, 10}, {10, 0}};
-  EXPECT_EQ(mfig_path_data(f, series), "M" + at(k_pf.left, k_pf.bottom) + " L" + at(k_pf.centre_x(), k_pf.centre_y()) +
-                                           " M" + at(k_pf.right, k_pf.top) + " L" + at(k_pf.right, k_pf.bottom));
+  EXPECT_EQ(mfig_path_data(f, series), "M" + fig_at(k_pf.left, k_pf.bottom) + " L" + fig_at(k_pf.centre_x(), k_pf.centre_y()) +
+                                           " M" + fig_at(k_pf.right, k_pf.top) + " L" + fig_at(k_pf.right, k_pf.bottom));
   EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{k_nan, 1}}), "");
   f.x.low = 1;
   f.x.logarithmic = true;  // x <= 0 cannot be drawn on a logarithmic axis
   EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{0, 5}, {10, 5}, {-1, 5}, {1, 5}}),
-            "M" + at(k_pf.right, k_pf.centre_y()) + " M" + at(k_pf.left, k_pf.centre_y()));
+            "M" + fig_at(k_pf.right, k_pf.centre_y()) + " M" + fig_at(k_pf.left, k_pf.centre_y()));
 }
 
 TEST(ModelFigureFrame, LinesDotsAndLegendEntries) {
@@ -135,7 +130,7 @@ TEST(ModelFigureFrame, LinesDotsAndLegendEntries) {
   mfig_frame_dashed_line(f, two, 2, "a");            // the label is listed already: the first slot stays
   mfig_frame_line(f, std::vector<MfigPoint>{}, 3, "nothing drawn");  // listed even so
   mfig_frame_dots(f, two, 6, "");                    // slot 6 is slot 2; no label, no entry
-  const std::string diagonal = "M" + at(k_pf.left, k_pf.bottom) + " L" + at(k_pf.right, k_pf.top);
+  const std::string diagonal = "M" + fig_at(k_pf.left, k_pf.bottom) + " L" + fig_at(k_pf.right, k_pf.top);
   const auto dot = [](double x, double y) {
     char text[96];
     std::snprintf(text, sizeof text, "<circle class=\"kop-d3\" cx=\"%.1f\" cy=\"%.1f\" r=\"3.2\"/>", x, y);
