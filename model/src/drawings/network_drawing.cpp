@@ -110,8 +110,8 @@ constexpr double k_label_air = 12;
 constexpr double k_label_reach = k_disc_radius + k_label_air;
 constexpr double k_outward_line = 16;
 constexpr int k_outward_steps = 4;
-// A radius leaning less than this (as the cosine of its angle from the axis) towards a side is taken as
-// pointing straight up or down: its label is centred on it.
+// A radius whose sideways part (of its unit vector) is below this is taken as pointing up or down: its
+// label is centred on it.
 constexpr double k_side_lean = 0.3;
 // The text's extent from its baseline: the capitals' tops above, the descenders below; the baseline
 // dropped so that one line sits centred on the radius; the second line's baseline below the first.
