@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "fig_svg_elements.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "figures/style.h"
 #include "figures/text_width.h"
 
@@ -26,6 +28,16 @@ void expect_renders(const std::string& body) {
 
 using Points = std::vector<std::optional<FigPoint>>;
 
+// The names and tick labels written under the plot: centred tick texts below the frame's bottom edge.
+std::vector<test::SvgElement> names_under_plot(std::string_view body) {
+  std::vector<test::SvgElement> texts = test::fig_elements(body, "text");
+  std::erase_if(texts, [](const test::SvgElement& e) {
+    return e.attribute("class") != k_tick_text || e.attribute("text-anchor") != "middle" ||
+           e.number("y") <= k_plot_frame.bottom;
+  });
+  return texts;
+}
+
 // The bars of a chart: its rects other than the plot's frame.
 std::vector<test::SvgElement> bars_of(std::string_view body) {
   std::vector<test::SvgElement> bars = test::fig_elements(body, "rect");
@@ -34,16 +46,21 @@ std::vector<test::SvgElement> bars_of(std::string_view body) {
 }
 
 TEST(FigLineChart, PathDataLiftsThePen) {
+  const FigPlotFrame& f = k_plot_frame;
+  const auto across = [&](double x) { return f.left + f.width() * x / 10; };  // on the axis from 0 to 10
   const FigAxis x = fig_axis_across(0, 10), y = fig_axis_up(-5000, 5000);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 0}, FigPoint{1, 0}, std::nullopt, FigPoint{3, 0}}, x, y),
-            "M96.0,161.0 L136.8,161.0 M218.4,161.0");
+            "M" + test::fig_at(f.left, f.centre_y()) + " L" + test::fig_at(across(1), f.centre_y()) + " M" +
+                test::fig_at(across(3), f.centre_y()));
   EXPECT_EQ(fig_path_data(Points{std::nullopt, std::nullopt}, x, y), "");
-  // A jump across zero taller than 140.4 pixels starts a new subpath; the same jump on one side does not.
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y), "M96.0,44.0 M136.8,278.0");
+  // A jump across zero taller than 60 % of the plot starts a new subpath; the same jump on one side does not.
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y),
+            "M" + test::fig_at(f.left, f.top) + " M" + test::fig_at(across(1), f.bottom));
   const FigAxis high = fig_axis_up(0, 10000);
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high), "M96.0,44.0 L136.8,278.0");
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high),
+            "M" + test::fig_at(f.left, f.top) + " L" + test::fig_at(across(1), f.bottom));
   const FigAxis logx = fig_axis_across(1, 100, true);
-  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M300.0,161.0");
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M" + test::fig_at(f.centre_x(), f.centre_y()));
 }
 
 // The mark's note as drawn: its box (9 units a character, 13 up and 4 down from the baseline) against every
@@ -116,10 +133,14 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   // A long name of the varied input gives up words too, both values kept.
   const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
                                                 "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", {});
-  // Whole in the row above the plot, which holds it, not cut by its mark.
-  EXPECT_NE(long_input.find("y=\"38.0\" text-anchor=\"start\">gsd = 0.0327273 at detector pixel pitch = 2.4e-06</text>"),
-            std::string::npos)
-      << long_input;
+  // Whole in the row above the plot, which holds it, not cut by its mark, and on the canvas.
+  const std::vector<test::SvgElement> notes = test::fig_elements(long_input, "text");
+  const auto note = std::ranges::find(notes, "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", &test::SvgElement::text);
+  ASSERT_NE(note, notes.end()) << long_input;
+  EXPECT_LE(note->number("y") + 4, k_plot_frame.top);  // its descenders above the plot
+  EXPECT_EQ(note->attribute("text-anchor"), "start");
+  EXPECT_GE(note->number("x"), 0);
+  EXPECT_LE(note->number("x") + fig_text_width(note->text, k_mark_font), k_canvas_width);
 
   // Above the plot, on the legend's row, a note is cut only where it would reach the legend: at a word,
   // with "…", its values kept.
@@ -453,7 +474,7 @@ TEST(FigBars, LabelsHighlightsAndLegend) {
   // One-word names cut to their slot less 8 px (43 and 37 px at 8.4 px a tick character).
   EXPECT_NE(bars(8).find(">cate\u2026</text>"), std::string::npos);
   EXPECT_NE(bars(9).find(">cat\u2026</text>"), std::string::npos);
-  EXPECT_EQ(count(bars(15), "y=\"298\" text-anchor"), 8u);  // every second category
+  EXPECT_EQ(names_under_plot(bars(15)).size(), 8u);  // every second category
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b\" "), 1u);
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b4\" "), 7u);
 
@@ -498,12 +519,25 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
       EXPECT_EQ(count(body, ">" + fig_xml_escape(line) + "</text>"), c.bars) << line;
     expect_renders(body);
   }
-  // Two lines keep clear of the axis title below them; one line sits where tick labels do.
+  // Two lines keep clear of the plot above them and of the axis title below them, a line's height apart,
+  // in order, and on the canvas.
   const std::string two = fig_bars_one_highlight(std::vector<std::string>(3, "Straight-line distance"),
                                                  {"", {1.0, 2.0, 3.0}}, std::nullopt, "x", "y", "");
-  EXPECT_EQ(count(two, "y=\"294\" text-anchor=\"middle\">Straight-line<"), 3u);
-  EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
-  EXPECT_NE(two.find("y=\"326\""), std::string::npos);
+  std::vector<double> first, second, title;
+  for (const test::SvgElement& e : test::fig_elements(two, "text")) {
+    if (e.text == "Straight-line") first.push_back(e.number("y"));
+    if (e.text == "distance") second.push_back(e.number("y"));
+    if (e.attribute("class") == k_title_text && e.text == "x") title.push_back(e.number("y"));
+  }
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  ASSERT_EQ(title.size(), 1u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GT(first[i] - k_tick_font.size, k_plot_frame.bottom);
+    EXPECT_GE(second[i] - first[i], k_tick_font.size);
+    EXPECT_GE(title[0] - k_title_font.size, second[i]);
+  }
+  EXPECT_LE(title[0], k_canvas_height);
   // Names that one slot would cut alternate between the two lines, each as wide as two slots: whole where
   // they fit there, and no two on one line overlap.
   const std::vector<std::string> choices{"mercator", "equirectangular", "cylindrical equal area", "sinusoidal",
@@ -513,17 +547,22 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
     const std::string body = fig_bars_one_highlight(
         shown, {"", std::vector<std::optional<double>>(n, 1.0)}, std::nullopt, "Projection", "y", "");
     expect_renders(body);
-    std::vector<std::pair<double, double>> rows[2];  // the extents of the names on each line
-    std::size_t whole = 0;
-    for (const test::SvgElement& e : test::fig_elements(body, "text")) {
-      const std::string y = e.attribute("y");
-      if (y != "294" && y != "298" && y != "308") continue;
+    std::map<double, std::vector<std::pair<double, double>>> rows;  // the extents of the names on each line
+    std::size_t whole = 0, drawn = 0;
+    for (const test::SvgElement& e : names_under_plot(body)) {
       const double x = e.number("x"), w = fig_text_width(e.text, k_tick_font);
-      for (const auto& [left, right] : rows[y == "308"]) EXPECT_TRUE(x + w / 2 < left || x - w / 2 > right) << e.text;
-      rows[y == "308"].emplace_back(x - w / 2, x + w / 2);
+      std::vector<std::pair<double, double>>& row = rows[e.number("y")];
+      for (const auto& [left, right] : row) EXPECT_TRUE(x + w / 2 < left || x - w / 2 > right) << e.text;
+      row.emplace_back(x - w / 2, x + w / 2);
       whole += std::find(shown.begin(), shown.end(), e.text) != shown.end();
+      ++drawn;
     }
-    EXPECT_EQ(rows[0].size() + rows[1].size(), n);
+    EXPECT_EQ(drawn, n);
+    EXPECT_LE(rows.size(), 2u) << n;
+    // Two lines do not overlap: a tick text's height apart.
+    if (rows.size() == 2) {
+      EXPECT_GE(rows.rbegin()->first - rows.begin()->first, k_tick_font.size);
+    }
     EXPECT_GE(whole, n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
   }
   // A long or broken name is bounded: each of its lines fits the room.

@@ -173,16 +173,16 @@ TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
     const std::string anchor = texts[k].attribute("text-anchor");
     lefts[k] = texts[k].number("x") - (anchor == "end" ? w : anchor == "middle" ? w / 2 : 0);
     EXPECT_GE(lefts[k], 4 - 0.06);
-    EXPECT_LE(lefts[k] + w, 520 - 4 + 0.06);
+    EXPECT_LE(lefts[k] + w, k_canvas_width - 4 + 0.06);
     EXPECT_GE(texts[k].number("y"), fonts[k].size);
-    EXPECT_LE(texts[k].number("y"), 340 - 3);
+    EXPECT_LE(texts[k].number("y"), k_canvas_height - 3);
   }
-  EXPECT_NEAR(lefts[0] + fig_text_width(shown[0], fonts[0]), 520 - 4, 0.06);
+  EXPECT_NEAR(lefts[0] + fig_text_width(shown[0], fonts[0]), k_canvas_width - 4, 0.06);
   EXPECT_NEAR(lefts[1], 4, 0.06);
   EXPECT_EQ(texts[0].number("y"), 100);
   EXPECT_LT(texts[1].number("y"), 5 + fonts[1].size);
-  EXPECT_EQ(texts[2].number("x"), 300);
-  EXPECT_GT(texts[2].number("y"), 340 - 6);
+  EXPECT_EQ(texts[2].number("x"), k_plot_frame.centre_x());
+  EXPECT_GT(texts[2].number("y"), k_canvas_height - 6);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::string odd;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -31,6 +32,14 @@ struct SvgElement {
 };
 
 // Every `<tag …>` of the body; attributes are written name="value" by the figure builders.
+// A position as path data writes it, one decimal each: "x,y". A test builds the expected path from the
+// plot frame's edges with it rather than writing the frame's numbers out again.
+inline std::string fig_at(double x, double y) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f,%.1f", x, y);
+  return text;
+}
+
 inline std::vector<SvgElement> fig_elements(std::string_view body, std::string_view tag) {
   std::vector<SvgElement> out;
   const std::string open = "<" + std::string(tag) + " ";

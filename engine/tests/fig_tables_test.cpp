@@ -11,6 +11,7 @@
 #include "fig_render.h"
 #include "fig_svg_elements.h"
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "figures/tables.h"
 #include "figures/text_width.h"
 
@@ -53,8 +54,8 @@ void expect_square_cells(const std::vector<test::SvgElement>& cells, std::size_t
     const double left = cell.number("x"), top = cell.number("y");
     EXPECT_GE(left, 0);
     EXPECT_GE(top, 28);  // below the headline
-    EXPECT_LE(left + side, 520);
-    EXPECT_LE(top + side, 340);
+    EXPECT_LE(left + side, k_canvas_width);
+    EXPECT_LE(top + side, k_canvas_height);
     if (k % columns != 0) {
       EXPECT_EQ(top, cells[k - 1].number("y"));
       EXPECT_GE(left, cells[k - 1].number("x") + side);
@@ -72,11 +73,15 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
   const std::vector<std::vector<double>> rows{{1, -2, 0}, {4, 0.5, -4}};
   const std::vector<std::string> row_labels{"temperature", "b"}, col_labels{"x", "y", "abcdefghij"};
   const std::string body = fig_build_heatmap(rows, row_labels, col_labels, "note");
-  EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>", 0), 0u);
-
   const std::vector<test::SvgElement> cells = test::fig_elements(body, "rect");
   const std::vector<test::SvgElement> values = test::fig_elements(body, "text");
   ASSERT_EQ(cells.size(), 6u);
+  // The note first, over the plot's left edge and above every cell.
+  EXPECT_EQ(body.rfind("<text class=\"kop-mt\"", 0), 0u);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0].text, "note");
+  EXPECT_EQ(values[0].number("x"), k_plot_frame.left);
+  for (const test::SvgElement& cell : cells) EXPECT_LT(values[0].number("y"), cell.number("y"));
   const char* const classes[] = {"kop-hp", "kop-hn", "kop-hp", "kop-hp", "kop-hp", "kop-hn"};
   const char* const shades[] = {"0.27", "0.42", "0.12", "0.72", "0.20", "0.72"};
   const char* const texts[] = {"1", "-2", "0", "4", "0.5", "-4"};
@@ -288,7 +293,7 @@ TEST(FigTruthTable, LayoutOfTheTableBody) {
   }
   EXPECT_NEAR((heads[0].number("x") + heads[7].number("x")) / 2, 260, 0.11);
   EXPECT_GE(heads[0].number("x") - step / 2, 0);
-  EXPECT_LE(heads[7].number("x") + step / 2, 520);
+  EXPECT_LE(heads[7].number("x") + step / 2, k_canvas_width);
 }
 
 // Five variables: the column names (c d e) in Gray-code order over the columns and the row names (a b)

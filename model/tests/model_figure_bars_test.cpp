@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figure_context_support.h"
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/remote_sensing/remote_sensing_figures.h"
 #include "drawings/urban/urban_figures.h"
 #include "figures/planner.h"
+#include "figures/plot_kit.h"
 
 namespace telvar::model {
 namespace {
@@ -119,13 +121,41 @@ TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {
   }
 }
 
+// The k x k matrix's cells are squares side by side; the accuracy cells (a producer's and a user's per
+// class) stand right of the matrix, level with and as high as its rows, each as wide as `value` needs,
+// on the canvas.
+void expect_error_matrix_cells(const Figure& f, std::size_t k, std::string_view value) {
+  std::vector<test::SvgElement> cells = test::fig_elements(f.svg, "rect");
+  std::erase_if(cells, [](const test::SvgElement& r) { return !r.attribute("class").starts_with("kop-h"); });
+  ASSERT_EQ(cells.size(), k * k + 2 * k) << f.svg;
+  const double side = cells[0].number("width");
+  double matrix_right = 0;
+  for (std::size_t i = 0; i < k * k; ++i) {
+    EXPECT_EQ(cells[i].number("width"), side) << i;
+    EXPECT_EQ(cells[i].number("height"), side) << i;
+    if (i % k != 0) {  // clear of the cell before, with at most a hairline between them
+      EXPECT_GE(cells[i].number("x"), cells[i - 1].number("x") + side) << i;
+      EXPECT_LE(cells[i].number("x"), cells[i - 1].number("x") + side + 1.2) << i;  // each written to 0.1
+    }
+    matrix_right = std::max(matrix_right, cells[i].number("x") + side);
+  }
+  for (std::size_t j = 0; j < 2 * k; ++j) {
+    const test::SvgElement& a = cells[k * k + j];
+    const test::SvgElement& row = cells[(j / 2) * k];
+    EXPECT_EQ(a.number("y"), row.number("y")) << j;
+    EXPECT_EQ(a.number("height"), side) << j;
+    EXPECT_GE(a.number("x"), matrix_right) << j;
+    EXPECT_GE(a.number("width"), fig_text_width(value, k_value_font)) << j;
+    EXPECT_LE(a.number("x") + a.number("width"), k_canvas_width) << j;
+  }
+}
+
 TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
   SolvedContext two("orv_classification_accuracy", error_matrix(2));
   const std::optional<Figure> f = mfig_error_matrix(two.ctx);
   ASSERT_TRUE(f);
-  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="36.0" y="60.0" width="59.0" height="59.0")"));
   // The accuracies beside the matrix's rows, wide enough for the answer's digits.
-  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="196.0" y="60.0" width="76.3" height="59.0")"));
+  expect_error_matrix_cells(*f, 2, "0.952381");
   EXPECT_TRUE(has(*f, ">0.952381</text>"));
   EXPECT_TRUE(has(*f, R"(viewBox="0 0 520 210")"));
 
@@ -136,8 +166,7 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
   // beside, on the canvas) and as wide as their values, do.
   EXPECT_EQ(telvar::test::fig_count(g->svg, "kop-hv\""), 24u);
   EXPECT_EQ(telvar::test::fig_count(g->svg, ">0.645161</text>"), 24u);
-  EXPECT_TRUE(has(*g, R"(x="326.0" y="60.0" width="76.3" height="19.8")"));
-  EXPECT_TRUE(has(*g, R"(x="326.0" y="289.2" width="76.3" height="19.8")"));  // the 12th row, beside the matrix's
+  expect_error_matrix_cells(*g, 12, "0.645161");
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
   SolvedContext three("orv_classification_accuracy", error_matrix(3));

@@ -193,8 +193,8 @@ TEST(ModelFigureFittedCurves, GravityFit) {
     const auto diagonal = svg_path_numbers(f->svg, "<path class=\"kop-c4\" stroke-dasharray=\"6 4\" d=\"");
     ASSERT_EQ(diagonal.size(), 1u);
     const double at = std::log10(1.06) / std::log10(50 * 1.06 * 1.06 / 5);  // where 5 sits on each axis
-    EXPECT_NEAR(diagonal[0][0], 96 + 408 * at, 0.06);
-    EXPECT_NEAR(diagonal[0][1], 278 - 234 * at, 0.06);
+    EXPECT_NEAR(diagonal[0][0], k_plot_frame.left + k_plot_frame.width() * at, 0.06);
+    EXPECT_NEAR(diagonal[0][1], k_plot_frame.bottom - k_plot_frame.height() * at, 0.06);
   }
   // The solve limit reached: no gravity figure, while the Fréchet figure needs no solve.
   SolvedContext s("orv_gravity_model_poisson_fit", k_gravity);

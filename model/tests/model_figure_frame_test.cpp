@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fig_render.h"
 #include "fig_svg_elements.h"
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "drawings/plot_frame.h"
 
 namespace telvar::model {
@@ -18,7 +20,12 @@ namespace {
 
 const double k_nan = std::numeric_limits<double>::quiet_NaN();
 
-std::string rendered_document(const std::string& body) { return fig_svg_document("kom-t", "T", "C", body, 340); }
+std::string rendered_document(const std::string& body) {
+  return fig_svg_document("kom-t", "T", "C", body, k_canvas_height);
+}
+
+using test::fig_at;
+const FigPlotFrame& k_pf = k_plot_frame;
 
 struct RangeCase {
   std::vector<double> xs, ys;
@@ -40,9 +47,9 @@ TEST(ModelFigureFrame, LinearFramePadsAndWidensSingleValues) {
     EXPECT_NEAR(f->x.high, c.x_hi, 1e-12);
     EXPECT_NEAR(f->y.low, c.y_lo, 1e-12);
     EXPECT_NEAR(f->y.high, c.y_hi, 1e-12);
-    EXPECT_EQ(f->x.from, 96);
-    EXPECT_EQ(f->y.from, 278);
-    EXPECT_EQ(f->y.to, 44);
+    EXPECT_EQ(f->x.from, k_plot_frame.left);
+    EXPECT_EQ(f->y.from, k_plot_frame.bottom);
+    EXPECT_EQ(f->y.to, k_plot_frame.top);
   }
   EXPECT_FALSE(mfig_linear_frame(std::vector<double>{k_nan}, std::vector<double>{1}, false));
   EXPECT_FALSE(mfig_linear_frame(std::vector<double>{1}, std::vector<double>{}, false));
@@ -60,8 +67,8 @@ PlotAxis axis(double low, double high, bool log, bool whole = false) {
   PlotAxis a;
   a.low = low;
   a.high = high;
-  a.from = 96;
-  a.to = 504;
+  a.from = k_plot_frame.left;
+  a.to = k_plot_frame.right;
   a.logarithmic = log;
   a.whole = whole;
   return a;
@@ -107,11 +114,13 @@ TEST(ModelFigureFrame, TickTexts) {
 TEST(ModelFigureFrame, PathDataBreaksAtPointsItCannotDraw) {
   PlotFrame f = mfig_frame_over(0, 10, 0, 10);
   const std::vector<MfigPoint> series{{0, 0}, {5, 5}, {6, k_nan}, {10, 10}, {10, 0}};
-  EXPECT_EQ(mfig_path_data(f, series), "M96.0,278.0 L300.0,161.0 M504.0,44.0 L504.0,278.0");
+  EXPECT_EQ(mfig_path_data(f, series), "M" + fig_at(k_pf.left, k_pf.bottom) + " L" + fig_at(k_pf.centre_x(), k_pf.centre_y()) +
+                                           " M" + fig_at(k_pf.right, k_pf.top) + " L" + fig_at(k_pf.right, k_pf.bottom));
   EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{k_nan, 1}}), "");
   f.x.low = 1;
   f.x.logarithmic = true;  // x <= 0 cannot be drawn on a logarithmic axis
-  EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{0, 5}, {10, 5}, {-1, 5}, {1, 5}}), "M504.0,161.0 M96.0,161.0");
+  EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{0, 5}, {10, 5}, {-1, 5}, {1, 5}}),
+            "M" + fig_at(k_pf.right, k_pf.centre_y()) + " M" + fig_at(k_pf.left, k_pf.centre_y()));
 }
 
 TEST(ModelFigureFrame, LinesDotsAndLegendEntries) {
@@ -121,11 +130,15 @@ TEST(ModelFigureFrame, LinesDotsAndLegendEntries) {
   mfig_frame_dashed_line(f, two, 2, "a");            // the label is listed already: the first slot stays
   mfig_frame_line(f, std::vector<MfigPoint>{}, 3, "nothing drawn");  // listed even so
   mfig_frame_dots(f, two, 6, "");                    // slot 6 is slot 2; no label, no entry
-  EXPECT_EQ(f.body,
-            "<path class=\"kop-c2\" d=\"M96.0,278.0 L504.0,44.0\"/>"
-            "<path class=\"kop-c3\" stroke-dasharray=\"6 4\" d=\"M96.0,278.0 L504.0,44.0\"/>"
-            "<circle class=\"kop-d3\" cx=\"96.0\" cy=\"278.0\" r=\"3.2\"/>"
-            "<circle class=\"kop-d3\" cx=\"504.0\" cy=\"44.0\" r=\"3.2\"/>");
+  const std::string diagonal = "M" + fig_at(k_pf.left, k_pf.bottom) + " L" + fig_at(k_pf.right, k_pf.top);
+  const auto dot = [](double x, double y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "<circle class=\"kop-d3\" cx=\"%.1f\" cy=\"%.1f\" r=\"3.2\"/>", x, y);
+    return std::string(text);
+  };
+  EXPECT_EQ(f.body, "<path class=\"kop-c2\" d=\"" + diagonal + "\"/>" +
+                        "<path class=\"kop-c3\" stroke-dasharray=\"6 4\" d=\"" + diagonal + "\"/>" +
+                        dot(k_pf.left, k_pf.bottom) + dot(k_pf.right, k_pf.top));
   ASSERT_EQ(f.legend.size(), 2u);
   EXPECT_EQ(f.legend[0].label, "a");
   EXPECT_EQ(f.legend[0].slot, 1u);
@@ -204,29 +217,58 @@ TEST(ModelFigureFrame, LegendRowOrBox) {
   }
 }
 
+// Where a marked point's label goes: beside the ring on the side the plot has room for (centred on the
+// plot where neither side holds it), above the point, or below it near the top.
 struct LabelCase {
   double x, y;
   std::string text;
-  const char* expected;
+  const char* anchor;
+  bool below;
 };
 
 TEST(ModelFigureFrame, MarkerLabelPlacement) {
+  constexpr double k_ring = 6;  // the marker ring's radius
   const LabelCase cases[] = {
-      {5, 5, "mid",
-       R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/>)"
-       R"(<text class="kop-mt" x="310.0" y="151.0" text-anchor="start">mid</text>)"},
-      {10, 5, "right edge", R"(<text class="kop-mt" x="494.0" y="151.0" text-anchor="end">right edge</text>)"},
-      // 30 characters (270 px) fit on neither side of x = 300: centred
-      {5, 5, std::string(30, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
-      // 50 characters (450 px) are wider than the plot: still centred at 300
-      {0.2, 5, std::string(50, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
-      {5, 10, "top", R"(<text class="kop-mt" x="310.0" y="66.0" text-anchor="start">top</text>)"},  // near the top: below
-      {5, 5, "", R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/>)"},  // a ring alone
+      {5, 5, "mid", "start", false},
+      {10, 5, "right edge", "end", false},
+      {5, 5, std::string(30, 'w'), "middle", false},   // 270 px fit on neither side of the point
+      {0.2, 5, std::string(50, 'w'), "middle", false}, // 450 px: wider than the plot
+      {5, 10, "top", "start", true},                    // near the top: below
+      {5, 5, "", "", false},                            // a ring alone
   };
   for (const LabelCase& c : cases) {
     PlotFrame f = mfig_frame_over(0, 10, 0, 10);
     mfig_frame_label(f, c.x, c.y, c.text);
-    EXPECT_NE(f.overlay.find(c.expected), std::string::npos) << f.overlay;
+    const double px = mfig_px(f, c.x), py = mfig_py(f, c.y);
+    const std::vector<test::SvgElement> rings = test::fig_elements(f.overlay, "circle");
+    ASSERT_EQ(rings.size(), 1u) << f.overlay;
+    EXPECT_EQ(rings[0].attribute("class"), "kop-m");
+    EXPECT_NEAR(rings[0].number("cx"), px, 0.05);
+    EXPECT_NEAR(rings[0].number("cy"), py, 0.05);
+    EXPECT_EQ(rings[0].number("r"), k_ring);
+    const std::vector<test::SvgElement> texts = test::fig_elements(f.overlay, "text");
+    if (c.text.empty()) {
+      EXPECT_TRUE(texts.empty()) << f.overlay;
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u) << f.overlay;
+    const test::SvgElement& t = texts[0];
+    EXPECT_EQ(t.text, c.text);
+    EXPECT_EQ(t.attribute("text-anchor"), c.anchor) << c.text;
+    const double x = t.number("x"), y = t.number("y"), w = fig_text_width(c.text, k_mark_font);
+    const double left = t.attribute("text-anchor") == "start" ? x : t.attribute("text-anchor") == "end" ? x - w : x - w / 2;
+    // Beside the ring, not over it; inside the plot across, or centred on it when wider.
+    if (t.attribute("text-anchor") != "middle") {
+      EXPECT_TRUE(left >= px + k_ring || left + w <= px - k_ring) << c.text;
+    }
+    if (w <= k_plot_frame.width()) {
+      EXPECT_GE(left, k_plot_frame.left) << c.text;
+      EXPECT_LE(left + w, k_plot_frame.right) << c.text;
+    } else {
+      EXPECT_NEAR(x, k_plot_frame.centre_x(), 0.05);
+    }
+    // Above the point, its baseline over the ring's centre; or below, the text's top under the ring.
+    EXPECT_TRUE(c.below ? y - k_mark_font.size > py + k_ring : y < py) << c.text << " at " << y;
   }
   PlotFrame ring = mfig_frame_over(0, 10, 0, 10);
   mfig_frame_label(ring, 5, 10, "");
@@ -294,7 +336,8 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   EXPECT_EQ(middle->attribute("text-anchor"), "middle");
   EXPECT_NEAR(middle->number("x"), k_plot_frame.centre_x(), 0.06);
   EXPECT_GT(middle->number("y") - k_tick_font.size, k_plot_frame.bottom);
-  EXPECT_EQ(test::fig_count(body, "<line class=\"kop-g\" x1=\"96\""), 6u);  // y grid lines only
+  EXPECT_EQ(test::fig_count(body, "<line class=\"kop-g\" x1=\"" + std::to_string(int(k_plot_frame.left)) + "\""),
+            6u);  // y grid lines only
   EXPECT_TRUE(test::fig_renders(rendered_document(body)));
 }
 
@@ -302,7 +345,7 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
 // column when it is wider, and is cut only where it still runs past the canvas: at a word, with "…", a
 // marked point's values kept; a first word wider than the room is cut inside it, however long.
 TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
-  const double room = 520 - 4 - 24;
+  const double room = k_top_note_room;
   const std::string many(100000, 'm');
   struct Case {
     std::string note, shown;
@@ -325,7 +368,10 @@ TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
     ASSERT_NE(at, std::string::npos) << c.note.substr(0, 80);
     // Over the plot's left edge, or as far left as it must go, clear of the turned title's column.
     const double x = std::stod(body.substr(at + 24));
-    EXPECT_TRUE(x >= 24 && x <= 96 && (x == 96 || x + fig_text_width(body.substr(body.find('>', at) + 1, body.find('<', at + 1) - body.find('>', at) - 1), k_mark_font) >= 515))
+    const double w = fig_text_width(body.substr(body.find('>', at) + 1, body.find('<', at + 1) - body.find('>', at) - 1),
+                                    k_mark_font);
+    EXPECT_TRUE(x >= k_y_title_column && x <= k_plot_frame.left &&
+                (x == k_plot_frame.left || x + w >= k_canvas_width - 5))
         << x << " " << c.note.substr(0, 80);
     const std::size_t from = body.find('>', at) + 1;
     const std::string shown = body.substr(from, body.find('<', from) - from);

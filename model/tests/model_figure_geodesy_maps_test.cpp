@@ -352,8 +352,8 @@ TEST(ModelFigureGeodesyMaps, MidpointAcrossTheAntimeridian) {
   const std::vector<double> xs = path_xs(paths[0]);
   ASSERT_EQ(xs.size(), 21u);
   expect_eastward_without_jump(xs, 40);
-  EXPECT_NEAR(xs.front(), 96 + 408 * 0.04 / 1.08, 0.06);
-  EXPECT_NEAR(xs.back(), 504 - 408 * 0.04 / 1.08, 0.06);
+  EXPECT_NEAR(xs.front(), k_plot_frame.left + k_plot_frame.width() * 0.04 / 1.08, 0.06);
+  EXPECT_NEAR(xs.back(), k_plot_frame.right - k_plot_frame.width() * 0.04 / 1.08, 0.06);
   EXPECT_TRUE(svg_has_text(f->svg, "10°, 170°"));
   EXPECT_TRUE(svg_has_text(f->svg, "20°, -170°"));
   EXPECT_NE(f->svg.find(">midpoint "), std::string::npos);

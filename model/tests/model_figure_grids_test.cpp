@@ -13,6 +13,7 @@
 #include "fig_render.h"
 #include "figures/document.h"
 #include "drawings/grids.h"
+#include "fig_svg_elements.h"
 #include "figures/plot_kit.h"
 #include "runner/registration.h"
 #include "solve/figure_context.h"
@@ -115,8 +116,11 @@ TEST(ModelFigureGrids, ArrowsAndShapes) {
   EXPECT_EQ(f.body, "");
   EXPECT_TRUE(f.legend.empty());
   mfig_plot_shape(f, std::vector<MfigPoint>{{0, 0}, {k_nan, 1}, {10, 0}, {10, 10}}, 5, "shape");
-  EXPECT_EQ(f.body, R"(<path class="kop-s2" d="M96.0,278.0 L504.0,278.0 L504.0,44.0 Z"/>)"
-                    R"(<path class="kop-c2" d="M96.0,278.0 L504.0,278.0 L504.0,44.0 Z"/>)");
+  const std::string corners = "M" + test::fig_at(k_plot_frame.left, k_plot_frame.bottom) + " L" +
+                              test::fig_at(k_plot_frame.right, k_plot_frame.bottom) + " L" +
+                              test::fig_at(k_plot_frame.right, k_plot_frame.top) + " Z";
+  EXPECT_EQ(f.body, R"(<path class="kop-s2" d=")" + corners + R"("/>)" + R"(<path class="kop-c2" d=")" + corners +
+                        R"("/>)");
   ASSERT_EQ(f.legend.size(), 1u);
   PlotFrame log = mfig_frame_over(1, 10, 0, 10);
   log.x.logarithmic = true;

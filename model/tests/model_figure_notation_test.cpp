@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <regex>
 #include <string>
@@ -275,9 +277,28 @@ TEST(ModelFigureScales, DmsMarkersOnTheNestedScales) {
   const Figure& figure = figures.front();
   EXPECT_EQ(figure.slug, "orv-dms-to-decimal-scale");
   EXPECT_NE(figure.svg.find("height=\"250\""), std::string::npos);
-  // ((37.92 / 60 + 28) / 60) * 440 + 40 = 249.968 and 37.92 / 60 * 440 + 40 = 318.08
-  EXPECT_NE(figure.svg.find("<circle class=\"kop-m\" cx=\"250.0\" cy=\"80\" r=\"6\"/>"), std::string::npos);
-  EXPECT_NE(figure.svg.find("<circle class=\"kop-m\" cx=\"318.1\" cy=\"170\" r=\"6\"/>"), std::string::npos);
+  // A marker on each scale where the reading falls along it: the minutes' scale (the upper one) at 28′
+  // and 37.92″ of its 60′, the seconds' at 37.92″ of 60″.
+  std::vector<test::SvgElement> markers = test::fig_elements(figure.svg, "circle");
+  std::erase_if(markers, [](const test::SvgElement& c) { return c.attribute("class") != "kop-m"; });
+  ASSERT_EQ(markers.size(), 2u) << figure.svg;
+  std::ranges::sort(markers, {}, [](const test::SvgElement& c) { return c.number("cy"); });
+  const double fractions[] = {(37.92 / 60 + 28) / 60, 37.92 / 60};
+  for (std::size_t k = 0; k < 2; ++k) {
+    // The scale's line: the widest level outline at the marker's height.
+    double left = 0, right = 0;
+    for (const test::SvgElement& path : test::fig_elements(figure.svg, "path")) {
+      double x1, y1, x2, y2;
+      if (path.attribute("class") != "kop-k" ||
+          std::sscanf(path.attribute("d").c_str(), "M%lf,%lf L%lf,%lf", &x1, &y1, &x2, &y2) != 4 || y1 != y2 ||
+          std::fabs(y1 - markers[k].number("cy")) > 0.05 || x2 - x1 <= right - left)
+        continue;
+      left = x1;
+      right = x2;
+    }
+    ASSERT_GT(right, left) << "no scale under marker " << k;
+    EXPECT_NEAR(markers[k].number("cx"), left + fractions[k] * (right - left), 0.05) << k;
+  }
   EXPECT_TRUE(test::fig_renders(figure.svg));
 
   // The capability refuses 60 seconds and more; the figure's own limits are tested on written answers.

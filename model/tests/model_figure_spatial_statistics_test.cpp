@@ -79,8 +79,9 @@ TEST(ModelFigureLagScatter, ZeroAxesAndUnitTexts) {
   mfig_zero_axes(frame);
   const auto lines = svg_path_numbers(frame.body, R"(<path class="kop-c4" stroke-dasharray="6 4" d=")");
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], (std::vector<double>{96, 161, 504, 161}));
-  EXPECT_LT(lines[1][0], 96);  // x = 0 lies left of the plot, still appended
+  EXPECT_EQ(lines[0], (std::vector<double>{k_plot_frame.left, k_plot_frame.centre_y(), k_plot_frame.right,
+                                            k_plot_frame.centre_y()}));
+  EXPECT_LT(lines[1][0], k_plot_frame.left);  // x = 0 lies left of the plot, still appended
   EXPECT_EQ(lines[1][0], lines[1][2]);
   EXPECT_TRUE(frame.legend.empty());
 

@@ -836,9 +836,9 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     const double c = staggered ? at[g] : centres[g];
     const std::vector<std::string>& lines = staggered ? std::vector<std::string>{alternate[g]} : names[g];
     for (std::size_t line = 0; line < lines.size(); ++line) {
-      const double y = staggered ? 294.0 + 14.0 * static_cast<double>(g % 2)
-                       : two_lines ? 294.0 + 14.0 * static_cast<double>(line)
-                                   : 298.0;
+      const double y = staggered   ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(g % 2)
+                       : two_lines ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(line)
+                                   : k_x_tick_baseline;
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {c, y}, {k_tick_text});
       fig_xml_escape_to(body, lines[line]);
       body += "</text>";

@@ -146,7 +146,8 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
     fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
                  {ticks[i].at, k_plot_frame.top, ticks[i].at, k_plot_frame.bottom}, {k_grid_class});
     if (i % every != 0) continue;
-    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]}, {k_tick_text});
+    fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {centres[i], k_x_tick_baseline},
+                 {k_tick_text});
     fig_xml_escape_to(body, ticks[i].text);
     body += "</text>";
   }
@@ -272,7 +273,8 @@ void figkit_x_title(std::string& body, std::string_view title, bool beside_y_tit
   const double half = fig_text_width(text, k_title_font) / 2;
   const double x =
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
-  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x}, {k_title_text});
+  fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {x, k_x_title_baseline},
+               {k_title_text});
   fig_xml_escape_to(body, text);
   body += "</text>";
 }

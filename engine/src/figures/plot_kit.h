@@ -113,8 +113,18 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
 // the room is cut inside it, for the text stays in its room.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
 
-// The width of the canvas every figure body is drawn on.
+// The width of the canvas every figure body is drawn on, and the height of one with a single plot.
 inline constexpr double k_canvas_width = 520;
+inline constexpr double k_canvas_height = 340;
+// The baselines under the plot frame: the row of tick labels; names on two lines a tick text's height
+// apart, the first a little above the tick row so that the second keeps clear of the axis title; and the
+// axis title.
+inline constexpr double k_x_tick_baseline = k_plot_frame.bottom + 20;
+inline constexpr double k_x_name_first_baseline = k_x_tick_baseline - 4;
+inline constexpr double k_x_name_line_step = 14;
+inline constexpr double k_x_title_baseline = k_plot_frame.bottom + 48;
+// How far inside the plot frame's edges a box or a text placed within the plot keeps.
+inline constexpr double k_frame_inset = 4;
 // The column of the turned axis title at the canvas's left edge, which the title below the plot keeps
 // clear of.
 inline constexpr double k_y_title_column = 24;
@@ -151,8 +161,8 @@ void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84
 // The drawing surface of a model figure.
 struct FigCanvas {
   std::string body;
-  double width = 520.0;
-  double height = 340.0;
+  double width = k_canvas_width;
+  double height = k_canvas_height;
 };
 
 // One text element shifted sideways (by its width) and clamped in y to stay on the canvas.

@@ -162,55 +162,60 @@ struct MpRoot {
 
 }  // namespace
 
-// Durand-Kerner (Weierstrass) iteration as in the double search,
-//   r_i <- r_i - P(r_i) / prod_{j != i} (r_i - r_j),
-// on the monic polynomial at wp bits, until every correction is below tol = 2^(1-p).
-PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> c, std::uint64_t wp,
-                             std::uint64_t maxsteps, bool error) {
-  const MpFloat tol = exact_f64(std::ldexp(1.0, 1 - static_cast<int>(std::min<std::uint64_t>(p, 2000))));
-  const std::size_t n = c.size(), d = n - 1;
+namespace {
 
-  // Make the polynomial monic.
+// Divides every coefficient by the leading one, at wp bits; false when that one is zero.
+bool make_monic(std::vector<MpCoefficient>& c, std::uint64_t wp) {
   const MpCoefficient& lead = c[0];
   const bool monic = mpfr_number_p(lead.re.get()) && mpfr_cmp_ui(lead.re.get(), 1) == 0 && mpfr_zero_p(lead.im.get());
-  if (!monic) {
-    if (lead.is_complex) {
-      const MpComplex divisor{lead.re, lead.im};
-      for (MpCoefficient& ck : c) {
-        auto q = mp_cdiv({ck.re, ck.im}, divisor, wp);
-        if (!q) return py_zero_division();
-        ck.re = std::move(q->re);
-        ck.im = std::move(q->im);
-      }
-    } else {
-      if (mpfr_zero_p(lead.re.get())) return py_zero_division();
-      const MpFloat divisor = lead.re;
-      for (MpCoefficient& ck : c) {
-        MpFloat q = mp_new(wp);
-        mpfr_div(q.raw(), ck.re.get(), divisor.get(), MPFR_RNDN);
-        ck.re = std::move(q);
-        if (ck.is_complex) {
-          MpFloat qi = mp_new(wp);
-          mpfr_div(qi.raw(), ck.im.get(), divisor.get(), MPFR_RNDN);
-          ck.im = std::move(qi);
-        }
-      }
+  if (monic) return true;
+  if (lead.is_complex) {
+    const MpComplex divisor{lead.re, lead.im};
+    for (MpCoefficient& ck : c) {
+      auto q = mp_cdiv({ck.re, ck.im}, divisor, wp);
+      if (!q) return false;
+      ck.re = std::move(q->re);
+      ck.im = std::move(q->im);
+    }
+    return true;
+  }
+  if (mpfr_zero_p(lead.re.get())) return false;
+  const MpFloat divisor = lead.re;
+  for (MpCoefficient& ck : c) {
+    MpFloat q = mp_new(wp);
+    mpfr_div(q.raw(), ck.re.get(), divisor.get(), MPFR_RNDN);
+    ck.re = std::move(q);
+    if (ck.is_complex) {
+      MpFloat qi = mp_new(wp);
+      mpfr_div(qi.raw(), ck.im.get(), divisor.get(), MPFR_RNDN);
+      ck.im = std::move(qi);
     }
   }
+  return true;
+}
 
-  // Starting points (0.4 + 0.9i)^k, as the runtime's complex power makes them in doubles; held at
-  // wp (exactly) so that every iterate lives at that precision.
+// The d starting points (0.4 + 0.9i)^k, as the runtime's complex power makes them in doubles; held at
+// wp (exactly) so that every iterate lives at that precision.
+std::vector<MpComplex> starting_points(std::size_t d, std::uint64_t wp) {
+  constexpr double k_start_re = 0.4, k_start_im = 0.9;
   std::vector<MpComplex> r;
   r.reserve(d);
   for (std::size_t k = 0; k < d; ++k) {
-    auto z = py_complex_pow(0.4, 0.9, static_cast<double>(k), 0.0);
+    auto z = py_complex_pow(k_start_re, k_start_im, static_cast<double>(k), 0.0);
     MpComplex start{mp_new(wp), mp_new(wp)};
     mpfr_set_d(start.re.raw(), z ? z->re : 1.0, MPFR_RNDN);
     mpfr_set_d(start.im.raw(), z ? z->im : 0.0, MPFR_RNDN);
     r.push_back(std::move(start));
   }
-  std::vector<MpFloat> err(d, exact_f64(1.0));
+  return r;
+}
 
+// Up to maxsteps sweeps of r_i <- r_i - P(r_i) / prod_{j != i} (r_i - r_j) over the monic c, each root
+// updated in place in turn, until every correction is below tol; the last correction of each root.
+std::vector<MpFloat> durand_kerner(const std::vector<MpCoefficient>& c, std::vector<MpComplex>& r, const MpFloat& tol,
+                                   std::uint64_t wp, std::uint64_t maxsteps) {
+  const std::size_t n = c.size(), d = r.size();
+  std::vector<MpFloat> err(d, exact_f64(1.0));
   Sweep s(wp);
   CdivScratch scratch(wp);
   MpComplex x{mp_new(wp), mp_new(wp)}, delta{mp_new(wp), mp_new(wp)}, next{mp_new(wp), mp_new(wp)};
@@ -233,13 +238,14 @@ PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> c, std:
       std::swap(r[i], next);
     }
   }
-  // Every correction must compare below tol: a NaN one is a failure too, not an answer.
-  for (const MpFloat& e : err)
-    if (!below(e, tol)) return py_other_error("NoConvergence");
+  return err;
+}
 
-  // Parts below tol are the search's noise.
+// The roots with parts below tol (the search's noise) made zero, ordered by the size of the imaginary
+// part, then by the real part.
+std::vector<MpRoot> cleaned_roots(std::vector<MpComplex>& r, const MpFloat& tol, std::uint64_t wp) {
   std::vector<MpRoot> roots;
-  roots.reserve(d);
+  roots.reserve(r.size());
   for (MpComplex& z : r) {
     if (below(mp_cabs(z, wp), tol)) {
       roots.push_back({zero_at(wp), zero_at(wp), true});
@@ -255,15 +261,18 @@ PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> c, std:
     else
       roots.push_back({std::move(z.re), std::move(z.im), false});
   }
-
   std::stable_sort(roots.begin(), roots.end(), [](const MpRoot& a, const MpRoot& b) {
     const int by_im = mpfr_cmpabs(a.im.get(), b.im.get());
     if (!mpfr_unordered_p(a.im.get(), b.im.get()) && by_im != 0) return by_im < 0;
     return compare_partial(a.re.get(), b.re.get()) < 0;
   });
+  return roots;
+}
 
+// The roots rounded to p bits: a real one as an mpf, a complex one in doubles.
+PyValue roots_list(std::vector<MpRoot>& roots, std::uint64_t p) {
   std::vector<PyValue> out;
-  out.reserve(d);
+  out.reserve(roots.size());
   for (MpRoot& z : roots) {
     if (z.is_real) {
       out.push_back(mp_value_from_bigfloat(mp_round_to_prec(z.re, p)));
@@ -271,7 +280,27 @@ PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> c, std:
     }
     out.push_back(py_complex(mp_to_f64(mp_round_to_prec(z.re, p)), mp_to_f64(mp_round_to_prec(z.im, p))));
   }
-  PyValue list = py_list_new(std::move(out));
+  return py_list_new(std::move(out));
+}
+
+}  // namespace
+
+// Durand-Kerner (Weierstrass) iteration as in the double search,
+//   r_i <- r_i - P(r_i) / prod_{j != i} (r_i - r_j),
+// on the monic polynomial at wp bits, until every correction is below tol = 2^(1-p).
+PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> c, std::uint64_t wp,
+                             std::uint64_t maxsteps, bool error) {
+  // p bounded before it becomes an int exponent; the callers keep it at k_max_working_prec or less.
+  constexpr std::uint64_t k_tol_bits_max = 2000;
+  const MpFloat tol = exact_f64(std::ldexp(1.0, 1 - static_cast<int>(std::min<std::uint64_t>(p, k_tol_bits_max))));
+  if (!make_monic(c, wp)) return py_zero_division();
+  std::vector<MpComplex> r = starting_points(c.size() - 1, wp);
+  const std::vector<MpFloat> err = durand_kerner(c, r, tol, wp, maxsteps);
+  // Every correction must compare below tol: a NaN one is a failure too, not an answer.
+  for (const MpFloat& e : err)
+    if (!below(e, tol)) return py_other_error("NoConvergence");
+  std::vector<MpRoot> roots = cleaned_roots(r, tol, wp);
+  PyValue list = roots_list(roots, p);
   if (!error) return list;
   const MpFloat& m = mp_bigfloat_max(err);
   const MpFloat& e = mpfr_greater_p(tol.get(), m.get()) ? tol : m;

@@ -14,7 +14,7 @@ std::optional<Figure> mfig_bar_figure(const FigureContext& ctx, std::string_view
   const std::string body =
       fig_bar_chart(bars.categories, bars.series, bars.highlighted, bars.x_label, bars.y_label, bars.note);
   if (body.empty()) return std::nullopt;
-  return figkit_model_figure(ctx, "bars", title, caption, body, 340);
+  return figkit_model_figure(ctx, "bars", title, caption, body, k_canvas_height);
 }
 
 FigBarSeries mfig_bar_series(std::string name, std::span<const double> values) {

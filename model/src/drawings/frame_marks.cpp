@@ -24,7 +24,8 @@ void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, boo
   frame.strokes.push_back({k_plot_frame.left, py, k_plot_frame.right, py});
   if (label.empty()) return;
   const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
-  const MfigPlace place{at_start ? 100.0 : 500.0, ly, at_start ? "start" : "end"};
+  const MfigPlace place{at_start ? k_plot_frame.left + k_frame_inset : k_plot_frame.right - k_frame_inset, ly,
+                        at_start ? "start" : "end"};
   mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, place.anchor, label);
   mfig_keep_text_box(frame, place, label, k_legend_font);
 }

@@ -54,7 +54,7 @@ std::optional<Figure> mfig_frechet_leash(FigureContext& ctx) {
       "), and the discrete Fréchet distance the model returns, " + mfig_num6(*d) +
       ": the shortest leash that lets a walker on each line advance vertex by vertex, never backwards, while "
       "staying connected. Dashed: a vertex pair exactly that far apart, where the leash is longest.";
-  return figkit_model_figure(ctx, "lines", "Discrete Fréchet distance between two lines", caption, body, 340);
+  return figkit_model_figure(ctx, "lines", "Discrete Fréchet distance between two lines", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_gravity_fit(FigureContext& ctx) {
@@ -88,7 +88,7 @@ std::optional<Figure> mfig_gravity_fit(FigureContext& ctx) {
       ", α = " + mfig_num6(*alpha) + ", β = " + mfig_num6(*beta) + ", γ = " + mfig_num6(*gamma) +
       " (the fitted values are evaluated from these returned parameters and the inputs O, D, d; refitting the model "
       "to them gives the same parameters); points near the diagonal are well explained.";
-  return figkit_model_figure(ctx, "fit", "Gravity model: observed against fitted flows", caption, body, 340);
+  return figkit_model_figure(ctx, "fit", "Gravity model: observed against fitted flows", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -43,9 +43,13 @@ std::optional<std::size_t> node_number(std::string_view text) {
   return n;
 }
 
-// Boxes that only touch (within a pixel, less than the error of the width estimates) do not overlap.
+// A node's disc, and the ring that marks a chosen node round it.
+constexpr double k_disc_radius = 10;
+constexpr double k_ring_radius = 15;
+// The air kept on each side of a node label: two spaces' width.
 constexpr double k_label_gap = 10;
 
+// Boxes that only touch (within a pixel, less than the error of the width estimates) do not overlap.
 bool overlaps_any(const MfigBox& box, std::span<const MfigBox> others) {
   return std::any_of(others.begin(), others.end(), [&](const MfigBox& o) {
     return box.left < o.right - 1 && o.left < box.right - 1 && box.top < o.bottom - 1 && o.top < box.bottom - 1;
@@ -81,7 +85,8 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
 void mfig_network_edge_labels(NetworkLayout& layout) {
   // The node discs with room for a ring round them.
   std::vector<std::array<double, 4>> taken;
-  for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 15, d.y - 15, d.x + 15, d.y + 15});
+  for (const MfigPoint& d : layout.positions)
+    taken.push_back({d.x - k_ring_radius, d.y - k_ring_radius, d.x + k_ring_radius, d.y + k_ring_radius});
   // And the node labels of a figure that wrote them first.
   for (const MfigBox& b : layout.node_labels) taken.push_back({b.left, b.top, b.right, b.bottom});
   for (const auto& [edge, label] : layout.pending_edge_labels) {
@@ -95,125 +100,249 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
   layout.pending_edge_labels.clear();
 }
 
-void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
-                              std::string_view label) {
-  const MfigPoint p = layout.positions[i];
-  if (ring)
-    fig_fragment(layout.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"15\"/>", {p.x, p.y}, {k_outline_class});
-  layout.body += "<circle class=\"";
-  layout.body += class_name;
-  fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"10\"/>", {p.x, p.y});
+namespace {
 
-  const double dx = p.x - layout.centre.x;
-  const double dy = p.y - layout.centre.y;
-  const double length = std::max(std::hypot(dx, dy), 1e-9);
-  const double ux = dx / length;
-  const double uy = dy / length;
-  const std::string_view outwards = ux > 0.3 ? "start" : ux < -0.3 ? "end" : "middle";
+// --- A node's label: its text, the places tried and the one chosen ---
 
+// A label's anchor lies out along the radius past the disc by the text's own height (a farther label
+// gets a leader), and steps farther a line at a time.
+constexpr double k_label_air = 12;
+constexpr double k_label_reach = k_disc_radius + k_label_air;
+constexpr double k_outward_line = 16;
+constexpr int k_outward_steps = 4;
+// A radius whose sideways part (of its unit vector) is below this is taken as pointing up or down: its
+// label is centred on it.
+constexpr double k_side_lean = 0.3;
+// The text's extent from its baseline: the capitals' tops above, the descenders below; the baseline
+// dropped so that one line sits centred on the radius; the second line's baseline below the first.
+constexpr double k_cap_height = 9.5;
+constexpr double k_descent = 3;
+constexpr double k_centring_drop = 5;
+constexpr double k_line_height = 15;
+// The canvas's edges a label keeps off, and the room the key row along the bottom takes (its discs' tops
+// 22 px above the foot, its texts' a little lower) with a few pixels' air above it for a chosen place.
+constexpr double k_canvas_margin = 6;
+constexpr double k_canvas_top = 2;
+constexpr double k_key_row_room = 24;
+constexpr double k_key_row_clear = k_key_row_room + 4;
+// A pixel of touching forgiven, as the overlap test forgives it.
+constexpr double k_touch = 1;
+// Rows above and below the disc: clear of it by a few pixels, searched a few rows out in steps.
+constexpr double k_row_clear = k_disc_radius + 4;
+constexpr double k_row_baseline_lift = 1.5;
+constexpr double k_row_step = 6;
+constexpr double k_row_search = 96;
+// Beside the disc, the baseline set so that the text's middle is at the disc's, a row or two up and down.
+constexpr double k_beside_drop = 4.5;
+constexpr double k_beside_step = 8;
+constexpr double k_beside_search = 32;
+// Inside the ring, up and down in turn by a few pixels.
+constexpr double k_inward_step = 4;
+constexpr int k_inward_tries = 24;
+// Covering a disc or a label itself outweighs any covering of the gaps kept round the labels.
+constexpr double k_cover_weight = 1000;
+
+// The label as drawn: a " (" starts a second line.
+struct NodeLabelText {
+  std::string_view first;
+  std::string_view second;
+  double width = 0;  // of the wider line
+};
+
+NodeLabelText node_label_text(std::string_view label) {
   const std::size_t cut = label.find(" (");
-  const std::string_view first = label.substr(0, cut);
-  const std::string_view second = cut == std::string_view::npos ? std::string_view{} : label.substr(cut + 1);
-  const double w = std::max(fig_text_width(first, k_bold_font), fig_text_width(second, k_bold_font));
-  double ty = p.y + 22 * uy + 5;
-  if (!second.empty() && uy < -0.3) ty -= 15;
+  NodeLabelText text{label.substr(0, cut),
+                     cut == std::string_view::npos ? std::string_view{} : label.substr(cut + 1)};
+  text.width = std::max(fig_text_width(text.first, k_bold_font), fig_text_width(text.second, k_bold_font));
+  return text;
+}
 
-  struct Placed {
-    std::string_view anchor;
-    double x = 0;
-    double y = 0;
-    MfigBox box;
-  };
-  // The text kept on the canvas: its left edge at 6 or more and its right edge at 514 or less; in y from
-  // the top of the capitals to the foot of the descenders.
-  const auto place = [&](std::string_view anchor, double tx, double y) {
+struct LabelPlace {
+  std::string_view anchor;
+  double x = 0;
+  double y = 0;
+  MfigBox box;
+};
+
+// The judge of places for node i's label among what the layout holds already.
+class NodeLabelPlaces {
+ public:
+  NodeLabelPlaces(const NetworkLayout& layout, std::size_t i, const NodeLabelText& text)
+      : layout_(layout), i_(i), p_(layout.positions[i]), text_(text), taken_(layout.node_labels) {
+    taken_.insert(taken_.end(), layout.edge_labels.begin(), layout.edge_labels.end());
+    for (const MfigPoint& d : layout.positions)
+      taken_.push_back({d.x - k_disc_radius, d.y - k_disc_radius, d.x + k_disc_radius, d.y + k_disc_radius});
+  }
+
+  // The text kept on the canvas: its left edge at the margin or more and its right edge at the margin
+  // from the right or less; in y from the top of the capitals to the foot of the descenders.
+  LabelPlace place(std::string_view anchor, double tx, double y) const {
+    const double w = text_.width;
     const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
-    const double shift = left < 6 ? 6 - left : left + w > 514 ? 514 - (left + w) : 0.0;
-    return Placed{anchor, tx + shift, y, {left + shift, y - 9.5, left + shift + w, y + (second.empty() ? 3 : 18)}};
-  };
-  std::vector<MfigBox> taken = layout.node_labels;
-  taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
-  for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
-  // A reader pairs a label with the disc nearest to it, from its edge and from its middle: a long text that
-  // ends by its own disc while it runs under the next one reads as that one's ("8: demand 40" under node 9).
-  const auto nearest_own = [&](const Placed& a) {
+    const double right_edge = k_canvas_width - k_canvas_margin;
+    const double shift = left < k_canvas_margin  ? k_canvas_margin - left
+                         : left + w > right_edge ? right_edge - (left + w)
+                                                 : 0.0;
+    return LabelPlace{anchor, tx + shift, y,
+                      {left + shift, y - k_cap_height, left + shift + w,
+                       y + (text_.second.empty() ? k_descent : k_line_height + k_descent)}};
+  }
+
+  // The key row along the bottom and the canvas's top edge bound every place, the last resort too.
+  bool inside(const LabelPlace& a) const {
+    return a.box.bottom <= layout_.height - k_key_row_room && a.box.top >= k_canvas_top;
+  }
+
+  bool off_taken(const LabelPlace& a) const { return !overlaps_any(a.box, taken_); }
+
+  // A reader pairs a label with the disc nearest to it, from its edge and from its middle: a long text
+  // that ends by its own disc while it runs under the next one reads as that one's ("8: demand 40" under
+  // node 9).
+  bool nearest_own(const LabelPlace& a) const {
     // The gap from the text to a disc's square, and from its middle to the disc's centre.
     const auto disc_gap = [&](const MfigPoint& q) {
-      return std::hypot(std::max({0.0, a.box.left - q.x - 10, q.x - 10 - a.box.right}),
-                        std::max({0.0, a.box.top - q.y - 10, q.y - 10 - a.box.bottom}));
+      return std::hypot(std::max({0.0, a.box.left - q.x - k_disc_radius, q.x - k_disc_radius - a.box.right}),
+                        std::max({0.0, a.box.top - q.y - k_disc_radius, q.y - k_disc_radius - a.box.bottom}));
     };
     const double mx = (a.box.left + a.box.right) / 2, my = (a.box.top + a.box.bottom) / 2;
-    const double own = disc_gap(p), own_middle = std::hypot(mx - p.x, my - p.y);
-    for (std::size_t k = 0; k < layout.positions.size(); ++k)
-      if (k != i && (disc_gap(layout.positions[k]) <= own + 1 ||
-                     std::hypot(mx - layout.positions[k].x, my - layout.positions[k].y) <= own_middle))
+    const double own = disc_gap(p_), own_middle = std::hypot(mx - p_.x, my - p_.y);
+    for (std::size_t k = 0; k < layout_.positions.size(); ++k)
+      if (k != i_ && (disc_gap(layout_.positions[k]) <= own + k_touch ||
+                      std::hypot(mx - layout_.positions[k].x, my - layout_.positions[k].y) <= own_middle))
         return false;
     return true;
-  };
-  // The key row along the bottom (its discs' tops 22 px above the foot, its texts' a little lower) and the
-  // canvas's top edge bound every place, the last resort too.
-  const auto inside = [&](const Placed& a) { return a.box.bottom <= layout.height - 24 && a.box.top >= 2; };
-  const auto crossings = [&](const Placed& a) {
-    return std::count_if(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
-      return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
+  }
+
+  std::ptrdiff_t crossings(const LabelPlace& a) const {
+    return std::count_if(layout_.edge_lines.begin(), layout_.edge_lines.end(), [&](const auto& e) {
+      return fig_segment_crosses(e, a.box.left + k_touch, a.box.top + k_touch, a.box.right - k_touch,
+                                 a.box.bottom - k_touch);
     });
-  };
+  }
+
   // The leader a place far from its disc needs (the disc's rim to the text's nearest point), if any.
-  const auto leader_of = [&](const MfigBox& box) -> std::optional<std::array<double, 4>> {
-    const double nx = std::clamp(p.x, box.left, box.right), ny = std::clamp(p.y, box.top, box.bottom);
-    const double reach = std::hypot(nx - p.x, ny - p.y);
-    if (!(reach - 10 > 12)) return std::nullopt;  // the text's own height: the usual gap outwards is 12
-    return std::array<double, 4>{p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny};
-  };
+  std::optional<std::array<double, 4>> leader_of(const MfigBox& box) const {
+    const double nx = std::clamp(p_.x, box.left, box.right), ny = std::clamp(p_.y, box.top, box.bottom);
+    const double reach = std::hypot(nx - p_.x, ny - p_.y);
+    if (!(reach - k_disc_radius > k_label_air)) return std::nullopt;
+    return std::array<double, 4>{p_.x + k_disc_radius * (nx - p_.x) / reach,
+                                 p_.y + k_disc_radius * (ny - p_.y) / reach, nx, ny};
+  }
+
   // A leader that passes through another label (a node's or an edge's weight) or another disc ties the
   // wrong texts together.
-  const auto leader_clear = [&](const Placed& a) {
+  bool leader_clear(const LabelPlace& a) const {
     const std::optional<std::array<double, 4>> leader = leader_of(a.box);
     if (!leader) return true;
-    const std::size_t own = layout.node_labels.size() + layout.edge_labels.size() + i;
-    for (std::size_t k = 0; k < taken.size(); ++k)
-      if (k != own && fig_segment_crosses(*leader, taken[k].left, taken[k].top, taken[k].right, taken[k].bottom))
+    const std::size_t own = layout_.node_labels.size() + layout_.edge_labels.size() + i_;
+    for (std::size_t k = 0; k < taken_.size(); ++k)
+      if (k != own && fig_segment_crosses(*leader, taken_[k].left, taken_[k].top, taken_[k].right, taken_[k].bottom))
         return false;
     return true;
-  };
-  // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
-  // nearest its own disc, reached by a leader through nothing else, and with a few pixels' air above the
-  // key row.
-  const auto free = [&](const Placed& a) {
-    return !overlaps_any(a.box, taken) && nearest_own(a) && a.box.bottom <= layout.height - 28 && inside(a) &&
-           crossings(a) == 0 && leader_clear(a);
-  };
+  }
 
-  Placed at = place(outwards, p.x + 22 * ux, ty);
-  const MfigBox disc{p.x - 10, p.y - 10, p.x + 10, p.y + 10};
-  // Outwards along the radius a line at a time; else rows above and below the disc, the text beside it,
-  // over it or kept on the canvas, nearest first; else inside the ring up and down in turn by a few
-  // pixels. The first place free of everything wins; else the first free of discs and labels.
-  std::vector<Placed> places;
-  if (!overlaps_any(at.box, {&disc, 1}))
-    for (int k = 0; k <= 4; ++k) places.push_back(place(outwards, p.x + (22 + 16.0 * k) * ux, ty + 16.0 * k * uy));
-  const double lift = second.empty() ? 0 : 15;
-  for (double row = 0; row <= 96; row += 6)
-    for (const double y : {p.y - 14 - 1.5 - row - lift, p.y + 14 + 9.5 + row})
-      for (const auto& [anchor, x] : {std::pair<std::string_view, double>{"middle", p.x}, {"end", p.x + 10}, {"start", p.x - 10}})
-        places.push_back(place(anchor, x, y));
-  // Beside the disc a row or two up and down, the side away from the centre first.
-  for (double row = 0; row <= 32; row += 8)
-    for (const double y : {p.y + 4.5 - row, p.y + 4.5 + row})
-      for (const auto& [anchor, x] : ux >= 0 ? std::array<std::pair<std::string_view, double>, 2>{{{"start", p.x + 14}, {"end", p.x - 14}}}
-                                             : std::array<std::pair<std::string_view, double>, 2>{{{"end", p.x - 14}, {"start", p.x + 14}}})
-        places.push_back(place(anchor, x, y));
-  const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
-  for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
-  std::erase_if(places, [&](const Placed& a) { return !inside(a); });
-  auto found = std::find_if(places.begin(), places.end(), free);
-  // Else off the discs and labels, nearest its own disc and struck by the fewest lines.
+  // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides
+  // both), nearest its own disc, reached by a leader through nothing else, and with a few pixels' air
+  // above the key row.
+  bool free(const LabelPlace& a) const {
+    return off_taken(a) && nearest_own(a) && a.box.bottom <= layout_.height - k_key_row_clear && inside(a) &&
+           crossings(a) == 0 && leader_clear(a);
+  }
+
+  // Crowded all round: how much of the discs and labels themselves the place covers, then of the gaps
+  // kept round the labels.
+  double covered(const LabelPlace& a) const {
+    std::vector<MfigBox> tight = taken_;
+    for (std::size_t k = 0; k < layout_.node_labels.size(); ++k)
+      tight[k] = {tight[k].left + k_label_gap, tight[k].top + k_touch, tight[k].right - k_label_gap,
+                  tight[k].bottom - k_touch};
+    const auto area_over = [](const MfigBox& box, std::span<const MfigBox> boxes) {
+      double area = 0;
+      for (const MfigBox& o : boxes)
+        area += std::max(0.0, std::min(box.right, o.right) - std::max(box.left, o.left)) *
+                std::max(0.0, std::min(box.bottom, o.bottom) - std::max(box.top, o.top));
+      return area;
+    };
+    return k_cover_weight * area_over(a.box, tight) + area_over(a.box, taken_);
+  }
+
+ private:
+  const NetworkLayout& layout_;
+  std::size_t i_;
+  MfigPoint p_;
+  const NodeLabelText& text_;
+  std::vector<MfigBox> taken_;
+};
+
+void draw_node_disc(NetworkLayout& layout, MfigPoint p, std::string_view class_name, bool ring) {
+  if (ring)
+    fig_fragment(layout.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, k_ring_radius},
+                 {k_outline_class});
+  layout.body += "<circle class=\"";
+  layout.body += class_name;
+  fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, k_disc_radius});
+}
+
+// The first place tried: out along the radius (u its unit vector), the text leaning away from the ring
+// and a two-line label above the radius raised by its second line.
+struct FirstLabelPlace {
+  std::string_view anchor;
+  double x = 0;
+  double y = 0;
+};
+
+FirstLabelPlace first_label_place(MfigPoint p, MfigPoint u, bool two_lines) {
+  const std::string_view anchor = u.x > k_side_lean ? "start" : u.x < -k_side_lean ? "end" : "middle";
+  double ty = p.y + k_label_reach * u.y + k_centring_drop;
+  if (two_lines && u.y < -k_side_lean) ty -= k_line_height;
+  return {anchor, p.x + k_label_reach * u.x, ty};
+}
+
+// The places to try, in order: outwards along the radius a line at a time; else rows above and below
+// the disc, the text beside it, over it or kept on the canvas, nearest first; else beside the disc a row
+// or two up and down, the side away from the centre first; else inside the ring up and down in turn by a
+// few pixels. Only places inside the canvas and above the key row.
+std::vector<LabelPlace> label_places(const NodeLabelPlaces& judge, MfigPoint p, MfigPoint u, bool two_lines) {
+  const auto [outwards, first_x, ty] = first_label_place(p, u, two_lines);
+  const MfigBox disc{p.x - k_disc_radius, p.y - k_disc_radius, p.x + k_disc_radius, p.y + k_disc_radius};
+
+  std::vector<LabelPlace> places;
+  if (!overlaps_any(judge.place(outwards, first_x, ty).box, {&disc, 1}))
+    for (int k = 0; k <= k_outward_steps; ++k)
+      places.push_back(judge.place(outwards, p.x + (k_label_reach + k_outward_line * k) * u.x,
+                                   ty + k_outward_line * k * u.y));
+  const double lift = two_lines ? k_line_height : 0;
+  for (double row = 0; row <= k_row_search; row += k_row_step)
+    for (const double y : {p.y - k_row_clear - k_row_baseline_lift - row - lift, p.y + k_row_clear + k_cap_height + row})
+      for (const auto& [anchor, x] : {std::pair<std::string_view, double>{"middle", p.x},
+                                      {"end", p.x + k_disc_radius},
+                                      {"start", p.x - k_disc_radius}})
+        places.push_back(judge.place(anchor, x, y));
+  using Side = std::array<std::pair<std::string_view, double>, 2>;
+  const Side right_first{{{"start", p.x + k_row_clear}, {"end", p.x - k_row_clear}}};
+  const Side left_first{{{"end", p.x - k_row_clear}, {"start", p.x + k_row_clear}}};
+  for (double row = 0; row <= k_beside_search; row += k_beside_step)
+    for (const double y : {p.y + k_beside_drop - row, p.y + k_beside_drop + row})
+      for (const auto& [anchor, x] : u.x >= 0 ? right_first : left_first) places.push_back(judge.place(anchor, x, y));
+  const LabelPlace inward = judge.place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle",
+                                        p.x - k_label_reach * u.x, ty);
+  for (int k = 0; k <= k_inward_tries; ++k)
+    places.push_back(
+        judge.place(inward.anchor, inward.x, ty + (k % 2 == 0 ? k_inward_step : -k_inward_step) * ((k + 1) / 2)));
+  std::erase_if(places, [&](const LabelPlace& a) { return !judge.inside(a); });
+  return places;
+}
+
+// The first place free of everything; else one off the discs and labels, nearest its own disc and struck
+// by the fewest lines; else the first off the discs and labels; else the one covering the least.
+std::optional<LabelPlace> best_label_place(const NodeLabelPlaces& judge, const std::vector<LabelPlace>& places) {
+  auto found = std::find_if(places.begin(), places.end(), [&](const LabelPlace& a) { return judge.free(a); });
   if (found == places.end()) {
     std::ptrdiff_t fewest = 0;
     for (auto it = places.begin(); it != places.end(); ++it) {
-      if (overlaps_any(it->box, taken) || !nearest_own(*it)) continue;
+      if (!judge.off_taken(*it) || !judge.nearest_own(*it)) continue;
       // A leader through another label counts as much as a line through this one.
-      const std::ptrdiff_t struck = crossings(*it) + (leader_clear(*it) ? 0 : 1);
+      const std::ptrdiff_t struck = judge.crossings(*it) + (judge.leader_clear(*it) ? 0 : 1);
       if (found == places.end() || struck < fewest) {
         found = it;
         fewest = struck;
@@ -221,39 +350,52 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
     }
   }
   if (found == places.end())
-    found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
-  if (found != places.end()) {
-    at = *found;
-  } else if (!places.empty()) {
-    // Crowded all round: the place that covers the least of the discs and labels themselves, then of
-    // the gaps kept round the labels.
-    std::vector<MfigBox> tight = taken;
-    for (std::size_t k = 0; k < layout.node_labels.size(); ++k)
-      tight[k] = {tight[k].left + k_label_gap, tight[k].top + 1, tight[k].right - k_label_gap, tight[k].bottom - 1};
-    const auto area_over = [](const MfigBox& a, std::span<const MfigBox> boxes) {
-      double area = 0;
-      for (const MfigBox& o : boxes)
-        area += std::max(0.0, std::min(a.right, o.right) - std::max(a.left, o.left)) *
-                std::max(0.0, std::min(a.bottom, o.bottom) - std::max(a.top, o.top));
-      return area;
-    };
-    const auto covered = [&](const Placed& a) { return 1000 * area_over(a.box, tight) + area_over(a.box, taken); };
-    at = *std::min_element(places.begin(), places.end(),
-                           [&](const Placed& a, const Placed& b) { return covered(a) < covered(b); });
-  }
+    found = std::find_if(places.begin(), places.end(), [&](const LabelPlace& a) { return judge.off_taken(a); });
+  if (found != places.end()) return *found;
+  if (places.empty()) return std::nullopt;
+  return *std::min_element(places.begin(), places.end(), [&](const LabelPlace& a, const LabelPlace& b) {
+    return judge.covered(a) < judge.covered(b);
+  });
+}
+
+void draw_node_label(NetworkLayout& layout, const NodeLabelPlaces& judge, const LabelPlace& at,
+                     const NodeLabelText& text) {
   // Two spaces' width on each side: labels of words and numbers ("8: → 7, 8" beside "7 facility") need
-  // more than a space between them to read as two.
-  // A pixel above and below, for the overlap test forgives a pixel of touching.
-  layout.node_labels.push_back({at.box.left - k_label_gap, at.box.top - 1, at.box.right + k_label_gap, at.box.bottom + 1});
-  figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, first);
-  if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, k_legend_text, second);
+  // more than a space between them to read as two. A pixel above and below, for the overlap test forgives
+  // a pixel of touching.
+  layout.node_labels.push_back(
+      {at.box.left - k_label_gap, at.box.top - k_touch, at.box.right + k_label_gap, at.box.bottom + k_touch});
+  figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, text.first);
+  if (!text.second.empty())
+    figkit_text_in_bounds(layout, at.x, at.y + k_line_height, at.anchor, k_legend_text, text.second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
-  if (const std::optional<std::array<double, 4>> leader = leader_of(at.box)) {
+  if (const std::optional<std::array<double, 4>> leader = judge.leader_of(at.box)) {
     fig_fragment(layout.body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                  {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]}, {k_leader_class});
     // A later label keeps off the leader as off an edge: struck through, it reads as neither's.
     layout.edge_lines.push_back(*leader);
   }
+}
+
+}  // namespace
+
+void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
+                              std::string_view label) {
+  const MfigPoint p = layout.positions[i];
+  draw_node_disc(layout, p, class_name, ring);
+  // The unit vector from the ring's centre out through the node.
+  const double dx = p.x - layout.centre.x;
+  const double dy = p.y - layout.centre.y;
+  const double length = std::max(std::hypot(dx, dy), 1e-9);
+  const MfigPoint outwards{dx / length, dy / length};
+
+  const NodeLabelText text = node_label_text(label);
+  const NodeLabelPlaces judge(layout, i, text);
+  const std::vector<LabelPlace> places = label_places(judge, p, outwards, !text.second.empty());
+  // With no place inside the canvas, the first one tried.
+  const FirstLabelPlace first = first_label_place(p, outwards, !text.second.empty());
+  const LabelPlace at = best_label_place(judge, places).value_or(judge.place(first.anchor, first.x, first.y));
+  draw_node_label(layout, judge, at, text);
 }
 
 void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {

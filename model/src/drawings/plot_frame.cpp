@@ -220,10 +220,10 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view sho
       anchor = "end";
       tx = px - 10;
     } else {
-      // Centred at 300 and kept inside the plot; a label wider than the plot stays at 300.
+      // Centred on the plot and kept inside it; a label wider than the plot stays centred.
       anchor = "middle";
       const double lo = k_plot_frame.left + w / 2, hi = k_plot_frame.right - w / 2;
-      tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
+      tx = lo <= hi ? std::clamp(k_plot_frame.centre_x(), lo, hi) : k_plot_frame.centre_x();
     }
   }
   const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
@@ -337,9 +337,11 @@ std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
 
 namespace {
 
-// The widest text a legend box holds: the box spans the plot from x = 100 to 4 px short of its right edge,
-// and takes 30 px beside its texts.
-constexpr double k_legend_text_room = k_plot_frame.right - 4 - 100 - 30;
+// The widest text a legend box holds: the box spans the plot inside its inset edges, and takes 30 px
+// beside its texts.
+constexpr double k_legend_left = k_plot_frame.left + k_frame_inset;
+constexpr double k_legend_top = k_plot_frame.top + k_frame_inset;
+constexpr double k_legend_text_room = k_plot_frame.right - k_frame_inset - k_legend_left - 30;
 
 // The legend's texts cut to its room, and the box's size; a legend whose entries fit one row above the
 // plot has no box.
@@ -367,10 +369,10 @@ LegendLayout legend_layout(const PlotFrame& frame) {
 // A box in the upper left corner of the plot, else in another corner where it covers no label and no dot,
 // and where it covers no line when a corner allows; else any place in the plot that covers none of them.
 std::array<double, 2> legend_corner(const PlotFrame& frame, double box_w, double box_h) {
-  const std::array<double, 2> corners[] = {{100, 48},
-                                           {k_plot_frame.right - 4 - box_w, 48},
-                                           {100, k_plot_frame.bottom - 4 - box_h},
-                                           {k_plot_frame.right - 4 - box_w, k_plot_frame.bottom - 4 - box_h}};
+  const double right = k_plot_frame.right - k_frame_inset - box_w;
+  const double bottom = k_plot_frame.bottom - k_frame_inset - box_h;
+  const std::array<double, 2> corners[] = {
+      {k_legend_left, k_legend_top}, {right, k_legend_top}, {k_legend_left, bottom}, {right, bottom}};
   const auto covers = [&](const std::vector<std::array<double, 4>>& boxes, double x, double y) {
     return std::any_of(boxes.begin(), boxes.end(),
                        [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
@@ -386,8 +388,8 @@ std::array<double, 2> legend_corner(const PlotFrame& frame, double box_w, double
   if (const auto c = std::find_if(std::begin(corners), std::end(corners), clear); c != std::end(corners)) return *c;
   // Rows from the top: first a place over no line, then one over lines only.
   for (const bool lines_too : {true, false})
-    for (double y = 48; y + box_h <= k_plot_frame.bottom - 4; y += 12)
-      for (double x = 100; x + box_w <= k_plot_frame.right - 4; x += 12)
+    for (double y = k_legend_top; y + box_h <= k_plot_frame.bottom - k_frame_inset; y += 12)
+      for (double x = k_legend_left; x + box_w <= k_plot_frame.right - k_frame_inset; x += 12)
         if (lines_too ? clear({x, y}) : hides_nothing({x, y})) return {x, y};
   const auto textless = std::find_if(std::begin(corners), std::end(corners),
                                      [&](const auto& c) { return !covers(frame.text_boxes, c[0], c[1]); });
@@ -456,8 +458,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     // Each name as wide as the room between its neighbours allows.
     const double pitch = std::fabs(mfig_px(frame, 2) - mfig_px(frame, 1));
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
-      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {mfig_px(frame, static_cast<double>(i + 1))}, {k_tick_text});
+      fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
+                   {mfig_px(frame, static_cast<double>(i + 1)), k_x_tick_baseline}, {k_tick_text});
       fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
@@ -468,8 +470,8 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
-    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">", {},
-                 {k_title_text});
+    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
+                 {k_plot_frame.centre_y()}, {k_title_text});
     fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }

@@ -174,6 +174,114 @@ struct FsumOfTerms {
   }
 };
 
+// The quadrature's terms, summed as they come: every term is still worked out before a failure of the
+// sum is raised, as when the list is built first. The terms of up to four panels are kept, in order,
+// for their exact sum, and go to fsum's partials should that sum not serve.
+class QuadratureTerms {
+ public:
+  explicit QuadratureTerms(bool exact) : exact_(exact) {}
+
+  void add(double term) {
+    if (exact_) [[likely]] {
+      held_[n_held_++] = term;
+      return;
+    }
+    fsum_.add_float(term);
+  }
+  // A panel's terms (w_i·r)·g(x_i) at once.
+  void add_panel(const GaussRule& rule, double r, const double* gxs) {
+    if (exact_) [[likely]] {
+      for (std::size_t i = 0; i < rule.n; ++i) held_[n_held_ + i] = (rule.weights[i] * r) * gxs[i];
+      n_held_ += rule.n;
+      return;
+    }
+    for (std::size_t i = 0; i < rule.n; ++i) fsum_.add_float((rule.weights[i] * r) * gxs[i]);
+  }
+  // A term that is not a float: fsum's partials from here on.
+  void add_value(const V& term) {
+    if (exact_) {
+      exact_ = false;
+      fsum_.add_held(held_, n_held_);
+    }
+    fsum_.add(term.py());
+  }
+  // The exact sum where it serves, else fsum's (a failure of the sum raised).
+  double total() {
+    std::optional<double> total;
+    if (exact_) total = exact_sum(held_, n_held_);
+    if (total) return *total;
+    if (exact_) fsum_.add_held(held_, n_held_);
+    return fsum_.total().py().as_float();
+  }
+
+ private:
+  bool exact_;
+  double held_[k_max_exact_terms];
+  std::size_t n_held_ = 0;
+  FsumOfTerms fsum_;
+};
+
+// The points a panel has at most (the 16-point rule's), and the steps of each term (w·r, r·node, c + ·,
+// and the product) counted together where a panel runs at once.
+constexpr std::size_t k_max_panel_points = 16;
+constexpr std::uint64_t k_term_steps = 4;
+
+// Panel j (centre c, half-width r) in one call of g at its points, or at the kept values of `from`, when
+// no work limit is set: no step can then fail on the count, so the order in which the panel's steps are
+// counted cannot be seen. With `keep`, g's values and work are kept there. False, with the count back at
+// the panel's start, where g leaves its double path or raises: the panel then runs point by point.
+bool panel_at_once(const FloatFunction& g, const GaussRule& rule, double c, double r, std::int64_t j,
+                   const QuadratureKeep* from, QuadratureKeep* keep, QuadratureTerms& terms) {
+  WorkMeter& meter = t_work_meter;
+  const std::size_t points = rule.n;
+  double xs[k_max_panel_points];
+  double gxs[k_max_panel_points];
+  const double* at = xs;
+  if (from)
+    at = from->values + k_max_panel_points * j;
+  else
+    for (std::size_t i = 0; i < points; ++i) xs[i] = c + r * rule.nodes[i];
+  const std::uint64_t counted = meter.count;
+  bool whole = false;
+  try {
+    whole = g.on_doubles(g, at, gxs, points);
+  } catch (const PyRaise&) {
+  }
+  if (!whole) [[unlikely]] {
+    meter.count = counted;
+    return false;
+  }
+  if (keep) {
+    std::copy(gxs, gxs + k_max_panel_points, keep->values + k_max_panel_points * j);
+    keep->work[j] = meter.count - counted;
+  }
+  meter.count += k_term_steps * points + (from ? from->work[j] : 0);
+  terms.add_panel(rule, r, gxs);
+  return true;
+}
+
+// Panel j point by point, each step counted as it comes: on g's double path where it stays there, else
+// on its value (a term that is not a float goes to fsum).
+void panel_by_points(const FloatFunction& g, const GaussRule& rule, double c, double r, QuadratureTerms& terms) {
+  for (std::size_t i = 0; i < rule.n; ++i) {
+    // wr = w·r, x = c + r·node: three steps counted together.
+    detail::float_ticks(3);
+    const double wr = rule.weights[i] * r;
+    const double x = c + r * rule.nodes[i];
+    double gx;
+    if (float_function_double_at(g, x, gx)) [[likely]] {
+      terms.add((VFloat(wr) * VFloat(gx)).value());
+      continue;
+    }
+    const V gv = g.on_value(g, V(x));
+    if (gv.py().is_float()) {
+      terms.add((VFloat(wr) * VFloat(gv.py().as_float())).value());
+    } else {
+      terms.add_value(V(wr) * gv);
+    }
+  }
+}
+
 // The quadrature of a function made by make_float_function over Float ends a != b: the general path's
 // steps below on VFloat, in the same order, so the same doubles and the same work counted, without a
 // value per step. Empty, with nothing counted, when the panel count would not be a plain whole number
@@ -185,12 +293,12 @@ struct FsumOfTerms {
 // where g leaves its double path there.
 std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, double b, const GaussRule& rule = k_gl16,
                                            const QuadratureKeep* from = nullptr, QuadratureKeep* keep = nullptr) {
-  const std::size_t points = rule.n;  // kept values are of the 16-point rule only
   constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
+  constexpr double k_most_panels = 0x1p52;                 // past it the count is no longer a whole double
   const double span = b - a;
   const double panels_real = std::fabs(span) / quarter_turn;
   if (keep) keep->panels = 0;
-  if (!(panels_real <= 0x1p52)) return std::nullopt;
+  if (!(panels_real <= k_most_panels)) return std::nullopt;
   WorkMeter& meter = t_work_meter;
   const std::uint64_t start = meter.count;
   // n = max(1, int(ceil(|b − a| / (π/4)))): a subtraction, two divisions and max's comparison.
@@ -200,97 +308,28 @@ std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, dou
     meter.count = start;
     return std::nullopt;
   }
-  bool keeping = keep && points == 16 && panels <= static_cast<std::int64_t>(QuadratureKeep::k_max_panels);
+  // Kept values are of the 16-point rule only.
+  bool keeping = keep && rule.n == k_max_panel_points &&
+                 panels <= static_cast<std::int64_t>(QuadratureKeep::k_max_panels);
   // h = (b − a) / n, n an Int exact as a double.
   detail::float_tick();
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
-  // fsum of the terms, summed as they come: every term is still worked out before a failure of the
-  // sum is raised, as when the list is built first. The terms of up to four panels are kept, in order,
-  // for their exact sum, and go to fsum's partials should that sum not serve.
-  bool exact = panels * static_cast<std::int64_t>(points) <= static_cast<std::int64_t>(k_max_exact_terms);
-  double held[k_max_exact_terms];
-  std::size_t n_held = 0;
-  FsumOfTerms fsum;
-  const auto add_term = [&](double term) {
-    if (exact) [[likely]] {
-      held[n_held++] = term;
-      return;
-    }
-    fsum.add_float(term);
-  };
+  QuadratureTerms terms(panels * static_cast<std::int64_t>(rule.n) <= static_cast<std::int64_t>(k_max_exact_terms));
   const VFloat fa(a);
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
-    // Without a work limit no step can fail on the count, so the order in which the panel's steps are
-    // counted cannot be seen: g runs at the panel's points in one call, and the four steps of each term
-    // (w·r, r·node, c + ·, and the product) are counted at once. Where g leaves its double path or
-    // raises, the count goes back to the panel's start and the panel runs point by point below.
-    if (meter.limit == UINT64_MAX) {
-      double xs[16];  // at most 16 points a panel
-      double gxs[16];
-      const double* at = xs;
-      if (from)
-        at = from->values + 16 * j;
-      else
-        for (std::size_t i = 0; i < points; ++i) xs[i] = c.value() + r.value() * rule.nodes[i];
-      const std::uint64_t counted = meter.count;
-      bool whole = false;
-      try {
-        whole = g.on_doubles(g, at, gxs, points);
-      } catch (const PyRaise&) {
-      }
-      if (whole) [[likely]] {
-        if (keeping) {
-          std::copy(gxs, gxs + 16, keep->values + 16 * j);
-          keep->work[j] = meter.count - counted;
-        }
-        meter.count += 4 * points + (from ? from->work[j] : 0);
-        if (exact) [[likely]] {
-          for (std::size_t i = 0; i < points; ++i) held[n_held + i] = (rule.weights[i] * r.value()) * gxs[i];
-          n_held += points;
-        } else {
-          for (std::size_t i = 0; i < points; ++i) fsum.add_float((rule.weights[i] * r.value()) * gxs[i]);
-        }
-        continue;
-      }
-      meter.count = counted;
-    }
+    if (meter.limit == UINT64_MAX && panel_at_once(g, rule, c.value(), r.value(), j, from, keeping ? keep : nullptr, terms))
+      [[likely]] continue;
     if (from) {
       meter.count = start;
       return std::nullopt;
     }
     keeping = false;
-    for (std::size_t i = 0; i < points; ++i) {
-      // wr = w·r, x = c + r·node: three steps counted together.
-      detail::float_ticks(3);
-      const double wr = rule.weights[i] * r.value();
-      const double x = c.value() + r.value() * rule.nodes[i];
-      double gx;
-      if (float_function_double_at(g, x, gx)) [[likely]] {
-        add_term((VFloat(wr) * VFloat(gx)).value());
-        continue;
-      }
-      const V gv = g.on_value(g, V(x));
-      if (gv.py().is_float()) {
-        add_term((VFloat(wr) * VFloat(gv.py().as_float())).value());
-      } else {
-        const V term = V(wr) * gv;
-        if (exact) {
-          exact = false;
-          fsum.add_held(held, n_held);
-        }
-        fsum.add(term.py());
-      }
-    }
+    panel_by_points(g, rule, c.value(), r.value(), terms);
   }
-  std::optional<double> total;
-  if (exact) total = exact_sum(held, n_held);
-  if (!total) {
-    if (exact) fsum.add_held(held, n_held);
-    total = fsum.total().py().as_float();
-  }
+  const double total = terms.total();
   if (keeping) {
     keep->a = a;
     keep->b = b;

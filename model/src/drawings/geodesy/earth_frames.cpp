@@ -23,7 +23,7 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_panel_height = 340;
+constexpr double k_panel_height = k_canvas_height;
 const std::string k_axis_distance_label = "distance from the polar axis √(X² + Y²) [km]";
 
 std::optional<Figure> stacked_figure(FigureContext& ctx, std::string_view kind, std::string_view title,

@@ -177,7 +177,7 @@ std::vector<MfigPoint> mfig_unwrap_path(std::span<const GeoPoint> points) {
 void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view text) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
-  const bool left_half = px < 300;
+  const bool left_half = px < k_plot_frame.centre_x();
   const bool near_top = py < 68;
   const double dx = left_half ? 8 : -8, dy = near_top ? 18 : -9, other_dy = near_top ? -9 : 18;
   const std::string_view side = left_half ? "start" : "end", other_side = left_half ? "end" : "start";

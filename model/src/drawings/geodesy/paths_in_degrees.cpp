@@ -101,7 +101,7 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
                               " agrees with the returned " + mfig_length_text(distance, 6) +
                               "). Marked: the midpoint the model computes, " + position(lat_mid, lon_mid) +
                               "; on these axes the geodesic bows toward the pole.";
-  return figkit_model_figure(ctx, "map", "The geodesic and its midpoint", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "The geodesic and its midpoint", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
@@ -155,7 +155,7 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
       " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + mfig_length_text(g, 6) +
       " at initial azimuth " + mfig_fmt_num(heading->angle) + ", from the model's geodesic runs) is " +
       (length > g ? "shorter" : "no longer") + ".";
-  return figkit_model_figure(ctx, "map", "Rhumb line against geodesic between two points", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Rhumb line against geodesic between two points", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
@@ -250,7 +250,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
       "Marked: the geodesic at azimuth " +
       mfig_fmt_num(azimuth) + " for " + mfig_length_text(d, 6) + ", drawn through " + std::to_string(k_route_steps - 1) +
       " destinations along it, → " + position(lat2, lon2) + ", arriving at azimuth " + mfig_fmt_num(*azimuth2) + ".";
-  return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, 340);
+  return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -135,7 +135,7 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
                                          : std::string()) +
                        "."
                  : "");
-  return figkit_model_figure(ctx, "map", "Geodesic against rhumb line to the destination", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Geodesic against rhumb line to the destination", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
@@ -217,7 +217,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +
       " for " + mfig_length_text(distance, 6) + " → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
-  return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

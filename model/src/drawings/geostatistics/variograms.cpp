@@ -168,7 +168,7 @@ std::optional<Figure> mfig_variogram_model_fit(FigureContext& ctx) {
                                              "least-squares curve is not a valid variogram (kriging refuses it)."
                                            : "");
   return figkit_model_figure(ctx, "variogram", "The " + *model + " variogram model fitted to the data", caption,
-                             body, 340);
+                             body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -71,7 +71,7 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
                               " the model returns a network distance " + mfig_num6(*network) +
                               " against a straight-line distance " + mfig_num6(*straight) + ", a detour index of " +
                               mfig_num6(*detour) + "." + mfig_unnumbered_note(unnamed, "Nodes");
-  return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

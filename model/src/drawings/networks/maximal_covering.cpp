@@ -73,7 +73,7 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
       " facilities, each a run of the model (" + mfig_join_texts(mfig_pair_texts(points)) + "). Marked: p = " +
       mfig_num6(*p) + ", covered " + mfig_num6(*covered) + " of " + mfig_num6(total) + " (fraction " +
       mfig_num6(*fraction) + ").";
-  return figkit_model_figure(ctx, "xy", "Covered demand against the number of facilities", caption, body, 340);
+  return figkit_model_figure(ctx, "xy", "Covered demand against the number of facilities", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -26,7 +26,7 @@ namespace {
 
 // --- Scale canvas ---
 
-constexpr double k_scale_width = 520, k_scale_height = 250;
+constexpr double k_scale_width = k_canvas_width, k_scale_height = 250;
 constexpr double k_scale_left = 40, k_scale_right = 480;
 constexpr double k_scale_length = k_scale_right - k_scale_left;
 constexpr double k_top_y = 80, k_bottom_y = 170;
@@ -230,7 +230,7 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
   // The title in words: the meanings, not the symbols the caption names.
   const std::string title = fig_capitalize(meaning_of(ctx, args.output)) + " over " + meaning_of(ctx, args.x_input) +
                             " and " + meaning_of(ctx, args.y_input);
-  return figkit_model_figure(ctx, "field", title, caption, body, 340);
+  return figkit_model_figure(ctx, "field", title, caption, body, k_canvas_height);
 }
 
 // --- Routes ---

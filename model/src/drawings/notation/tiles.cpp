@@ -260,7 +260,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
                       : ", where the model counts the meridian " + mfig_fmt_num(*lon) + " as " + mfig_fmt_num(at_lon) +
                             ", and the point is drawn there.") +
       (unlabelled.empty() ? "" : " Not labelled, for want of room: " + fig_join(unlabelled, "; ") + ".");
-  return figkit_model_figure(ctx, "tiles", title, caption, body, 340);
+  return figkit_model_figure(ctx, "tiles", title, caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_geohash_cells(FigureContext& ctx) {

@@ -268,7 +268,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
       " runs); a line is drawn where its answer changes and each cell carries the zone number and band letter it "
       "returned, so a widened or narrowed zone is drawn at its own width. Marked: zone " +
       mfig_num6(*zone) + ", band " + *band + " (" + *hemisphere + "), central meridian " + mfig_fmt_num(*central) + ".";
-  return figkit_model_figure(ctx, "zones", "UTM zones and latitude bands round the point", caption, body, 340);
+  return figkit_model_figure(ctx, "zones", "UTM zones and latitude bands round the point", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
@@ -328,7 +328,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
       std::to_string(labels.size()) +
       " runs); the letters change along easting and northing, not along the graticule. Marked: " + mfig_num6(*lat) +
       "°, " + mfig_num6(*lon) + "° → " + *mgrs + " (square " + own->letters + ").";
-  return figkit_model_figure(ctx, "zones", "MGRS 100 km squares in the grid zone", caption, body, 340);
+  return figkit_model_figure(ctx, "zones", "MGRS 100 km squares in the grid zone", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

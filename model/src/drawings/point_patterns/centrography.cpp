@@ -75,7 +75,7 @@ std::optional<Figure> mfig_mean_center_standard_distance(FigureContext& ctx) {
                               " with the mean centre and standard distance the model computes: marked, the centre (" +
                               mfig_num6(*mx) + ", " + mfig_num6(*my) + "); the circle has radius " + mfig_num6(*sd) +
                               ", the standard distance (root-mean-square distance of the points from the centre).";
-  return figkit_model_figure(ctx, "map", "Mean centre and standard distance of a point pattern", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Mean centre and standard distance of a point pattern", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
@@ -144,7 +144,7 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
       (unweighted ? mfig_unweighted_centre_text(unweighted->x, unweighted->y) : "") +
       "; the circle has the returned weighted standard distance " + mfig_num6(*ws) + " as radius." +
       unlabelled_weights_note(unlabelled);
-  return figkit_model_figure(ctx, "map", "Weighted mean centre", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Weighted mean centre", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_standard_deviational_ellipse(FigureContext& ctx) {
@@ -177,7 +177,7 @@ std::optional<Figure> mfig_standard_deviational_ellipse(FigureContext& ctx) {
                               ") from the model's mean-centre capability, with the returned semi-axes sx = " +
                               mfig_num6(*sx) + " (along the dashed axis, at " + mfig_fmt_num(*theta) +
                               " clockwise from north) and sy = " + mfig_num6(*sy) + ".";
-  return figkit_model_figure(ctx, "map", "Standard deviational ellipse of a point pattern", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Standard deviational ellipse of a point pattern", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -76,7 +76,7 @@ std::optional<Figure> mfig_mean_center_leave_one_out(FigureContext& ctx) {
       "; each green dot is the centre the model returns with one point left out, joined to that point by a dashed "
       "line (it moves away from the point left out): " +
       fig_join(labels, "; ") + ".";
-  return figkit_model_figure(ctx, "map-2", "Mean centre with each point left out", caption, body, 340);
+  return figkit_model_figure(ctx, "map-2", "Mean centre with each point left out", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

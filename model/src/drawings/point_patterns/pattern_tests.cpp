@@ -103,7 +103,7 @@ std::optional<Figure> mfig_nearest_neighbour_index(FigureContext& ctx) {
       (square ? mfig_in_area_text(*area) : "") + ": R = " + mfig_num6(*R) + " (" +
       (*R < 1 ? "below 1 leans to clustering" : "above 1 leans to dispersion") + "), z = " + fig_answer_number_text(*z) +
       ", p = " + fig_answer_number_text(*p) + ".";
-  return figkit_model_figure(ctx, "map", "Nearest-neighbour distances of a point pattern", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Nearest-neighbour distances of a point pattern", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_quadrat_test(FigureContext& ctx) {
@@ -166,7 +166,7 @@ std::optional<Figure> mfig_quadrat_test(FigureContext& ctx) {
       "the bottom left: " + mfig_number_join(*counts) + "). χ² = " + mfig_num6(*chi2) + " on " + mfig_num6(*df) +
       " degrees of freedom, p = " + mfig_num6(*p) + "; variance-to-mean ratio " + mfig_num6(*vmr) + " (" +
       (*vmr < 1 ? "below 1: more even than random" : "above 1: more clustered than random") + ").";
-  return figkit_model_figure(ctx, "map", "Quadrat counts of a point pattern", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Quadrat counts of a point pattern", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -67,7 +67,7 @@ std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view 
                               "). Marked: (" + explain_given_number_text(*px, 6) + ", " +
                               explain_given_number_text(*py, 6) + "), " + std::string(output) + " " +
                               fig_answer_number_text(*value) + ".";
-  return figkit_model_figure(ctx, "map", title, caption, *body, 340);
+  return figkit_model_figure(ctx, "map", title, caption, *body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_kernel_density_surface(FigureContext& ctx) {
@@ -118,7 +118,7 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
                               " with the coefficients the model returns (evaluated on a grid; refitting the model "
                               "to the surface's own values gives the same coefficients); R² = " +
                               mfig_num6(*r2) + ".";
-  return figkit_model_figure(ctx, "map", "Trend surface through the samples", caption, *body, 340);
+  return figkit_model_figure(ctx, "map", "Trend surface through the samples", caption, *body, k_canvas_height);
 }
 
 }  // namespace telvar::model

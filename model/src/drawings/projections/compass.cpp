@@ -22,7 +22,7 @@ namespace telvar::model {
 namespace {
 
 // The canvas: centre, outer ring and direction-label radius in pixels.
-constexpr double k_width = 520, k_height = 440;
+constexpr double k_width = k_canvas_width, k_height = 440;
 constexpr double k_cx = 230, k_cy = 236;
 constexpr double k_outer_px = 170, k_label_px = 186;
 constexpr double k_rad = 3.14159265358979323846 / 180;

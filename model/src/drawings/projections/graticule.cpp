@@ -227,7 +227,7 @@ namespace {
 // A line longer than this share of the map's larger side is a jump across a cut, not drawn.
 constexpr double k_jump_share = 0.3;
 // Pixels of height the figure takes.
-constexpr double k_figure_height = 340;
+constexpr double k_figure_height = k_canvas_height;
 
 // The sampling whose estimate of re-solves fits what the context has left, less what the figures after
 // this one keep; the plan's steps are coarsened where the lines alone cannot be. Nothing when even

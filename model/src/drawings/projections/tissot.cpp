@@ -101,7 +101,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   const double s = mfig_tissot_pixel_scale(m);
 
   const double height = 64 * static_cast<double>(rows.size()) + 76;
-  FigCanvas canvas{{}, 520, height};
+  FigCanvas canvas{{}, k_canvas_width, height};
   for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
     figkit_text_in_bounds(canvas, column_x(c), 46, "middle", k_legend_text, k_latitude_headers[c]);
   const std::string point = mfig_num6(*lat) + "°, " + mfig_num6(lon) + "°";

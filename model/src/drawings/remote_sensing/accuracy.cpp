@@ -61,7 +61,7 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
 
   const double kd = static_cast<double>(k);
   const double cell = std::min(250 / kd, 60.0);
-  FigCanvas canvas{"", 520, kd * cell + 90};
+  FigCanvas canvas{"", k_canvas_width, kd * cell + 90};
   mfig_matrix_heatmap(canvas, 36, 60, cell, *matrix, "error matrix (input)", false);
   const double ax = kd * cell + 76;
   const Grid pairs = mfig_pair_rows(acc->producers, acc->users, 0, k);

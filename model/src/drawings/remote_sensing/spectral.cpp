@@ -64,7 +64,7 @@ std::optional<Figure> mfig_ndvi_field(FigureContext& ctx) {
       " runs; other inputs as stated): vegetation (bright near-infrared, dark red) is high, bare soil and water low. "
       "Marked: red " +
       mfig_num6(*red) + ", near-infrared " + mfig_num6(*nir) + ", NDVI " + mfig_num6(*ndvi) + ".";
-  return figkit_model_figure(ctx, "field", "NDVI over the red and near-infrared plane", caption, body, 340);
+  return figkit_model_figure(ctx, "field", "NDVI over the red and near-infrared plane", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -34,7 +34,7 @@ std::optional<Units> read_units(const FigureContext& ctx) {
   if (n < 2 || n > k_ring_nodes_max || W->size() != n) return std::nullopt;
   for (const std::vector<double>& row : *W)
     if (row.size() != n) return std::nullopt;
-  Units u{std::move(*y), std::move(*W), 0, mfig_ring_layout(n, 520, 420, {260, 217}, 135), {}};
+  Units u{std::move(*y), std::move(*W), 0, mfig_ring_layout(n, k_canvas_width, 420, {260, 217}, 135), {}};
   u.mean = std::accumulate(u.y.begin(), u.y.end(), 0.0) / static_cast<double>(n);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j)

@@ -103,7 +103,7 @@ std::optional<Figure> mfig_morans_i(FigureContext& ctx) {
       fig_answer_number_text(*EI) + "; z = " + fig_answer_number_text(*z) + ", p = " + fig_answer_number_text(*p) +
       " under normality. Points in the upper-right and lower-left quadrants are like their neighbours." +
       mfig_unnumbered_note(unnumbered, "Units");
-  return figkit_model_figure(ctx, "scatter", "Moran scatter plot", caption, body, 340);
+  return figkit_model_figure(ctx, "scatter", "Moran scatter plot", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
@@ -141,7 +141,7 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
       "model's spatial-lag capability), coloured by the quadrant and " +
       (numbered_only ? "numbered by unit; the local I the model returns: " : "labelled with the local I the model returns: ") +
       fig_join(mfig_local_moran_texts(*Is, *quadrants, 0, in->y.size()), ", ") + ".";
-  return figkit_model_figure(ctx, "scatter", "Local Moran's I by unit and quadrant", caption, body, 340);
+  return figkit_model_figure(ctx, "scatter", "Local Moran's I by unit and quadrant", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx) {
@@ -164,7 +164,7 @@ std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx) {
       "weights). The model returns the bivariate Moran's I = " + mfig_num6(*I) + " (" +
       (*I > 0 ? "high x sits beside high y" : "high x sits beside low y") + ")." +
       mfig_unnumbered_note(unnumbered, "Units");
-  return figkit_model_figure(ctx, "scatter", "x against the neighbours' y", caption, body, 340);
+  return figkit_model_figure(ctx, "scatter", "x against the neighbours' y", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -82,7 +82,7 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx) {
       "labels give each point's number of neighbours as returned" +
       (unlabelled.empty() ? std::string() : " (not labelled for want of room: " + fig_join(unlabelled, ", ") + ")") +
       ". Returned: " + mfig_num6(*islands) + " without neighbours, S0 = " + mfig_num6(*s0) + ".";
-  return figkit_model_figure(ctx, "map", "Distance-band neighbours", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "Distance-band neighbours", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
@@ -115,7 +115,7 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
       ": an arrow from each point to every neighbour the model's matrix gives it. Returned symmetric: " + symmetric +
       " (" + (symmetric == "yes" ? "every link is mutual" : "some links point one way only") + "); S0 = " +
       mfig_num6(*s0) + "." + mfig_unnumbered_note(unnumbered, "Points");
-  return figkit_model_figure(ctx, "map", "k-nearest-neighbour links", caption, body, 340);
+  return figkit_model_figure(ctx, "map", "k-nearest-neighbour links", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

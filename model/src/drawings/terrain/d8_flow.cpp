@@ -49,7 +49,7 @@ FlowGridLayout mfig_flow_grid_layout(std::size_t rows, std::size_t cols) {
   const double across = 440.0 / static_cast<double>(cols);
   const double down = std::max(300.0 / static_cast<double>(rows), std::min(40.0, 440.0 / static_cast<double>(rows)));
   const double c = std::min(smaller(across, down), 80.0);
-  return {c, (520 - static_cast<double>(cols) * c) / 2};
+  return {c, (k_canvas_width - static_cast<double>(cols) * c) / 2};
 }
 
 namespace {
@@ -78,7 +78,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
   if (!direction || !same_shape(*direction, *dem)) return std::nullopt;
   const std::size_t rows = dem->size(), cols = dem->front().size();
   const auto [c, x0] = mfig_flow_grid_layout(rows, cols);
-  FigCanvas canvas{"", 520, static_cast<double>(rows) * c + 80};
+  FigCanvas canvas{"", k_canvas_width, static_cast<double>(rows) * c + 80};
 
   mfig_matrix_heatmap(canvas, x0, 40, c, *dem, "", true);
   std::size_t outlets = 0;
@@ -137,7 +137,7 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
     for (const double a : row)
       if (!std::isnan(a)) m = std::max(m, a);
   const auto [c, x0] = mfig_flow_grid_layout(rows, cols);
-  FigCanvas canvas{"", 520, static_cast<double>(rows) * c + 70};
+  FigCanvas canvas{"", k_canvas_width, static_cast<double>(rows) * c + 70};
   auto corner_x = [&](std::size_t k) { return x0 + static_cast<double>(k) * c; };
   auto corner_y = [&](std::size_t r) { return 40 + static_cast<double>(r) * c; };
 
@@ -208,7 +208,6 @@ struct HeatmapPanels {
   double height = 0.0;
 };
 
-constexpr double k_canvas_width = 520;
 constexpr double k_panels_top = 60;  // under the headline
 // Below this a cell cannot hold its value: shades alone do not tell 40 from 45 m, nor 3 cells from 4.
 constexpr double k_least_value_cell = 26;

@@ -24,7 +24,7 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   const std::optional<double> aspect = engine_answer_number(*ctx.answer, "aspect_deg");
   if (!slope || !percent || !aspect) return std::nullopt;
 
-  FigCanvas canvas{"", 520, 330};
+  FigCanvas canvas{"", k_canvas_width, 330};
   // The downslope arrow through the centre cell, centred at (260, 170); the values it would strike make
   // way for it.
   const double a = *aspect * 0.017453292519943295;
@@ -60,7 +60,7 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
   const double rows = static_cast<double>(window->size()), cols = static_cast<double>(window->front().size());
   const double c = std::min({300 / cols, 240 / rows, 80.0});
   const double height = std::max(static_cast<double>(outputs.size()) * 26 + 60, rows * c + 90);
-  FigCanvas canvas{"", 520, height};
+  FigCanvas canvas{"", k_canvas_width, height};
   mfig_matrix_heatmap(canvas, 40, 60, c, *window, "window (input)", false);
   figkit_text_in_bounds(canvas, cols * c + 70, 64, "start", k_bold_text, "returned");
   for (std::size_t i = 0; i < outputs.size(); ++i)

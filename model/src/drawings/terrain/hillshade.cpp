@@ -58,9 +58,9 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
   }
   if (drawn.empty()) return std::nullopt;
 
-  FigCanvas canvas{"", 520, 440};
+  FigCanvas canvas{"", k_canvas_width, 440};
   // The rings' values keep off the rings, the curves, the compass, the legend and the headline.
-  MfigPolarRoom room{250, 236, 520, 440, {}, {}, {}};
+  MfigPolarRoom room{250, 236, k_canvas_width, 440, {}, {}, {}};
   constexpr int k_levels[] = {64, 128, 192, 255};
   for (const int v : k_levels) {
     const double r = v * 170.0 / 255;

@@ -84,7 +84,7 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
       mfig_measure6(*target_h) + " m above each point (curvature: " + curvature +
       "): sight lines are drawn solid where the model returns the point as visible and dashed where hidden; " +
       std::to_string(seen) + " of the " + std::to_string(n - 1) + " other points are visible." + drawn;
-  return figkit_model_figure(ctx, "profile", "Line of sight along a terrain profile", caption, body, 340);
+  return figkit_model_figure(ctx, "profile", "Line of sight along a terrain profile", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -45,7 +45,6 @@ namespace {
 
 // Beside the stated outlet, the cells of next largest accumulation: this many of them.
 constexpr std::size_t k_other_outlets = 2;
-constexpr double k_canvas_width = 520;
 constexpr double k_grid_top = 40;        // under the headline
 constexpr double k_grids_height = 240;   // the most a panel's grid takes
 constexpr double k_largest_cell = 56;

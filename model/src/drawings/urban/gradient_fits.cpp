@@ -56,7 +56,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the returned half distance " +
       mfig_num6(*half) + ", where density falls to D0/2.";
-  return figkit_model_figure(ctx, "fit", "Urban density gradient", caption, body, 340);
+  return figkit_model_figure(ctx, "fit", "Urban density gradient", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
@@ -93,7 +93,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the largest settlement, primacy (largest over second) " +
       mfig_num6(*primacy) + ".";
-  return figkit_model_figure(ctx, "fit", "Rank-size rule of a settlement system", caption, body, 340);
+  return figkit_model_figure(ctx, "fit", "Rank-size rule of a settlement system", caption, body, k_canvas_height);
 }
 
 }  // namespace telvar::model

@@ -160,7 +160,7 @@ std::optional<Figure> mfig_douglas_peucker_simplification(FigureContext& ctx) {
       mfig_num6(smaller->first) + " keeps " + std::to_string(smaller->second.size()) + " vertices (" +
       mfig_number_join(smaller->second) + "); tolerance " + mfig_num6(*T) + " keeps " +
       std::to_string(kept->size()) + " (" + mfig_number_join(*kept) + ").";
-  return figkit_model_figure(ctx, "shape", "Line simplification at two tolerances", caption, body, 340);
+  return figkit_model_figure(ctx, "shape", "Line simplification at two tolerances", caption, body, k_canvas_height);
 }
 
 std::optional<Figure> mfig_polygon_compactness(FigureContext& ctx) {
@@ -178,7 +178,7 @@ std::optional<Figure> mfig_polygon_compactness(FigureContext& ctx) {
     shapes.push_back({std::string(shape.name), shape.xs, shape.ys, *p, *r});
   }
 
-  FigCanvas canvas{"", 520, 250};
+  FigCanvas canvas{"", k_canvas_width, 250};
   std::vector<std::string> scores;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     shape_panel(canvas, i, shapes[i], i == 0);
