@@ -31,19 +31,6 @@
 namespace telvar::desktop {
 namespace {
 
-TEST(FigureText, HyphensThatOpenNumbersBecomeMinusSigns) {
-  struct Row { const char* in; const char* out; };
-  const Row rows[] = {
-      {"<text>-0.4</text>", "<text>\u22120.4</text>"},
-      {"<text>EI = -0.2; x -.5</text>", "<text>EI = \u22120.2; x \u2212.5</text>"},
-      {"<text>(-3, -4)</text>", "<text>(\u22123, \u22124)</text>"},
-      {"<text>0-1 y-2 1e-5 f(x)-1 -a --</text>", "<text>0-1 y-2 1e-5 f(x)-1 -a --</text>"},  // not signs
-      {"<text x=\"-5\" y=\"-1\">x</text>", "<text x=\"-5\" y=\"-1\">x</text>"},                // attributes stay
-      {"<style>.a{margin:-1px}</style><text>-1</text>", "<style>.a{margin:-1px}</style><text>\u22121</text>"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(compute_minus_signs(row.in), row.out) << row.in;
-}
-
 // An axes figure of the engine's kit, y from -0.4 to 0.8, its labels as written.
 std::string axes_figure() {
   std::string body;
@@ -71,10 +58,11 @@ Ink ink_in(const FigureBitmap& bitmap, float scale, double x0, double y0, double
 TEST(FigureText, NegativeTickLabelsShowTheirSign) {
   (void)testing::test_local_app_data();
   const std::string figure = axes_figure();
-  const std::size_t at = figure.find(">-0.4<");
+  // The engine writes the label's sign as a minus sign, which this checks shows.
+  const std::size_t at = figure.find(">\u22120.4<");
   ASSERT_NE(at, std::string::npos);
   std::string unsigned_figure = figure;
-  unsigned_figure.replace(at, 6, ">0.4<");
+  unsigned_figure.replace(at, 8, ">0.4<");
   // The -0.4 label ends at x 90 on its tick's line; its box runs from the canvas edge to there.
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
@@ -99,13 +87,13 @@ TEST(FigureText, NegativeTickLabelsShowTheirSign) {
 TEST(FigureText, UnderscoresOfSymbolsShow) {
   (void)testing::test_local_app_data();
   const std::string figure = axes_figure();
-  const std::size_t at = figure.find(">-0.4<");
+  const std::size_t at = figure.find(">\u22120.4<");
   ASSERT_NE(at, std::string::npos);
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
   std::string with_underscore = figure, with_blank = figure;
-  with_underscore.replace(at, 6, ">gi_st<");
-  with_blank.replace(at, 6, ">gi st<");
+  with_underscore.replace(at, 8, ">gi_st<");
+  with_blank.replace(at, 8, ">gi st<");
   for (const bool dark : {false, true}) {
     for (const float scale : {0.52f, 1.0f, 2.0f}) {
       const auto a = compute_draw_figure(with_underscore, dark, scale, 9);
@@ -251,7 +239,7 @@ TEST(TruthFiguresEdgeLabels, ALabelALittleTooWideStepsInWhole) {
                                                                  R"(0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0", "statistic": "gi_star"}})"));
   ASSERT_TRUE(figures.is_array() && figures.size() > 0);
   const std::string drawn = compute_fit_texts(figures.items()[0].string_or("svg"));
-  for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=-2.21007", "6: y=2, z=-2.21007"})
+  for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=\u22122.21007", "6: y=2, z=\u22122.21007"})
     EXPECT_NE(drawn.find(std::string(">") + label + "<"), std::string::npos) << label;
   EXPECT_EQ(drawn.find("\u2026<"), std::string::npos);
   // A start-anchored label some 15 units past the right edge steps left by what it lacks; one far past is cut.

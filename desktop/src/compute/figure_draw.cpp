@@ -230,48 +230,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A hyphen that opens a number: a digit (or a point and a digit) follows, and no letter, digit, point or
-// closing bracket stands before it, so ranges ("0-1") and names ("y-2") keep theirs.
-bool opens_number(std::string_view text, std::size_t at) {
-  const std::size_t next = at + 1;
-  const bool digit_after =
-      next < text.size() && (is_digit(text[next]) || (text[next] == '.' && next + 1 < text.size() &&
-                                                        is_digit(text[next + 1])));
-  if (!digit_after) return false;
-  if (at == 0) return true;
-  const char before = text[at - 1];
-  return !(is_name_char(before) || before == '.' || before == ')' || before == ']' ||
-           static_cast<unsigned char>(before) >= 0x80);
-}
-
 }  // namespace
-
-std::string compute_minus_signs(std::string_view svg) {
-  std::string out;
-  out.reserve(svg.size() + svg.size() / 32);
-  bool in_tag = false, in_style = false;
-  for (std::size_t i = 0; i < svg.size(); ++i) {
-    const char c = svg[i];
-    if (c == '<') {
-      in_tag = true;
-      const std::string_view rest = svg.substr(i);
-      if (rest.starts_with("<style")) in_style = true;
-      if (rest.starts_with("</style")) in_style = false;
-    } else if (c == '>') {
-      in_tag = false;
-    } else if (c == '-' && !in_tag && !in_style) {
-      // Text between the elements, never a style sheet.
-      const std::size_t open = svg.rfind('>', i);
-      const std::string_view run = svg.substr(open + 1, svg.find('<', i) - open - 1);
-      if (opens_number(run, i - open - 1)) {
-        out += "\u2212";
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
-}
 
 namespace {
 
@@ -321,7 +280,6 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     pos = close + 1;
   }
   out.append(svg.substr(pos));
-  out = compute_minus_signs(out);
   // The document's sheet in the colours of the card it is shown on.
   const std::string_view sheet = fig_style_sheet();
   if (const std::size_t at = out.find(sheet); at != std::string::npos) {

@@ -73,12 +73,7 @@ std::string compute_clamp_attribute_numbers(std::string_view value);
 // x -4000..4520, y -4000..4340 ("M0,0" when nothing is left); any other path only clamped.
 std::string compute_clip_path(std::string_view d);
 
-// Text content with every hyphen that opens a number ("-0.4", "x = -2") written as the minus sign
-// U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all.
-std::string compute_minus_signs(std::string_view svg);
-
-// The text the reader is given: the checked attributes rewritten, minus signs written as such, and the
-// figures' style sheet (fig_style_sheet) in the colours of the light or the dark card.
+// The text the reader is given: the checked attributes rewritten, and the figures' style sheet (fig_style_sheet) in the colours of the light or the dark card.
 std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // --- Readable text sizes ---
