@@ -114,8 +114,8 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
     return "a<tspan stroke=\"" + std::string(colour) + "\" stroke-width=\"0.6\">_</tspan>b</text>";
   };
   for (const bool dark : {false, true}) {
-    const std::string legend = compute_guard_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
-    const std::string shaded = compute_guard_svg(
+    const std::string legend = compute_card_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
+    const std::string shaded = compute_card_svg(
         fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340), dark);
     EXPECT_NE(compute_visible_underscores(legend, dark).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
     EXPECT_NE(compute_visible_underscores(shaded, dark).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
@@ -294,7 +294,7 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
   }
   ASSERT_FALSE(svg.empty());
   for (const bool dark : {false, true}) {
-    const std::string drawn = compute_guard_svg(svg, dark);
+    const std::string drawn = compute_card_svg(svg, dark);
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
     for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
@@ -321,7 +321,7 @@ TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
     ++network_figures;
     const std::string svg(pack_string(figure, "svg"));
     for (const bool dark : {false, true}) {
-      const std::string drawn = compute_guard_svg(svg, dark);
+      const std::string drawn = compute_card_svg(svg, dark);
       // The raised card the figure is drawn on; the palette packs red in the low byte.
       const Colour card = app_palette(dark)[PaletteColour::raised];
       const double ground = test::fig_luminance({(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0,
@@ -382,7 +382,7 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
     for (const Json& figure : figures.items()) {
       const std::string svg(pack_string(figure, "svg"));
       for (const bool dark : {false, true}) {
-        const std::string drawn = compute_guard_svg(svg, dark);
+        const std::string drawn = compute_card_svg(svg, dark);
         const Colour card = app_palette(dark)[PaletteColour::raised];
         const std::array<double, 3> ground{(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0, (card >> 16 & 0xFF) / 255.0};
         // The fill of a class list: the last rule of the sheet among its classes that sets one, with its alpha.

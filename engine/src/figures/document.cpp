@@ -12,6 +12,7 @@
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "style.h"
+#include "svg_guard.h"
 #include "values.h"
 
 namespace telvar {
@@ -133,7 +134,7 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
   std::string placed;
   placed.reserve(body.size());
   replace_all_to(placed, body, "CLIPID", clip);
-  write_minus_signs(out, placed);
+  write_minus_signs(out, fig_hold_numbers(placed));
   out += "</svg>";
   return out;
 }
