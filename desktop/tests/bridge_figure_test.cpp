@@ -1,4 +1,4 @@
-// The guard of figure texts (number clamp, path clip, dark greys) and the drawing to straight RGBA pixels.
+// A figure on its card (the sheet in the card's colours) and the drawing to straight RGBA pixels.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,71 +18,10 @@ std::string document(const char* body, int width = 520, int height = 340) {
          std::to_string(height) + "\">" + body + "</svg>";
 }
 
-TEST(BridgeFigureGuard, NumberText) {
-  const std::pair<double, const char*> cases[] = {
-      {12.5, "12.5"}, {3.0, "3"}, {12.3456, "12.35"}, {100000, "100000"}, {-0.001, "-0"},
-      {0.004, "0"},   {7, "7"},   {-4000, "-4000"},   {0.105, "0.1"},     {-2.5, "-2.5"},
-  };
-  for (const auto& [value, text] : cases) EXPECT_EQ(compute_number_text(value), text) << value;
-}
-
-TEST(BridgeFigureGuard, AttributeNumbersAreClamped) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"250000", "100000"},
-      {"-250000", "-100000"},
-      {"1e999", "0"},
-      {"abc", "abc"},
-      {"99999.5", "99999.5"},
-      {"2e5", "100000"},
-      {"1e-400", "1e-400"},
-      {"10 -200000,5", "10 -100000,5"},
-      {"3-400000", "3-100000"},  // a sign after digits starts no number of its own
-      {"e5 E", "e5 E"},
-      {"0,0 300000,1.5e+6", "0,0 100000,100000"},
-  };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(compute_clamp_attribute_numbers(value), expected) << value;
-}
-
-TEST(BridgeFigureGuard, StraightPathsAreClippedOthersClamped) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"M10,10 L5000,10", "M10,10 L4520,10"},
-      {"M-9000,100 L9000,100", "M-4000,100 L4520,100"},
-      {"M10,10 L20,20", "M10,10 L20,20"},
-      {"M10,10L20,20", "M10,10L20,20"},  // unchanged text, not rebuilt
-      {"M9000,9000 L9500,9000", "M0,0"},
-      {"M10,10 L5000,10 L5000,20 L10,20", "M10,10 L4520,10 M4520,20 L10,20"},
-      {"M0,0 5000,0", "M0,0 L4520,0"},  // later pairs of an M are line ends
-      {"M0,-5000 L0,-3500.5", "M0,-4000 L0,-3500.5"},
-      {"M1-5000L2-3500", "M1.67,-4000 L2,-3500"},
-      {"M10,10 C5000,10 0,0 1,1", "M10,10 C5000,10 0,0 1,1"},
-      {"M10,10 Q500000,10 1,1", "M10,10 Q100000,10 1,1"},
-      {"M10,10 L500000,10 Z", "M10,10 L100000,10 Z"},
-      {"m10,10 l500000,10", "m10,10 l100000,10"},
-      {"M10,10 L500000", "M10,10 L100000"},  // an odd count of numbers
-      {"5 M10,10 L500000,10", "5 M10,10 L100000,10"},
-  };
-  for (const auto& [d, expected] : cases) EXPECT_EQ(compute_clip_path(d), expected) << d;
-}
-
-TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
-  struct Case {
-    const char* svg;
-    bool dark;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {R"(<rect width="250000" height="5" x="1e999" y="abc" cx="-300000"/>)", false,
-       R"(<rect width="100000" height="5" x="0" y="abc" cx="-100000"/>)"},
-      {"<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>", false,
-       "<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>"},
-      {R"(<path d="M10,10 L5000,10" stroke="#85828f"/>)", false, R"(<path d="M10,10 L4520,10" stroke="#85828f"/>)"},
-      // Colours outside the figures' own sheet are the document's: no theme changes them.
-      {R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)", true,
-       R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)"},
-      {R"(<rect width="250000" x="9)", false, R"(<rect width="100000" x="9)"},  // no closing quote
-      {R"(<polyline points="0,0 200000,5"/>)", false, R"(<polyline points="0,0 100000,5"/>)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(compute_guard_svg(c.svg, c.dark), c.expected) << c.svg;
+// Colours outside the figures' own sheet are the document's: no card changes them.
+TEST(BridgeFigureGuard, OnlyTheSheetTakesTheCardsColours) {
+  const std::string svg = R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)";
+  for (const bool dark : {false, true}) EXPECT_EQ(compute_card_svg(svg, dark), svg) << dark;
 }
 
 // A figure's sheet takes the colours of the card it is shown on: a value's plate the card's own, a white
@@ -90,7 +29,7 @@ TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
 TEST(BridgeFigureGuard, TheSheetTakesTheCardsColours) {
   const std::string figure = fig_svg_document("p", "p", "p", "", 340);
   for (const bool dark : {false, true}) {
-    const std::string guarded = compute_guard_svg(figure, dark);
+    const std::string guarded = compute_card_svg(figure, dark);
     EXPECT_EQ(guarded.size(), figure.size()) << dark;
     EXPECT_NE(guarded.find(dark ? ".kop-vp{fill:#15151d}" : ".kop-vp{fill:#ffffff}"), std::string::npos) << dark;
     EXPECT_NE(guarded.find(".kop-jw{fill:#ffffff;"), std::string::npos) << dark;
@@ -151,7 +90,7 @@ TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
   EXPECT_EQ(half[0], 255);  // straight, not premultiplied
   EXPECT_EQ(half[1], 0);
   EXPECT_NEAR(half[3], 128, 1);
-  EXPECT_EQ(pixel(100, 30), (std::array<int, 4>{0, 0, 255, 255}));  // the clipped line is drawn
+  EXPECT_EQ(pixel(100, 30), (std::array<int, 4>{0, 0, 255, 255}));  // a far line is drawn
   EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 0, 0}));
   int inked = 0;
   for (int y = 50; y < 90; ++y)

@@ -31,19 +31,6 @@
 namespace telvar::desktop {
 namespace {
 
-TEST(FigureText, HyphensThatOpenNumbersBecomeMinusSigns) {
-  struct Row { const char* in; const char* out; };
-  const Row rows[] = {
-      {"<text>-0.4</text>", "<text>\u22120.4</text>"},
-      {"<text>EI = -0.2; x -.5</text>", "<text>EI = \u22120.2; x \u2212.5</text>"},
-      {"<text>(-3, -4)</text>", "<text>(\u22123, \u22124)</text>"},
-      {"<text>0-1 y-2 1e-5 f(x)-1 -a --</text>", "<text>0-1 y-2 1e-5 f(x)-1 -a --</text>"},  // not signs
-      {"<text x=\"-5\" y=\"-1\">x</text>", "<text x=\"-5\" y=\"-1\">x</text>"},                // attributes stay
-      {"<style>.a{margin:-1px}</style><text>-1</text>", "<style>.a{margin:-1px}</style><text>\u22121</text>"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(compute_minus_signs(row.in), row.out) << row.in;
-}
-
 // An axes figure of the engine's kit, y from -0.4 to 0.8, its labels as written.
 std::string axes_figure() {
   std::string body;
@@ -71,10 +58,11 @@ Ink ink_in(const FigureBitmap& bitmap, float scale, double x0, double y0, double
 TEST(FigureText, NegativeTickLabelsShowTheirSign) {
   (void)testing::test_local_app_data();
   const std::string figure = axes_figure();
-  const std::size_t at = figure.find(">-0.4<");
+  // The engine writes the label's sign as a minus sign, which this checks shows.
+  const std::size_t at = figure.find(">\u22120.4<");
   ASSERT_NE(at, std::string::npos);
   std::string unsigned_figure = figure;
-  unsigned_figure.replace(at, 6, ">0.4<");
+  unsigned_figure.replace(at, 8, ">0.4<");
   // The -0.4 label ends at x 90 on its tick's line; its box runs from the canvas edge to there.
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
@@ -99,13 +87,13 @@ TEST(FigureText, NegativeTickLabelsShowTheirSign) {
 TEST(FigureText, UnderscoresOfSymbolsShow) {
   (void)testing::test_local_app_data();
   const std::string figure = axes_figure();
-  const std::size_t at = figure.find(">-0.4<");
+  const std::size_t at = figure.find(">\u22120.4<");
   ASSERT_NE(at, std::string::npos);
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
   std::string with_underscore = figure, with_blank = figure;
-  with_underscore.replace(at, 6, ">gi_st<");
-  with_blank.replace(at, 6, ">gi st<");
+  with_underscore.replace(at, 8, ">gi_st<");
+  with_blank.replace(at, 8, ">gi st<");
   for (const bool dark : {false, true}) {
     for (const float scale : {0.52f, 1.0f, 2.0f}) {
       const auto a = compute_draw_figure(with_underscore, dark, scale, 9);
@@ -126,8 +114,8 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
     return "a<tspan stroke=\"" + std::string(colour) + "\" stroke-width=\"0.6\">_</tspan>b</text>";
   };
   for (const bool dark : {false, true}) {
-    const std::string legend = compute_guard_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
-    const std::string shaded = compute_guard_svg(
+    const std::string legend = compute_card_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
+    const std::string shaded = compute_card_svg(
         fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340), dark);
     EXPECT_NE(compute_visible_underscores(legend, dark).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
     EXPECT_NE(compute_visible_underscores(shaded, dark).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
@@ -251,7 +239,7 @@ TEST(TruthFiguresEdgeLabels, ALabelALittleTooWideStepsInWhole) {
                                                                  R"(0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0", "statistic": "gi_star"}})"));
   ASSERT_TRUE(figures.is_array() && figures.size() > 0);
   const std::string drawn = compute_fit_texts(figures.items()[0].string_or("svg"));
-  for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=-2.21007", "6: y=2, z=-2.21007"})
+  for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=\u22122.21007", "6: y=2, z=\u22122.21007"})
     EXPECT_NE(drawn.find(std::string(">") + label + "<"), std::string::npos) << label;
   EXPECT_EQ(drawn.find("\u2026<"), std::string::npos);
   // A start-anchored label some 15 units past the right edge steps left by what it lacks; one far past is cut.
@@ -306,7 +294,7 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
   }
   ASSERT_FALSE(svg.empty());
   for (const bool dark : {false, true}) {
-    const std::string drawn = compute_guard_svg(svg, dark);
+    const std::string drawn = compute_card_svg(svg, dark);
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
     for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
@@ -333,7 +321,7 @@ TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
     ++network_figures;
     const std::string svg(pack_string(figure, "svg"));
     for (const bool dark : {false, true}) {
-      const std::string drawn = compute_guard_svg(svg, dark);
+      const std::string drawn = compute_card_svg(svg, dark);
       // The raised card the figure is drawn on; the palette packs red in the low byte.
       const Colour card = app_palette(dark)[PaletteColour::raised];
       const double ground = test::fig_luminance({(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0,
@@ -394,7 +382,7 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
     for (const Json& figure : figures.items()) {
       const std::string svg(pack_string(figure, "svg"));
       for (const bool dark : {false, true}) {
-        const std::string drawn = compute_guard_svg(svg, dark);
+        const std::string drawn = compute_card_svg(svg, dark);
         const Colour card = app_palette(dark)[PaletteColour::raised];
         const std::array<double, 3> ground{(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0, (card >> 16 & 0xFF) / 255.0};
         // The fill of a class list: the last rule of the sheet among its classes that sets one, with its alpha.

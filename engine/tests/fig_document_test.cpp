@@ -127,6 +127,26 @@ TEST(FigFrame, DocumentEscapesTextAndPlacesClipIds) {
   EXPECT_FALSE(fig_renders(fig_svg_document("i", "", "", "<g>", 10)));
 }
 
+TEST(FigFrame, HyphensThatOpenNumbersAreWrittenAsMinusSigns) {
+  struct Row { const char* in; const char* out; };
+  const Row rows[] = {
+      {"<text>-0.4</text>", "<text>\u22120.4</text>"},
+      {"<text>EI = -0.2; x -.5</text>", "<text>EI = \u22120.2; x \u2212.5</text>"},
+      {"<text>(-3, -4)</text>", "<text>(\u22123, \u22124)</text>"},
+      {"<text>0-1 y-2 1e-5 f(x)-1 -a --</text>", "<text>0-1 y-2 1e-5 f(x)-1 -a --</text>"},  // not signs
+      {"<text x=\"-5\" y=\"-1\">x</text>", "<text x=\"-5\" y=\"-1\">x</text>"},                // attributes stay
+      {"<style>.a{margin:-1px}</style><text>-1</text>", "<style>.a{margin:-1px}</style><text>\u22121</text>"},
+      {"-2<g/>", "\u22122<g/>"},  // a text before any element
+  };
+  for (const Row& row : rows) {
+    const std::string svg = fig_svg_document("i", "-1", "-1", row.in, 340);
+    EXPECT_NE(svg.find(std::string("</desc>") + row.out + "</svg>"), std::string::npos) << row.in;
+  }
+  // The title and caption are the figure's words as written, not drawn text.
+  EXPECT_NE(fig_svg_document("i", "-1", "-2", "", 340).find(">-1</title><desc id=\"i-d\">-2</desc>"),
+            std::string::npos);
+}
+
 TEST(FigFrame, PushNumbersFiguresAndStopsAtFour) {
   std::vector<Figure> figures;
   fig_push(" Your inputs: a = 1.", "orv-k", figures, "curve", std::nullopt);

@@ -32,7 +32,7 @@ const int k_model_rank = static_cast<int>(k_engine_ranks.size());
 
 // The desktop's rooms from the bottom up, each a rank of its own above the model; main.cpp is on top.
 const std::string_view k_desktop_rooms[] = {"window",   "diagnostics", "theme",  "data",     "typeset",
-                                             "figure_clamp", "compute",     "search", "selftest", "app",
+                                             "compute",     "search", "selftest", "app",
                                              "action",   "intent",   "record",
                                              "automation", "course",  "launch",    "main.cpp"};
 
@@ -44,8 +44,7 @@ const std::map<std::string_view, std::vector<std::string_view>> k_desktop_may_in
     {"theme", {"window", "diagnostics"}},
     {"data", {"diagnostics"}},
     {"typeset", {"window", "theme", "data"}},
-    {"figure_clamp", {}},
-    {"compute", {"theme", "data", "figure_clamp"}},
+    {"compute", {"theme", "data"}},
     {"search", {"diagnostics", "data", "compute"}},
     {"selftest", {"diagnostics", "theme", "data", "typeset", "compute", "search"}},
     {"app", {"window", "diagnostics", "theme", "data", "typeset", "compute", "search"}},

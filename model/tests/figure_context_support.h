@@ -83,9 +83,16 @@ inline std::vector<std::vector<double>> svg_path_numbers(std::string_view svg, s
   return paths;
 }
 
-// Whether some text element holds exactly this text.
+// Whether some text element holds exactly this text, a hyphen that the figure writes as a minus sign
+// ("-70°" drawn "\u221270°") read as the sign.
 inline bool svg_has_text(std::string_view svg, std::string_view text) {
-  return svg.find(">" + std::string(text) + "</text>") != std::string_view::npos;
+  const auto hyphens = [](std::string_view written) {
+    std::string read(written);
+    for (std::size_t at = read.find("\u2212"); at != std::string::npos; at = read.find("\u2212", at + 1))
+      read.replace(at, 3, "-");
+    return read;
+  };
+  return hyphens(svg).find(">" + hyphens(text) + "</text>") != std::string::npos;
 }
 
 // The number in attribute `attr` of each element that starts with `head` (e.g. `<circle class="kop-b3"`).

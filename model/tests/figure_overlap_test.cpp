@@ -494,6 +494,8 @@ std::optional<AxisMap> axis_map(std::string_view svg, bool across) {
     const std::size_t text = svg.find('>', end) + 1;
     std::string value(svg.substr(text, svg.find('<', text) - text));
     std::erase(value, ',');
+    // A drawn minus sign reads as the sign.
+    if (value.starts_with("\u2212")) value.replace(0, 3, "-");
     ticks.emplace_back(number(value), attribute_number(tag, across ? "x1" : "y1"));
   }
   if (ticks.size() < 2 || ticks.front().first == ticks.back().first) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "compute/figure_draw.h"
 
-// --- Guarding the text ---
-// --- Path clipping ---
+// --- The card's colours ---
 // --- Readable text sizes ---
 // --- Drawing ---
 // --- Texts that fit ---
@@ -25,11 +24,11 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
-#include "figure_clamp/clamp_number.h"
 #include "figures/budget.h"
 #include "figures/document.h"
 #include "figures/entry.h"
 #include "figures/style.h"
+#include "figures/svg_guard.h"
 #include "figures/text_width.h"
 #include "platform/platform_thread.h"
 #include "solve/pack.h"
@@ -38,240 +37,13 @@
 
 namespace telvar::desktop {
 
-// --- Guarding the text ---
-
-std::string compute_number_text(double value) {
-  std::string text = num_format_fixed(value, 2);
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  while (!text.empty() && text.back() == '.') text.pop_back();
-  if (text.empty() || text == "-") return "0";
-  return text;
-}
-
-std::string compute_clamp_attribute_numbers(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  std::string run;
-  for (const char c : value) {
-    const bool run_open_for_sign = run.empty() || run.back() == 'e' || run.back() == 'E';
-    if ((c >= '0' && c <= '9') || c == '.') {
-      run += c;
-    } else if ((c == '+' || c == '-') && run_open_for_sign) {
-      run += c;
-    } else if ((c == 'e' || c == 'E') && !run.empty()) {
-      run += c;
-    } else {
-      compute_clamp_number(run, out);
-      out += c;
-    }
-  }
-  compute_clamp_number(run, out);
-  return out;
-}
-
-// --- Path clipping ---
+// --- The card's colours ---
 
 namespace {
-
-constexpr double k_simple_limit = 3000.0;
-constexpr double k_clip_x0 = -4000.0, k_clip_x1 = 4520.0, k_clip_y0 = -4000.0, k_clip_y1 = 4340.0;
-
-struct PathCommand {
-  char letter;
-  std::vector<double> numbers;
-};
-
-// A number of a path as a float: an optional sign and a decimal literal (beyond the range: ±inf).
-std::optional<double> read_path_number(std::string_view token) {
-  const bool negative = !token.empty() && token.front() == '-';
-  if (!token.empty() && (token.front() == '+' || token.front() == '-')) token.remove_prefix(1);
-  const std::optional<double> value = num_read_decimal(token);
-  if (!value) return std::nullopt;
-  return negative ? -*value : *value;
-}
-
-// The commands of a path of straight lines only; nothing when any part is something else.
-std::optional<std::vector<PathCommand>> simple_path(std::string_view d) {
-  std::vector<PathCommand> commands;
-  std::string pending;
-  bool simple = true;
-  auto end_number = [&] {
-    if (pending.empty()) return;
-    const std::optional<double> value = read_path_number(pending);
-    if (!value || commands.empty())
-      simple = false;
-    else
-      commands.back().numbers.push_back(*value);
-    pending.clear();
-  };
-  for (const char c : d) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && c != 'e' && c != 'E') {
-      end_number();
-      if (c != 'M' && c != 'L') simple = false;
-      commands.push_back(PathCommand{c, {}});
-    } else if (c == ' ' || c == ',') {
-      end_number();
-    } else if (c == '-' && !pending.empty() && pending.back() != 'e' && pending.back() != 'E') {
-      end_number();
-      pending = "-";
-    } else {
-      pending += c;
-    }
-  }
-  end_number();
-  for (const PathCommand& command : commands)
-    if (command.numbers.size() % 2 != 0) simple = false;
-  if (!simple) return std::nullopt;
-  return commands;
-}
-
-struct Point {
-  double x, y;
-  bool operator==(const Point&) const = default;
-};
-
-bool inside(Point p) { return p.x >= k_clip_x0 && p.x <= k_clip_x1 && p.y >= k_clip_y0 && p.y <= k_clip_y1; }
-
-// Liang-Barsky against the clip rectangle; nothing when the segment lies wholly outside.
-std::optional<std::pair<Point, Point>> clip_segment(Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const std::array<double, 4> p = {-dx, dx, -dy, dy};
-  const std::array<double, 4> q = {a.x - k_clip_x0, k_clip_x1 - a.x, a.y - k_clip_y0, k_clip_y1 - a.y};
-  double t0 = 0.0, t1 = 1.0;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return std::nullopt;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (r > t1) return std::nullopt;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return std::nullopt;
-      t1 = std::min(t1, r);
-    }
-  }
-  // The ends that need no cut stay exactly as given, so a pen left there is recognised.
-  auto at = [&](double t) { return t == 0.0 ? a : t == 1.0 ? b : Point{a.x + t * dx, a.y + t * dy}; };
-  const Point start = at(t0), end = at(t1);
-  // Far-off or infinite ends make the arithmetic undefined; such a piece is not drawn.
-  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y))
-    return std::nullopt;
-  return std::pair{start, end};
-}
-
-void write_point(std::string& out, char command, Point p) {
-  out += command;
-  out += compute_number_text(p.x);
-  out += ',';
-  out += compute_number_text(p.y);
-  out += ' ';
-}
-
-std::string clipped_path(const std::vector<PathCommand>& commands) {
-  std::string out;
-  Point pen{0, 0}, previous{0, 0};
-  bool has_pen = false, has_previous = false;
-  for (const PathCommand& command : commands) {
-    for (std::size_t i = 0; i + 1 < command.numbers.size(); i += 2) {
-      const Point point{command.numbers[i], command.numbers[i + 1]};
-      const bool line_end = (command.letter == 'L' && has_previous) || (command.letter == 'M' && i > 0);
-      if (!line_end) {
-        has_pen = inside(point);
-        if (has_pen) {
-          write_point(out, 'M', point);
-          pen = point;
-        }
-      } else if (auto piece = clip_segment(previous, point)) {
-        if (!has_pen || !(pen == piece->first)) write_point(out, 'M', piece->first);
-        write_point(out, 'L', piece->second);
-        pen = piece->second;
-        has_pen = true;
-      }
-      previous = point;
-      has_previous = true;
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out.empty() ? std::string("M0,0") : out;
-}
-
-}  // namespace
-
-std::string compute_clip_path(std::string_view d) {
-  const std::optional<std::vector<PathCommand>> commands = simple_path(d);
-  if (!commands) return compute_clamp_attribute_numbers(d);
-  const bool far = std::any_of(commands->begin(), commands->end(), [](const PathCommand& command) {
-    return std::any_of(command.numbers.begin(), command.numbers.end(),
-                       [](double x) { return !(std::fabs(x) <= k_simple_limit); });
-  });
-  if (!far) return std::string(d);
-  return clipped_path(*commands);
-}
-
-namespace {
-
-bool is_name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-bool is_checked_attribute(std::string_view name) {
-  static constexpr std::string_view names[] = {"x",  "y",  "r",  "d",  "cx",    "cy",     "x1",    "y1",
-                                               "x2", "y2", "rx", "ry", "width", "height", "points"};
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A hyphen that opens a number: a digit (or a point and a digit) follows, and no letter, digit, point or
-// closing bracket stands before it, so ranges ("0-1") and names ("y-2") keep theirs.
-bool opens_number(std::string_view text, std::size_t at) {
-  const std::size_t next = at + 1;
-  const bool digit_after =
-      next < text.size() && (is_digit(text[next]) || (text[next] == '.' && next + 1 < text.size() &&
-                                                        is_digit(text[next + 1])));
-  if (!digit_after) return false;
-  if (at == 0) return true;
-  const char before = text[at - 1];
-  return !(is_name_char(before) || before == '.' || before == ')' || before == ']' ||
-           static_cast<unsigned char>(before) >= 0x80);
-}
-
 }  // namespace
-
-std::string compute_minus_signs(std::string_view svg) {
-  std::string out;
-  out.reserve(svg.size() + svg.size() / 32);
-  bool in_tag = false, in_style = false;
-  for (std::size_t i = 0; i < svg.size(); ++i) {
-    const char c = svg[i];
-    if (c == '<') {
-      in_tag = true;
-      const std::string_view rest = svg.substr(i);
-      if (rest.starts_with("<style")) in_style = true;
-      if (rest.starts_with("</style")) in_style = false;
-    } else if (c == '>') {
-      in_tag = false;
-    } else if (c == '-' && !in_tag && !in_style) {
-      // Text between the elements, never a style sheet.
-      const std::size_t open = svg.rfind('>', i);
-      const std::string_view run = svg.substr(open + 1, svg.find('<', i) - open - 1);
-      if (opens_number(run, i - open - 1)) {
-        out += "\u2212";
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
-}
 
 namespace {
 
@@ -298,31 +70,8 @@ FigSheetColours card_colours(bool dark) {
 
 }  // namespace
 
-std::string compute_guard_svg(std::string_view svg, bool dark) {
-  std::string out;
-  out.reserve(svg.size() + svg.size() / 16);
-  std::size_t pos = 0;
-  while (pos < svg.size()) {
-    const std::size_t equals = svg.find("=\"", pos);
-    if (equals == std::string_view::npos) break;
-    std::size_t name_start = equals;
-    while (name_start > pos && is_name_char(svg[name_start - 1])) --name_start;
-    const std::string_view name = svg.substr(name_start, equals - name_start);
-    const std::size_t value_start = equals + 2;
-    const std::size_t close = svg.find('"', value_start);
-    if (close == std::string_view::npos) break;  // the rest goes out unchanged
-    out.append(svg.substr(pos, value_start - pos));
-    const std::string_view value = svg.substr(value_start, close - value_start);
-    if (is_checked_attribute(name) && name_start > 0 && svg[name_start - 1] == ' ')
-      out += name == "d" ? compute_clip_path(value) : compute_clamp_attribute_numbers(value);
-    else
-      out.append(value);
-    out += '"';
-    pos = close + 1;
-  }
-  out.append(svg.substr(pos));
-  out = compute_minus_signs(out);
-  // The document's sheet in the colours of the card it is shown on.
+std::string compute_card_svg(std::string_view svg, bool dark) {
+  std::string out(svg);
   const std::string_view sheet = fig_style_sheet();
   if (const std::size_t at = out.find(sheet); at != std::string::npos) {
     out.replace(at, sheet.size(), fig_style_sheet(card_colours(dark)));
@@ -350,7 +99,7 @@ std::string raise_sizes(std::string_view svg, std::span<const std::string_view> 
       std::size_t end = 0;
       const std::size_t start = at + marker.size();
       const std::optional<double> size = number_at(out, start, end);
-      if (size && *size < least) out.replace(start, end - start, compute_number_text(least));
+      if (size && *size < least) out.replace(start, end - start, fig_number_text(least));
     }
   }
   return out;
@@ -435,12 +184,22 @@ void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair
   }
 }
 
+// The four entities fig_xml_escape writes read back in one pass; any other "&" stays.
 std::string xml_unescape(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&amp;", "&");
+  static constexpr std::pair<std::string_view, char> entities[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&amp;", '&'}};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto entity = std::find_if(std::begin(entities), std::end(entities),
+                                     [&](const auto& e) { return text.substr(i).starts_with(e.first); });
+    if (entity == std::end(entities)) {
+      out += text[i++];
+    } else {
+      out += entity->second;
+      i += entity->first.size();
+    }
+  }
   return out;
 }
 
@@ -511,7 +270,7 @@ void size_ticks(std::string& svg, std::span<const std::optional<double>> sizes) 
     if (!sizes[i]) continue;
     const std::size_t head_end = svg.find('>', ticks[i].begin);
     const std::string_view head = std::string_view(svg).substr(ticks[i].begin, head_end - ticks[i].begin);
-    const std::string value = compute_number_text(*sizes[i]);
+    const std::string value = fig_number_text(*sizes[i]);
     if (const std::size_t at = head.find("font-size:"); at != std::string_view::npos) {
       std::size_t end = 0;
       const std::size_t start = ticks[i].begin + at + 10;
@@ -713,7 +472,7 @@ std::string compute_fit_texts(std::string_view svg, double least) {
       }
       if (x) {
         const std::size_t value = x_at + x_is.size();
-        moved.replace(value, head.find('"', value) - value, compute_number_text(*x));
+        moved.replace(value, head.find('"', value) - value, fig_number_text(*x));
         room = wide;
       }
     }
@@ -791,11 +550,11 @@ FigureNotDrawn memory_refused(std::string what) { return FigureNotDrawn{std::mov
 // compute_draw_figure.
 Result<FigureBitmap, FigureNotDrawn> draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return FigureNotDrawn{"it has no drawing"};
-  std::string guarded = compute_guard_svg(svg, dark);
+  std::string guarded = compute_card_svg(svg, dark);
   // The least size as the text gives it, so that texts are measured at the size they are drawn.
   double least = 0;
   if (least_text > 0 && scale > 0) {
-    least = num_read_decimal(compute_number_text(least_text / scale)).value_or(0);
+    least = num_read_decimal(fig_number_text(least_text / scale)).value_or(0);
     guarded = compute_least_text_size(guarded, least_text / scale);
   }
   guarded = compute_visible_underscores(compute_fit_texts(guarded, least), dark);

@@ -1,11 +1,10 @@
 // The figures of a solved answer: the engine's figures reply read into FigureImages, and each figure's
-// SVG text drawn into straight RGBA pixels off the interface thread. Before an SVG text is read it is
-// guarded: numbers of the position and size attributes are held within ±100000, straight-line paths
-// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the document's style
-// sheet is given the colours of the card it is shown on.
+// SVG text drawn into straight RGBA pixels off the interface thread. The engine writes the numbers of a
+// figure held where they can be drawn and its minus signs as such; here the document's style sheet is
+// given the colours of the card it is shown on.
 //
 // --- Images ---
-// --- Guarding the text ---
+// --- The card's colours ---
 // --- Drawing ---
 // --- Figures of an answer ---
 #pragma once
@@ -60,26 +59,11 @@ struct FigureImage {
   std::optional<FigureNotDrawn> not_drawn;  // why there is no bitmap
 };
 
-// --- Guarding the text ---
+// --- The card's colours ---
 
-// Two decimals, then trailing zeros and a trailing point dropped: 12.3456 -> "12.35", 3.0 -> "3",
-// -0.001 -> "-0".
-std::string compute_number_text(double value);
-
-// Every run of number characters of one attribute value through compute_clamp_number.
-std::string compute_clamp_attribute_numbers(std::string_view value);
-
-// A path's "d" value: a straight-line path (M and L only) with a coordinate beyond 3000 clipped to
-// x -4000..4520, y -4000..4340 ("M0,0" when nothing is left); any other path only clamped.
-std::string compute_clip_path(std::string_view d);
-
-// Text content with every hyphen that opens a number ("-0.4", "x = -2") written as the minus sign
-// U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all.
-std::string compute_minus_signs(std::string_view svg);
-
-// The text the reader is given: the checked attributes rewritten, minus signs written as such, and the
-// figures' style sheet (fig_style_sheet) in the colours of the light or the dark card.
-std::string compute_guard_svg(std::string_view svg, bool dark);
+// The text the reader is given: the figures' style sheet (fig_style_sheet) in the colours of the light or
+// the dark card.
+std::string compute_card_svg(std::string_view svg, bool dark);
 
 // --- Readable text sizes ---
 
@@ -117,7 +101,7 @@ Result<std::monostate, FigureNotDrawn> compute_text_layout_ready(const SvgOption
 // it refuses, with the size).
 Result<cairo_surface_t*, FigureNotDrawn> compute_picture_surface(std::uint32_t width, std::uint32_t height);
 
-// The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
+// The SVG text on its card drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
 // `least_text` pixels when that is above 0; or why not: an empty text or one that does not read as an SVG
 // document, or memory the system refused at any point of the drawing.
 Result<FigureBitmap, FigureNotDrawn> compute_draw_figure(std::string_view svg, bool dark, float scale,

@@ -12,6 +12,7 @@
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "style.h"
+#include "svg_guard.h"
 #include "values.h"
 
 namespace telvar {
@@ -32,6 +33,53 @@ void replace_all_to(std::string& out, std::string_view text, std::string_view fr
     out += to;
   }
   out.append(text, pos);
+}
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A hyphen that opens a number: a digit (or a point and a digit) follows, and no letter, digit, point or
+// closing bracket stands before it, so ranges ("0-1") and names ("y-2") keep theirs.
+bool opens_number(std::string_view text, std::size_t at) {
+  const std::size_t next = at + 1;
+  const bool digit_after =
+      next < text.size() && (is_digit(text[next]) || (text[next] == '.' && next + 1 < text.size() &&
+                                                        is_digit(text[next + 1])));
+  if (!digit_after) return false;
+  if (at == 0) return true;
+  const char before = text[at - 1];
+  return !(is_name_char(before) || before == '.' || before == ')' || before == ']' ||
+           static_cast<unsigned char>(before) >= 0x80);
+}
+
+// The body with every hyphen of its texts that opens a number ("-0.4", "x = -2") written as the minus sign
+// U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all. Attributes and
+// a style sheet keep theirs.
+void write_minus_signs(std::string& out, std::string_view body) {
+  bool in_tag = false, in_style = false;
+  std::size_t run_start = 0;  // where the text between two elements begins
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '<') {
+      in_tag = true;
+      const std::string_view rest = body.substr(i);
+      if (rest.starts_with("<style")) in_style = true;
+      if (rest.starts_with("</style")) in_style = false;
+    } else if (c == '>') {
+      in_tag = false;
+      run_start = i + 1;
+    } else if (c == '-' && !in_tag && !in_style) {
+      const std::string_view run = body.substr(run_start, body.find('<', i) - run_start);
+      if (opens_number(run, i - run_start)) {
+        out += "\u2212";
+        continue;
+      }
+    }
+    out += c;
+  }
 }
 
 }  // namespace
@@ -83,7 +131,10 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
   out += "-d\">";
   fig_xml_escape_to(out, caption);
   out += "</desc>";
-  replace_all_to(out, body, "CLIPID", clip);
+  std::string placed;
+  placed.reserve(body.size());
+  replace_all_to(placed, body, "CLIPID", clip);
+  write_minus_signs(out, fig_hold_numbers(placed));
   out += "</svg>";
   return out;
 }

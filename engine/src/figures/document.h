@@ -48,7 +48,9 @@ std::string fig_xml_escape(std::string_view text);
 void fig_xml_escape_to(std::string& out, std::string_view text);
 
 // The document 520 wide and `height` high (rounded, halves away from zero); "CLIPID" in the body becomes
-// the id followed by "-k".
+// the id followed by "-k". A hyphen of the body's texts that opens a number ("-0.4", "x = -2", not "0-1",
+// "y-2" or "1e-5") is written as the minus sign U+2212, which a reader sees at figure sizes; the numbers
+// of the body's positions and sizes are held where a reader can draw them (fig_hold_numbers).
 std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
                              std::string_view body, double height);
 
