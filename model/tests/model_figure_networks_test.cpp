@@ -4,7 +4,10 @@
 // capabilities refuse).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <span>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -114,6 +117,31 @@ std::vector<MfigBox> drawn_boxes(std::string_view svg, std::string_view head) {
     out.push_back({left, y - 9.5, left + w, y + 1.5});
   }
   return out;
+}
+
+// Every straight line drawn: the edges ("M x,y L x,y" paths) and the leaders (<line>).
+std::vector<std::array<double, 4>> drawn_lines(std::string_view svg) {
+  std::vector<std::array<double, 4>> out;
+  for (std::size_t at = svg.find("<path class=\"kop-"); at != std::string_view::npos; at = svg.find("<path class=\"kop-", at + 1)) {
+    const std::size_t d = svg.find("d=\"M", at);
+    std::array<double, 4> line{};
+    if (d == std::string_view::npos || std::sscanf(svg.data() + d, "d=\"M%lf,%lf L%lf,%lf\"", &line[0], &line[1], &line[2], &line[3]) != 4) continue;
+    out.push_back(line);
+  }
+  const std::vector<double> x1 = svg_attr_numbers(svg, "<line", "x1"), y1 = svg_attr_numbers(svg, "<line", "y1");
+  const std::vector<double> x2 = svg_attr_numbers(svg, "<line", "x2"), y2 = svg_attr_numbers(svg, "<line", "y2");
+  for (std::size_t k = 0; k < x1.size(); ++k) out.push_back({x1[k], y1[k], x2[k], y2[k]});
+  return out;
+}
+
+// Labels struck through by a drawn line (an edge or another label's leader), a pixel inside each box.
+std::size_t struck_labels(std::span<const MfigBox> labels, std::span<const std::array<double, 4>> lines) {
+  std::size_t count = 0;
+  for (const MfigBox& b : labels)
+    count += std::any_of(lines.begin(), lines.end(), [&](const std::array<double, 4>& l) {
+      return fig_segment_crosses(l, b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
+    });
+  return count;
 }
 
 // Pairs of boxes overlapping by more than a pixel both ways.
@@ -322,6 +350,36 @@ TEST(ModelFigureNetworks, CrowdedRingKeepsLabelsOffTheKeyAndApartFromWeights) {
     for (const MfigBox& b : labels) EXPECT_LT(b.bottom, key_top) << c.key << "\n" << fig->svg;
     EXPECT_EQ(overlapping_pairs(labels, labels, true), 0u) << c.key;
     EXPECT_EQ(overlapping_pairs(labels, plain, false), 0u) << c.key << "\n" << fig->svg;
+  }
+}
+
+// Dense rings with chords across them (the ones shortest paths take): no node label lies on an edge or on
+// another label's leader, on the pages that label every node with a word and a value.
+TEST(ModelFigureNetworks, DenseRingLabelsStayOffLines) {
+  const std::string chords[] = {
+      "4-19 11; 14-4 4; 0-6 14; 6-5 15; 5-9 7; 6-17 12; 20-6 4; 22-6 8; 9-0 7; 13-5 4",
+      "0-12 3; 3-15 2; 6-18 4; 9-21 5; 1-7 2; 13-19 3",
+      "2-11 5; 5-20 4; 8-23 6; 16-3 3; 10-17 2; 0-9 4; 12-21 3",
+  };
+  std::string demand;
+  for (std::size_t i = 0; i < 24; ++i) demand += (i ? ", " : "") + std::to_string(1 + i * 7 % 13);
+  for (const std::string& more : chords) {
+    std::string edges;
+    for (std::size_t i = 0; i < 24; ++i) edges += std::to_string(i) + "-" + std::to_string((i + 1) % 24) + " " + std::to_string(1 + i * 5 % 9) + "; ";
+    edges += more;
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
+        {"orv_service_area", {{"edges", edges}, {"source", "0"}, {"cutoff", "12"}}},
+        {"orv_p_median", {{"edges", edges}, {"demand", "[" + demand + "]"}, {"candidates", "[0, 3, 6, 9, 12, 15, 18, 21]"}, {"p", "3"}}},
+    };
+    for (const auto& [key, inputs] : cases) {
+      SolvedContext s(key, inputs);
+      ASSERT_TRUE(s.solved()) << key << ": " << s.answer.message;
+      const auto fig = mfig_network_accessibility(s.ctx);
+      ASSERT_TRUE(fig) << key;
+      const std::vector<MfigBox> labels = drawn_boxes(fig->svg, "<text class=\"kop-bt\"");
+      ASSERT_EQ(labels.size(), 24u) << key;
+      EXPECT_EQ(struck_labels(labels, drawn_lines(fig->svg)), 0u) << key << " " << more << "\n" << fig->svg;
+    }
   }
 }
 

@@ -206,6 +206,9 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
   for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
   std::erase_if(places, [&](const Placed& a) { return !inside(a); });
+  // The places that need no leader first: a leader takes room that the labels of the discs next to it
+  // need, and a later label put on it reads as neither's.
+  std::stable_partition(places.begin(), places.end(), [&](const Placed& a) { return !leader_of(a.box); });
   auto found = std::find_if(places.begin(), places.end(), free);
   // Else off the discs and labels, nearest its own disc and struck by the fewest lines.
   if (found == places.end()) {
