@@ -56,7 +56,7 @@ std::vector<MfigPoint> geodesic_route(FigureContext& ctx, double lat1, double lo
   return mfig_break_at_seam(route, centre);
 }
 
-std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
+std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude (°)", "latitude (°)", ""); }
 
 }  // namespace
 

@@ -88,7 +88,7 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
   }
   const MfigPoint centre[] = {{lon_center, lat_center}};
   mfig_frame_dots(*frame, centre, 0, "");
-  return mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
+  return mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", "");
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const std::vector<std::string> unlabelled = name_tiles(*frame, win, tally);
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
-  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "quadkey " + quadkey);
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", "quadkey " + quadkey);
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
   // The marked tile's numbers as the answer writes them (every digit, grouped); the drawing names each

@@ -256,7 +256,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   draw_central_meridian(*frame, *lat, *central);
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body =
-      mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]",
+      mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)",
                         mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon) + ": zone " + mfig_num6(*zone) + *band);
 
   const std::optional<std::string> hemisphere = figkit_value_text(answer.values, "hemisphere");
@@ -316,7 +316,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, *lon, *lat, "");
-  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", *mgrs);
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", *mgrs);
 
   const std::string caption =
       "Inside the grid zone of the point (" + mfig_num6(w) + "° to " + mfig_num6(east) + "° longitude" +

@@ -154,8 +154,8 @@ void set_extent(GraticulePlan& plan, double lat_lo, double lat_hi, double lon_lo
 void set_zone_outputs(GraticulePlan& plan, std::string hemisphere, double zone) {
   plan.x_output = "easting";
   plan.y_output = "northing";
-  plan.x_label = "easting [km]";
-  plan.y_label = "northing [km]";
+  plan.x_label = "easting (km)";
+  plan.y_label = "northing (km)";
   plan.region.kind = PlanRegion::Kind::Zone;
   plan.region.hemisphere = std::move(hemisphere);
   plan.region.zone = zone;
@@ -338,8 +338,8 @@ std::optional<GraticulePlan> utm_window_plan(const PlanRow& row, const PlanReadi
                         " (scale 0.9996, false easting 500 km, false northing " + (south ? "10,000 km)" : "0)");
   plan.x_stated = "easting";
   plan.y_stated = "northing";
-  plan.x_label = "easting [km]";
-  plan.y_label = "northing [km]";
+  plan.x_label = "easting (km)";
+  plan.y_label = "northing (km)";
   return plan;
 }
 
