@@ -526,6 +526,28 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
     EXPECT_EQ(rows[0].size() + rows[1].size(), n);
     EXPECT_GE(whole, n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
   }
+  // Past 14 bars only every second is named; its names alternate too, each as wide as two named bars,
+  // rather than cut to the slots of one: "hub-12" under 22 bars reads whole.
+  for (const std::size_t n : {16u, 22u}) {
+    std::vector<std::string> hubs;
+    for (std::size_t i = 0; i < n; ++i) hubs.push_back("hub-" + std::to_string(i + 1));
+    const std::string body = fig_bars_one_highlight(hubs, {"", std::vector<std::optional<double>>(n, 1.0)},
+                                                    std::nullopt, "Hub", "y", "");
+    expect_renders(body);
+    std::vector<std::pair<double, double>> rows[2];
+    std::vector<std::string> drawn;
+    for (const test::SvgElement& e : test::fig_elements(body, "text")) {
+      const std::string y = e.attribute("y");
+      if (y != "294" && y != "298" && y != "308") continue;
+      const double x = e.number("x"), w = fig_text_width(e.text, k_tick_font);
+      for (const auto& [left, right] : rows[y == "308"]) EXPECT_TRUE(x + w / 2 < left || x - w / 2 > right) << e.text;
+      rows[y == "308"].emplace_back(x - w / 2, x + w / 2);
+      drawn.push_back(e.text);
+    }
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < n; i += 2) named.push_back(hubs[i]);
+    EXPECT_EQ(drawn, named) << n;
+  }
   // A long or broken name is bounded: each of its lines fits the room.
   std::string words;
   for (int i = 0; i < 20000; ++i) words += "word ";

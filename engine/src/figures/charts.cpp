@@ -541,8 +541,7 @@ double fig_bar_name_room(std::size_t n) {
 }
 
 double fig_bar_name_wide_room(std::size_t n) {
-  if (bar_name_step(n) > 1) return 0;
-  return 2 * k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(n, 1)) - 8;
+  return 2 * fig_bar_name_room(n) + 8;
 }
 
 std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) {
@@ -795,8 +794,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
-  // Where that still cuts a name and every bar is named, the names alternate between the two lines
-  // instead, each then as wide as two slots (the first and last moved inward to stay on the canvas where
+  // Where that still cuts a name, the named bars' names alternate between the two lines instead, each
+  // then as wide as two named bars' slots (the first and last moved inward to stay on the canvas where
   // their neighbour on the line leaves room): fewer names cut, or none.
   std::vector<std::vector<std::string>> names(n);
   bool two_lines = false;
@@ -818,10 +817,11 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     if (w / 2 + 4 <= k_canvas_width - w / 2 - 4) at[g] = std::clamp(centres[g], w / 2 + 4, k_canvas_width - w / 2 - 4);
     if (at[g] != centres[g]) {
       // Moved inward only where its neighbours on the line leave room; else cut in place.
-      const double left = g >= 2 ? at[g - 2] + fig_text_width(alternate[g - 2], k_tick_font) / 2 + 8 : 0;
-      const double right =
-          g + 2 < n ? centres[g + 2] - std::min(fig_text_width(categories[g + 2], k_tick_font), wide_room) / 2 - 8
-                    : k_canvas_width;
+      const std::size_t apart = 2 * step;  // the next name on the same line
+      const double left = g >= apart ? at[g - apart] + fig_text_width(alternate[g - apart], k_tick_font) / 2 + 8 : 0;
+      const double right = g + apart < n ? centres[g + apart] -
+                                               std::min(fig_text_width(categories[g + apart], k_tick_font), wide_room) / 2 - 8
+                                         : k_canvas_width;
       if (at[g] - w / 2 < left || at[g] + w / 2 > right) {
         const double edge_room = 2 * std::min(centres[g], k_canvas_width - centres[g]) - 8;
         alternate[g] = figkit_cut_to_width(categories[g], k_tick_font, std::min(wide_room, edge_room));
@@ -830,13 +830,15 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
     cut_staggered += is_cut(g, alternate[g]);
   }
-  const bool staggered = step == 1 && n > 1 && cut_staggered < cut;
+  const bool staggered = n > step && cut_staggered < cut;
   for (std::size_t g = 0; g < n; ++g) {
     draw_bar_group(body, *layout, g, highlighted);
     const double c = staggered ? at[g] : centres[g];
-    const std::vector<std::string>& lines = staggered ? std::vector<std::string>{alternate[g]} : names[g];
+    const std::vector<std::string> none;
+    const std::vector<std::string>& lines =
+        g % step != 0 ? none : staggered ? std::vector<std::string>{alternate[g]} : names[g];
     for (std::size_t line = 0; line < lines.size(); ++line) {
-      const double y = staggered ? 294.0 + 14.0 * static_cast<double>(g % 2)
+      const double y = staggered ? 294.0 + 14.0 * static_cast<double>(g / step % 2)
                        : two_lines ? 294.0 + 14.0 * static_cast<double>(line)
                                    : 298.0;
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {c, y}, {k_tick_text});
