@@ -504,37 +504,14 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
   EXPECT_EQ(count(two, "y=\"294\" text-anchor=\"middle\">Straight-line<"), 3u);
   EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
   EXPECT_NE(two.find("y=\"326\""), std::string::npos);
-  // Names that one slot would cut alternate between the two lines, each as wide as two slots: whole where
-  // they fit there, and no two on one line overlap.
-  const std::vector<std::string> choices{"mercator", "equirectangular", "cylindrical equal area", "sinusoidal",
-                                         "mollweide", "gnomonic"};
-  for (const std::size_t n : {2u, 5u, 6u}) {
-    const std::span<const std::string> shown(choices.data(), n);
+  // The names drawn under the bars of a chart of the categories, in order, checked that no two on one line
+  // overlap.
+  const auto names_drawn = [](std::span<const std::string> categories, std::string_view axis) {
+    const std::size_t n = categories.size();
     const std::string body = fig_bars_one_highlight(
-        shown, {"", std::vector<std::optional<double>>(n, 1.0)}, std::nullopt, "Projection", "y", "");
+        categories, {"", std::vector<std::optional<double>>(n, 1.0)}, std::nullopt, axis, "y", "");
     expect_renders(body);
     std::vector<std::pair<double, double>> rows[2];  // the extents of the names on each line
-    std::size_t whole = 0;
-    for (const test::SvgElement& e : test::fig_elements(body, "text")) {
-      const std::string y = e.attribute("y");
-      if (y != "294" && y != "298" && y != "308") continue;
-      const double x = e.number("x"), w = fig_text_width(e.text, k_tick_font);
-      for (const auto& [left, right] : rows[y == "308"]) EXPECT_TRUE(x + w / 2 < left || x - w / 2 > right) << e.text;
-      rows[y == "308"].emplace_back(x - w / 2, x + w / 2);
-      whole += std::find(shown.begin(), shown.end(), e.text) != shown.end();
-    }
-    EXPECT_EQ(rows[0].size() + rows[1].size(), n);
-    EXPECT_GE(whole, n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
-  }
-  // Past 14 bars only every second is named; its names alternate too, each as wide as two named bars,
-  // rather than cut to the slots of one: "hub-12" under 22 bars reads whole.
-  for (const std::size_t n : {16u, 22u}) {
-    std::vector<std::string> hubs;
-    for (std::size_t i = 0; i < n; ++i) hubs.push_back("hub-" + std::to_string(i + 1));
-    const std::string body = fig_bars_one_highlight(hubs, {"", std::vector<std::optional<double>>(n, 1.0)},
-                                                    std::nullopt, "Hub", "y", "");
-    expect_renders(body);
-    std::vector<std::pair<double, double>> rows[2];
     std::vector<std::string> drawn;
     for (const test::SvgElement& e : test::fig_elements(body, "text")) {
       const std::string y = e.attribute("y");
@@ -544,9 +521,29 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
       rows[y == "308"].emplace_back(x - w / 2, x + w / 2);
       drawn.push_back(e.text);
     }
+    return drawn;
+  };
+  // Names that one slot would cut alternate between the two lines, each as wide as two slots: whole where
+  // they fit there, and no two on one line overlap.
+  const std::vector<std::string> choices{"mercator", "equirectangular", "cylindrical equal area", "sinusoidal",
+                                         "mollweide", "gnomonic"};
+  for (const std::size_t n : {2u, 5u, 6u}) {
+    const std::span<const std::string> shown(choices.data(), n);
+    const std::vector<std::string> drawn = names_drawn(shown, "Projection");
+    EXPECT_EQ(drawn.size(), n);
+    const auto whole = std::count_if(drawn.begin(), drawn.end(), [&](const std::string& t) {
+      return std::find(shown.begin(), shown.end(), t) != shown.end();
+    });
+    EXPECT_GE(static_cast<std::size_t>(whole), n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
+  }
+  // Past 14 bars only every second is named; its names alternate too, each as wide as two named bars,
+  // rather than cut to the slots of one: "hub-12" under 22 bars reads whole.
+  for (const std::size_t n : {16u, 22u}) {
+    std::vector<std::string> hubs;
+    for (std::size_t i = 0; i < n; ++i) hubs.push_back("hub-" + std::to_string(i + 1));
     std::vector<std::string> named;
     for (std::size_t i = 0; i < n; i += 2) named.push_back(hubs[i]);
-    EXPECT_EQ(drawn, named) << n;
+    EXPECT_EQ(names_drawn(hubs, "Hub"), named) << n;
   }
   // A long or broken name is bounded: each of its lines fits the room.
   std::string words;
