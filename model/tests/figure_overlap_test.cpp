@@ -496,6 +496,11 @@ std::optional<AxisMap> axis_map(std::string_view svg, bool across) {
     std::erase(value, ',');
     ticks.emplace_back(number(value), attribute_number(tag, across ? "x1" : "y1"));
   }
+  // A longitude axis drawn on across 180° writes its ticks as longitudes (175, 180, −175): read on, they
+  // are 185 and the rest.
+  if (across)
+    for (std::size_t k = 1; k < ticks.size(); ++k)
+      while (ticks[k].first < ticks[k - 1].first && ticks[k].second > ticks[k - 1].second) ticks[k].first += 360;
   if (ticks.size() < 2 || ticks.front().first == ticks.back().first) return std::nullopt;
   const double scale = (ticks.back().second - ticks.front().second) / (ticks.back().first - ticks.front().first);
   return AxisMap{ticks.front().second - scale * ticks.front().first, scale};

@@ -76,6 +76,7 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
   }
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   constexpr std::size_t k_slots[] = {3, 1, 0};
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const GeohashLevel& l = levels[i];
@@ -225,6 +226,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const double xs[] = {win.x0, win.x1}, ys[] = {win.y0, win.y1};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   // Degrees, not counts: a narrow range near a whole degree still gets its fine ticks.
   frame->x.whole = frame->y.whole = false;
 

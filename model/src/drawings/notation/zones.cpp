@@ -244,6 +244,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const double xs[] = {west, east}, ys[] = {rows.front().first, rows.back().second};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   for (const auto& edge : grid.edges) mfig_frame_line(*frame, edge, 3, "");
   for (const auto& [south, north] : rows) {
     const MfigPoint line[] = {{west, south}, {east, south}};
@@ -303,6 +304,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   const double xs[] = {w, east, *lon}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   // Each code's letters beside the dot of the point it was computed at.
   std::vector<MfigPoint> dots;
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
