@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <regex>
 #include <string>
@@ -103,6 +104,23 @@ TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
   EXPECT_NE(figure->caption.find("(square NA)"), std::string::npos) << figure->caption;
   EXPECT_NE(figure->svg.find("class=\"kop-vt\""), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // Every square's letters stand right of their dot, the zone's last column too (points just short of its
+  // east edge): letters left of it read as the column before's, "• WE WE •".
+  for (const auto& [lat, lon] : {std::pair{"-79.9", "179.99"}, {"50", "11.999"}, {"10", "-0.001"}}) {
+    const SolvedRequest edge = solve_texts("orv_mgrs_encode", {{"lat", lat}, {"lon", lon}});
+    FigureContext edge_ctx = edge.context();
+    const std::optional<Figure> squares = mfig_mgrs_squares(edge_ctx);
+    ASSERT_TRUE(squares) << lat << ", " << lon;
+    std::size_t letters = 0;
+    for (const test::SvgElement& e : test::fig_elements(squares->svg, "text"))
+      if (e.text.size() == 2 && std::isupper(static_cast<unsigned char>(e.text[0])) &&
+          std::isupper(static_cast<unsigned char>(e.text[1]))) {
+        ++letters;
+        EXPECT_EQ(e.attribute("text-anchor"), "start") << lat << ", " << lon << ": " << e.text;
+      }
+    EXPECT_GE(letters, 40u) << lat << ", " << lon;
+  }
 
   // An answer whose zone does not fit 32 bits is not read: no figure, nothing solved.
   const Answer wide = built_answer({{"lat", 50}, {"lon", 10}}, {{"mgrs", Json("99999999999UNA7166639109")}});

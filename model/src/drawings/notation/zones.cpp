@@ -301,7 +301,9 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
     }
   if (labels.size() < 8) return std::nullopt;
 
-  const double xs[] = {w, east, *lon}, ys[] = {band0, band1, *lat};
+  // Half a column of room east of the zone: the letters of its last column stand to the right of their
+  // dots as all others do, not to the left, where they would read as the column before's ("WE WE").
+  const double xs[] = {w, east + 0.5, *lon}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
   frame->x.longitude = true;
