@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/notation/notation_figures.h"
+#include "figures/style.h"
 #include "model_figure_support.h"
 
 namespace telvar::model {
@@ -176,6 +178,24 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_NE(deep_tiles->svg.find(">y 86353</text>"), std::string::npos);
   EXPECT_NE(deep_tiles->caption.find("tile x = 131,159, y = 86,353"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // A tile that runs on past the frame is shaded to the frame's edge: shading that stops short of it draws
+  // an edge where the tile has none (the frame's axes run past the window to round numbers). Here the
+  // point's tile reaches north to −66.51° and east to −90°, its neighbour east to 0°.
+  {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", "-85"}, {"lon", "-179.9"}, {"zoom", "2"}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles);
+    const std::vector<test::SvgElement> shaded = test::fig_elements(tiles->svg, "rect");
+    std::size_t reaching = 0;
+    for (const test::SvgElement& e : shaded) {
+      if (!e.attribute("class").starts_with("kop-h")) continue;
+      EXPECT_NEAR(e.number("y"), k_plot_frame.top, 0.05) << e.attribute("class");
+      reaching += std::fabs(e.number("x") + e.number("width") - k_plot_frame.right) < 0.5;
+    }
+    EXPECT_EQ(reaching, 1u);
+  }
 
   // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid,
   // which stops at ±180°).
