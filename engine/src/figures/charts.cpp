@@ -274,7 +274,7 @@ struct NotePlace {
 // free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
 // the legend leaves free). Nor over the key of the bands.
 NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
-                          std::optional<double> legend_left) {
+                          std::optional<double> legend_left, bool middle = false) {
   constexpr double ascent = 13, descent = 4, pad = 2;
   auto box_of = [&](const NotePlace& place) {
     const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
@@ -300,6 +300,14 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
                              {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
   for (const NotePlace& place : edges)
     if (usable(place)) return place;
+  // Curves that hug the top and the bottom (shares near 1 and near 0) leave the plot's middle free: the
+  // last place in the plot, taken only for a note the row above would not hold.
+  if (middle)
+    for (const double share : {0.5, 0.25, 0.75}) {
+      const double y = k_plot_frame.top + share * (k_plot_frame.bottom - k_plot_frame.top) + ascent / 2;
+      for (const NotePlace& place : {NotePlace{left, y, "start"}, NotePlace{right, y, "end"}, NotePlace{centre, y, "middle"}})
+        if (usable(place)) return place;
+    }
   if (legend_left) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
@@ -478,6 +486,22 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
       label = mark_label;
       place = {x, k_plot_frame.top - 6, "start"};
     }
+  }
+  // A note the legend's row does not hold goes to the plot's middle where that is free, whole or cut as
+  // little as keeps it there; else it is cut inside a word, for it never runs into the legend.
+  if (place.y < k_plot_frame.top && legend_left && place.anchor == "start" &&
+      mark_width(label) > *legend_left - 8 - place.x) {
+    for (std::string cut(mark_label), shorter;; cut = shorter) {
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left, true);
+      if (at.y > k_plot_frame.top) {
+        label = cut;
+        place = at;
+        break;
+      }
+      shorter = cut_mark_note(mark_label, mark_width(cut) - 24);
+      if (shorter.size() >= cut.size()) break;
+    }
+    if (place.y < k_plot_frame.top) label = figkit_cut_to_width(label, k_mark_font, *legend_left - 8 - place.x);
   }
   fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
                {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
