@@ -1013,6 +1013,9 @@ TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
       // An area in the unit the answer card writes, m² (not the program's m^2).
       {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
        {"16 cells, 1,600 m²"}, {"m^2"}},
+      // One cell is one cell, in the panel and in the caption.
+      {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"1 2 3; 2 3 4; 3 4 5","cell_size":"10","row":"2","col":"2"}})",
+       {"1 cell, 100 m²", "9 cells, 900 m²"}, {"1 cells"}},
   };
   for (const auto& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request);
