@@ -248,6 +248,9 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   // more than a space between them to read as two.
   // A pixel above and below, for the overlap test forgives a pixel of touching.
   layout.node_labels.push_back({at.box.left - k_label_gap, at.box.top - 1, at.box.right + k_label_gap, at.box.bottom + 1});
+  // Where every place near its disc lies on a line (a dense ring with chords), the text gets a plate in the
+  // card's colour over the lines drawn so far, so that none strikes it through; later leaders keep off it.
+  if (crossings(at) > 0) figkit_value_plate(layout.body, {at.box.left - 2, at.box.top - 1, at.box.right + 2, at.box.bottom + 1});
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, k_legend_text, second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
