@@ -141,8 +141,9 @@ TEST_F(PageFiguresFrames, OneAtATimeWithChips) {
   EXPECT_EQ(std::get<std::uint64_t>(chosen->choice), 5u);
 }
 
-// A chip's title, cut to a chip's usual length, shows whole where its row has room for it; where the
-// whole title would take a further row, the cut one stays.
+// A chip's title, cut to a chip's usual length, shows whole where its row has room for it, or where the
+// chips then take one row more (a title is worth a row of the figure's height); past that, the cut one
+// stays.
 TEST_F(PageFiguresFrames, ChipsShowWholeTitlesWhereTheRowHasRoom) {
   const std::string long_title = "The network of edges (4 nodes, 5 edges)";  // past a chip's usual length
   // The second chip's width and the chips' last row, for a second title of `title`.
@@ -164,30 +165,54 @@ TEST_F(PageFiguresFrames, ChipsShowWholeTitlesWhereTheRowHasRoom) {
   };
   ASSERT_LT(measured(app_figure_chip_title(long_title)), measured(long_title));
   EXPECT_NEAR(wide_chip, measured(long_title), 0.5f);  // a wide row: whole
-  // Whole or cut, the chips take no more rows than with the cut title.
+  // A wide row takes no more rows for the whole title; a narrow one a row more at most, the title then
+  // whole where a row holds it.
   EXPECT_EQ(wide_bottom, chips(wide, app_figure_chip_title(long_title)).second);
-  EXPECT_EQ(narrow_bottom, chips(narrow, app_figure_chip_title(long_title)).second);
+  const float narrow_cut_bottom = chips(narrow, app_figure_chip_title(long_title)).second;
+  EXPECT_LE(narrow_bottom, narrow_cut_bottom + k_chip_height + 6 + 0.5f);
   EXPECT_LE(narrow_chip, measured(long_title) + 0.5f);
+  const UiRect middling{20, 20, 460, 348};
+  const auto [middling_chip, middling_bottom] = chips(middling, long_title);
+  EXPECT_NEAR(middling_chip, measured(long_title), 0.5f) << middling_bottom;
+  EXPECT_LE(middling_bottom, chips(middling, app_figure_chip_title(long_title)).second + k_chip_height + 6 + 0.5f);
+  // Two whole titles that would each take a row of their own: one row more in all, the other stays cut.
+  const auto two_long = [&](const UiRect& panel, const std::string& second, const std::string& third) {
+    CapPage& page = open(page_with_figures(8));
+    page.figures[1].figure.title = second;
+    page.figures[2].figure.title = third;
+    panel_frame(panel);
+    panel_frame(panel);
+    return rects_.rectangles.at("figure_tab:8").bottom;
+  };
+  const std::string other = "The network of edges (5 nodes, 7 edges)";
+  EXPECT_LE(two_long(middling, long_title, other),
+            two_long(middling, app_figure_chip_title(long_title), app_figure_chip_title(other)) + k_chip_height + 6 + 0.5f);
 
   // A title too long for any row is cut longer where its row has room, and no chip changes row for it.
   const std::string longest =
       "Enclosed area on the ellipsoid as latitudes of the vertices in order (decimal degrees), entry 1 varies, "
       "drawn once more for every one of the choices";
-  const auto tops = [&](const std::string& title) {
+  const auto tops = [&](const std::string& title, const UiRect& panel) {
     CapPage& page = open(page_with_figures(8));
     page.figures[7].figure.title = title;
-    panel_frame(wide);
-    panel_frame(wide);
+    panel_frame(panel);
+    panel_frame(panel);
     std::vector<float> out;
     for (int i = 1; i <= 8; ++i) out.push_back(rects_.rectangles.at(fmt::format("figure_tab:{}", i)).top);
     const UiRect last = rects_.rectangles.at("figure_tab:8");
     return std::pair{out, last.right - last.left};
   };
-  const auto [longer_tops, longer_chip] = tops(longest);
-  const auto [cut_tops, cut_chip] = tops(app_figure_chip_title(longest));
+  const UiRect short_of_it{20, 20, 20 + measured(longest) - 40, 348};
+  const auto [longer_tops, longer_chip] = tops(longest, short_of_it);
+  const auto [cut_tops, cut_chip] = tops(app_figure_chip_title(longest), short_of_it);
   EXPECT_EQ(longer_tops, cut_tops);
   EXPECT_GT(longer_chip, cut_chip + 100);
   EXPECT_LT(longer_chip, measured(longest));
+  // A row that holds it whole beside 500 points free of its own row's room: whole, on one row more.
+  const auto [whole_tops, whole_chip] = tops(longest, wide);
+  const auto [wide_cut_tops, wide_cut_chip] = tops(app_figure_chip_title(longest), wide);
+  EXPECT_NEAR(whole_chip, measured(longest), 0.5f);
+  EXPECT_LE(whole_tops.back(), wide_cut_tops.back() + k_chip_height + 6 + 0.5f);
 }
 
 TEST_F(PageFiguresFrames, ASingleFigureNeverGetsAChip) {

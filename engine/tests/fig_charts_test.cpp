@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "fig_render.h"
 #include "fig_svg_elements.h"
 #include "figures/charts.h"
@@ -114,6 +115,26 @@ TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
   EXPECT_LE(above.y1, k_plot_frame.top);
   expect_renders(body);
   expect_renders(full);
+
+  // Shares that hug 1 and 0 (one store takes nearly all): the note keeps its value in the free middle of
+  // the plot, not on the legend's row, where three entries leave no room for it.
+  Points high, low, lower;
+  for (int i = 0; i <= 10; ++i) {
+    high.push_back(FigPoint{1250.0 + 750 * i, 0.94 - 0.002 * i});
+    low.push_back(FigPoint{1250.0 + 750 * i, 0.05});
+    lower.push_back(FigPoint{1250.0 + 750 * i, 0.004 + 0.002 * i});
+  }
+  const std::vector<FigLineSeries> shares{{"probabilities\u2081", lower}, {"probabilities\u2082", high},
+                                          {"probabilities\u2083", low}};
+  const std::string note = "probabilities\u2081 = 0.0141343 at attractiveness\u2081 = 5000";
+  const std::string hugging =
+      fig_line_chart(shares, {}, 1250, 8750, "x", "Value", FigPoint{5000, 0.0141343}, note, "h", {});
+  const std::regex drawn(R"re(<text class="kop-mt" x="[-0-9.]+" y="([-0-9.]+)" text-anchor="\w+">([^<]*)</text>)re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(hugging, m, drawn)) << hugging;
+  EXPECT_GT(std::stod(m[1]), k_plot_frame.top) << m[2];
+  EXPECT_NE(m[2].str().find("= 0.0141343"), std::string::npos) << m[2];
+  EXPECT_FALSE(drawn_note(hugging, unicode::utf8_count(m[2].str())).crossed);
 }
 
 // A long note of the marked point gives up its first name, not the value of the varied input; beside a
@@ -564,6 +585,19 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
       EXPECT_GE(rows.rbegin()->first - rows.begin()->first, k_tick_font.size);
     }
     EXPECT_GE(whole, n == 2 ? 2u : n - 1) << n;  // only "cylindrical equal area" is wider than two slots
+  }
+  // Past 14 bars only every second is named; its names alternate too, each as wide as two named bars,
+  // rather than cut to the slots of one: "hub-12" under 22 bars reads whole.
+  for (const std::size_t n : {16u, 22u}) {
+    std::vector<std::string> hubs;
+    for (std::size_t i = 0; i < n; ++i) hubs.push_back("hub-" + std::to_string(i + 1));
+    std::vector<std::string> named, drawn;
+    for (std::size_t i = 0; i < n; i += 2) named.push_back(hubs[i]);
+    const std::string body = fig_bars_one_highlight(hubs, {"", std::vector<std::optional<double>>(n, 1.0)},
+                                                    std::nullopt, "Hub", "y", "");
+    expect_renders(body);
+    for (const test::SvgElement& e : names_under_plot(body)) drawn.push_back(e.text);
+    EXPECT_EQ(drawn, named) << n;
   }
   // A long or broken name is bounded: each of its lines fits the room.
   std::string words;

@@ -498,6 +498,11 @@ std::optional<AxisMap> axis_map(std::string_view svg, bool across) {
     if (value.starts_with("\u2212")) value.replace(0, 3, "-");
     ticks.emplace_back(number(value), attribute_number(tag, across ? "x1" : "y1"));
   }
+  // A longitude axis drawn on across 180° writes its ticks as longitudes (175, 180, −175): read on, they
+  // are 185 and the rest.
+  if (across)
+    for (std::size_t k = 1; k < ticks.size(); ++k)
+      while (ticks[k].first < ticks[k - 1].first && ticks[k].second > ticks[k - 1].second) ticks[k].first += 360;
   if (ticks.size() < 2 || ticks.front().first == ticks.back().first) return std::nullopt;
   const double scale = (ticks.back().second - ticks.front().second) / (ticks.back().first - ticks.front().first);
   return AxisMap{ticks.front().second - scale * ticks.front().first, scale};
@@ -1010,6 +1015,9 @@ TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
       // An area in the unit the answer card writes, m² (not the program's m^2).
       {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
        {"16 cells, 1,600 m²"}, {"m^2"}},
+      // One cell is one cell, in the panel and in the caption.
+      {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"1 2 3; 2 3 4; 3 4 5","cell_size":"10","row":"2","col":"2"}})",
+       {"1 cell, 100 m²", "9 cells, 900 m²"}, {"1 cells"}},
   };
   for (const auto& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "drawings/dispatch.h"
 #include "figures/entry.h"
 #include "drawings/geodesy/geodesy_figures.h"
+#include "figures/planner.h"
 
 namespace telvar::model {
 namespace {
@@ -533,6 +535,37 @@ TEST(TruthPolesFigures, GeodesicOverThePoleLeavesFromItsStart) {
   EXPECT_TRUE(svg_has_text(circles->svg, "-100"));
   EXPECT_FALSE(svg_has_text(circles->svg, "300"));
   EXPECT_TRUE(test::fig_renders(circles->svg));
+}
+
+// Maps in degrees across 180° are drawn unwrapped, and their longitude ticks still read as longitudes:
+// a path from 170° to −160° has ticks 175, 180, −175, never 185 or 200.
+TEST(ModelFigureMapPoints, LongitudeTicksReadAsLongitudesAcross180) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> inputs;
+  };
+  const Case cases[] = {
+      {"orv_geodesic_midpoint", {{"lat1", "60"}, {"lon1", "170"}, {"lat2", "55"}, {"lon2", "-160"}, {"ellipsoid", "WGS84"}}},
+      {"orv_rhumb_line_inverse", {{"lat1", "-33.9"}, {"lon1", "151.2"}, {"lat2", "-12.05"}, {"lon2", "-77.05"}, {"ellipsoid", "WGS84"}}},
+      {"orv_web_map_tile", {{"lat", "-85"}, {"lon", "-179.9"}, {"zoom", "1"}}},
+      {"orv_mgrs_encode", {{"lat", "-79.9"}, {"lon", "179.99"}}},
+  };
+  const std::regex x_tick(R"(<text class="kop-t" x="[^"]*" y="298" text-anchor="middle">(-|\u2212)?([0-9.]+)</text>)");
+  for (const Case& c : cases) {
+    std::size_t maps = 0;
+    for (const Figure& f : fig_plan(model_get(), c.key, SolvedContext::texts(c.inputs), std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, false)) {
+      if (f.svg.find(">longitude (\u00b0)<") == std::string::npos) continue;
+      ++maps;
+      std::size_t ticks = 0;
+      for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), x_tick); it != std::sregex_iterator(); ++it) {
+        ++ticks;
+        EXPECT_LE(std::stod((*it)[2].str()), 180.0) << c.key << " " << f.slug << ": " << (*it)[0];
+      }
+      EXPECT_GE(ticks, 2u) << c.key << " " << f.slug;
+    }
+    EXPECT_GE(maps, 1u) << c.key;
+  }
 }
 
 }  // namespace

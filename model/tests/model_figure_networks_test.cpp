@@ -4,7 +4,10 @@
 // capabilities refuse).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <span>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -114,6 +117,54 @@ std::vector<MfigBox> drawn_boxes(std::string_view svg, std::string_view head) {
     out.push_back({left, y - 9.5, left + w, y + 1.5});
   }
   return out;
+}
+
+// A straight line drawn (an edge's "M x,y L x,y" path or a leader's <line>), or an opaque plate, with its
+// place in the drawing's order.
+struct Drawn {
+  std::size_t at = 0;
+  std::array<double, 4> shape{};  // a line's ends, or a plate's left, top, right, bottom
+};
+std::vector<Drawn> drawn_shapes(std::string_view svg, bool plates) {
+  std::vector<Drawn> out;
+  for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at + 1)) {
+    const std::string element(svg.substr(at, svg.find('>', at) - at));
+    Drawn d{at, {}};
+    if (plates) {
+      if (!element.starts_with("<rect class=\"kop-vp\"")) continue;
+      const double x = svg_attr_numbers(element, "<rect", "x").at(0), y = svg_attr_numbers(element, "<rect", "y").at(0);
+      d.shape = {x, y, x + svg_attr_numbers(element, "<rect", "width").at(0), y + svg_attr_numbers(element, "<rect", "height").at(0)};
+    } else if (element.starts_with("<path class=\"kop-")) {
+      const std::size_t m = element.find("d=\"M");
+      if (m == std::string::npos ||
+          std::sscanf(element.c_str() + m, "d=\"M%lf,%lf L%lf,%lf\"", &d.shape[0], &d.shape[1], &d.shape[2], &d.shape[3]) != 4)
+        continue;
+    } else if (element.starts_with("<line")) {
+      d.shape = {svg_attr_numbers(element, "<line", "x1").at(0), svg_attr_numbers(element, "<line", "y1").at(0),
+                 svg_attr_numbers(element, "<line", "x2").at(0), svg_attr_numbers(element, "<line", "y2").at(0)};
+    } else {
+      continue;
+    }
+    out.push_back(d);
+  }
+  return out;
+}
+
+// Labels struck through by a drawn line (an edge or another label's leader), a pixel inside each box; a
+// line under an opaque plate that holds the label is hidden by it.
+std::size_t struck_labels(std::span<const MfigBox> labels, std::string_view svg) {
+  const std::vector<Drawn> lines = drawn_shapes(svg, false), plates = drawn_shapes(svg, true);
+  std::size_t count = 0;
+  for (const MfigBox& b : labels) {
+    std::size_t hidden_before = 0;
+    for (const Drawn& p : plates)
+      if (p.shape[0] <= b.left + 1 && p.shape[1] <= b.top + 1 && p.shape[2] >= b.right - 1 && p.shape[3] >= b.bottom - 1)
+        hidden_before = std::max(hidden_before, p.at);
+    count += std::any_of(lines.begin(), lines.end(), [&](const Drawn& l) {
+      return l.at > hidden_before && fig_segment_crosses(l.shape, b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
+    });
+  }
+  return count;
 }
 
 // Pairs of boxes overlapping by more than a pixel both ways.
@@ -322,6 +373,38 @@ TEST(ModelFigureNetworks, CrowdedRingKeepsLabelsOffTheKeyAndApartFromWeights) {
     for (const MfigBox& b : labels) EXPECT_LT(b.bottom, key_top) << c.key << "\n" << fig->svg;
     EXPECT_EQ(overlapping_pairs(labels, labels, true), 0u) << c.key;
     EXPECT_EQ(overlapping_pairs(labels, plain, false), 0u) << c.key << "\n" << fig->svg;
+  }
+}
+
+// Dense rings with chords across them (the ones shortest paths take): no node label lies on an edge or on
+// another label's leader, on the pages that label every node (one with no free place gets a plate over
+// the lines under it).
+TEST(ModelFigureNetworks, DenseRingLabelsStayOffLines) {
+  const std::string chords[] = {
+      "4-19 11; 14-4 4; 0-6 14; 6-5 15; 5-9 7; 6-17 12; 20-6 4; 22-6 8; 9-0 7; 13-5 4",
+      "0-12 3; 3-15 2; 6-18 4; 9-21 5; 1-7 2; 13-19 3",
+      "2-11 5; 5-20 4; 8-23 6; 16-3 3; 10-17 2; 0-9 4; 12-21 3",
+  };
+  std::string demand;
+  for (std::size_t i = 0; i < 24; ++i) demand += (i ? ", " : "") + std::to_string(1 + i * 7 % 13);
+  for (const std::string& more : chords) {
+    std::string edges;
+    for (std::size_t i = 0; i < 24; ++i) edges += std::to_string(i) + "-" + std::to_string((i + 1) % 24) + " " + std::to_string(1 + i * 5 % 9) + "; ";
+    edges += more;
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
+        {"orv_shimbel_index", {{"edges", edges}}},
+        {"orv_service_area", {{"edges", edges}, {"source", "0"}, {"cutoff", "12"}}},
+        {"orv_p_median", {{"edges", edges}, {"demand", "[" + demand + "]"}, {"candidates", "[0, 3, 6, 9, 12, 15, 18, 21]"}, {"p", "3"}}},
+    };
+    for (const auto& [key, inputs] : cases) {
+      SolvedContext s(key, inputs);
+      ASSERT_TRUE(s.solved()) << key << ": " << s.answer.message;
+      const auto fig = mfig_network_accessibility(s.ctx);
+      ASSERT_TRUE(fig) << key;
+      const std::vector<MfigBox> labels = drawn_boxes(fig->svg, "<text class=\"kop-bt\"");
+      ASSERT_EQ(labels.size(), 24u) << key;
+      EXPECT_EQ(struck_labels(labels, fig->svg), 0u) << key << " " << more << "\n" << fig->svg;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/notation/notation_figures.h"
+#include "figures/style.h"
 #include "model_figure_support.h"
 
 namespace telvar::model {
@@ -106,6 +108,23 @@ TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
   EXPECT_NE(figure->svg.find("class=\"kop-vt\""), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
 
+  // Every square's letters stand right of their dot, the zone's last column too (points just short of its
+  // east edge): letters left of it read as the column before's, "• WE WE •".
+  for (const auto& [lat, lon] : {std::pair{"-79.9", "179.99"}, {"50", "11.999"}, {"10", "-0.001"}}) {
+    const SolvedRequest edge = solve_texts("orv_mgrs_encode", {{"lat", lat}, {"lon", lon}});
+    FigureContext edge_ctx = edge.context();
+    const std::optional<Figure> squares = mfig_mgrs_squares(edge_ctx);
+    ASSERT_TRUE(squares) << lat << ", " << lon;
+    std::size_t letters = 0;
+    for (const test::SvgElement& e : test::fig_elements(squares->svg, "text"))
+      if (e.text.size() == 2 && std::isupper(static_cast<unsigned char>(e.text[0])) &&
+          std::isupper(static_cast<unsigned char>(e.text[1]))) {
+        ++letters;
+        EXPECT_EQ(e.attribute("text-anchor"), "start") << lat << ", " << lon << ": " << e.text;
+      }
+    EXPECT_GE(letters, 40u) << lat << ", " << lon;
+  }
+
   // An answer whose zone does not fit 32 bits is not read: no figure, nothing solved.
   const Answer wide = built_answer({{"lat", 50}, {"lon", 10}}, {{"mgrs", Json("99999999999UNA7166639109")}});
   FigureContext wide_ctx{&model_get(), "orv_mgrs_encode", r.inputs, &wide, std::nullopt, 0, 400};
@@ -160,6 +179,24 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_NE(deep_tiles->svg.find(">y 86353</text>"), std::string::npos);
   EXPECT_NE(deep_tiles->caption.find("tile x = 131,159, y = 86,353"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // A tile that runs on past the frame is shaded to the frame's edge: shading that stops short of it draws
+  // an edge where the tile has none (the frame's axes run past the window to round numbers). Here the
+  // point's tile reaches north to −66.51° and east to −90°, its neighbour east to 0°.
+  {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", "-85"}, {"lon", "-179.9"}, {"zoom", "2"}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles);
+    const std::vector<test::SvgElement> shaded = test::fig_elements(tiles->svg, "rect");
+    std::size_t reaching = 0;
+    for (const test::SvgElement& e : shaded) {
+      if (!e.attribute("class").starts_with("kop-h")) continue;
+      EXPECT_NEAR(e.number("y"), k_plot_frame.top, 0.05) << e.attribute("class");
+      reaching += std::fabs(e.number("x") + e.number("width") - k_plot_frame.right) < 0.5;
+    }
+    EXPECT_EQ(reaching, 1u);
+  }
 
   // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid,
   // which stops at ±180°).

@@ -56,6 +56,12 @@ TEST(ModelFigureGraticulePlans, ExtentsStepsAndTitles) {
       // Zone 32 is widened to 3° E over south-western Norway, and the point at 5.32° E lies in it.
       {solve_texts("orv_utm_forward", {{"lat", "60.39"}, {"lon", "5.32"}, {"ellipsoid", "WGS84"}}), 58, 63, 3,
        11.9999999, 1, 1, 0, "UTM zone 32 graticule"},
+      // The grid of a hemisphere ends at the equator: a southern point just off it gets its last parallel a
+      // hair south of it, a northern one its first on it.
+      {solve_texts("orv_utm_forward", {{"lat", "-0.000001"}, {"lon", "-72.000001"}, {"ellipsoid", "WGS84"}}), -3,
+       -1e-7, -78, -72.0000001, 1, 1, 0, "UTM zone 18 graticule"},
+      {solve_texts("orv_utm_forward", {{"lat", "0.3"}, {"lon", "10"}, {"ellipsoid", "WGS84"}}), 0, 3, 6, 11.9999999,
+       1, 1, 0, "UTM zone 32 graticule"},
       // Svalbard's zone 33 runs 12° wide, from 9° to 21° E.
       {solve_texts("orv_utm_forward", {{"lat", "78.5"}, {"lon", "15.2"}, {"ellipsoid", "WGS84"}}), 76, 81, 9,
        20.9999999, 1, 1, 0, "UTM zone 33 graticule"},

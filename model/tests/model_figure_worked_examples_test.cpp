@@ -130,7 +130,8 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
 // gets no sentence in SI units.
 // Every text a figure shows a reader (title, caption, every drawn text) on every worked example is written
 // as a person writes it: no number in the program's exponent form ("1.23e+10"), no power after a caret
-// ("m^2", "rank^(−0.9)"), no entry in brackets ("x[3]": written x₃, or "demand at node 1"), no negative zero,
+// ("m^2", "rank^(−0.9)"), no entry in brackets ("x[3]": written x₃, or "demand at node 1"), no unit in
+// brackets ("Z [km]": the answers write "Z (km)"), no negative zero,
 // mathematics as mathematics ("√(K/π)", "255 · max(0, s)", not "sqrt(K/pi)", "255 x max(0, s)"); and no
 // program name ("map_distance") in a title or a drawn text, where the caption's symbols are not there to
 // be read beside it.
@@ -138,7 +139,7 @@ TEST(TruthFiguresWords, NoProgramNotationInAnyFigureText) {
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
   const std::regex exponent(R"(\d[eE][+-]?\d)"), caret(R"(\^)"), negative_zero("(^|[^\\d.,])(-|−)0(?![.,\\d])");
-  const std::regex bracketed(R"([A-Za-z_]\[\d)");
+  const std::regex bracketed(R"([A-Za-z_]\[\d)"), unit_in_brackets(R"( \[[^\]\d\s]{1,6}\])");
   const std::regex program_math(R"(\bsqrt\(|\bpi\b|(\d|\)) x [\w(])"), identifier(R"([A-Za-z]\w*_\w)");
   const std::regex drawn("<text[^>]*>([^<]*)</text>");
   std::size_t texts = 0;
@@ -162,6 +163,7 @@ TEST(TruthFiguresWords, NoProgramNotationInAnyFigureText) {
         EXPECT_FALSE(std::regex_search(t, exponent)) << key << " " << f.slug << ": " << t;
         EXPECT_FALSE(std::regex_search(t, caret)) << key << " " << f.slug << ": " << t;
         EXPECT_FALSE(std::regex_search(t, bracketed)) << key << " " << f.slug << ": " << t;
+        EXPECT_FALSE(std::regex_search(t, unit_in_brackets)) << key << " " << f.slug << ": " << t;
         EXPECT_FALSE(std::regex_search(t, negative_zero)) << key << " " << f.slug << ": " << t;
       }
     }

@@ -290,11 +290,13 @@ ChipRows chip_rows(std::vector<std::string> labels, float width) {
 }
 
 // The chips of a row `width` wide: a title cut to its chip's usual length (chip_labels) shows whole where
-// that takes no further row, else cut longer where its row has room, moving no chip to another row.
+// the chips then take at most one row more than cut (a title is worth a row of the figure's height), else
+// cut longer where its row has room, moving no chip to another row.
 ChipRows fitted_chip_rows(const CapPage& page, float width) {
   // Longer cuts tried in turn, each as chip_labels makes it so that titles alike still read apart.
   static constexpr std::size_t k_longer[] = {96, 72, 56, 44};
   ChipRows rows = chip_rows(chip_labels(page), width);
+  const float most_height = rows.height + k_chip_height + k_chip_gap;
   // Drawn every frame: the longer cuts are made only once a chip is found cut.
   std::vector<std::vector<std::string>> longer;
   const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
@@ -309,10 +311,11 @@ ChipRows fitted_chip_rows(const CapPage& page, float width) {
       std::vector<std::string> more = rows.labels;
       more[i] = std::string(label);
       ChipRows tried = chip_rows(std::move(more), width);
-      // A whole title may move chips to the next row when it takes no further row; a title still cut
-      // keeps every chip in its row, so that one longer cut never pushes another chip to a shorter one.
+      // A whole title may move chips to further rows, all whole titles together one row at most; a title
+      // still cut keeps every chip in its row, so that one longer cut never pushes another chip to a
+      // shorter one.
       const bool room = label.data() == page.figures[i].figure.title.data()
-                            ? tried.height <= rows.height
+                            ? tried.height <= most_height + 0.5f
                             : std::equal(tried.at.begin(), tried.at.end(), rows.at.begin(),
                                          [](const ImVec2& a, const ImVec2& b) { return a.y == b.y; });
       if (app_chip_size(text_size(font, tried.labels[i])).x <= width && room) {

@@ -274,7 +274,7 @@ struct NotePlace {
 // free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
 // the legend leaves free). Nor over the key of the bands.
 NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
-                          std::optional<double> legend_left) {
+                          std::optional<double> legend_left, bool middle = false) {
   constexpr double ascent = 13, descent = 4, pad = 2;
   auto box_of = [&](const NotePlace& place) {
     const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
@@ -300,6 +300,14 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
                              {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
   for (const NotePlace& place : edges)
     if (usable(place)) return place;
+  // Curves that hug the top and the bottom (shares near 1 and near 0) leave the plot's middle free: the
+  // last place in the plot, taken only for a note the row above would not hold.
+  if (middle)
+    for (const double share : {0.5, 0.25, 0.75}) {
+      const double y = k_plot_frame.top + share * (k_plot_frame.bottom - k_plot_frame.top) + ascent / 2;
+      for (const NotePlace& place : {NotePlace{left, y, "start"}, NotePlace{right, y, "end"}, NotePlace{centre, y, "middle"}})
+        if (usable(place)) return place;
+    }
   if (legend_left) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
@@ -479,6 +487,22 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
       place = {x, k_plot_frame.top - 6, "start"};
     }
   }
+  // A note the legend's row does not hold goes to the plot's middle where that is free, whole or cut as
+  // little as keeps it there; else it is cut inside a word, for it never runs into the legend.
+  if (place.y < k_plot_frame.top && legend_left && place.anchor == "start" &&
+      mark_width(label) > *legend_left - 8 - place.x) {
+    for (std::string cut(mark_label), shorter;; cut = shorter) {
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left, true);
+      if (at.y > k_plot_frame.top) {
+        label = cut;
+        place = at;
+        break;
+      }
+      shorter = cut_mark_note(mark_label, mark_width(cut) - 24);
+      if (shorter.size() >= cut.size()) break;
+    }
+    if (place.y < k_plot_frame.top) label = figkit_cut_to_width(label, k_mark_font, *legend_left - 8 - place.x);
+  }
   fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
                {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
   body += " text-anchor=\"";
@@ -541,8 +565,7 @@ double fig_bar_name_room(std::size_t n) {
 }
 
 double fig_bar_name_wide_room(std::size_t n) {
-  if (bar_name_step(n) > 1) return 0;
-  return 2 * k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(n, 1)) - 8;
+  return 2 * fig_bar_name_room(n) + 8;
 }
 
 std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) {
@@ -795,8 +818,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
-  // Where that still cuts a name and every bar is named, the names alternate between the two lines
-  // instead, each then as wide as two slots (the first and last moved inward to stay on the canvas where
+  // Where that still cuts a name, the named bars' names alternate between the two lines instead, each
+  // then as wide as two named bars' slots (the first and last moved inward to stay on the canvas where
   // their neighbour on the line leaves room): fewer names cut, or none.
   std::vector<std::vector<std::string>> names(n);
   bool two_lines = false;
@@ -818,10 +841,11 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     if (w / 2 + 4 <= k_canvas_width - w / 2 - 4) at[g] = std::clamp(centres[g], w / 2 + 4, k_canvas_width - w / 2 - 4);
     if (at[g] != centres[g]) {
       // Moved inward only where its neighbours on the line leave room; else cut in place.
-      const double left = g >= 2 ? at[g - 2] + fig_text_width(alternate[g - 2], k_tick_font) / 2 + 8 : 0;
-      const double right =
-          g + 2 < n ? centres[g + 2] - std::min(fig_text_width(categories[g + 2], k_tick_font), wide_room) / 2 - 8
-                    : k_canvas_width;
+      const std::size_t apart = 2 * step;  // the next name on the same line
+      const double left = g >= apart ? at[g - apart] + fig_text_width(alternate[g - apart], k_tick_font) / 2 + 8 : 0;
+      const double right = g + apart < n ? centres[g + apart] -
+                                               std::min(fig_text_width(categories[g + apart], k_tick_font), wide_room) / 2 - 8
+                                         : k_canvas_width;
       if (at[g] - w / 2 < left || at[g] + w / 2 > right) {
         const double edge_room = 2 * std::min(centres[g], k_canvas_width - centres[g]) - 8;
         alternate[g] = figkit_cut_to_width(categories[g], k_tick_font, std::min(wide_room, edge_room));
@@ -830,13 +854,15 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
     cut_staggered += is_cut(g, alternate[g]);
   }
-  const bool staggered = step == 1 && n > 1 && cut_staggered < cut;
+  const bool staggered = n > step && cut_staggered < cut;
   for (std::size_t g = 0; g < n; ++g) {
     draw_bar_group(body, *layout, g, highlighted);
     const double c = staggered ? at[g] : centres[g];
-    const std::vector<std::string>& lines = staggered ? std::vector<std::string>{alternate[g]} : names[g];
+    const std::vector<std::string> none;
+    const std::vector<std::string>& lines =
+        g % step != 0 ? none : staggered ? std::vector<std::string>{alternate[g]} : names[g];
     for (std::size_t line = 0; line < lines.size(); ++line) {
-      const double y = staggered   ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(g % 2)
+      const double y = staggered   ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(g / step % 2)
                        : two_lines ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(line)
                                    : k_x_tick_baseline;
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {c, y}, {k_tick_text});

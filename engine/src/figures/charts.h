@@ -78,8 +78,8 @@ struct FigBarSeries {
 // The room under each named bar of a chart of n categories, in pixels: a bar's slot (several where only
 // every k-th bar is named) less a gap to its neighbours' names.
 double fig_bar_name_room(std::size_t n);
-// The room of a name when the names alternate between two lines, each as wide as two bars: only where
-// every bar is named (0 otherwise, the names then never alternate).
+// The room of a name when the named bars' names alternate between two lines, each as wide as two named
+// bars' slots.
 double fig_bar_name_wide_room(std::size_t n);
 // A bar's name as it is drawn under the bar in `room` pixels of the tick font: whole on one line where it
 // fits, else broken between words onto two lines, the second cut at a word with "…" where it still does

@@ -278,12 +278,14 @@ std::vector<GridCell> mfig_outlet_candidates(const Grid& accumulation, std::size
   return cells;
 }
 
+std::string mfig_cells_text(double cells) { return mfig_num6(cells) + (cells == 1 ? " cell" : " cells"); }
+
 std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> outlets) {
   std::vector<std::string> texts;
   texts.reserve(outlets.size());
   for (const WatershedOutlet& o : outlets)
     texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
-                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m^2");
+                    mfig_cells_text(o.cells) + ", " + mfig_measure6(o.area) + " m^2");
   return texts;
 }
 

@@ -128,6 +128,8 @@ struct WatershedOutlet {
   double area = 0.0;  // m²
   Grid mask;
 };
+// "1 cell", "7 cells": a count of cells as it is read.
+std::string mfig_cells_text(double cells);
 // "row 2, column 3: 7 cells, 700 m^2" per outlet.
 std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> outlets);
 

@@ -330,6 +330,9 @@ std::vector<LabelPlace> label_places(const NodeLabelPlaces& judge, MfigPoint p, 
     places.push_back(
         judge.place(inward.anchor, inward.x, ty + (k % 2 == 0 ? k_inward_step : -k_inward_step) * ((k + 1) / 2)));
   std::erase_if(places, [&](const LabelPlace& a) { return !judge.inside(a); });
+  // The places that need no leader first: a leader takes room that the labels of the discs next to it
+  // need, and a later label put on it reads as neither's.
+  std::stable_partition(places.begin(), places.end(), [&](const LabelPlace& a) { return !judge.leader_of(a.box); });
   return places;
 }
 
@@ -365,6 +368,12 @@ void draw_node_label(NetworkLayout& layout, const NodeLabelPlaces& judge, const 
   // a pixel of touching.
   layout.node_labels.push_back(
       {at.box.left - k_label_gap, at.box.top - k_touch, at.box.right + k_label_gap, at.box.bottom + k_touch});
+  // Where every place near its disc lies on a line (a dense ring with chords), the text gets a plate in the
+  // card's colour over the lines drawn so far, so that none strikes it through; later leaders keep off it.
+  constexpr double k_plate_side = 2;  // a little wider than the text, which ends at its last glyph
+  if (judge.crossings(at) > 0)
+    figkit_value_plate(layout.body, {at.box.left - k_plate_side, at.box.top - k_touch, at.box.right + k_plate_side,
+                                     at.box.bottom + k_touch});
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, k_bold_text, text.first);
   if (!text.second.empty())
     figkit_text_in_bounds(layout, at.x, at.y + k_line_height, at.anchor, k_legend_text, text.second);

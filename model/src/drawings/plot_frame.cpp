@@ -435,6 +435,20 @@ void legend(std::string& body, const PlotFrame& frame) {
 // in grouped digits ("2,000,000").
 std::vector<FigTick> tick_marks(const PlotAxis& axis) {
   const std::vector<double> at = mfig_axis_ticks(axis);
+  if (axis.longitude && !axis.logarithmic) {
+    // Placed by the unwrapped values, written as the longitudes they are, in [−180, 180].
+    std::vector<double> read;
+    for (const double t : at) {
+      double w = std::fmod(t + 180.0, 360.0);
+      if (w < 0) w += 360.0;
+      w -= 180.0;
+      read.push_back(w == -180.0 && t > 0 ? 180.0 : w);
+    }
+    std::vector<FigTick> ticks = figkit_tick_marks(axis, at);
+    const std::vector<FigTick> texts = figkit_tick_marks(axis, read);
+    for (std::size_t i = 0; i < ticks.size() && i < texts.size(); ++i) ticks[i].text = texts[i].text;
+    return ticks;
+  }
   if (!axis.logarithmic) return figkit_tick_marks(axis, at);
   std::vector<FigTick> ticks;
   for (const double t : at) ticks.push_back({fig_axis_map(axis, t), fig_tick_text(t)});

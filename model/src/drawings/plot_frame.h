@@ -40,6 +40,9 @@ namespace telvar::model {
 // at least 1).
 struct PlotAxis : FigAxis {
   bool whole = false;
+  // A longitude axis drawn unwrapped across 180° (a path from 170° to −160° runs on to 200°): its ticks
+  // read as longitudes, 190 as −170.
+  bool longitude = false;
 };
 
 struct LegendEntry {

@@ -24,7 +24,7 @@ namespace telvar::model {
 namespace {
 
 constexpr double k_panel_height = k_canvas_height;
-const std::string k_axis_distance_label = "distance from the polar axis √(X² + Y²) [km]";
+const std::string k_axis_distance_label = "distance from the polar axis √(X² + Y²) (km)";
 
 std::optional<Figure> stacked_figure(FigureContext& ctx, std::string_view kind, std::string_view title,
                                      std::string_view caption, std::string top, std::string bottom) {
@@ -103,7 +103,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   const MfigPoint to_p[] = {{0, 0}, P};
   mfig_frame_line(*top, to_p, 0, "to the point");
   mfig_frame_label(*top, P.x, P.y, "Z = " + mfig_length_text(Z, 4));
-  std::string top_body = mfig_frame_finish(std::move(*top), k_axis_distance_label, "Z [km]", "");
+  std::string top_body = mfig_frame_finish(std::move(*top), k_axis_distance_label, "Z (km)", "");
 
   const MfigPoint Q{X / 1000, Y / 1000};
   xs = mfig_points_xs(equator);
@@ -116,7 +116,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   const MfigPoint to_q[] = {{0, 0}, Q};
   mfig_frame_line(*bottom, to_q, 0, "the point on the equator plane");
   mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_length_text(X, 4) + ", Y = " + mfig_length_text(Y, 4));
-  std::string bottom_body = mfig_frame_finish(std::move(*bottom), "X [km]", "Y [km]", "");
+  std::string bottom_body = mfig_frame_finish(std::move(*bottom), "X (km)", "Y (km)", "");
 
   const std::optional<double> h = engine_si_find(answer.si, "h");
   if (!h) return std::nullopt;
@@ -170,7 +170,7 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
   mfig_frame_dots(*frame, std::span(normal, 1), 2, "");
   mfig_text_at(*frame, F->x, F->y, 8, 16, "start", k_legend_text, "foot at latitude " + mfig_fmt_num(lat));
   mfig_frame_label(*frame, S.x, S.y, "the stated point");
-  const std::string body = mfig_frame_finish(std::move(*frame), k_axis_distance_label, "Z [km]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), k_axis_distance_label, "Z (km)", "");
 
   const std::string caption =
       "The Earth-centred point X = " + mfig_measure6(X) + " m, Y = " + mfig_measure6(Y) + " m, Z = " + mfig_measure6(Z) +
@@ -204,7 +204,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   mfig_text_at(*plan, 0, 0, 8, 16, "start", k_legend_text, "origin");
   mfig_frame_label(*plan, E, N, "e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m");
   mfig_legend_add(*plan, "horizontal offset", 0);
-  std::string plan_body = mfig_frame_finish(std::move(*plan), "east [km]", "north [km]", "");
+  std::string plan_body = mfig_frame_finish(std::move(*plan), "east (km)", "north (km)", "");
 
   // The vertical plane through the target.
   const double D = std::hypot(e, n) / 1000, U = u / 1000;
@@ -246,7 +246,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
               "√(e² + n²) from the inputs) and the geodetic position the model returns for it: latitude " +
               mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_measure6(h) + " m.";
   }
-  std::string side_body = mfig_frame_finish(std::move(*side), "horizontal distance [km]", "up [km]", "");
+  std::string side_body = mfig_frame_finish(std::move(*side), "horizontal distance (km)", "up (km)", "");
   return stacked_figure(ctx, "frames",
                         forward ? "East-north-up offset of a point" : "Local offset converted to a geodetic position",
                         caption, std::move(plan_body), std::move(side_body));

@@ -56,7 +56,7 @@ std::vector<MfigPoint> geodesic_route(FigureContext& ctx, double lat1, double lo
   return mfig_break_at_seam(route, centre);
 }
 
-std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
+std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude (°)", "latitude (°)", ""); }
 
 }  // namespace
 
@@ -84,6 +84,7 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
   const std::vector<MfigPoint> path = mfig_unwrap_path(samples);
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(path), mfig_points_ys(path), false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
 
   mfig_frame_line(*frame, path, 0, "geodesic, " + mfig_length_text(s, 4));
   const MfigPoint ends[] = {path.front(), path.back()};
@@ -137,6 +138,7 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
   const std::vector<MfigPoint> gp = mfig_unwrap_path(geodesic);
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(r, gp), mfig_points_ys(r, gp), false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   // Paths closer than a line's width draw as one: the geodesic under the rhumb line says so in the key.
   const std::optional<double> apart = mfig_paths_apart_px(*frame, gp, r);
   const bool one_path = apart && *apart < k_same_path_px;
@@ -225,6 +227,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   for (const MfigPoint& p : route) xs.push_back(p.x), ys.push_back(p.y);
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
 
   for (const Circle& circle : circles)
     mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_length_text(circle.radius, 4) + " away");

@@ -117,7 +117,7 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_length_text(distance, 4));
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
   mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
-  const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x (km)", "Mercator y (km)", "");
 
   const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
   if (!azimuth2) return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
     mfig_text_at(*frame, ray.points.back().x, ray.points.back().y, 10 * std::sin(beta), 4 - 10 * std::cos(beta),
                  "middle", k_legend_text, mfig_fmt_num(ray.bearing));
   }
-  const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x (km)", "Mercator y (km)", "");
 
   const std::string caption =
       "Rhumb lines from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +

@@ -257,10 +257,11 @@ std::optional<Figure> mfig_network_accessibility(FigureContext& ctx) {
   const std::optional<Branch> b = branch(ctx, n);
   if (!b) return std::nullopt;
 
-  // A ring of many nodes packs its labels in rows under the lowest discs: the canvas grows for them, so
-  // that none is pushed over the key row or onto a neighbour's label.
-  const double height = n > 16 ? 480 : 430;
-  NetworkLayout layout = mfig_ring_layout(n, k_canvas_width, height, {260, 222}, 140);
+  // A ring of many nodes packs its labels in rows over the highest discs and under the lowest: the canvas
+  // grows both ways for them, so that none is pushed over the key row, onto a neighbour's label or onto
+  // an edge inside the ring.
+  const double height = n > 16 ? 540 : 430;
+  NetworkLayout layout = mfig_ring_layout(n, k_canvas_width, height, {260, n > 16 ? 252.0 : 222.0}, 140);
   for (const MfigEdge& e : *edges)
     mfig_network_edge(layout, e.a, e.b, k_line_colours.muted(), e.length ? mfig_num4(*e.length) : "");
   mfig_network_edge_labels(layout);

@@ -69,7 +69,7 @@ struct FieldArguments {
 };
 std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArguments& args);
 
-// "symbol [m]: meaning" of an input of the context's capability (" [m]" for lengths, the meaning cut
+// "Meaning (m)": the meaning of an input of the context's capability (" (m)" for lengths, the meaning cut
 // before its first "(").
 std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view symbol);
 

@@ -76,6 +76,7 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
   }
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   constexpr std::size_t k_slots[] = {3, 1, 0};
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const GeohashLevel& l = levels[i];
@@ -88,7 +89,7 @@ std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_cent
   }
   const MfigPoint centre[] = {{lon_center, lat_center}};
   mfig_frame_dots(*frame, centre, 0, "");
-  return mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
+  return mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", "");
 }
 
 }  // namespace
@@ -225,6 +226,15 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const double xs[] = {win.x0, win.x1}, ys[] = {win.y0, win.y1};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
+  // The tiles are shaded out to the frame's own edges (its axes run a little past the window to round
+  // numbers), so that no shading stops where no tile does; the map's edges at ±180° and its last latitude
+  // still bound them.
+  TileWindow shown = win;
+  shown.x0 = std::max(std::min(frame->x.low, frame->x.high), -180.0);
+  shown.x1 = std::min(std::max(frame->x.low, frame->x.high), 180.0);
+  shown.y0 = std::max(std::min(frame->y.low, frame->y.high), -k_mercator_lat);
+  shown.y1 = std::min(std::max(frame->y.low, frame->y.high), k_mercator_lat);
   // Degrees, not counts: a narrow range near a whole degree still gets its fine ticks.
   frame->x.whole = frame->y.whole = false;
 
@@ -232,7 +242,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   std::size_t runs = 0;
   const std::map<TileKey, TileTally> tally = tally_tiles(ctx, win, runs);
   if (tally.size() < 2) return std::nullopt;
-  shade_tiles(*frame, win, tally, *tile_x, *tile_y);
+  shade_tiles(*frame, shown, tally, *tile_x, *tile_y);
   // The point's marker first: the tiles' names keep off it. The quadkey is the top note: by the point it
   // would stand on the shaded tiles, the strongest under it.
   if (mfig_drawable(*frame, at_lon, *lat)) {
@@ -241,10 +251,10 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
                  {k_marker_class});
     frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
   }
-  const std::vector<std::string> unlabelled = name_tiles(*frame, win, tally);
+  const std::vector<std::string> unlabelled = name_tiles(*frame, shown, tally);
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
-  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "quadkey " + quadkey);
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", "quadkey " + quadkey);
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
   // The marked tile's numbers as the answer writes them (every digit, grouped); the drawing names each

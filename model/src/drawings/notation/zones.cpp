@@ -244,6 +244,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const double xs[] = {west, east}, ys[] = {rows.front().first, rows.back().second};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   for (const auto& edge : grid.edges) mfig_frame_line(*frame, edge, 3, "");
   for (const auto& [south, north] : rows) {
     const MfigPoint line[] = {{west, south}, {east, south}};
@@ -256,7 +257,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   draw_central_meridian(*frame, *lat, *central);
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body =
-      mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]",
+      mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)",
                         mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon) + ": zone " + mfig_num6(*zone) + *band);
 
   const std::optional<std::string> hemisphere = figkit_value_text(answer.values, "hemisphere");
@@ -300,9 +301,12 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
     }
   if (labels.size() < 8) return std::nullopt;
 
-  const double xs[] = {w, east, *lon}, ys[] = {band0, band1, *lat};
+  // Half a column of room east of the zone: the letters of its last column stand to the right of their
+  // dots as all others do, not to the left, where they would read as the column before's ("WE WE").
+  const double xs[] = {w, east + 0.5, *lon}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  frame->x.longitude = true;
   // Each code's letters beside the dot of the point it was computed at.
   std::vector<MfigPoint> dots;
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
@@ -316,7 +320,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, *lon, *lat, "");
-  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", *mgrs);
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", *mgrs);
 
   const std::string caption =
       "Inside the grid zone of the point (" + mfig_num6(w) + "° to " + mfig_num6(east) + "° longitude" +

@@ -154,8 +154,8 @@ void set_extent(GraticulePlan& plan, double lat_lo, double lat_hi, double lon_lo
 void set_zone_outputs(GraticulePlan& plan, std::string hemisphere, double zone) {
   plan.x_output = "easting";
   plan.y_output = "northing";
-  plan.x_label = "easting [km]";
-  plan.y_label = "northing [km]";
+  plan.x_label = "easting (km)";
+  plan.y_label = "northing (km)";
   plan.region.kind = PlanRegion::Kind::Zone;
   plan.region.hemisphere = std::move(hemisphere);
   plan.region.zone = zone;
@@ -260,7 +260,12 @@ std::optional<GraticulePlan> utm_zone_plan(const PlanRow& row, const PlanReading
   const auto lat = in.stated("lat");
   if (!zone || !hemisphere || !lat) return std::nullopt;
   GraticulePlan plan = plan_of(row, with_number(row.title, mfig_num6(*zone)));
-  const double lat_lo = std::max(std::floor(*lat) - 2, -80.0), lat_hi = std::min(std::floor(*lat) + 3, 84.0);
+  double lat_lo = std::max(std::floor(*lat) - 2, -80.0), lat_hi = std::min(std::floor(*lat) + 3, 84.0);
+  // Within the answer's hemisphere, whose grid ends at the equator (the equator itself is the northern
+  // grid's): a southern point just off it gets its last parallel a hair south of it, not a degree away.
+  const bool south = !hemisphere->empty() && (hemisphere->front() == 'S' || hemisphere->front() == 's');
+  if (south && lat_hi > 0) lat_hi = -1e-7;
+  if (!south && lat_lo < 0) lat_lo = 0;
   const auto [west, east] = zone_span(*zone, lat_lo, lat_hi);
   // The east edge belongs to the next zone: its meridian is drawn just inside.
   set_extent(plan, lat_lo, lat_hi, west, east - 1e-7);
@@ -338,8 +343,8 @@ std::optional<GraticulePlan> utm_window_plan(const PlanRow& row, const PlanReadi
                         " (scale 0.9996, false easting 500 km, false northing " + (south ? "10,000 km)" : "0)");
   plan.x_stated = "easting";
   plan.y_stated = "northing";
-  plan.x_label = "easting [km]";
-  plan.y_label = "northing [km]";
+  plan.x_label = "easting (km)";
+  plan.y_label = "northing (km)";
   return plan;
 }
 

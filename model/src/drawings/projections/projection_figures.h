@@ -52,8 +52,8 @@ struct GraticulePlan {
   std::string_view x_stated = "x";
   std::string_view y_stated = "y";
   std::span<const std::string_view> parameters;
-  std::string_view x_label = "x [km]";
-  std::string_view y_label = "y [km]";
+  std::string_view x_label = "x (km)";
+  std::string_view y_label = "y (km)";
   double lat_lo = 0.0, lat_hi = 0.0;
   double lon_lo = 0.0, lon_hi = 0.0;
   double lat_step = 0.0, lon_step = 0.0;

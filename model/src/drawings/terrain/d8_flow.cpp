@@ -243,9 +243,9 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const HeatmapPanels panels =
       heatmap_panels(static_cast<double>(dem->size()), static_cast<double>(dem->front().size()));
   FigCanvas canvas{"", k_canvas_width, panels.height};
-  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation [m]", false, {}, 0, true);
+  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation (m)", false, {}, 0, true);
   mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
-                      "flow accumulation [cells]", false, {}, 0, true);
+                      "flow accumulation (cells)", false, {}, 0, true);
 
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;

@@ -70,7 +70,7 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
     }
   mfig_frame_dots(*frame, std::span(targets).subspan(1), 3, "");
   mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_measure4(*observer_h) + " m");
-  const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile (m)", "elevation (m)", "");
 
   const std::string drawn =
       lowered ? " The lowered ground is the terrain less the curvature-and-refraction drop d² (1 − " +

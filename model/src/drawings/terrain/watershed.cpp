@@ -110,7 +110,7 @@ PanelLayout lay_out_panels(std::span<const WatershedOutlet> outlets, std::size_t
     l.places.push_back(figkit_centred_break(text_room, k_bold_text,
                                             "row " + std::to_string(o.row) + ", col " + std::to_string(o.column)));
     l.sizes.push_back(figkit_centred_break(text_room, k_value_text,
-                                           mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²"));
+                                           mfig_cells_text(o.cells) + ", " + mfig_measure6(o.area) + " m²"));
     place_lines = std::max(place_lines, l.places.back().size());
     size_lines = std::max(size_lines, l.sizes.back().size());
   }
