@@ -639,6 +639,23 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_map_scale_ground_distance", "ground_distance", 2250, 1e-9, "", "exact arithmetic"},
       {"How far away on the ground is 6 cm on a 1:10000 map?", "orv_map_scale_ground_distance", "ground_distance",
        600, 1e-9, "", "exact arithmetic"},
+      // The words that name a zone given ("of UTM zone 33N") ask for no input.
+      {"latitude of UTM zone 33N, easting 389000, northing 5819000", "orv_utm_inverse", "lat", 52.50980605634439,
+       1e-8, "", "pyproj +proj=utm +zone=33"},
+      {"longitude for UTM zone 56 south easting 334786 northing 6252080", "orv_utm_inverse", "lon",
+       151.21402286089506, 1e-8, "", "pyproj +proj=utm +zone=56 +south"},
+      // Numbers written with their scale ("5.2 million", "two million") are the numbers.
+      {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
+       "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},
+      {"rank size rule primacy for 1.2 billion, 300 million, two hundred million", "orv_rank_size_rule", "primacy",
+       4.0, 1e-12, "", "exact arithmetic 1.2e9 / 3e8"},
+      // A window's size written beside its rows ("3x3", "3 x 3", "3-by-3") is its shape, not more values.
+      {"slope in degrees of the 3x3 window 50 52 54; 48 50 52; 46 48 50 with 5 m cells (Horn)",
+       "orv_slope_aspect_horn", "slope_deg", 29.49620849656643, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},
+      {"Horn slope in degrees of the 3-by-3 window 100 101 102; 100 101 102; 100 101 102, cells of 2 m",
+       "orv_slope_aspect_horn", "slope_deg", 26.56505117707799, 1e-9, "", "atan(0.5), Horn"},
+      {"Horn slope in degrees for a 3 x 3 window [[1,2,3],[4,5,6],[7,8,9]] with 30 m cell size",
+       "orv_slope_aspect_horn", "slope_deg", 6.0172848640320336, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

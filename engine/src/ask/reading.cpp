@@ -88,6 +88,7 @@ class ProcedureReader {
     read_written_symbols();
     place_matrix_rows();
     place_window_rows();
+    read_matrix_sizes();
     place_grid_letters();
     place_edges();
     place_route_ends();
@@ -101,6 +102,7 @@ class ProcedureReader {
     place_spaced_choices();
     read_lists();
     place_lists();
+    read_matrix_sizes();
     place_every_node();
     place_scale_of_two_lengths();
     place_located_numbers();
@@ -331,7 +333,7 @@ class ProcedureReader {
 
   // "north row 50 52 55, middle 48 50 53, south row 45 47 50": three runs of three numbers, apart by a
   // comma or a row's name, are the rows of a 3 x 3 window, north first (as written, or turned round when
-  // the first is named the south row). "3x3" and "3 x 3" say the window's size.
+  // the first is named the south row).
   void place_window_rows() {
     const InputSpec* window = nullptr;
     for (const InputSpec& input : capability_.inputs)
@@ -390,15 +392,42 @@ class ProcedureReader {
       used_[k] = true;
       if (tokens_[k].kind != AskTokenKind::Number) reading_.value_tokens.push_back(k);
     }
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p].value != 3) continue;
-      const bool glued = tokens_[p + 1].lower == "x3" && !tokens_[p + 1].blank_before;
-      const bool spaced = p + 2 < n && tokens_[p + 1].lower == "x" && tokens_[p + 2].kind == AskTokenKind::Number &&
-                          tokens_[p + 2].value == 3;
-      if (!glued && !spaced) continue;
-      for (std::size_t k = p; k < p + (glued ? 2 : 3); ++k) {
-        used_[k] = true;
-        reading_.value_tokens.push_back(k);
+  }
+
+  // "3x3", "3 x 3", "3×3", "3-by-3", "6 by 6": the size of a matrix placed with as many rows and columns
+  // says its shape, not two more values. Read once the rows are placed and again once lists are.
+  void read_matrix_sizes() {
+    const std::size_t n = tokens_.size();
+    const auto number = [&](std::size_t p, double value) {
+      return p < n && tokens_[p].kind == AskTokenKind::Number && !used_[p] && tokens_[p].value == value;
+    };
+    for (const InputSpec& input : capability_.inputs) {
+      const auto value = placed_.find(input.symbol);
+      if (input.type != "matrix" || value == placed_.end() || !value->second.is_json()) continue;
+      const Json& rows = value->second.as_json();
+      if (!rows.is_array() || rows.size() == 0 || !rows.items()[0].is_array()) continue;
+      const double height = static_cast<double>(rows.size());
+      const double width = static_cast<double>(rows.items()[0].size());
+      for (std::size_t p = 0; p + 1 < n; ++p) {
+        if (!number(p, height)) continue;
+        std::size_t end = 0;
+        if (tokens_[p + 1].kind == AskTokenKind::Word && !tokens_[p + 1].blank_before &&
+            tokens_[p + 1].lower == "x" + std::to_string(rows.items()[0].size())) {
+          end = p + 2;  // "3x3": one word after the number
+        } else {
+          std::size_t q = p + 1;
+          if (q < n && is_sign(tokens_[q], "-")) ++q;
+          const bool joined = q < n && (tokens_[q].lower == "x" || tokens_[q].lower == "by" || is_sign(tokens_[q], "*"));
+          if (!joined) continue;
+          ++q;
+          if (q < n && is_sign(tokens_[q], "-")) ++q;
+          if (!number(q, width)) continue;
+          end = q + 1;
+        }
+        for (std::size_t k = p; k < end; ++k) {
+          used_[k] = true;
+          reading_.value_tokens.push_back(k);
+        }
       }
     }
   }
@@ -448,6 +477,9 @@ class ProcedureReader {
       put(*zone, InputValue::integer(static_cast<std::int64_t>(number.value)));
       if (letter && hemisphere != nullptr) put(*hemisphere, InputValue::text(std::string(1, *letter)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      // "UTM zone 33N": the words that name the zone are the value's, not words of what is asked.
+      for (std::size_t k = p; k > 0 && (tokens_[k - 1].lower == "zone" || tokens_[k - 1].lower == "utm");)
+        reading_.value_tokens.push_back(--k);
       return;
     }
   }

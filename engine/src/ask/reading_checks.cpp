@@ -556,12 +556,16 @@ class WordChecks {
     // "north polar stereographic y of ...": the phrase's last head word, its noun, names the result; the
     // words before it say whose result it is, even where they are an input's words too. Words after the
     // noun that name an input still ask for it ("the latitude of the start").
+    // Words that name a value given ("latitude of UTM zone 33N") ask for no input either.
     const bool noun_names_result =
         output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
+    AskWordSet naming_values;
+    for (std::size_t t : reading_.value_tokens)
+      if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(naming_values, ask_without_apostrophes(tokens_[t].lower));
     for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
       if (ask_word_set_overlap(own_.inputs[i], asked_) > m &&
           !(noun_names_result && std::none_of(phrase_.qualifier.begin(), phrase_.qualifier.end(), [&](const std::string& w) {
-              return own_.inputs[i].contains(ask_normalize_word(w));
+              return own_.inputs[i].contains(ask_normalize_word(w)) && !naming_values.contains(w);
             }))) {
         doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
