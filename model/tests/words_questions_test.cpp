@@ -644,6 +644,18 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        1e-8, "", "pyproj +proj=utm +zone=33"},
       {"longitude for UTM zone 56 south easting 334786 northing 6252080", "orv_utm_inverse", "lon",
        151.21402286089506, 1e-8, "", "pyproj +proj=utm +zone=56 +south"},
+      // A heading before a colon closes at its connective ("mean distance to ..."); an average is a mean.
+      {"network 0-1 4; 1-2 2; 0-2 7; 2-3 3; 3-4 5; 1-4 9, facilities at nodes 0 and 4: mean distance to the nearest "
+       "facility",
+       "orv_closest_facility", "mean_distance", 3.0, 1e-12, "", "networkx multi_source_dijkstra, mean"},
+      {"average distance to the closest facility, edges 0-1 1; 1-2 2; 2-3 1; 3-4 1, facilities 0, 4",
+       "orv_closest_facility", "mean_distance", 0.8, 1e-12, "", "networkx multi_source_dijkstra, mean"},
+      // "how far north of <an origin given> is <a point>": the offset that way; the origin's words name a
+      // value given, not an input asked.
+      {"how far north of a local origin at 47 N 8 E (500 m) is the point 47.1 N 8.1 E at 600 m, in metres",
+       "orv_geodetic_to_enu", "n", 11123.068711, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"how far east of an origin at 46 N 7 E (1000 m) is the point 46.05 N 7.1 E at 1200 m",
+       "orv_geodetic_to_enu", "e", 7740.799144689023, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},

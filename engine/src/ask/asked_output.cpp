@@ -332,6 +332,8 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
         is_word(token, "hexagon"))
       token.text = token.lower = "polygon";
+    // An average is what the capabilities' words call a mean.
+    if (is_word(token, "average")) token.text = token.lower = "mean";
   }
   // "5472 px": a count of pixels written short.
   for (std::size_t i = 1; i < tokens.size(); ++i)

@@ -2309,15 +2309,18 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     std::size_t colon = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].text == ":") colon = i;
+    // "...: mean distance to the nearest facility": a connective after the noun starts what it is of.
+    const auto connective = [](const AskToken& t) {
+      return std::find(k_ask_connectives.begin(), k_ask_connectives.end(), t.lower) != k_ask_connectives.end();
+    };
     std::vector<std::string> clause;
     std::size_t i = colon + 1;
-    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
-         ++i)
+    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && !(i > colon + 1 && connective(tokens[i])); ++i)
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
     // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
     // question, before a gloss in brackets.
     const bool closes = colon < tokens.size() &&
-                        (i >= tokens.size() || tokens[i].lower == "of" || tokens[i].lower == "for" ||
+                        (i >= tokens.size() || (tokens[i].kind == AskTokenKind::Word && connective(tokens[i])) ||
                          tokens[i].text == "?" ||
                          (tokens[i].text == "(" && tokens.back().text == "?" &&
                           std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),

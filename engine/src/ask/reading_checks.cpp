@@ -141,6 +141,11 @@ class WordChecks {
     });
   }
 
+  bool given(const std::string& symbol) const {
+    return std::any_of(reading_.inputs.begin(), reading_.inputs.end(),
+                       [&](const NamedInput& input) { return input.name == symbol; });
+  }
+
   bool is_value_token(std::size_t t) const {
     return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
@@ -556,7 +561,8 @@ class WordChecks {
     // "north polar stereographic y of ...": the phrase's last head word, its noun, names the result; the
     // words before it say whose result it is, even where they are an input's words too. Words after the
     // noun that name an input still ask for it ("the latitude of the start").
-    // Words that name a value given ("latitude of UTM zone 33N") ask for no input either.
+    // Words that name a value given ("latitude of UTM zone 33N", "north of a local origin at 47 N 8 E")
+    // ask for no input either.
     const bool noun_names_result =
         output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
     AskWordSet naming_values;
@@ -565,7 +571,8 @@ class WordChecks {
     for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
       if (ask_word_set_overlap(own_.inputs[i], asked_) > m &&
           !(noun_names_result && std::none_of(phrase_.qualifier.begin(), phrase_.qualifier.end(), [&](const std::string& w) {
-              return own_.inputs[i].contains(ask_normalize_word(w)) && !naming_values.contains(w);
+              return own_.inputs[i].contains(ask_normalize_word(w)) && !naming_values.contains(w) &&
+                     !given(capability_.inputs[i].symbol);
             }))) {
         doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
@@ -591,6 +598,11 @@ class WordChecks {
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
       // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
       if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
+      // "how far north of the origin": a distance that way is the result named by the way.
+      if (p == "distance" && output != nullptr && std::any_of(phrase_.head.begin(), phrase_.head.end(), [&](const std::string& w) {
+            return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
+          }))
+        continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
