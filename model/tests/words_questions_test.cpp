@@ -656,6 +656,12 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_geodetic_to_enu", "n", 11123.068711, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
       {"how far east of an origin at 46 N 7 E (1000 m) is the point 46.05 N 7.1 E at 1200 m",
        "orv_geodetic_to_enu", "e", 7740.799144689023, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      // A projection named with the region it is used for ("LAEA Europe", "Europe LAEA"): the region's name
+      // asks for nothing; the centre is what the question gives.
+      {"LAEA Europe northing of Berlin 52.52N 13.405E (centre 52N 10E, false northing 3210000 m, GRS80) in metres",
+       "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"Europe LAEA x of 50N 5E, centre 52N 10E, GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
+       -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},
@@ -698,6 +704,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},
+      // The region a projection is named with sets none of its parameters: the centre is asked for.
+      {"LAEA Europe easting of Rome 41.9028N 12.4964E in metres", "orv_lambert_azimuthal_equal_area_forward",
+       R"(["lat0","lon0","ellipsoid"])"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

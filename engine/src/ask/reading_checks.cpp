@@ -141,6 +141,13 @@ class WordChecks {
     });
   }
 
+  // The word is written capitalised, not all in capitals ("Europe", not "LAEA"), wherever the question has it.
+  bool typed_as_name(const std::string& lower) const {
+    return std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
+      return ask_without_apostrophes(t.lower) == lower && ask_is_capitalised(t) && t.text != unicode::upper(t.text);
+    });
+  }
+
   bool given(const std::string& symbol) const {
     return std::any_of(reading_.inputs.begin(), reading_.inputs.end(),
                        [&](const NamedInput& input) { return input.name == symbol; });
@@ -593,11 +600,17 @@ class WordChecks {
       return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w)) ||
              is_output_symbol(w);
     };
-    for (const std::string& head : phrase_.head) {
+    // "LAEA Europe easting", "Arctic LAEA y": once the last head word names the asked result, a proper name
+    // before it says where the projection is used, not another quantity.
+    const bool noun_names_result = output != nullptr && !phrase_.head.empty() &&
+                                   output->named.contains(ask_normalize_word(phrase_.head.back()));
+    for (std::size_t h = 0; h < phrase_.head.size(); ++h) {
+      const std::string& head = phrase_.head[h];
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
       // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
       if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
+      if (noun_names_result && h + 1 < phrase_.head.size() && typed_as_name(head)) continue;
       // "how far north of the origin": a distance that way is the result named by the way.
       if (p == "distance" && output != nullptr && std::any_of(phrase_.head.begin(), phrase_.head.end(), [&](const std::string& w) {
             return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
