@@ -662,6 +662,14 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
       {"Europe LAEA x of 50N 5E, centre 52N 10E, GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The words before the shape a polygon capability takes describe it ("a right triangle", "a long thin
+      // rectangle", "an isosceles triangle"); a hyphenated result's name is its symbol ("Polsby-Popper").
+      {"Polsby-Popper compactness of a right triangle with vertices (0,0), (3,0), (0,4)", "orv_polygon_compactness",
+       "polsby_popper", 0.5235987755982988, 1e-9, "", "exact arithmetic 4 pi 6 / 12^2"},
+      {"Polsby-Popper score of a long thin rectangle with corners (0,0), (10,0), (10,1), (0,1)",
+       "orv_polygon_compactness", "polsby_popper", 0.25963575649502424, 1e-9, "", "exact arithmetic 4 pi 10 / 22^2"},
+      {"Schwartzberg index of an isosceles triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
+       "schwartzberg", 1.2911234468229273, 1e-9, "", "exact arithmetic P / (2 sqrt(pi A))"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},

@@ -703,8 +703,16 @@ class WordChecks {
       const std::vector<std::string> pieces = normalised_pieces(qualifier);
       return pieces.size() >= 2 && unicode::utf8_count(pieces.front()) == 1;
     };
-    for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
-      for (const std::string& piece : normalised_pieces(qualifier))
+    // "a right triangle", "a long thin rectangle": the words before the shape the capability takes describe it.
+    std::size_t shape_words = 0;
+    if (own_.known.contains("polygon"))
+      for (std::size_t q = 0; q < phrase_.qualifier.size(); ++q)
+        if (phrase_.qualifier[q] == "polygon") {
+          shape_words = q;
+          break;
+        }
+    for (std::size_t q = std::max(described, shape_words); q < phrase_.qualifier.size(); ++q)
+      for (const std::string& qualifier = phrase_.qualifier[q]; const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         // "halfway along the geodesic": a word that places one thing on another names no result.
         // "the L-shaped polygon": a letter of a compound draws a shape, it names nothing.
