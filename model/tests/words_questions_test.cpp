@@ -670,6 +670,12 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_polygon_compactness", "polsby_popper", 0.25963575649502424, 1e-9, "", "exact arithmetic 4 pi 10 / 22^2"},
       {"Schwartzberg index of an isosceles triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
        "schwartzberg", 1.2911234468229273, 1e-9, "", "exact arithmetic P / (2 sqrt(pi A))"},
+      // "5 at (0,0), 7 at (10,0)": each value at its point; the pair left is the location asked about. A
+      // result asked by its symbol ("estimate") needs no more of its name.
+      {"IDW estimate at (4, 4) from samples 5 at (0,0), 7 at (10,0), 9 at (0,10), 11 at (10,10), power 2",
+       "orv_idw_interpolation", "estimate", 7.376996805111821, 1e-9, "", "exact arithmetic sum(z/d^2) / sum(1/d^2)"},
+      {"inverse distance weighting estimate at (5,4) with values 10 at (0,0), 20 at (10,0), 30 at (0,10), power 1",
+       "orv_idw_interpolation", "estimate", 19.361083596088662, 1e-9, "", "exact arithmetic sum(z/d) / sum(1/d)"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},

@@ -92,6 +92,7 @@ class ProcedureReader {
     place_grid_letters();
     place_edges();
     place_route_ends();
+    place_valued_points();
     place_point_groups();
     place_coordinate_ranges();
     place_ordinal_parallel();
@@ -1639,6 +1640,64 @@ class ProcedureReader {
     for (std::size_t t = first_token_[point.begin]; t < first_token_[point.begin + point.used]; ++t)
       if (tokens_[t].kind == AskTokenKind::Word && written_hemisphere(tokens_[t].lower)) return true;
     return false;
+  }
+
+  // The pair written in parentheses at token p, or nothing.
+  std::optional<std::pair<double, double>> pair_group(std::size_t p) const {
+    if (p >= tokens_.size() || used_[p] || tokens_[p].kind != AskTokenKind::Group || !tokens_[p].text.starts_with('('))
+      return std::nullopt;
+    const std::optional<Json> pair = ask_parse_number_list(tokens_[p].text);
+    if (!pair || pair->size() != 2) return std::nullopt;
+    return std::pair{pair->items()[0].as_double(), pair->items()[1].as_double()};
+  }
+
+  // "5 at (0,0), 7 at (10,0), 9 at (0,10)": values each at its point, for a capability that takes the
+  // points as two columns and the values as one more list; then the one pair left, the location asked
+  // about, goes on the two numbers that are its x and y ("x of the location").
+  void place_valued_points() {
+    const auto columns = point_columns(false);
+    if (!columns) return;
+    const InputSpec* values = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "vector" && !placed(input.symbol) && &input != columns->first && &input != columns->second) {
+        if (values != nullptr) return;
+        values = &input;
+      }
+    if (values == nullptr) return;
+    const std::size_t n = tokens_.size();
+    std::vector<std::pair<double, double>> points;
+    Json at_points = Json::array();
+    std::vector<std::size_t> taken;
+    for (std::size_t p = 0; p + 2 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].lower != "at") continue;
+      const auto point = pair_group(p + 2);
+      if (!point) continue;
+      points.push_back(*point);
+      at_points.push_back(Json(tokens_[p].value));
+      taken.insert(taken.end(), {p, p + 1, p + 2});
+    }
+    if (points.size() < 2) return;
+    put_columns(*columns, points);
+    put(*values, InputValue::json(std::move(at_points)));
+    for (std::size_t p : taken) used_[p] = true;
+    const InputSpec *x = nullptr, *y = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!is_number_type(input.type) || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with("x of")) x = &input;
+      if (meaning.starts_with("y of")) y = &input;
+    }
+    std::optional<std::size_t> location;
+    for (std::size_t p = 0; p < n; ++p)
+      if (pair_group(p)) {
+        if (location) return;
+        location = p;
+      }
+    if (x == nullptr || y == nullptr || !location) return;
+    const auto [px, py] = *pair_group(*location);
+    put(*x, InputValue::real(px));
+    put(*y, InputValue::real(py));
+    used_[*location] = true;
   }
 
   // "(0,0), (6,0), (6,4)": three or more pairs, and nothing else written in parentheses, are the points

@@ -265,6 +265,10 @@ class WordChecks {
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
+    // "the IDW estimate": a result asked by its symbol, a word, need not have its name said.
+    if (const std::string symbol = ask_normalize_word(unicode::lower(output->symbol));
+        unicode::utf8_count(symbol) >= 3 && symbol.find('_') == std::string::npos && question_.contains(symbol))
+      return;
     // "GSD": the initials of the result's name say every word of it.
     std::string initials;
     for (const std::string& word : head)
@@ -388,7 +392,8 @@ class WordChecks {
         const std::optional<std::string_view> asks = ask_word_asks(p);
         if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
-        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p)) return p;
+        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p))
+          return p;
       }
     }
     return std::nullopt;
