@@ -676,6 +676,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_idw_interpolation", "estimate", 7.376996805111821, 1e-9, "", "exact arithmetic sum(z/d^2) / sum(1/d^2)"},
       {"inverse distance weighting estimate at (5,4) with values 10 at (0,0), 20 at (10,0), 30 at (0,10), power 1",
        "orv_idw_interpolation", "estimate", 19.361083596088662, 1e-9, "", "exact arithmetic sum(z/d) / sum(1/d)"},
+      // The words after a list name it too ("at 1, 2, 3 km from the centre"), whichever list comes first.
+      {"density gradient b for densities 8000, 6000, 4500, 3400, 2500 at 1, 2, 3, 4, 5 km from the centre",
+       "orv_density_gradient", "b", 0.2894285657217294, 1e-9, "", "numpy polyfit of ln D on r"},
+      {"at 1, 2, 4, 8 km from the centre the densities are 9000, 7000, 4000, 1500: density gradient",
+       "orv_density_gradient", "b", 0.2566229582184953, 1e-9, "", "numpy polyfit of ln D on r"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},

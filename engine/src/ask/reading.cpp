@@ -1847,6 +1847,17 @@ class ProcedureReader {
     return run.back() + 1;
   }
 
+  // The words around a list: before its first item and after its last ("at 1, 2, 3 km from the centre").
+  std::vector<AskContextWord> list_context(std::size_t first) const {
+    std::size_t last = first;
+    if (tokens_[first].kind == AskTokenKind::Number)
+      for (std::size_t q = first + 1; q < tokens_.size(); ++q) {
+        if (tokens_[q].kind == AskTokenKind::Number && used_[q]) last = q;
+        else if (tokens_[q].text != "," && tokens_[q].lower != "and") break;
+      }
+    return ask_context_words(tokens_, first, last - first);
+  }
+
   void place_lists() {
     std::vector<const InputSpec*> inputs;
     for (const InputSpec& input : capability_.inputs)
@@ -1856,7 +1867,7 @@ class ProcedureReader {
       bool any_score = false;
       for (std::size_t v = 0; v < lists_.size(); ++v) {
         if (!lists_[v].second.is_array()) continue;
-        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const std::vector<AskContextWord> context = list_context(lists_[v].first);
         for (std::size_t j = 0; j < inputs.size(); ++j) {
           if (!list_fits(*inputs[j], lists_[v].second)) continue;
           rows[v][j] = ask_context_score(context, own_.inputs[position(*inputs[j])], index_.vocabulary);
@@ -1870,7 +1881,7 @@ class ProcedureReader {
       if (assignment.pairs.size() + 1 == lists_.size() && assignment.unplaced_values.size() == 1 &&
           assignment.unplaced_inputs.size() == 1) {
         const std::size_t v = assignment.unplaced_values[0], j = assignment.unplaced_inputs[0];
-        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const std::vector<AskContextWord> context = list_context(lists_[v].first);
         const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
           return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
         });
