@@ -470,6 +470,45 @@ TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
   EXPECT_EQ(compass.find("node_numbers"), nullptr) << json_write(compass);
 }
 
+// A result given for every node of a network, asked of one node by its number: that node's item is the
+// asked value; a node the network does not have is said and no value given.
+TEST(WordsQuestions, AnItemOfAResultForEveryNodeIsAskedByItsNode) {
+  struct Case {
+    const char* question;
+    const char* output;
+    double item;
+    double want;  // NaN: the network has no such node
+    const char* source;
+  };
+  const Case cases[] = {
+      {"on the network 0-1 4; 1-2 2; 0-2 7; 2-3 3; 3-4 5; 1-4 9, what's the Shimbel index of node 0", "shimbel", 0, 32,
+       "networkx single_source_dijkstra_path_length, summed"},
+      {"what is node 1's Shimbel index in 0-1 4; 1-2 2; 0-2 7; 2-3 3", "shimbel", 1, 11,
+       "networkx single_source_dijkstra_path_length, summed"},
+      {"distance from node 3 to its nearest facility, network 0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 5, facilities at 0 and 4",
+       "distance", 3, 5, "networkx multi_source_dijkstra_path_length"},
+      {"Shimbel index of node 9 on the network 0-1 2; 1-2 3; 0-2 6; 2-3 1", "shimbel", 9, k_text, "four nodes"},
+  };
+  for (const Case& c : cases) {
+    const Json result = ask_question(model::model_get(), c.question);
+    const Json* asked = result.find("asked");
+    ASSERT_NE(asked, nullptr) << c.question << "\n" << json_write(result);
+    EXPECT_EQ(asked->string_or("output"), c.output) << c.question;
+    const Json* item = asked->find("item");
+    ASSERT_TRUE(item != nullptr && item->is_number()) << c.question;
+    EXPECT_EQ(item->as_double(), c.item) << c.question;
+    const Json* value = asked->find("value");
+    ASSERT_NE(value, nullptr) << c.question;
+    if (std::isnan(c.want)) {
+      EXPECT_TRUE(value->is_null()) << c.question;
+      EXPECT_NE(result.string_or("message").find("no node 9"), std::string::npos) << result.string_or("message");
+    } else {
+      ASSERT_TRUE(value->is_number()) << c.question << "\n" << json_write(result);
+      EXPECT_EQ(value->as_double(), c.want) << c.question << " (" << c.source << ")";
+    }
+  }
+}
+
 TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   const Model& model = model::model_get();
   const Json result = ask_question(model, "what UTM zone is New York, 40.7128 N 74.0060 W, 17 and 3?");

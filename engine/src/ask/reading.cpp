@@ -111,10 +111,25 @@ class ProcedureReader {
     place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
+    place_asked_node();
     place_numbers();
     place_choices();
     collect();
-    ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words_, reading_);
+    if (reading_.item) {
+      // "node 1's Shimbel index": the node's words say which item is asked, not which result.
+      std::vector<AskToken> without_node;
+      for (std::size_t p = 0; p < tokens_.size(); ++p) {
+        if (p + 1 == item_at_ || p == item_at_) continue;
+        if (p > item_at_ && p <= item_at_ + 2 && (tokens_[p].text == "'" || tokens_[p].lower == "s")) continue;
+        without_node.push_back(tokens_[p]);
+      }
+      AskQuestionWords words = words_;
+      if (!words.asked_named) words.asked = ask_asked_targets(without_node);
+      std::erase(words.asked, "node");
+      ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words, reading_);
+    } else {
+      ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words_, reading_);
+    }
     return std::move(reading_);
   }
 
@@ -1907,6 +1922,30 @@ class ProcedureReader {
     }
   }
 
+  // "the Shimbel index of node 2", "node 1's distance": on a network, a node named by its number where no
+  // input takes a node asks for that node's item of a result given for every node.
+  void place_asked_node() {
+    const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                     [&](const InputSpec& input) { return input.type == "edges" && placed(input.symbol); });
+    if (!network) return;
+    for (const InputSpec& input : capability_.inputs)
+      if (!placed(input.symbol) && unicode::lower(input.meaning).find("node") != std::string::npos) return;
+    std::optional<std::size_t> at;
+    for (std::size_t p = 1; p < tokens_.size(); ++p) {
+      const AskToken& number = tokens_[p];
+      if (used_[p] || number.kind != AskTokenKind::Number || tokens_[p - 1].lower != "node" || !is_whole_int64(number.value) ||
+          number.value < 0)
+        continue;
+      if (at) return;
+      at = p;
+    }
+    if (!at) return;
+    reading_.item = static_cast<std::size_t>(tokens_[*at].value);
+    item_at_ = *at;
+    used_[*at] = true;
+    reading_.value_tokens.push_back(*at - 1);
+  }
+
   // --- Single numbers ---
 
   struct NumberValue {
@@ -2270,6 +2309,7 @@ class ProcedureReader {
   const AskProcedureWords& own_;
   AskReading reading_;
   std::vector<bool> used_;
+  std::size_t item_at_ = 0;  // the token of the asked node's number, when one is read
   AskPlacedInputs placed_;
   std::vector<std::pair<std::size_t, Json>> lists_;
 };

@@ -216,6 +216,10 @@ class WordChecks {
 
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    // "the Shimbel index of node 2": an item is asked of the result the asked words name by its symbol.
+    if (reading_.item)
+      for (const std::string& w : words_.asked)
+        if (const OutputSpec* output = ask_output_of_symbol(capability_, w)) reading_.target = output->symbol;
     std::size_t named = 0;
     const AskWordSet gives = result_words();
     for (const std::string& w : words_.asked) {
