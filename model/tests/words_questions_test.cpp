@@ -720,6 +720,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_density_gradient", "b", 0.2894285657217294, 1e-9, "", "numpy polyfit of ln D on r"},
       {"at 1, 2, 4, 8 km from the centre the densities are 9000, 7000, 4000, 1500: density gradient",
        "orv_density_gradient", "b", 0.2566229582184953, 1e-9, "", "numpy polyfit of ln D on r"},
+      // Places along a chain, each the neighbour of the next, are the weights of a path over the values given.
+      {"Moran's I of 2, 4, 7, 9, 12, 15 along a chain of six places (each touches the next), row-standardised",
+       "orv_morans_i", "I", 0.7145862552594672, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      {"Moran's I of 3, 5, 8, 6, 2 along a chain of five places, row-standardised", "orv_morans_i", "I",
+       -0.0482456140350877, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.
       {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},
@@ -762,6 +767,8 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},
+      // A chain of more places than values given is no chain of them: the weights are asked for.
+      {"global Moran's I of 3, 5, 8, 6 along a chain of five places, row-standardised", "orv_morans_i", R"(["W"])"},
       // The region a projection is named with sets none of its parameters: the centre is asked for.
       {"LAEA Europe easting of Rome 41.9028N 12.4964E in metres", "orv_lambert_azimuthal_equal_area_forward",
        R"(["lat0","lon0","ellipsoid"])"},

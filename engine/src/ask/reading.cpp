@@ -104,6 +104,7 @@ class ProcedureReader {
     read_lists();
     place_lists();
     read_matrix_sizes();
+    place_chain_weights();
     place_every_node();
     place_scale_of_two_lengths();
     place_located_numbers();
@@ -407,6 +408,66 @@ class ProcedureReader {
     for (std::size_t k = starts[0]; k < starts[2] + 3; ++k) {
       used_[k] = true;
       if (tokens_[k].kind != AskTokenKind::Number) reading_.value_tokens.push_back(k);
+    }
+  }
+
+  // "along a chain of six places (each touches the next)": places in a row, each the neighbour of the one
+  // before and after it, are the binary weights matrix of a path; as many places as values given, and
+  // only as many as the count says when one is written.
+  void place_chain_weights() {
+    const InputSpec* weights = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol) && unicode::lower(input.meaning).find("weights matrix") != std::string::npos)
+        weights = &input;
+    if (weights == nullptr) return;
+    std::size_t count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      const auto value = placed_.find(input.symbol);
+      if (input.type != "vector" || value == placed_.end() || !value->second.is_json()) continue;
+      const std::size_t size = value->second.as_json().size();
+      if (count != 0 && size != count) return;
+      count = size;
+    }
+    if (count < 2) return;
+    const std::size_t n = tokens_.size();
+    std::optional<std::size_t> chain;
+    for (std::size_t p = 0; p < n; ++p)
+      if (!used_[p] && (tokens_[p].lower == "chain" || tokens_[p].lower == "chains")) {
+        if (chain) return;
+        chain = p;
+      }
+    if (!chain) return;
+    std::vector<std::size_t> words{*chain};
+    std::size_t next = *chain + 1;
+    if (next < n && tokens_[next].lower == "of") words.push_back(next++);
+    if (next < n && !used_[next]) {
+      std::optional<double> said;
+      if (tokens_[next].kind == AskTokenKind::Number) said = tokens_[next].value;
+      else if (tokens_[next].kind == AskTokenKind::Word) said = written_number_word(tokens_[next].lower);
+      if (said) {
+        // A count that is not the number of values describes some other chain: leave it unread.
+        if (*said != static_cast<double>(count)) return;
+        words.push_back(next++);
+        if (next < n && tokens_[next].kind == AskTokenKind::Word) words.push_back(next++);
+      }
+    }
+    // "(each touches the next)": the words in brackets right after say how the chain joins.
+    if (next < n && is_sign(tokens_[next], "(")) {
+      std::size_t close = next + 1;
+      while (close < n && close < next + 10 && !is_sign(tokens_[close], ")")) ++close;
+      if (close < n && is_sign(tokens_[close], ")"))
+        for (std::size_t k = next; k <= close; ++k) words.push_back(k);
+    }
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      Json row = Json::array();
+      for (std::size_t j = 0; j < count; ++j) row.push_back(Json(i + 1 == j || j + 1 == i ? 1.0 : 0.0));
+      rows.push_back(std::move(row));
+    }
+    put(*weights, InputValue::json(std::move(rows)));
+    for (std::size_t k : words) {
+      used_[k] = true;
+      reading_.value_tokens.push_back(k);
     }
   }
 
