@@ -732,6 +732,9 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},
       {"rank size rule primacy for 1.2 billion, 300 million, two hundred million", "orv_rank_size_rule", "primacy",
        4.0, 1e-12, "", "exact arithmetic 1.2e9 / 3e8"},
+      // "of rank 1" writes the result's own name ("fitted population of rank 1"), no value.
+      {"rank-size fitted population of rank 1 for 4 million, 2 million, 1.3 million, 1 million", "orv_rank_size_rule",
+       "P1_fit", 3997250.961666791, 1e-3, "", "numpy polyfit of ln P on ln rank, exp of the intercept"},
       // A window's size written beside its rows ("3x3", "3 x 3", "3-by-3") is its shape, not more values.
       {"slope in degrees of the 3x3 window 50 52 54; 48 50 52; 46 48 50 with 5 m cells (Horn)",
        "orv_slope_aspect_horn", "slope_deg", 29.49620849656643, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},

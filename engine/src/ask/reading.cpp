@@ -2128,6 +2128,20 @@ class ProcedureReader {
     return false;
   }
 
+  // "the fitted population of rank 1": a number that a result's name writes after the same word names the
+  // result, it is no value.
+  bool in_result_name(std::size_t p) const {
+    if (p < 1 || tokens_[p - 1].kind != AskTokenKind::Word) return false;
+    for (const OutputSpec& output : capability_.outputs) {
+      const std::vector<AskToken> meaning = ask_tokenize(output.meaning);
+      for (std::size_t k = 1; k < meaning.size(); ++k)
+        if (meaning[k].kind == AskTokenKind::Number && meaning[k].text == tokens_[p].text &&
+            meaning[k - 1].lower == tokens_[p - 1].lower)
+          return true;
+    }
+    return false;
+  }
+
   static bool linking_word(const AskToken& token) {
     static constexpr std::array<std::string_view, 9> k_linking = {"of", "for", "at", "with", "from",
                                                                   "on", "when", "where", "if"};
@@ -2141,7 +2155,7 @@ class ProcedureReader {
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
-      if (in_own_name(p)) continue;
+      if (in_own_name(p) || in_result_name(p)) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
