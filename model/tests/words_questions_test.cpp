@@ -725,6 +725,8 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_morans_i", "I", 0.7145862552594672, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
       {"Moran's I of 3, 5, 8, 6, 2 along a chain of five places, row-standardised", "orv_morans_i", "I",
        -0.0482456140350877, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      {"Moran's I of 3, 5, 8, 6, 2 along a line of five areas (each touches its neighbours), row-standardised",
+       "orv_morans_i", "I", -0.0482456140350877, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
       {"global Moran's I for values 10, 12, 9, 4, 3, 1 on a chain of 6 places, row standardized", "orv_morans_i", "I",
        0.7589743589743589, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
       // Numbers written with their scale ("5.2 million", "two million") are the numbers.

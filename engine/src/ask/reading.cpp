@@ -411,9 +411,9 @@ class ProcedureReader {
     }
   }
 
-  // "along a chain of six places (each touches the next)": places in a row, each the neighbour of the one
-  // before and after it, are the binary weights matrix of a path; as many places as values given, and
-  // only as many as the count says when one is written.
+  // "along a chain of six places (each touches the next)", "a line of six areas": places in a row, each
+  // the neighbour of the one before and after it, are the binary weights matrix of a path; as many places
+  // as values given, and only as many as the count says when one is written.
   void place_chain_weights() {
     const InputSpec* weights = nullptr;
     for (const InputSpec& input : capability_.inputs)
@@ -432,7 +432,7 @@ class ProcedureReader {
     const std::size_t n = tokens_.size();
     std::optional<std::size_t> chain;
     for (std::size_t p = 0; p < n; ++p)
-      if (!used_[p] && (tokens_[p].lower == "chain" || tokens_[p].lower == "chains")) {
+      if (!used_[p] && (tokens_[p].lower == "chain" || tokens_[p].lower == "line")) {
         if (chain) return;
         chain = p;
       }
