@@ -701,6 +701,9 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
       {"Europe LAEA x of 50N 5E, centre 52N 10E, GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
        -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The frame's code joined to the projection's name ("ETRS89-LAEA") names no quantity.
+      {"ETRS89-LAEA northing of Berlin 52.52N 13.405E (centre 52N 10E, false northing 3210000 m, GRS80)",
+       "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
       // The words before the shape a polygon capability takes describe it ("a right triangle", "a long thin
       // rectangle", "an isosceles triangle"); a hyphenated result's name is its symbol ("Polsby-Popper").
       {"Polsby-Popper compactness of a right triangle with vertices (0,0), (3,0), (0,4)", "orv_polygon_compactness",

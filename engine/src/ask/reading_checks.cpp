@@ -637,8 +637,13 @@ class WordChecks {
       bool known = contains(p) || (asks && contains(std::string(*asks)));
       if (!known && head.find('-') != std::string::npos) {
         known = true;
+        // "ETRS89-LAEA": a piece of letters and digits is the code of a frame, no quantity.
+        const auto code = [](const std::string& piece) {
+          return piece.find_first_of("0123456789") != std::string::npos &&
+                 piece.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+        };
         for (const std::string& piece : normalised_pieces(head))
-          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece)) known = known && contains(piece);
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece)) known = known && contains(piece);
       }
       if (!known) {
         doubt("the asked '" + p + "' is not a word of this capability");
