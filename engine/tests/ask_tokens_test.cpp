@@ -70,6 +70,13 @@ const TokCase k_cases[] = {
     {"m\u00B2 \u00B2", "W:m\u00B2 S:\u00B2"},
     {"3\u00D74 \u201Cq\u201D", "N:3 S_* N_4 S:\" W_q S_\""},
     {"a\u00A0b", "W:a W:b"},
+    // A number with the word of its scale is one number, its point moved in the text; "bn" only glued.
+    {"5.2 million, 0.75 thousand", "N:5200000 S_, N:750"},
+    {"two million twenty five thousand", "N:2000000 N:25000"},
+    {"three hundred and forty thousand, two hundred cats", "N:340000 S_, W:two W:hundred W:cats"},
+    {"1.2bn 5 bn", "N:1200000000 N:5 W:bn"},
+    {"-1,500 million 2e3 million", "N:-1500000000 N:2e3 W:million"},
+    {"two cats, a million", "W:two W:cats S_, W:a W:million"},
 };
 
 TEST(AskTokens, CutsTextIntoWordsNumbersGroupsAndSigns) {
@@ -93,6 +100,11 @@ TEST(AskTokens, ValuesAndLowerCase) {
   EXPECT_EQ(t[9].lower, "(1, 2)");
   EXPECT_EQ(t[10].lower, "[a]");
   EXPECT_TRUE(std::isnan(t[10].value));
+  // The scaled value is read from the moved text: exact where the product of floats is not.
+  const auto scaled = ask_tokenize("0.1 million 4.35 thousand");
+  ASSERT_EQ(scaled.size(), 2u);
+  EXPECT_EQ(scaled[0].value, 100000.0);
+  EXPECT_EQ(scaled[1].value, 4350.0);
 }
 
 TEST(AskTokens, LimitsCharactersAndTokens) {

@@ -17,6 +17,9 @@ TEST(AskWords, NormalizesOneWord) {
       {"Pixels", "Pixel"}, {"", ""},
       // Plurals that drop no plain "s".
       {"indices", "index"}, {"vertices", "vertex"}, {"radii", "radius"}, {"prices", "price"},
+      // A verb in either spelling and any of its forms; short words keep theirs.
+      {"standardised", "standardize"}, {"standardized", "standardize"}, {"standardises", "standardize"},
+      {"standardising", "standardize"}, {"standardize", "standardize"}, {"size", "size"}, {"rise", "rise"},
   };
   for (const auto& [word, normal] : cases) EXPECT_EQ(ask_normalize_word(word), normal) << word;
 }

@@ -470,6 +470,45 @@ TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
   EXPECT_EQ(compass.find("node_numbers"), nullptr) << json_write(compass);
 }
 
+// A result given for every node of a network, asked of one node by its number: that node's item is the
+// asked value; a node the network does not have is said and no value given.
+TEST(WordsQuestions, AnItemOfAResultForEveryNodeIsAskedByItsNode) {
+  struct Case {
+    const char* question;
+    const char* output;
+    double item;
+    double want;  // NaN: the network has no such node
+    const char* source;
+  };
+  const Case cases[] = {
+      {"on the network 0-1 4; 1-2 2; 0-2 7; 2-3 3; 3-4 5; 1-4 9, what's the Shimbel index of node 0", "shimbel", 0, 32,
+       "networkx single_source_dijkstra_path_length, summed"},
+      {"what is node 1's Shimbel index in 0-1 4; 1-2 2; 0-2 7; 2-3 3", "shimbel", 1, 11,
+       "networkx single_source_dijkstra_path_length, summed"},
+      {"distance from node 3 to its nearest facility, network 0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 5, facilities at 0 and 4",
+       "distance", 3, 5, "networkx multi_source_dijkstra_path_length"},
+      {"Shimbel index of node 9 on the network 0-1 2; 1-2 3; 0-2 6; 2-3 1", "shimbel", 9, k_text, "four nodes"},
+  };
+  for (const Case& c : cases) {
+    const Json result = ask_question(model::model_get(), c.question);
+    const Json* asked = result.find("asked");
+    ASSERT_NE(asked, nullptr) << c.question << "\n" << json_write(result);
+    EXPECT_EQ(asked->string_or("output"), c.output) << c.question;
+    const Json* item = asked->find("item");
+    ASSERT_TRUE(item != nullptr && item->is_number()) << c.question;
+    EXPECT_EQ(item->as_double(), c.item) << c.question;
+    const Json* value = asked->find("value");
+    ASSERT_NE(value, nullptr) << c.question;
+    if (std::isnan(c.want)) {
+      EXPECT_TRUE(value->is_null()) << c.question;
+      EXPECT_NE(result.string_or("message").find("no node 9"), std::string::npos) << result.string_or("message");
+    } else {
+      ASSERT_TRUE(value->is_number()) << c.question << "\n" << json_write(result);
+      EXPECT_EQ(value->as_double(), c.want) << c.question << " (" << c.source << ")";
+    }
+  }
+}
+
 TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   const Model& model = model::model_get();
   const Json result = ask_question(model, "what UTM zone is New York, 40.7128 N 74.0060 W, 17 and 3?");
@@ -639,6 +678,75 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_map_scale_ground_distance", "ground_distance", 2250, 1e-9, "", "exact arithmetic"},
       {"How far away on the ground is 6 cm on a 1:10000 map?", "orv_map_scale_ground_distance", "ground_distance",
        600, 1e-9, "", "exact arithmetic"},
+      // The words that name a zone given ("of UTM zone 33N") ask for no input.
+      {"latitude of UTM zone 33N, easting 389000, northing 5819000", "orv_utm_inverse", "lat", 52.50980605634439,
+       1e-8, "", "pyproj +proj=utm +zone=33"},
+      {"longitude for UTM zone 56 south easting 334786 northing 6252080", "orv_utm_inverse", "lon",
+       151.21402286089506, 1e-8, "", "pyproj +proj=utm +zone=56 +south"},
+      // A heading before a colon closes at its connective ("mean distance to ..."); an average is a mean.
+      {"network 0-1 4; 1-2 2; 0-2 7; 2-3 3; 3-4 5; 1-4 9, facilities at nodes 0 and 4: mean distance to the nearest "
+       "facility",
+       "orv_closest_facility", "mean_distance", 3.0, 1e-12, "", "networkx multi_source_dijkstra, mean"},
+      {"average distance to the closest facility, edges 0-1 1; 1-2 2; 2-3 1; 3-4 1, facilities 0, 4",
+       "orv_closest_facility", "mean_distance", 0.8, 1e-12, "", "networkx multi_source_dijkstra, mean"},
+      // "how far north of <an origin given> is <a point>": the offset that way; the origin's words name a
+      // value given, not an input asked.
+      {"how far north of a local origin at 47 N 8 E (500 m) is the point 47.1 N 8.1 E at 600 m, in metres",
+       "orv_geodetic_to_enu", "n", 11123.068711, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      {"how far east of an origin at 46 N 7 E (1000 m) is the point 46.05 N 7.1 E at 1200 m",
+       "orv_geodetic_to_enu", "e", 7740.799144689023, 1e-3, "", "pyproj EPSG:4979 to EPSG:4978, ENU rotation"},
+      // A projection named with the region it is used for ("LAEA Europe", "Europe LAEA"): the region's name
+      // asks for nothing; the centre is what the question gives.
+      {"LAEA Europe northing of Berlin 52.52N 13.405E (centre 52N 10E, false northing 3210000 m, GRS80) in metres",
+       "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"Europe LAEA x of 50N 5E, centre 52N 10E, GRS80", "orv_lambert_azimuthal_equal_area_forward", "x",
+       -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The frame's code joined to the projection's name ("ETRS89-LAEA") names no quantity.
+      {"ETRS89-LAEA northing of Berlin 52.52N 13.405E (centre 52N 10E, false northing 3210000 m, GRS80)",
+       "orv_lambert_azimuthal_equal_area_forward", "y", 3273268.2735680644, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
+      // The words before the shape a polygon capability takes describe it ("a right triangle", "a long thin
+      // rectangle", "an isosceles triangle"); a hyphenated result's name is its symbol ("Polsby-Popper").
+      {"Polsby-Popper compactness of a right triangle with vertices (0,0), (3,0), (0,4)", "orv_polygon_compactness",
+       "polsby_popper", 0.5235987755982988, 1e-9, "", "exact arithmetic 4 pi 6 / 12^2"},
+      {"Polsby-Popper score of a long thin rectangle with corners (0,0), (10,0), (10,1), (0,1)",
+       "orv_polygon_compactness", "polsby_popper", 0.25963575649502424, 1e-9, "", "exact arithmetic 4 pi 10 / 22^2"},
+      {"Schwartzberg index of an isosceles triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
+       "schwartzberg", 1.2911234468229273, 1e-9, "", "exact arithmetic P / (2 sqrt(pi A))"},
+      // "5 at (0,0), 7 at (10,0)": each value at its point; the pair left is the location asked about. A
+      // result asked by its symbol ("estimate") needs no more of its name.
+      {"IDW estimate at (4, 4) from samples 5 at (0,0), 7 at (10,0), 9 at (0,10), 11 at (10,10), power 2",
+       "orv_idw_interpolation", "estimate", 7.376996805111821, 1e-9, "", "exact arithmetic sum(z/d^2) / sum(1/d^2)"},
+      {"inverse distance weighting estimate at (5,4) with values 10 at (0,0), 20 at (10,0), 30 at (0,10), power 1",
+       "orv_idw_interpolation", "estimate", 19.361083596088662, 1e-9, "", "exact arithmetic sum(z/d) / sum(1/d)"},
+      // The words after a list name it too ("at 1, 2, 3 km from the centre"), whichever list comes first.
+      {"density gradient b for densities 8000, 6000, 4500, 3400, 2500 at 1, 2, 3, 4, 5 km from the centre",
+       "orv_density_gradient", "b", 0.2894285657217294, 1e-9, "", "numpy polyfit of ln D on r"},
+      {"at 1, 2, 4, 8 km from the centre the densities are 9000, 7000, 4000, 1500: density gradient",
+       "orv_density_gradient", "b", 0.2566229582184953, 1e-9, "", "numpy polyfit of ln D on r"},
+      // Places along a chain, each the neighbour of the next, are the weights of a path over the values given.
+      {"Moran's I of 2, 4, 7, 9, 12, 15 along a chain of six places (each touches the next), row-standardised",
+       "orv_morans_i", "I", 0.7145862552594672, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      {"Moran's I of 3, 5, 8, 6, 2 along a chain of five places, row-standardised", "orv_morans_i", "I",
+       -0.0482456140350877, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      {"Moran's I of 3, 5, 8, 6, 2 along a line of five areas (each touches its neighbours), row-standardised",
+       "orv_morans_i", "I", -0.0482456140350877, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      {"global Moran's I for values 10, 12, 9, 4, 3, 1 on a chain of 6 places, row standardized", "orv_morans_i", "I",
+       0.7589743589743589, 1e-9, "", "numpy n / S0 z'Wz / z'z, path weights row-standardised"},
+      // Numbers written with their scale ("5.2 million", "two million") are the numbers.
+      {"rank-size primacy for cities of 5.2 million, 2.6 million, 1.9 million and 1.1 million", "orv_rank_size_rule",
+       "primacy", 2.0, 1e-12, "", "exact arithmetic 5.2e6 / 2.6e6"},
+      {"rank size rule primacy for 1.2 billion, 300 million, two hundred million", "orv_rank_size_rule", "primacy",
+       4.0, 1e-12, "", "exact arithmetic 1.2e9 / 3e8"},
+      // "of rank 1" writes the result's own name ("fitted population of rank 1"), no value.
+      {"rank-size fitted population of rank 1 for 4 million, 2 million, 1.3 million, 1 million", "orv_rank_size_rule",
+       "P1_fit", 3997250.961666791, 1e-3, "", "numpy polyfit of ln P on ln rank, exp of the intercept"},
+      // A window's size written beside its rows ("3x3", "3 x 3", "3-by-3") is its shape, not more values.
+      {"slope in degrees of the 3x3 window 50 52 54; 48 50 52; 46 48 50 with 5 m cells (Horn)",
+       "orv_slope_aspect_horn", "slope_deg", 29.49620849656643, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},
+      {"Horn slope in degrees of the 3-by-3 window 100 101 102; 100 101 102; 100 101 102, cells of 2 m",
+       "orv_slope_aspect_horn", "slope_deg", 26.56505117707799, 1e-9, "", "atan(0.5), Horn"},
+      {"Horn slope in degrees for a 3 x 3 window [[1,2,3],[4,5,6],[7,8,9]] with 30 m cell size",
+       "orv_slope_aspect_horn", "slope_deg", 6.0172848640320336, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }
@@ -669,6 +777,11 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},
+      // A chain of more places than values given is no chain of them: the weights are asked for.
+      {"global Moran's I of 3, 5, 8, 6 along a chain of five places, row-standardised", "orv_morans_i", R"(["W"])"},
+      // The region a projection is named with sets none of its parameters: the centre is asked for.
+      {"LAEA Europe easting of Rome 41.9028N 12.4964E in metres", "orv_lambert_azimuthal_equal_area_forward",
+       R"(["lat0","lon0","ellipsoid"])"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

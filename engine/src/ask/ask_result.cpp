@@ -239,6 +239,32 @@ std::optional<Answer> solve_without_unused(const Model& model, const AskReading&
   return out;
 }
 
+// "the Shimbel index of node 2": the asked item of a result given for every node, as the "asked" entry;
+// a node the network does not have is said, not answered with another.
+void set_asked_item(Json& result, const std::string& output, std::size_t item) {
+  const Json* answer = result.find("answer");
+  const Json* values = answer ? answer->find("values") : nullptr;
+  if (values == nullptr || !values->is_array()) return;
+  for (const Json& row : values->items()) {
+    if (!row.is_array() || row.size() != 3 || !row.items()[0].is_string() || row.items()[0].as_string() != output) continue;
+    const Json& list = row.items()[1];
+    if (!list.is_array()) return;
+    Json asked = Json::object();
+    asked.set("output", Json(output));
+    asked.set("item", Json(static_cast<double>(item)));
+    if (item < list.size()) {
+      asked.set("value", list.items()[item]);
+    } else {
+      asked.set("value", Json());
+      if (const std::string* message = result.find_string("message"))
+        result.set("message", Json(fmt::format("{} The network has no node {}: its nodes are 0 to {}.", *message, item,
+                                               list.size() == 0 ? 0 : list.size() - 1)));
+    }
+    result.set("asked", std::move(asked));
+    return;
+  }
+}
+
 }  // namespace
 
 void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUnit& unit) {
@@ -311,6 +337,7 @@ Json ask_solved_result(const Model& model, const AskReading& reading, std::strin
   out.set("outcome", Json(outcome_word(answer.outcome)));
   out.set("message", Json(answer.outcome == Outcome::Solved ? title.name + "." : answer.message));
   out.set("answer", engine_answer_json(answer));
+  if (reading.item && reading.target && answer.outcome == Outcome::Solved) set_asked_item(out, *reading.target, *reading.item);
   return out;
 }
 

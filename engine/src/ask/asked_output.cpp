@@ -262,12 +262,23 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
     }
     return at_fewest == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
   }
-  // "its gamma index": a word of the asked phrase that is one output's symbol names that output.
+  // "its gamma index": a word of the asked phrase that is one output's symbol names that output; so does a
+  // hyphenated one whose pieces are the symbol's ("the Polsby-Popper compactness").
   const OutputSpec* by_symbol = nullptr;
-  for (const std::string& w : asked)
-    if (const OutputSpec* output = ask_output_of_symbol(capability, w)) {
+  for (const std::string& asked_word : asked)
+    if (const OutputSpec* output = ask_output_of_symbol(capability, asked_word)) {
       if (by_symbol != nullptr && by_symbol != output) return std::nullopt;
       by_symbol = output;
+    }
+  if (by_symbol == nullptr)
+    for (const std::string& w : ask_asked_words(tokens)) {
+      if (w.find('-') == std::string::npos) continue;
+      std::string joined = ask_without_apostrophes(unicode::lower(w));
+      std::replace(joined.begin(), joined.end(), '-', '_');
+      if (const OutputSpec* output = ask_output_of_symbol(capability, joined)) {
+        if (by_symbol != nullptr && by_symbol != output) return std::nullopt;
+        by_symbol = output;
+      }
     }
   if (by_symbol != nullptr) return by_symbol->symbol;
   if (capability.outputs.empty() || last_head_word(capability.name) != *target) return std::nullopt;
@@ -326,12 +337,18 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
   };
   // "the halfway point", "midway between": the midpoint. A triangle or a quadrilateral given by its
   // corners: a polygon.
-  for (AskToken& token : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    AskToken& token = tokens[i];
     if (is_word(token, "halfway") || is_word(token, "midway") || is_word(token, "half-way"))
       token.text = token.lower = "midpoint";
+    // "the square with corners ...", not "square km" nor "5 square miles".
+    const bool square = is_word(token, "square") && !(i > 0 && tokens[i - 1].kind == AskTokenKind::Number) &&
+                        !(i + 1 < tokens.size() && written_unit_word(tokens[i + 1].text));
     if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
-        is_word(token, "hexagon"))
+        is_word(token, "hexagon") || is_word(token, "rectangle") || square)
       token.text = token.lower = "polygon";
+    // An average is what the capabilities' words call a mean.
+    if (is_word(token, "average")) token.text = token.lower = "mean";
   }
   // "5472 px": a count of pixels written short.
   for (std::size_t i = 1; i < tokens.size(); ++i)

@@ -88,9 +88,11 @@ class ProcedureReader {
     read_written_symbols();
     place_matrix_rows();
     place_window_rows();
+    read_matrix_sizes();
     place_grid_letters();
     place_edges();
     place_route_ends();
+    place_valued_points();
     place_point_groups();
     place_coordinate_ranges();
     place_ordinal_parallel();
@@ -101,6 +103,8 @@ class ProcedureReader {
     place_spaced_choices();
     read_lists();
     place_lists();
+    read_matrix_sizes();
+    place_chain_weights();
     place_every_node();
     place_scale_of_two_lengths();
     place_located_numbers();
@@ -108,10 +112,25 @@ class ProcedureReader {
     place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
+    place_asked_node();
     place_numbers();
     place_choices();
     collect();
-    ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words_, reading_);
+    if (reading_.item) {
+      // "node 1's Shimbel index": the node's words say which item is asked, not which result.
+      std::vector<AskToken> without_node;
+      for (std::size_t p = 0; p < tokens_.size(); ++p) {
+        if (p + 1 == item_at_ || p == item_at_) continue;
+        if (p > item_at_ && p <= item_at_ + 2 && (tokens_[p].text == "'" || tokens_[p].lower == "s")) continue;
+        without_node.push_back(tokens_[p]);
+      }
+      AskQuestionWords words = words_;
+      if (!words.asked_named) words.asked = ask_asked_targets(without_node);
+      std::erase(words.asked, "node");
+      ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words, reading_);
+    } else {
+      ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words_, reading_);
+    }
     return std::move(reading_);
   }
 
@@ -331,7 +350,7 @@ class ProcedureReader {
 
   // "north row 50 52 55, middle 48 50 53, south row 45 47 50": three runs of three numbers, apart by a
   // comma or a row's name, are the rows of a 3 x 3 window, north first (as written, or turned round when
-  // the first is named the south row). "3x3" and "3 x 3" say the window's size.
+  // the first is named the south row).
   void place_window_rows() {
     const InputSpec* window = nullptr;
     for (const InputSpec& input : capability_.inputs)
@@ -390,15 +409,102 @@ class ProcedureReader {
       used_[k] = true;
       if (tokens_[k].kind != AskTokenKind::Number) reading_.value_tokens.push_back(k);
     }
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p].value != 3) continue;
-      const bool glued = tokens_[p + 1].lower == "x3" && !tokens_[p + 1].blank_before;
-      const bool spaced = p + 2 < n && tokens_[p + 1].lower == "x" && tokens_[p + 2].kind == AskTokenKind::Number &&
-                          tokens_[p + 2].value == 3;
-      if (!glued && !spaced) continue;
-      for (std::size_t k = p; k < p + (glued ? 2 : 3); ++k) {
-        used_[k] = true;
-        reading_.value_tokens.push_back(k);
+  }
+
+  // "along a chain of six places (each touches the next)", "a line of six areas": places in a row, each
+  // the neighbour of the one before and after it, are the binary weights matrix of a path; as many places
+  // as values given, and only as many as the count says when one is written.
+  void place_chain_weights() {
+    const InputSpec* weights = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "matrix" && !placed(input.symbol) && unicode::lower(input.meaning).find("weights matrix") != std::string::npos)
+        weights = &input;
+    if (weights == nullptr) return;
+    std::size_t count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      const auto value = placed_.find(input.symbol);
+      if (input.type != "vector" || value == placed_.end() || !value->second.is_json()) continue;
+      const std::size_t size = value->second.as_json().size();
+      if (count != 0 && size != count) return;
+      count = size;
+    }
+    if (count < 2) return;
+    const std::size_t n = tokens_.size();
+    std::optional<std::size_t> chain;
+    for (std::size_t p = 0; p < n; ++p)
+      if (!used_[p] && (tokens_[p].lower == "chain" || tokens_[p].lower == "line")) {
+        if (chain) return;
+        chain = p;
+      }
+    if (!chain) return;
+    std::vector<std::size_t> words{*chain};
+    std::size_t next = *chain + 1;
+    if (next < n && tokens_[next].lower == "of") words.push_back(next++);
+    if (next < n && !used_[next]) {
+      std::optional<double> said;
+      if (tokens_[next].kind == AskTokenKind::Number) said = tokens_[next].value;
+      else if (tokens_[next].kind == AskTokenKind::Word) said = written_number_word(tokens_[next].lower);
+      if (said) {
+        // A count that is not the number of values describes some other chain: leave it unread.
+        if (*said != static_cast<double>(count)) return;
+        words.push_back(next++);
+        if (next < n && tokens_[next].kind == AskTokenKind::Word) words.push_back(next++);
+      }
+    }
+    // "(each touches the next)": the words in brackets right after say how the chain joins.
+    if (next < n && is_sign(tokens_[next], "(")) {
+      std::size_t close = next + 1;
+      while (close < n && close < next + 10 && !is_sign(tokens_[close], ")")) ++close;
+      if (close < n && is_sign(tokens_[close], ")"))
+        for (std::size_t k = next; k <= close; ++k) words.push_back(k);
+    }
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      Json row = Json::array();
+      for (std::size_t j = 0; j < count; ++j) row.push_back(Json(i + 1 == j || j + 1 == i ? 1.0 : 0.0));
+      rows.push_back(std::move(row));
+    }
+    put(*weights, InputValue::json(std::move(rows)));
+    for (std::size_t k : words) {
+      used_[k] = true;
+      reading_.value_tokens.push_back(k);
+    }
+  }
+
+  // "3x3", "3 x 3", "3×3", "3-by-3", "6 by 6": the size of a matrix placed with as many rows and columns
+  // says its shape, not two more values. Read once the rows are placed and again once lists are.
+  void read_matrix_sizes() {
+    const std::size_t n = tokens_.size();
+    const auto number = [&](std::size_t p, double value) {
+      return p < n && tokens_[p].kind == AskTokenKind::Number && !used_[p] && tokens_[p].value == value;
+    };
+    for (const InputSpec& input : capability_.inputs) {
+      const auto value = placed_.find(input.symbol);
+      if (input.type != "matrix" || value == placed_.end() || !value->second.is_json()) continue;
+      const Json& rows = value->second.as_json();
+      if (!rows.is_array() || rows.size() == 0 || !rows.items()[0].is_array()) continue;
+      const double height = static_cast<double>(rows.size());
+      const double width = static_cast<double>(rows.items()[0].size());
+      for (std::size_t p = 0; p + 1 < n; ++p) {
+        if (!number(p, height)) continue;
+        std::size_t end = 0;
+        if (tokens_[p + 1].kind == AskTokenKind::Word && !tokens_[p + 1].blank_before &&
+            tokens_[p + 1].lower == "x" + std::to_string(rows.items()[0].size())) {
+          end = p + 2;  // "3x3": one word after the number
+        } else {
+          std::size_t q = p + 1;
+          if (q < n && is_sign(tokens_[q], "-")) ++q;
+          const bool joined = q < n && (tokens_[q].lower == "x" || tokens_[q].lower == "by" || is_sign(tokens_[q], "*"));
+          if (!joined) continue;
+          ++q;
+          if (q < n && is_sign(tokens_[q], "-")) ++q;
+          if (!number(q, width)) continue;
+          end = q + 1;
+        }
+        for (std::size_t k = p; k < end; ++k) {
+          used_[k] = true;
+          reading_.value_tokens.push_back(k);
+        }
       }
     }
   }
@@ -448,6 +554,9 @@ class ProcedureReader {
       put(*zone, InputValue::integer(static_cast<std::int64_t>(number.value)));
       if (letter && hemisphere != nullptr) put(*hemisphere, InputValue::text(std::string(1, *letter)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      // "UTM zone 33N": the words that name the zone are the value's, not words of what is asked.
+      for (std::size_t k = p; k > 0 && (tokens_[k - 1].lower == "zone" || tokens_[k - 1].lower == "utm");)
+        reading_.value_tokens.push_back(--k);
       return;
     }
   }
@@ -1609,6 +1718,64 @@ class ProcedureReader {
     return false;
   }
 
+  // The pair written in parentheses at token p, or nothing.
+  std::optional<std::pair<double, double>> pair_group(std::size_t p) const {
+    if (p >= tokens_.size() || used_[p] || tokens_[p].kind != AskTokenKind::Group || !tokens_[p].text.starts_with('('))
+      return std::nullopt;
+    const std::optional<Json> pair = ask_parse_number_list(tokens_[p].text);
+    if (!pair || pair->size() != 2) return std::nullopt;
+    return std::pair{pair->items()[0].as_double(), pair->items()[1].as_double()};
+  }
+
+  // "5 at (0,0), 7 at (10,0), 9 at (0,10)": values each at its point, for a capability that takes the
+  // points as two columns and the values as one more list; then the one pair left, the location asked
+  // about, goes on the two numbers that are its x and y ("x of the location").
+  void place_valued_points() {
+    const auto columns = point_columns(false);
+    if (!columns) return;
+    const InputSpec* values = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "vector" && !placed(input.symbol) && &input != columns->first && &input != columns->second) {
+        if (values != nullptr) return;
+        values = &input;
+      }
+    if (values == nullptr) return;
+    const std::size_t n = tokens_.size();
+    std::vector<std::pair<double, double>> points;
+    Json at_points = Json::array();
+    std::vector<std::size_t> taken;
+    for (std::size_t p = 0; p + 2 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number || tokens_[p + 1].lower != "at") continue;
+      const auto point = pair_group(p + 2);
+      if (!point) continue;
+      points.push_back(*point);
+      at_points.push_back(Json(tokens_[p].value));
+      taken.insert(taken.end(), {p, p + 1, p + 2});
+    }
+    if (points.size() < 2) return;
+    put_columns(*columns, points);
+    put(*values, InputValue::json(std::move(at_points)));
+    for (std::size_t p : taken) used_[p] = true;
+    const InputSpec *x = nullptr, *y = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!is_number_type(input.type) || placed(input.symbol)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      if (meaning.starts_with("x of")) x = &input;
+      if (meaning.starts_with("y of")) y = &input;
+    }
+    std::optional<std::size_t> location;
+    for (std::size_t p = 0; p < n; ++p)
+      if (pair_group(p)) {
+        if (location) return;
+        location = p;
+      }
+    if (x == nullptr || y == nullptr || !location) return;
+    const auto [px, py] = *pair_group(*location);
+    put(*x, InputValue::real(px));
+    put(*y, InputValue::real(py));
+    used_[*location] = true;
+  }
+
   // "(0,0), (6,0), (6,4)": three or more pairs, and nothing else written in parentheses, are the points
   // of a capability that takes them as two columns (x then y, or latitude then longitude).
   void place_point_groups() {
@@ -1756,6 +1923,17 @@ class ProcedureReader {
     return run.back() + 1;
   }
 
+  // The words around a list: before its first item and after its last ("at 1, 2, 3 km from the centre").
+  std::vector<AskContextWord> list_context(std::size_t first) const {
+    std::size_t last = first;
+    if (tokens_[first].kind == AskTokenKind::Number)
+      for (std::size_t q = first + 1; q < tokens_.size(); ++q) {
+        if (tokens_[q].kind == AskTokenKind::Number && used_[q]) last = q;
+        else if (tokens_[q].text != "," && tokens_[q].lower != "and") break;
+      }
+    return ask_context_words(tokens_, first, last - first);
+  }
+
   void place_lists() {
     std::vector<const InputSpec*> inputs;
     for (const InputSpec& input : capability_.inputs)
@@ -1765,7 +1943,7 @@ class ProcedureReader {
       bool any_score = false;
       for (std::size_t v = 0; v < lists_.size(); ++v) {
         if (!lists_[v].second.is_array()) continue;
-        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const std::vector<AskContextWord> context = list_context(lists_[v].first);
         for (std::size_t j = 0; j < inputs.size(); ++j) {
           if (!list_fits(*inputs[j], lists_[v].second)) continue;
           rows[v][j] = ask_context_score(context, own_.inputs[position(*inputs[j])], index_.vocabulary);
@@ -1779,7 +1957,7 @@ class ProcedureReader {
       if (assignment.pairs.size() + 1 == lists_.size() && assignment.unplaced_values.size() == 1 &&
           assignment.unplaced_inputs.size() == 1) {
         const std::size_t v = assignment.unplaced_values[0], j = assignment.unplaced_inputs[0];
-        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        const std::vector<AskContextWord> context = list_context(lists_[v].first);
         const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
           return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
         });
@@ -1803,6 +1981,30 @@ class ProcedureReader {
         ++reading_.unread;
       }
     }
+  }
+
+  // "the Shimbel index of node 2", "node 1's distance": on a network, a node named by its number where no
+  // input takes a node asks for that node's item of a result given for every node.
+  void place_asked_node() {
+    const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                     [&](const InputSpec& input) { return input.type == "edges" && placed(input.symbol); });
+    if (!network) return;
+    for (const InputSpec& input : capability_.inputs)
+      if (!placed(input.symbol) && unicode::lower(input.meaning).find("node") != std::string::npos) return;
+    std::optional<std::size_t> at;
+    for (std::size_t p = 1; p < tokens_.size(); ++p) {
+      const AskToken& number = tokens_[p];
+      if (used_[p] || number.kind != AskTokenKind::Number || tokens_[p - 1].lower != "node" || !is_whole_int64(number.value) ||
+          number.value < 0)
+        continue;
+      if (at) return;
+      at = p;
+    }
+    if (!at) return;
+    reading_.item = static_cast<std::size_t>(tokens_[*at].value);
+    item_at_ = *at;
+    used_[*at] = true;
+    reading_.value_tokens.push_back(*at - 1);
   }
 
   // --- Single numbers ---
@@ -1926,6 +2128,20 @@ class ProcedureReader {
     return false;
   }
 
+  // "the fitted population of rank 1": a number that a result's name writes after the same word names the
+  // result, it is no value.
+  bool in_result_name(std::size_t p) const {
+    if (p < 1 || tokens_[p - 1].kind != AskTokenKind::Word) return false;
+    for (const OutputSpec& output : capability_.outputs) {
+      const std::vector<AskToken> meaning = ask_tokenize(output.meaning);
+      for (std::size_t k = 1; k < meaning.size(); ++k)
+        if (meaning[k].kind == AskTokenKind::Number && meaning[k].text == tokens_[p].text &&
+            meaning[k - 1].lower == tokens_[p - 1].lower)
+          return true;
+    }
+    return false;
+  }
+
   static bool linking_word(const AskToken& token) {
     static constexpr std::array<std::string_view, 9> k_linking = {"of", "for", "at", "with", "from",
                                                                   "on", "when", "where", "if"};
@@ -1939,7 +2155,7 @@ class ProcedureReader {
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
-      if (in_own_name(p)) continue;
+      if (in_own_name(p) || in_result_name(p)) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
@@ -2168,6 +2384,7 @@ class ProcedureReader {
   const AskProcedureWords& own_;
   AskReading reading_;
   std::vector<bool> used_;
+  std::size_t item_at_ = 0;  // the token of the asked node's number, when one is read
   AskPlacedInputs placed_;
   std::vector<std::pair<std::size_t, Json>> lists_;
 };
@@ -2277,15 +2494,18 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
     std::size_t colon = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i)
       if (tokens[i].text == ":") colon = i;
+    // "...: mean distance to the nearest facility": a connective after the noun starts what it is of.
+    const auto connective = [](const AskToken& t) {
+      return std::find(k_ask_connectives.begin(), k_ask_connectives.end(), t.lower) != k_ask_connectives.end();
+    };
     std::vector<std::string> clause;
     std::size_t i = colon + 1;
-    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && tokens[i].lower != "of" && tokens[i].lower != "for";
-         ++i)
+    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && !(i > colon + 1 && connective(tokens[i])); ++i)
       if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
     // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
     // question, before a gloss in brackets.
     const bool closes = colon < tokens.size() &&
-                        (i >= tokens.size() || tokens[i].lower == "of" || tokens[i].lower == "for" ||
+                        (i >= tokens.size() || (tokens[i].kind == AskTokenKind::Word && connective(tokens[i])) ||
                          tokens[i].text == "?" ||
                          (tokens[i].text == "(" && tokens.back().text == "?" &&
                           std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),

@@ -28,6 +28,8 @@ struct AskReading {
   std::vector<std::string> needs;     // required inputs without a value, in input order
   std::vector<std::string> doubts;    // in the order they arose; may repeat
   std::optional<std::string> target;  // the asked output
+  // "the Shimbel index of node 2": the item of a per-node result that is asked, by its node number.
+  std::optional<std::size_t> item;
   std::uint64_t unread = 0;           // stated values that went to no input
   std::vector<std::string> unread_values;  // those of them that were single numbers, as written
   // Tokens read as a written value or its place name ("Prague (50.0755 N, 14.4378 E)", "the equator"):

@@ -141,6 +141,18 @@ class WordChecks {
     });
   }
 
+  // The word is written capitalised, not all in capitals ("Europe", not "LAEA"), wherever the question has it.
+  bool typed_as_name(const std::string& lower) const {
+    return std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
+      return ask_without_apostrophes(t.lower) == lower && ask_is_capitalised(t) && t.text != unicode::upper(t.text);
+    });
+  }
+
+  bool given(const std::string& symbol) const {
+    return std::any_of(reading_.inputs.begin(), reading_.inputs.end(),
+                       [&](const NamedInput& input) { return input.name == symbol; });
+  }
+
   bool is_value_token(std::size_t t) const {
     return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
@@ -204,6 +216,10 @@ class WordChecks {
 
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    // "the Shimbel index of node 2": an item is asked of the result the asked words name by its symbol.
+    if (reading_.item)
+      for (const std::string& w : words_.asked)
+        if (const OutputSpec* output = ask_output_of_symbol(capability_, w)) reading_.target = output->symbol;
     std::size_t named = 0;
     const AskWordSet gives = result_words();
     for (const std::string& w : words_.asked) {
@@ -253,6 +269,10 @@ class WordChecks {
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
+    // "the IDW estimate": a result asked by its symbol, a word, need not have its name said.
+    if (const std::string symbol = ask_normalize_word(unicode::lower(output->symbol));
+        unicode::utf8_count(symbol) >= 3 && symbol.find('_') == std::string::npos && question_.contains(symbol))
+      return;
     // "GSD": the initials of the result's name say every word of it.
     std::string initials;
     for (const std::string& word : head)
@@ -376,7 +396,8 @@ class WordChecks {
         const std::optional<std::string_view> asks = ask_word_asks(p);
         if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
-        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p)) return p;
+        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p))
+          return p;
       }
     }
     return std::nullopt;
@@ -556,12 +577,18 @@ class WordChecks {
     // "north polar stereographic y of ...": the phrase's last head word, its noun, names the result; the
     // words before it say whose result it is, even where they are an input's words too. Words after the
     // noun that name an input still ask for it ("the latitude of the start").
+    // Words that name a value given ("latitude of UTM zone 33N", "north of a local origin at 47 N 8 E")
+    // ask for no input either.
     const bool noun_names_result =
         output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
+    AskWordSet naming_values;
+    for (std::size_t t : reading_.value_tokens)
+      if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(naming_values, ask_without_apostrophes(tokens_[t].lower));
     for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
       if (ask_word_set_overlap(own_.inputs[i], asked_) > m &&
           !(noun_names_result && std::none_of(phrase_.qualifier.begin(), phrase_.qualifier.end(), [&](const std::string& w) {
-              return own_.inputs[i].contains(ask_normalize_word(w));
+              return own_.inputs[i].contains(ask_normalize_word(w)) && !naming_values.contains(w) &&
+                     !given(capability_.inputs[i].symbol);
             }))) {
         doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
@@ -582,11 +609,22 @@ class WordChecks {
       return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w)) ||
              is_output_symbol(w);
     };
-    for (const std::string& head : phrase_.head) {
+    // "LAEA Europe easting", "Arctic LAEA y": once the last head word names the asked result, a proper name
+    // before it says where the projection is used, not another quantity.
+    const bool noun_names_result = output != nullptr && !phrase_.head.empty() &&
+                                   output->named.contains(ask_normalize_word(phrase_.head.back()));
+    for (std::size_t h = 0; h < phrase_.head.size(); ++h) {
+      const std::string& head = phrase_.head[h];
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
       // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
       if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
+      if (noun_names_result && h + 1 < phrase_.head.size() && typed_as_name(head)) continue;
+      // "how far north of the origin": a distance that way is the result named by the way.
+      if (p == "distance" && output != nullptr && std::any_of(phrase_.head.begin(), phrase_.head.end(), [&](const std::string& w) {
+            return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
+          }))
+        continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
@@ -599,8 +637,13 @@ class WordChecks {
       bool known = contains(p) || (asks && contains(std::string(*asks)));
       if (!known && head.find('-') != std::string::npos) {
         known = true;
+        // "ETRS89-LAEA": a piece of letters and digits is the code of a frame, no quantity.
+        const auto code = [](const std::string& piece) {
+          return piece.find_first_of("0123456789") != std::string::npos &&
+                 piece.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+        };
         for (const std::string& piece : normalised_pieces(head))
-          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece)) known = known && contains(piece);
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece)) known = known && contains(piece);
       }
       if (!known) {
         doubt("the asked '" + p + "' is not a word of this capability");
@@ -674,8 +717,16 @@ class WordChecks {
       const std::vector<std::string> pieces = normalised_pieces(qualifier);
       return pieces.size() >= 2 && unicode::utf8_count(pieces.front()) == 1;
     };
-    for (const std::string& qualifier : std::span(phrase_.qualifier).subspan(described))
-      for (const std::string& piece : normalised_pieces(qualifier))
+    // "a right triangle", "a long thin rectangle": the words before the shape the capability takes describe it.
+    std::size_t shape_words = 0;
+    if (own_.known.contains("polygon"))
+      for (std::size_t q = 0; q < phrase_.qualifier.size(); ++q)
+        if (phrase_.qualifier[q] == "polygon") {
+          shape_words = q;
+          break;
+        }
+    for (std::size_t q = std::max(described, shape_words); q < phrase_.qualifier.size(); ++q)
+      for (const std::string& qualifier = phrase_.qualifier[q]; const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         // "halfway along the geodesic": a word that places one thing on another names no result.
         // "the L-shaped polygon": a letter of a compound draws a shape, it names nothing.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ask/written_values.h"
 #include "base/num.h"
 #include "base/unicode.h"
 
@@ -199,6 +200,100 @@ struct Cutter {
   }
 };
 
+// A number below a thousand in words from `at`: tens and units, and hundreds before them; `words` is
+// how many it spans.
+double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::size_t& words) {
+  const auto word = [&](std::size_t k) {
+    return k < tokens.size() && tokens[k].kind == AskTokenKind::Word ? written_number_word(tokens[k].lower)
+                                                                      : std::nullopt;
+  };
+  std::size_t k = at;
+  // Tens then units ("twenty five"), or one word.
+  const auto below_hundred = [&](double& value) {
+    const auto first = word(k);
+    if (!first) return false;
+    value = *first;
+    ++k;
+    if (const auto unit = word(k); *first >= 20 && unit && *unit > 0 && *unit < 10) {
+      value += *unit;
+      ++k;
+    }
+    return true;
+  };
+  double value = 0;
+  below_hundred(value);
+  if (value > 0 && value < 10 && k < tokens.size() && tokens[k].lower == "hundred") {
+    value *= 100;
+    ++k;
+    const std::size_t before = k;
+    if (k < tokens.size() && tokens[k].lower == "and") ++k;
+    if (double rest = 0; below_hundred(rest) && rest < 100) value += rest;
+    else k = before;
+  }
+  words = k - at;
+  return value;
+}
+
+// "5.2 million", "300 thousand", "1.2bn", "two million", "twenty five thousand": a number with the word
+// of its scale is that one number. The decimal point is moved in the text, so "5.2 million" is exactly
+// 5200000 and not the product's float.
+void join_number_scales(std::vector<AskToken>& tokens) {
+  struct Scale {
+    std::string_view word;
+    int zeros;
+    bool glued_only;
+  };
+  static constexpr Scale k_scales[] = {
+      {"thousand", 3, false}, {"million", 6, false}, {"billion", 9, false}, {"bn", 9, true},
+  };
+  std::vector<AskToken> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    AskToken& token = tokens[i];
+    // A number in words before a scale: "two", "twenty five", "three hundred and forty".
+    std::size_t words = 0;
+    double spelled = 0;
+    if (token.kind == AskTokenKind::Word && written_number_word(token.lower))
+      spelled = spelled_number(tokens, i, words);
+    const bool number = token.kind == AskTokenKind::Number && token.text.find_first_of("eE") == std::string::npos;
+    const std::size_t next = i + (words > 0 ? words : 1);
+    const Scale* scale = nullptr;
+    if ((number || words > 0) && next < tokens.size() && tokens[next].kind == AskTokenKind::Word)
+      for (const Scale& s : k_scales)
+        if (tokens[next].lower == s.word && !(s.glued_only && (tokens[next].blank_before || words > 0))) scale = &s;
+    if (scale == nullptr) {
+      out.push_back(std::move(token));
+      continue;
+    }
+    if (words > 0) {
+      token.text = std::to_string(static_cast<int>(spelled));
+      token.kind = AskTokenKind::Number;
+    }
+    std::string digits = token.text;
+    std::erase(digits, ',');
+    std::string sign;
+    if (digits.front() == '-' || digits.front() == '+') {
+      if (digits.front() == '-') sign = "-";
+      digits.erase(0, 1);
+    }
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos) point = digits.size();
+    else digits.erase(point, 1);
+    digits.append(static_cast<std::size_t>(scale->zeros), '0');
+    point += static_cast<std::size_t>(scale->zeros);
+    std::string whole = digits.substr(0, point);
+    std::string fraction = digits.substr(point);
+    while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    token.text = sign + whole + (fraction.empty() ? "" : "." + fraction);
+    token.lower = token.text;
+    token.value = num_read_decimal(token.text.substr(sign.size())).value_or(k_nan) * (sign.empty() ? 1 : -1);
+    out.push_back(std::move(token));
+    i = next;
+  }
+  tokens = std::move(out);
+}
+
 }  // namespace
 
 bool ask_is_capitalised(const AskToken& token) {
@@ -219,6 +314,7 @@ std::vector<AskToken> ask_tokenize(std::string_view text) {
   const std::u32string folded = fold(text);
   std::vector<AskToken> out;
   Cutter{folded, out}.run();
+  join_number_scales(out);
   return out;
 }
 

@@ -52,6 +52,10 @@ std::string ask_normalize_word(std::string_view word) {
   for (const auto& [plural, one] : k_irregular_plurals)
     if (word == plural) return std::string(one);
   const std::size_t n = unicode::utf8_count(word);
+  // "standardised", "standardized", "standardizes": one verb in either spelling and any of its forms.
+  if (n >= 8)
+    for (std::string_view ending : {"ising", "izing", "ised", "ized", "ises", "izes", "ise", "ize"})
+      if (word.ends_with(ending)) return std::string(word.substr(0, word.size() - ending.size())) + "ize";
   if (n >= 5 && word.ends_with("ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
   if (n >= 4 && word.ends_with('s') && !word.ends_with("ss") && !word.ends_with("us") && !word.ends_with("is"))
     return std::string(word.substr(0, word.size() - 1));
