@@ -405,8 +405,8 @@ namespace {
 const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key) {
   const PyDict& cell = dict.payload<PyDict>();
   if (key.payload<PyTuple>().hash == 0 || cell.borrow < 0 || !py_dict_slots_cover(cell)) return nullptr;
-  // A pair, the usual tuple key, is compared with no loop over its items, which leaves the probe
-  // registers enough to save none; any other length goes apart.
+  // A pair, the usual tuple key, is compared with no loop over its items, so its probe keeps fewer
+  // values in registers and saves fewer of them; any other length goes apart.
   if (key.payload<PyTuple>().size != 2) return tuple_value_any(cell, key);
   const std::size_t at = probe_tuple_slots(cell, key);
   return at >= k_needs_search ? nullptr : &cell.pairs[at].second;
