@@ -143,7 +143,7 @@ extern constinit thread_local bool t_compare_tripped;
 }
 
 // py_flat_tuples_eq of two items that are not both Ints: 1 equal, 0 not, -1 left to the full
-// comparison.
+// comparison. `y` is the item of the key looked up (see py_short_key_eq).
 [[gnu::always_inline]] inline int py_flat_texts_eq(const PyValue& x, const PyValue& y) {
   if (!x.is_str() || !y.is_str()) return -1;
   const PyStr &p = x.as_str(), &q = y.as_str();
@@ -153,13 +153,14 @@ extern constinit thread_local bool t_compare_tripped;
     if (p.hash != 0 && q.hash != 0) return 0;
     return -1;
   }
-  if (p.len > k_short_key_bytes) return -1;
-  return py_short_key_eq(p, q);
+  if (q.len > k_short_key_bytes) return -1;
+  return py_short_key_eq(q, p);
 }
 
 // Two Tuples compared item by item while the items are of the common key kinds (Ints and Strs, short
 // texts with equal kept hashes compared inline): 1 equal, 0 not, -1 when an item of another kind (or a
-// longer text) leaves it to the full comparison. Calls nothing, so it saves no registers.
+// longer text) leaves it to the full comparison; `right` is the key looked up, `left` a held one.
+// Calls nothing, so it saves no registers.
 [[gnu::always_inline]] inline int py_flat_tuples_eq(std::span<const PyValue> left, std::span<const PyValue> right) {
   if (left.size() != right.size()) return 0;
   // Each step answers unless the items are equal.

@@ -347,7 +347,7 @@ template <class Same>
 std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
   const std::size_t n = s.len;
   if (n <= k_short_key_bytes)
-    return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return k.str->len == n && py_short_key_eq(*k.str, s); });
+    return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return k.str->len == n && py_short_key_eq(s, *k.str); });
   return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return py_str_eq(*k.str, s); });
 }
 
