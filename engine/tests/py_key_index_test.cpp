@@ -123,7 +123,8 @@ TEST(PyKeyIndex, DictFindsTupleKeysAgainAsTheLinearSearch) {
   const std::string long_a(40, 'a'), long_b = std::string(39, 'a') + "b";
   std::vector<PyValue> keys;
   for (std::int64_t i = 0; i < 12; ++i) keys.push_back(T({I(i), S("k")}));
-  for (const PyValue& k : {T({S(long_a), I(1)}), T({S("ab"), S("cd")}), T({I(1), T({I(2), S("x")})}), T({}), I(5), S("k")})
+  for (const PyValue& k : {T({S(long_a), I(1)}), T({S("ab"), S("cd")}), T({I(1), T({I(2), S("x")})}), T({}), I(5), S("k"),
+                           T({I(1), S("ab"), I(2)})})
     keys.push_back(k);
   const PyValue d = D({});
   for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(py_setitem(d, keys[i], I(static_cast<std::int64_t>(i))));
@@ -132,6 +133,7 @@ TEST(PyKeyIndex, DictFindsTupleKeysAgainAsTheLinearSearch) {
       T({I(3), S("kk")}),        T({I(3)}),               T({S(long_a), I(1)}),  T({S(long_b), I(1)}),
       T({S("ab"), S("cd")}),     T({S("ab"), S("ce")}),   T({I(1), T({F(2.0), S("x")})}),
       T({I(1), T({I(2), S("y")})}), T({}),                T({I(12), S("k")}),    T({S("k"), I(3)}),
+      T({I(1), S("ab"), I(2)}),  T({I(1), S("ab"), I(3)}), T({I(1), S("ab")}),    T({I(3), I(3)}),
   };
   for (const PyValue& probe : probes) {
     const std::size_t expected = linear_position(keys, probe);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins.h"
 #include "runtime/memory.h"
 #include "runtime/methods.h"
 #include "py_test_builders.h"
@@ -116,6 +117,49 @@ TEST(PySplitFastPath, ListOfTextsAndOtherItemsGoesAway) {
     const auto inner = nested.items_read();
     EXPECT_EQ(inner[0].str_view(), "inner");
     EXPECT_EQ(inner[1].str_view().size(), 600u);
+  }
+  EXPECT_EQ(py_mem_live(), before);
+}
+
+// Tuples held by a list alone (the rows of a zip) go with it, each releasing its items in order:
+// texts held only by a row go too, items held elsewhere stay whole with their counts, and every byte
+// comes back, for more rows than the pool keeps, beside texts of another size, and for tuples of
+// every width up to past the pool's largest block.
+TEST(PySplitFastPath, ListOfTuplesGoesAway) {
+  const std::int64_t before = py_mem_live();
+  {
+    const PyValue kept = S("held by a name as well");
+    const PyValue shared_row = T({I(1), kept});
+    std::int64_t held = 0;
+    {
+      std::vector<PyValue> items = {S("a word"), shared_row, T({L({S("inner"), T({S("x"), kept})}), S("y")})};
+      for (std::size_t width = 0; width <= 24; ++width) {
+        std::vector<PyValue> row;
+        for (std::size_t i = 0; i < width; ++i) row.push_back(i % 2 ? kept : S("item " + std::to_string(i)));
+        items.push_back(T(std::move(row)));
+      }
+      PyValue zipped;
+      {
+        std::vector<PyValue> keys, values;
+        for (int i = 0; i < 3000; ++i) {
+          keys.push_back(I(i));
+          values.push_back(S("v" + std::to_string(i)));
+        }
+        const PyValue columns[2] = {L(std::move(keys)), L(std::move(values))};
+        PyResult rows = py_zip(columns);
+        ASSERT_TRUE(rows);
+        zipped = *rows;
+      }
+      for (const PyValue& row : zipped.items_read()) items.push_back(row);
+      zipped = py_none();
+      const PyValue list = L(std::move(items));
+      held = py_mem_live();
+    }
+    EXPECT_LT(py_mem_live(), held);
+    EXPECT_EQ(kept.str_view(), "held by a name as well");
+    EXPECT_EQ(kept.as_str().refs, 2u);
+    EXPECT_EQ(shared_row.heap()->refs, 1u);
+    EXPECT_EQ(py_repr(shared_row), "(1, 'held by a name as well')");
   }
   EXPECT_EQ(py_mem_live(), before);
 }

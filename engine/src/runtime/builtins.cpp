@@ -380,20 +380,23 @@ std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
   std::vector<PyValue> out(rows);
   PyValue* row = out.data();
   py_mem_charge(rows * py_mem_items_bytes(n));
-  const auto make_rows = [&](auto columns_n) {
-    const std::size_t width = columns_n();
+  const auto make_rows = [&](std::size_t width, const auto& item) {
     for (std::size_t r = 0; r < rows; ++r) {
       auto* t = new (py_pool_alloc(py_tuple_block_bytes(width))) PyTuple(width);
       PyValue* slot = t->items();
-      for (std::size_t c = 0; c < width; ++c) new (slot + c) PyValue(columns[c][r]);
+      for (std::size_t c = 0; c < width; ++c) new (slot + c) PyValue(item(c, r));
       new (row + r) PyValue(PyValue::adopt(PyKind::Tuple, t));  // over None, which holds nothing
     }
   };
-  // Pairs, the usual zip, with their width known to the compiler.
-  if (n == 2)
-    make_rows([] { return std::size_t{2}; });
-  else
-    make_rows([n] { return n; });
+  // Pairs, the usual zip, with their width known to the compiler and their columns' items read from
+  // registers (the stores into the rows would otherwise have the columns read again for every row).
+  if (n == 2) {
+    const PyValue* const firsts = columns[0].data();
+    const PyValue* const seconds = columns[1].data();
+    make_rows(2, [=](std::size_t c, std::size_t r) -> const PyValue& { return c == 0 ? firsts[r] : seconds[r]; });
+  } else {
+    make_rows(n, [&](std::size_t c, std::size_t r) -> const PyValue& { return columns[c][r]; });
+  }
   return PyResult(py_list_new(std::move(out)));
 }
 

@@ -142,29 +142,44 @@ extern constinit thread_local bool t_compare_tripped;
   return t_compare_depth < k_max_compare_depth && !t_compare_tripped;
 }
 
+// py_flat_tuples_eq of two items that are not both Ints: 1 equal, 0 not, -1 left to the full
+// comparison. `y` is the item of the key looked up (see py_short_key_eq).
+[[gnu::always_inline]] inline int py_flat_texts_eq(const PyValue& x, const PyValue& y) {
+  if (!x.is_str() || !y.is_str()) return -1;
+  const PyStr &p = x.as_str(), &q = y.as_str();
+  if (p.len != q.len) return 0;
+  // Kept hashes that differ tell texts apart; equal ones let a short text be compared inline.
+  if (p.hash != q.hash) {
+    if (p.hash != 0 && q.hash != 0) return 0;
+    return -1;
+  }
+  if (q.len > k_short_key_bytes) return -1;
+  return py_short_key_eq(q, p);
+}
+
 // Two Tuples compared item by item while the items are of the common key kinds (Ints and Strs, short
 // texts with equal kept hashes compared inline): 1 equal, 0 not, -1 when an item of another kind (or a
-// longer text) leaves it to the full comparison. Calls nothing, so it saves no registers.
+// longer text) leaves it to the full comparison; `right` is the key looked up, `left` a held one.
+// Calls nothing, so it saves no registers.
 [[gnu::always_inline]] inline int py_flat_tuples_eq(std::span<const PyValue> left, std::span<const PyValue> right) {
   if (left.size() != right.size()) return 0;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const PyValue &x = left[i], &y = right[i];
-    if (x.is_int() && y.is_int()) {
-      if (x.as_int() != y.as_int()) return 0;
-    } else if (x.is_str() && y.is_str()) {
-      const PyStr &p = x.as_str(), &q = y.as_str();
-      if (p.len != q.len) return 0;
-      // Kept hashes that differ tell texts apart; equal ones let a short text be compared inline.
-      if (p.hash != q.hash) {
-        if (p.hash != 0 && q.hash != 0) return 0;
-        return -1;
-      }
-      if (p.len > k_short_key_bytes) return -1;
-      if (!py_short_key_eq(p, q)) return 0;
-    } else {
-      return -1;
-    }
+  // Each step answers unless the items are equal.
+#define TELVAR_FLAT_ITEM_EQ(x, y)                                     \
+  if ((x).is_int() && (y).is_int()) {                                 \
+    if ((x).as_int() != (y).as_int()) return 0;                       \
+  } else if (const int eq = py_flat_texts_eq((x), (y)); eq != 1) {    \
+    return eq;                                                        \
   }
+  // A pair, the usual tuple key, with no loop to keep.
+  if (left.size() == 2) {
+    TELVAR_FLAT_ITEM_EQ(left[0], right[0])
+    TELVAR_FLAT_ITEM_EQ(left[1], right[1])
+    return 1;
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    TELVAR_FLAT_ITEM_EQ(left[i], right[i])
+  }
+#undef TELVAR_FLAT_ITEM_EQ
   return 1;
 }
 

@@ -347,7 +347,7 @@ template <class Same>
 std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
   const std::size_t n = s.len;
   if (n <= k_short_key_bytes)
-    return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return k.str->len == n && py_short_key_eq(*k.str, s); });
+    return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return k.str->len == n && py_short_key_eq(s, *k.str); });
   return probe_kept(cell, s.hash, [&](const PyKeySlot& k) { return py_str_eq(*k.str, s); });
 }
 
@@ -392,9 +392,22 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
   return dict_find_searched(dict, key);
 }
 
+namespace {
+
+// py_dict_tuple_value of a key of any length but two.
+[[gnu::noinline]] const PyValue* tuple_value_any(const PyDict& cell, const PyValue& key) {
+  const std::size_t at = probe_tuple_slots(cell, key);
+  return at >= k_needs_search ? nullptr : &cell.pairs[at].second;
+}
+
+}  // namespace
+
 const PyValue* py_dict_tuple_value(const PyValue& dict, const PyValue& key) {
   const PyDict& cell = dict.payload<PyDict>();
   if (key.payload<PyTuple>().hash == 0 || cell.borrow < 0 || !py_dict_slots_cover(cell)) return nullptr;
+  // A pair, the usual tuple key, is compared with no loop over its items, so its probe keeps fewer
+  // values in registers and saves fewer of them; any other length goes apart.
+  if (key.payload<PyTuple>().size != 2) return tuple_value_any(cell, key);
   const std::size_t at = probe_tuple_slots(cell, key);
   return at >= k_needs_search ? nullptr : &cell.pairs[at].second;
 }

@@ -194,7 +194,8 @@ inline constexpr std::size_t k_short_key_bytes = 16;
 // than k_short_key_bytes, which the caller then compares in full. A text shorter than a word is read
 // as the one word that ends at its NUL, reaching back over the hash and the zeroed bytes before it
 // (equal in both), a longer one as a word from each end; the reads stay inside both blocks, with
-// no call.
+// no call. The reads are placed by `a`'s length: callers pass the text looked up as `a`, whose length
+// is at hand before the held key's is read, so the reads of both texts need not wait for the latter.
 [[gnu::always_inline]] inline bool py_short_key_eq(const PyStr& a, const PyStr& b) noexcept {
   const char* p = a.data();
   const char* q = b.data();
@@ -229,7 +230,7 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   // A hash not kept yet is 0, which no Str slot holds; other slots hold a stand-in whose length no
   // text has. Either way the lookup goes on to the full search.
   const PyKeySlot& slot = cell.str_slots[s.hash & cell.str_mask];
-  if (slot.hash != s.hash || slot.str->len != n || !py_short_key_eq(*slot.str, s)) return nullptr;
+  if (slot.hash != s.hash || slot.str->len != n || !py_short_key_eq(s, *slot.str)) return nullptr;
   return &const_cast<PyDict&>(cell).pairs[slot.position].second;
 }
 

@@ -179,13 +179,14 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
   if (!data) return;
   PyValue* const end = data + items.size();
   const std::size_t capacity = items.capacity();
-  // A text held by the list alone is freed here without a call, its bytes refunded with the next
-  // ones' (at the latest before anything else is released, so that every release sees the bound as
-  // before). Those of the first such text's size class (a list's words mostly share one) are linked
-  // into a chain that joins the pool's list in one step at the end; any other goes onto its list at
-  // once. Any other item, or a text the pool has no room for, is released as usual. A closed pool
-  // has no room (its limits are 0): the texts of a pool not yet opened or already drained end in
-  // py_pool_free_slow, which opens it or gives their blocks to the allocator.
+  // A text or tuple held by the list alone (the words of a split, the rows of a zip) is freed here
+  // without a call, its bytes refunded with the next ones' (at the latest before anything else is
+  // freed, so that every free sees the bound as before). Blocks of the first such item's size class
+  // (a list's items mostly share one) are linked into a chain that joins the pool's list in one step
+  // at the end; any other goes onto its list at once. Any other item, or a block the pool has no room
+  // for, is released as usual. A closed pool has no room (its limits are 0): the blocks of a pool not
+  // yet opened or already drained end in py_pool_free_slow, which opens it or gives them to the
+  // allocator.
   PyPool& pool = t_py_pool;
   if (k_pool_plain) {
     std::destroy(data, end);
@@ -195,41 +196,57 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
     PyPoolBlock* chain_last = nullptr;
     std::size_t chain_cls = SIZE_MAX;
     std::uint32_t chained = 0;
+    // Takes a freed block of size class `cls` whose refund is `bytes`; false when it must go the
+    // usual way.
+    const auto give = [&](void* block, std::size_t cls, std::size_t bytes) __attribute__((always_inline)) {
+      auto* b = static_cast<PyPoolBlock*>(block);
+      if (cls == chain_cls) [[likely]] {
+        b->next = chain;
+        chain = b;
+        ++chained;
+      } else if (cls >= k_pool_classes) {
+        return false;
+      } else if (!chain) {
+        chain_cls = cls;
+        b->next = nullptr;
+        chain = chain_last = b;
+        chained = 1;
+      } else if (!py_pool_put(pool, b, cls)) {
+        return false;
+      }
+      refund += bytes;
+      return true;
+    };
+    // A tuple's item: its release frees only what it held alone, with the refunds due before.
+    const auto drop = [&](PyValue& item) __attribute__((always_inline)) {
+      if (const PyHeap* h = item.heap(); h && --h->refs == 0) {
+        py_mem_refund(std::exchange(refund, 0));
+        py_heap_free(const_cast<PyHeap*>(h));
+      }
+    };
     for (PyValue* v = data; v != end; ++v) {
       if (v->is_str()) {
         auto* s = const_cast<PyStr*>(&v->as_str());
         const std::size_t block = py_mem_text_bytes(s->len);
-        const std::size_t cls = py_pool_class(block);
-        if (s->refs == 1) [[likely]] {
-          auto* b = reinterpret_cast<PyPoolBlock*>(s);
-          if (cls == chain_cls) [[likely]] {
-            b->next = chain;
-            chain = b;
-            ++chained;
-            refund += block;
-            continue;
-          }
-          if (cls < k_pool_classes) {
-            if (!chain) {
-              chain_cls = cls;
-              b->next = nullptr;
-              chain = chain_last = b;
-              chained = 1;
-              refund += block;
-              continue;
-            }
-            if (py_pool_put(pool, s, cls)) {
-              refund += block;
-              continue;
-            }
-          }
-        }
+        if (s->refs == 1 && give(s, py_pool_class(block), block)) [[likely]]
+          continue;
       } else if (v->is_tuple()) {
-        // A tuple held by the list alone (a row of a zip) is freed here without a call either.
         auto* t = const_cast<PyTuple*>(&v->payload<PyTuple>());
         if (t->refs == 1) [[likely]] {
-          py_mem_refund(std::exchange(refund, 0));
-          tuple_free(t);
+          // The items go first, in order, as tuple_free releases them; a pair without a loop.
+          const std::size_t n = t->size;
+          PyValue* const row = t->items();
+          if (n == 2) {
+            drop(row[0]);
+            drop(row[1]);
+          } else {
+            for (std::size_t i = 0; i < n; ++i) drop(row[i]);
+          }
+          const std::size_t block = py_tuple_block_bytes(n);
+          if (!give(t, py_pool_class(block), py_mem_items_bytes(n))) {
+            py_mem_refund(std::exchange(refund, 0) + py_mem_items_bytes(n));
+            py_pool_free(t, block);
+          }
           continue;
         }
       }

@@ -604,6 +604,8 @@ struct PyList : PyMutableHeap {
       : PyMutableHeap(PyHeapKind::List), items(std::move(v)), charged(py_mem_items_bytes(items.capacity())) {
     py_mem_charge(charged);
   }
+  // py_items_free leaves the items empty: nothing is left for a destructor of the vector, which
+  // would be one more call for every list freed (the words of every split).
   ~PyList() {
     py_mem_refund(charged);
     if (index) py_key_index_free(index);
@@ -612,7 +614,9 @@ struct PyList : PyMutableHeap {
   void drop_index() noexcept {
     if (index) py_key_index_free(std::exchange(index, nullptr));
   }
-  std::vector<PyValue> items;
+  union {
+    std::vector<PyValue> items;
+  };
   std::size_t charged;           // bytes of item storage charged to the bound
   PyKeyIndex* index = nullptr;   // a Set's key index (key_index.h), built when first needed
 };
