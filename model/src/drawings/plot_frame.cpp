@@ -503,6 +503,11 @@ std::string mfig_area_text(double square_metres, unsigned digits, double sized_b
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
+std::string mfig_fmt_lon(double x) {
+  const double wrapped = std::remainder(x, 360.0);
+  return mfig_fmt_num(wrapped == -180 ? 180.0 : wrapped);
+}
+
 unsigned mfig_apart_digits(std::span<const double> values) {
   // Values that read as 0 by design (below 1e-12) are left out of the comparison.
   unsigned digits = 6;
