@@ -182,6 +182,22 @@ TEST(ModelFigureGraticule, MollweideIsTheProjectionKind) {
   EXPECT_EQ(figure->slug, "orv-mollweide-forward-projection");
   EXPECT_TRUE(figure->caption.starts_with(
       "World graticule in the Mollweide equal-area projection: parallels every 15° and meridians every 30°,"));
+  // The whole world, pole to pole: an ellipse twice as wide as high (±2√2 R by ±√2 R), not a band whose
+  // flat top and bottom leave a polar point outside the map.
+  double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+  for (const test::SvgElement& p : test::fig_elements(figure->svg, "path")) {
+    if (p.attribute("class") != "kop-c4") continue;
+    std::string d = p.attribute("d");
+    for (char& c : d)
+      if (c == 'M' || c == 'L' || c == ',') c = ' ';
+    std::istringstream in(d);
+    for (double x = 0, y = 0; in >> x >> y;) {
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(bottom, top);
+  EXPECT_NEAR((right - left) / (bottom - top), 2.0, 0.02);
 }
 
 // The region and dashed-parallel texts of the caption and legend.
