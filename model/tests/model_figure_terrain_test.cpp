@@ -218,6 +218,22 @@ TEST(ModelFigureTerrain, AccumulationHeatmapWritesEveryValue) {
     EXPECT_LT(k, cell_x.size()) << element;
   }
   EXPECT_EQ(written, 162u);
+  EXPECT_EQ(h->caption.find("left blank"), std::string::npos);
+
+  // Elevations too wide for cells this small, even less a round number (40.2 of 1,000,040.2): the caption
+  // counts those left blank rather than let a blank read as no value.
+  Grid high = dem;
+  for (std::vector<double>& row : high)
+    for (double& v : row) v = 1000000 + v + 0.2;
+  SolvedContext b("orv_d8_flow_accumulation", raster_inputs(high));
+  ASSERT_TRUE(b.solved()) << b.answer.message;
+  const std::optional<Figure> g = mfig_flow_accumulation_heatmap(b.ctx);
+  ASSERT_TRUE(g);
+  const std::size_t shown = test::fig_count(g->svg, head);
+  EXPECT_LT(shown, 162u);
+  EXPECT_NE(g->caption.find(" " + std::to_string(162 - shown) + " elevations too wide for their cells are left blank."),
+            std::string::npos)
+      << g->caption;
 }
 
 TEST(ModelFigureTerrain, FlowFiguresNeedMatchingShapes) {

@@ -192,6 +192,11 @@ double mfig_matrix_cell_width_for(const Grid& grid) {
   return widest + 8 + 1;  // the margin the cell keeps, and the gap between cells
 }
 
+std::string mfig_hidden_note(std::size_t hidden, std::string_view what) {
+  return hidden == 0 ? std::string()
+                     : " " + std::to_string(hidden) + " " + std::string(what) + " too wide for their cells are left blank.";
+}
+
 std::string mfig_offset_note(double offset) {
   return offset == 0 ? std::string() : "values less " + mfig_num(offset, 15);
 }

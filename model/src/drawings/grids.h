@@ -62,6 +62,8 @@ MfigHeatmapTexts mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, do
 
 // "values less 1,000,000" for a heat map's offset; empty for none.
 std::string mfig_offset_note(double offset);
+// " 81 elevations too wide for their cells are left blank." for a caption; empty when none is.
+std::string mfig_hidden_note(std::size_t hidden, std::string_view what);
 
 // The width of a cell of mfig_matrix_heatmap that holds each value of `grid` as it writes it, bold in its
 // middle.

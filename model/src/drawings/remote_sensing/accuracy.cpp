@@ -87,9 +87,7 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   if (!overall || !kappa) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa));
-  const std::string hidden =
-      counts.hidden == 0 ? std::string()
-                         : " " + std::to_string(counts.hidden) + " counts too wide for their cells are left blank.";
+  const std::string hidden = mfig_hidden_note(counts.hidden, "counts");
   const std::string caption =
       "The stated " + std::to_string(k) + " × " + std::to_string(k) +
       " error matrix as a heat map (rows: classified, columns: reference; shaded by its largest count)" +

@@ -121,7 +121,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
       ", north at the top) with an arrow in each cell for the D8 direction "
       "the model returns (codes 1 = east, 2 = south-east, 4 = south, 8 = south-west, 16 = west, 32 = north-west, "
       "64 = north, 128 = north-east): " +
-      codes_text(*direction) + ".";
+      codes_text(*direction) + "." + mfig_hidden_note(written.hidden, "elevations");
   return figkit_model_figure(ctx, "flow", "D8 flow directions on an elevation grid", caption, canvas.body,
                              canvas.height);
 }
@@ -252,8 +252,9 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const std::string offset = written.offset == 0 ? std::string() : ", " + mfig_offset_note(written.offset);
   figkit_text_in_bounds(canvas, panels.dem_x + static_cast<double>(dem->front().size()) * panels.cell / 2,
                         panels.dem_y - 8, "middle", k_legend_text, "elevation [m" + offset + "]");
-  mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
-                      "flow accumulation [cells]", false, {}, 0, true);
+  const MfigHeatmapTexts counted =
+      mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
+                          "flow accumulation [cells]", false, {}, 0, true);
 
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
@@ -275,7 +276,7 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
       "through it, itself included; the maximum, " +
       mfig_num6(*largest) + ", is the outlet. Each panel is shaded over its own range, faintest at its smallest "
       "value and strongest at its largest: elevation " + range(*dem) + " m, accumulation " + range(*accumulation) +
-      " cells.";
+      " cells." + mfig_hidden_note(written.hidden, "elevations") + mfig_hidden_note(counted.hidden, "counts");
   return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
                              canvas.height);
 }

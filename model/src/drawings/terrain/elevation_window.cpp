@@ -55,7 +55,7 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
       " m, north at the top; values as given" + offset +
       ", shaded from faintest at the lowest to strongest at the highest) and the slope and aspect the model returns for its centre: slope " +
       mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %), aspect " + mfig_fmt_num(*aspect) +
-      " clockwise from north, drawn as an arrow pointing downslope.";
+      " clockwise from north, drawn as an arrow pointing downslope." + mfig_hidden_note(written.hidden, "elevations");
   return figkit_model_figure(ctx, "window", "Slope and aspect of an elevation window", caption, canvas.body, 330);
 }
 
@@ -95,7 +95,7 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
       "The elevation window as a heat map (rows and columns as given" + offset +
       "; each cell shaded by its value, faintest at the lowest and strongest at the highest) and what the model "
       "returns for it: " +
-      mfig_named_numbers_text(outputs, 6) + "." + cell_sentence;
+      mfig_named_numbers_text(outputs, 6) + "." + cell_sentence + mfig_hidden_note(written.hidden, "elevations");
   return figkit_model_figure(ctx, "matrix", title, caption, canvas.body, height);
 }
 
