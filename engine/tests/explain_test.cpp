@@ -153,4 +153,40 @@ TEST(ExplainFill, ReplacesPlaceholdersOrGivesNothing) {
   EXPECT_EQ(explain_fill("{val:x}", parse(R"({"inputs": 3, "outputs": {"x": {"value": 1}}})")), "1");
 }
 
+// A long list or matrix, typed or returned, is cut in a sentence to its first six items and its size, so
+// that the sentence that says what the result means is not pushed out by a thousand numbers; a short one
+// and text that is no list stay whole.
+TEST(ExplainFill, LongListsGiveTheirFirstItemsAndSize) {
+  std::string w;
+  for (int i = 0; i < 32; ++i) {
+    for (int j = 0; j < 32; ++j) w += std::string(j ? ", " : "") + ((i + j) % 3 == 0 ? "1" : "0");
+    if (i < 31) w += "; ";
+  }
+  Json twenty = Json::array(), square = Json::array();
+  for (int i = 0; i < 20; ++i) twenty.push_back(Json(0.5 * i));
+  for (int i = 0; i < 4; ++i) {
+    Json row = Json::array();
+    for (int j = 0; j < 4; ++j) row.push_back(Json(static_cast<double>(i * 4 + j) + 0.25));
+    square.push_back(std::move(row));
+  }
+  Json inputs = Json::object();
+  inputs.set("W", Json::object({{"value", Json(w)}}));
+  inputs.set("bracketed", Json::object({{"value", Json("[[1, 2, 3, 4, 5], [6, 7, 8, 9, 10], [11, 12, 13, 14, 15]]")}}));
+  inputs.set("short", Json::object({{"value", Json("1, 2; 3, 4")}}));
+  inputs.set("words", Json::object({{"value", Json("a, b, c, d, e, f, g, h, i, j, k, l, m, n")}}));
+  Json outputs = Json::object();
+  outputs.set("Is", Json::object({{"value", twenty}}));
+  outputs.set("M", Json::object({{"value", square}}));
+  const Json answer = Json::object({{"inputs", inputs}, {"outputs", outputs}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"weights {in:W}.", "weights 1, 0, 0, 1, 0, 0, … (32 × 32 values)."},
+      {"{in:bracketed}", "1, 2, 3, 4, 5, 6, … (3 × 5 values)"},
+      {"{in:short}", "1, 2; 3, 4"},
+      {"{in:words}", "a, b, c, d, e, f, g, h, i, j, k, l, m, n"},
+      {"{out:Is}", "0, 0.5, 1, 1.5, 2, 2.5, … (20 values)"},
+      {"{out:M}", "0.25, 1.25, 2.25, 3.25, 4.25, 5.25, … (4 × 4 values)"},
+  };
+  for (const auto& [tmpl, text] : cases) EXPECT_EQ(explain_fill(tmpl, answer), text) << tmpl;
+}
+
 }  // namespace

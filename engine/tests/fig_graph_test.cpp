@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -56,7 +57,8 @@ TEST(FigGraph, Network) {
        {R"(cx="199.1" cy="211.4")", R"(cx="400.9" cy="211.4")", R"(cx="400.9" cy="110.6")"}},
       // Three nodes on one place are drawn apart, and the caption says how far.
       {net(R"("edges": "0-1, 1-+2", "coords": [[3, 3], [3, 3], [3, 3]])"), "",
-       "drawn at the given coordinates (nodes nearer than their discs moved apart, none by more than 28 pixels).",
+       "drawn at the given coordinates (nodes nearer than their discs moved apart, none by more than 28 pixels); an "
+       "edge that would pass over a node it does not join is bent around it.",
        {R"(cx="300.0" cy="161.0")"}},
       {net(R"("edges": "0-1, 1-5", "coords": [[0, 0], [2, 0], [2, 1]])"), "", "drawn with the nodes on a circle.", {}},
       {net(R"("edges": "0-1, 1-2", "coords": [[0, 0, 1], [2, 0, 1], [2, 1, 1]])"), "",
@@ -115,6 +117,53 @@ TEST(FigGraph, NodeNumbersReadableAndIdentifiersNotDrawnAsHeights) {
   for (const Figure& figure : figures) {
     EXPECT_NE(figure.kind, "bars") << figure.title;
     EXPECT_NE(figure.kind, "series") << figure.title;
+  }
+}
+
+// An edge never runs over the disc of a node it does not join (it would read as two edges meeting there):
+// one whose straight line would is bent around it, and the caption says so.
+TEST(FigGraph, EdgesPassNoNodeTheyDoNotJoin) {
+  const char* const cases[] = {
+      // 1 lies on the line 0-2; 2-3 and 0-3 cross no node.
+      R"("edges": "0-2, 0-1, 2-3, 0-3", "coords": [[0, 0], [1, 0.02], [2, 0], [1, 2]])",
+      // A spread of twelve where 8-11 runs through 0 and 0-4 over 1 and 9.
+      R"("edges": "0-1, 0-2, 2-3, 0-4, 3-5, 1-6, 5-7, 7-8, 2-9, 2-10, 8-11, 0-10, 7-9, 6-11, 2-5, 2-7", )"
+      R"("coords": [[6.2, 4.7], [7.4, 2.5], [8.0, 5.4], [9.4, 5.7], [7.4, 0.1], [9.2, 2.2], [0.3, 2.8], )"
+      R"([4.7, 9.2], [9.4, 7.7], [6.5, 1.6], [9.0, 8.0], [1.1, 1.4]])",
+  };
+  for (const char* inputs : cases) {
+    const std::vector<Figure> figures = toy_figures(net(inputs));
+    const Figure* f = toy_figure_of(figures, "graph");
+    ASSERT_TRUE(f) << inputs;
+    std::vector<std::array<double, 3>> discs;  // x, y, r
+    const std::regex disc(R"re(<circle class="kop-d\d?" cx="([-\d.]+)" cy="([-\d.]+)" r="([\d.]+)")re");
+    for (std::sregex_iterator m(f->svg.begin(), f->svg.end(), disc), end; m != end; ++m)
+      discs.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3])});
+    // Each edge as its end points and, for a curve, its control point.
+    std::vector<std::array<double, 6>> edges;
+    const std::regex line(R"re(<line class="kop-k" x1="([-\d.]+)" y1="([-\d.]+)" x2="([-\d.]+)" y2="([-\d.]+)")re");
+    for (std::sregex_iterator m(f->svg.begin(), f->svg.end(), line), end; m != end; ++m) {
+      const double x1 = std::stod((*m)[1]), y1 = std::stod((*m)[2]), x2 = std::stod((*m)[3]), y2 = std::stod((*m)[4]);
+      edges.push_back({x1, y1, (x1 + x2) / 2, (y1 + y2) / 2, x2, y2});
+    }
+    const std::regex curve(R"re(<path class="kop-k" d="M([-\d.]+),([-\d.]+) Q([-\d.]+),([-\d.]+) ([-\d.]+),([-\d.]+)")re");
+    std::size_t bent = 0;
+    for (std::sregex_iterator m(f->svg.begin(), f->svg.end(), curve), end; m != end; ++m, ++bent)
+      edges.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4]),
+                       std::stod((*m)[5]), std::stod((*m)[6])});
+    EXPECT_GT(bent, 0u) << inputs;
+    EXPECT_EQ(bent > 0, f->caption.find("is bent around it") != std::string::npos) << f->caption;
+    for (const auto& e : edges) {
+      for (const auto& d : discs) {
+        const bool joined = std::hypot(e[0] - d[0], e[1] - d[1]) < 0.2 || std::hypot(e[4] - d[0], e[5] - d[1]) < 0.2;
+        if (joined) continue;
+        for (int i = 0; i <= 100; ++i) {
+          const double t = i / 100.0, u = 1 - t;
+          const double x = u * u * e[0] + 2 * u * t * e[2] + t * t * e[4], y = u * u * e[1] + 2 * u * t * e[3] + t * t * e[5];
+          ASSERT_GT(std::hypot(x - d[0], y - d[1]), d[2]) << inputs << ": edge from " << e[0] << "," << e[1];
+        }
+      }
+    }
   }
 }
 

@@ -159,14 +159,27 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
   EXPECT_TRUE(has(*f, ">0.952381</text>"));
   EXPECT_TRUE(has(*f, R"(viewBox="0 0 520 210")"));
 
-  SolvedContext twelve("orv_classification_accuracy", error_matrix(12));
-  const std::optional<Figure> g = mfig_error_matrix(twelve.ctx);
-  ASSERT_TRUE(g);
-  // 250 / 12 px cells hold no values; the accuracy cells, as high as the matrix's rows (which they stay
-  // beside, on the canvas) and as wide as their values, do.
-  EXPECT_EQ(telvar::test::fig_count(g->svg, "kop-hv\""), 24u);
-  EXPECT_EQ(telvar::test::fig_count(g->svg, ">0.645161</text>"), 24u);
-  expect_error_matrix_cells(*g, 12, "0.645161");
+  // Every count is written, three-digit ones too and at 12 classes (the largest counts, on the diagonal,
+  // are those the accuracies come from); the accuracies stand beside the rows where room is left, else the
+  // caption gives them and says where they are drawn.
+  for (const std::size_t k : {2u, 9u, 12u}) {
+    for (const double diagonal : {20.0, 999.0}) {
+      Grid m(k, std::vector<double>(k, 1));
+      for (std::size_t i = 0; i < k; ++i) m[i][i] = diagonal - static_cast<double>(i);
+      SolvedContext c("orv_classification_accuracy", std::vector<NamedInput>{{"matrix", mfig_matrix_to_json(m)}});
+      const std::optional<Figure> g = mfig_error_matrix(c.ctx);
+      ASSERT_TRUE(g);
+      std::map<std::string, std::size_t> seen;
+      for (const telvar::test::SvgElement& t : telvar::test::fig_elements(g->svg, "text"))
+        if (t.attribute("class") == "kop-bt kop-hv") ++seen[t.text];
+      EXPECT_EQ(seen["1"], k * k - k) << k << " classes, " << diagonal;
+      for (std::size_t i = 0; i < k; ++i) EXPECT_EQ(seen[mfig_num6(diagonal - static_cast<double>(i))], 1u) << k;
+      EXPECT_EQ(g->caption.find("left blank"), std::string::npos);
+      const bool beside = g->title == "The error matrix and the per-class accuracies";
+      EXPECT_EQ(g->caption.find("drawn as bars in the other figure") == std::string::npos, beside) << g->caption;
+      EXPECT_EQ(beside, diagonal < 100 || k < 12) << k << " classes, " << diagonal;
+    }
+  }
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
   SolvedContext three("orv_classification_accuracy", error_matrix(3));

@@ -2,12 +2,14 @@
 // latitudes, on real solves of the model; and the arrow between two points of a plot frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figure_context_support.h"
 #include "drawings/dispatch.h"
 #include "drawings/geodesy/geodesy_figures.h"
@@ -216,7 +218,7 @@ TEST(ModelFigureSky, TrackOfTargetsAlongTheLatitude) {
   const std::size_t dots = test::fig_count(f.svg, R"(<circle class="kop-d3")");
   EXPECT_GE(dots, 2u);
   EXPECT_LT(dots, 37u);  // the far ones are below the horizon
-  EXPECT_NE(f.caption.find("and longitudes every 5° from -80° to 100° (the " + std::to_string(dots) +
+  EXPECT_NE(f.caption.find("and longitudes every 5° within 90° of 10° (the " + std::to_string(dots) +
                            " above the horizon). Marked: longitude 10°, azimuth "),
             std::string::npos)
       << f.caption;
@@ -228,11 +230,28 @@ TEST(ModelFigureSky, TrackOfTargetsAlongTheLatitude) {
   EXPECT_TRUE(svg_has_text(f.svg, "station 52.2°, 0.12°"));
   EXPECT_TRUE(test::fig_renders(f.svg));
 
-  // The caption's range is not wrapped.
-  SolvedContext east = look_angles("0", "120", "35786 km");
-  const std::optional<Figure> e = mfig_look_angles_sky(east.ctx);
-  ASSERT_TRUE(e);
-  EXPECT_NE(e->caption.find(" from 30° to 210° "), std::string::npos) << e->caption;
+  // Targets across the antimeridian are named by longitudes within -180° .. 180° (-190° is 170°), in the
+  // figure and its caption.
+  for (const auto& [lat0, lon0, lon] : {std::array<const char*, 3>{"52.2", "0.12", "120"},
+                                        std::array<const char*, 3>{"-70", "179", "-150"}}) {
+    SolvedContext across("orv_look_angles", {{"lat0", lat0}, {"lon0", lon0}, {"h0", "50"}, {"lat", "0"},
+                                             {"lon", lon}, {"h", "35786 km"}, {"ellipsoid", "WGS84"}});
+    ASSERT_EQ(across.answer.outcome, Outcome::Solved) << across.answer.message;
+    const std::optional<Figure> e = mfig_look_angles_sky(across.ctx);
+    ASSERT_TRUE(e);
+    std::size_t named = 0;
+    for (const test::SvgElement& t : test::fig_elements(e->svg, "text")) {
+      if (t.attribute("class") != "kop-lt" || t.text.empty() || t.text.find("°") == std::string::npos ||
+          t.text.find_first_not_of("-0123456789.°") != std::string::npos)
+        continue;
+      const double x = std::stod(t.text);
+      if (x > 0 && std::fmod(x, 30.0) == 0) continue;  // the azimuths round the horizon, 30° to 330°
+      EXPECT_LE(std::fabs(x), 180.0) << lon << ": " << t.text;
+      ++named;
+    }
+    EXPECT_GE(named, 1u) << lon;
+    EXPECT_NE(e->caption.find(std::string("within 90° of ") + lon + "° ("), std::string::npos) << e->caption;
+  }
 
   // A target on the far side of the Earth: no marker, no track, but the header, the caption and a note in
   // the empty sky that nothing is above the horizon ("the 0 above the horizon" and a bare sky before).

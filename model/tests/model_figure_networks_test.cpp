@@ -21,6 +21,7 @@
 #include "figures/document.h"
 #include "drawings/network_drawing.h"
 #include "figures/planner.h"
+#include "figures/style.h"
 #include "drawings/networks/network_figures.h"
 #include "drawings/spatial_statistics/spatial_statistics_figures.h"
 
@@ -594,7 +595,7 @@ TEST(ModelFigureNetworks, DetourLabels) {
   EXPECT_TRUE(test::fig_renders(fig->svg));
   EXPECT_TRUE(svg_has_text(fig->svg, "2 destination"));
   EXPECT_TRUE(svg_has_text(fig->svg, "4"));  // touched by no edge
-  EXPECT_EQ(test::fig_count(fig->svg, ">network, path 7<"), 1u);
+  EXPECT_EQ(test::fig_count(fig->svg, ">shortest route 7<"), 1u);
 
   d.set_si("destination", 0);
   const auto same = mfig_detour_index(d.ctx);
@@ -605,6 +606,22 @@ TEST(ModelFigureNetworks, DetourLabels) {
   EXPECT_TRUE(svg_has_text(mfig_detour_index(d.ctx)->svg, "2 origin"));
   d.inputs[1].value = InputValue::text("0-1; 1-5");
   EXPECT_FALSE(mfig_detour_index(d.ctx));
+}
+
+// The edges of the shortest route (both, where two tie) are drawn in the accent, every other edge grey:
+// a reader tells the route that makes the returned distance from the roads it does not take.
+TEST(ModelFigureNetworks, DetourRouteStandsApart) {
+  SolvedContext d("orv_detour_index", {{"coords", "0 0; 1 0; 1 1; 0 1; 3 3; 0 3"},
+                                       {"edges", "0-1; 1-2; 2-3; 3-0; 2-4; 3-5; 5-4"},
+                                       {"origin", "0"},
+                                       {"destination", "4"}});
+  ASSERT_EQ(d.answer.outcome, Outcome::Solved) << d.answer.message;
+  const auto fig = mfig_detour_index(d.ctx);
+  ASSERT_TRUE(fig);
+  const auto count = [&](std::string_view cls) { return test::fig_count(fig->svg, "<path class=\"" + std::string(cls) + "\" d=\"M"); };
+  EXPECT_EQ(count(k_line_colours.series(2)), 5u);  // 0-1, 1-2, 0-3, 3-2, 2-4
+  EXPECT_EQ(count(k_line_colours.muted()), 2u);    // 3-5, 5-4
+  EXPECT_NE(fig->caption.find("shortest route drawn in colour"), std::string::npos);
 }
 
 TEST(ModelFigureNetworks, MaximalCoveringRuns) {

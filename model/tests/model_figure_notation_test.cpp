@@ -357,6 +357,32 @@ TEST(ModelFigureScales, DecimalSplitKeepsTheSign) {
   EXPECT_TRUE(figure->caption.starts_with("The angle -33.8568° on two nested scales: the whole degree 33° divided"))
       << figure->caption;
   EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // The reading over the scales states the decimal with its sign and the whole split it equals, both ways.
+  struct Case {
+    const char* key;
+    std::vector<std::pair<const char*, const char*>> inputs;
+    const char* reading;
+  };
+  const Case cases[] = {
+      {"orv_dms_to_decimal",
+       {{"degrees", "89"}, {"minutes", "59"}, {"seconds", "59.9999"}, {"hemisphere", "S"}},
+       ">−89.99999997° = 89° 59′ 59.9999″ S</text>"},
+      {"orv_decimal_to_dms", {{"decimal", "-2e-7"}, {"axis", "longitude"}}, ">−2 × 10⁻⁷° = 0° 0′ 0.00072″ W</text>"},
+      {"orv_decimal_to_dms", {{"decimal", "179.9999999"}, {"axis", "longitude"}},
+       ">179.9999999° = 179° 59′ 59.99964″ E</text>"},
+  };
+  for (const Case& c : cases) {
+    SolvedRequest solved{c.key, {}, {}};
+    for (const auto& [name, text] : c.inputs) solved.inputs.push_back({name, InputValue::text(text)});
+    solved.answer = engine_solve(model_get(), solved.key, solved.inputs, std::nullopt);
+    ASSERT_EQ(solved.answer.outcome, Outcome::Solved) << solved.answer.message;
+    FigureContext fc = solved.context();
+    const std::optional<Figure> f = mfig_dms_scale(fc, std::string_view(c.key) == "orv_decimal_to_dms");
+    ASSERT_TRUE(f) << c.reading;
+    EXPECT_NE(f->svg.find(c.reading), std::string::npos) << f->svg;
+    EXPECT_EQ(f->svg.find("…"), std::string::npos) << c.reading;
+  }
 }
 
 TEST(ModelFigureFields, RangesLabelsAndBlankCells) {

@@ -2,14 +2,19 @@
 // broken lines, the graticule figure on real solves, the compass rings and the Tissot ellipses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
 #include "fig_render.h"
+#include "fig_svg_elements.h"
+#include "figures/style.h"
+#include "figures/text_width.h"
 #include "figures/entry.h"
 #include "drawings/projections/projection_figures.h"
 #include "model_figure_support.h"
@@ -183,6 +188,22 @@ TEST(ModelFigureGraticule, MollweideIsTheProjectionKind) {
   EXPECT_EQ(figure->slug, "orv-mollweide-forward-projection");
   EXPECT_TRUE(figure->caption.starts_with(
       "World graticule in the Mollweide equal-area projection: parallels every 15° and meridians every 30°,"));
+  // The whole world, pole to pole: an ellipse twice as wide as high (±2√2 R by ±√2 R), not a band whose
+  // flat top and bottom leave a polar point outside the map.
+  double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+  for (const test::SvgElement& p : test::fig_elements(figure->svg, "path")) {
+    if (p.attribute("class") != "kop-c4") continue;
+    std::string d = p.attribute("d");
+    for (char& c : d)
+      if (c == 'M' || c == 'L' || c == ',') c = ' ';
+    std::istringstream in(d);
+    for (double x = 0, y = 0; in >> x >> y;) {
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(bottom, top);
+  EXPECT_NEAR((right - left) / (bottom - top), 2.0, 0.02);
 }
 
 // The region and dashed-parallel texts of the caption and legend.
@@ -309,6 +330,50 @@ TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
   EXPECT_NEAR(shortest / s, *engine_answer_number(r.answer, "b"), 0.01);
   EXPECT_GT(lean, 0);  // up-left or down-right on the page: toward the central meridian going north
   EXPECT_TRUE(test::fig_renders(figure->svg));
+}
+
+// Near a pole the stated ellipse grows without bound and a long name makes a long headline: the headline
+// stays on the canvas (on two lines where needed), and the stated ellipse within its cell, below its
+// header, at a scale of its own whose dashed circle still measures its axes.
+TEST(ModelFigureTissot, StatedEllipseAndHeadlineStayInTheirRoom) {
+  for (const auto& [projection, lat] : {std::pair{"mercator", "79.99"}, std::pair{"cylindrical_equal_area", "79.99"},
+                                        std::pair{"equirectangular", "-79.99"}, std::pair{"equirectangular", "10"}}) {
+    const SolvedRequest r =
+        solve_texts("orv_tissot_indicatrix", {{"projection", projection}, {"lat", lat}, {"lon", "179"}});
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_tissot_ellipses(ctx);
+    ASSERT_TRUE(figure) << projection;
+    const std::string& svg = figure->svg;
+    double header = 0;  // the baseline of the stated point's header
+    for (const test::SvgElement& t : test::fig_elements(svg, "text")) {
+      if (t.attribute("class") != "kop-bt") continue;
+      const double w = fig_text_width(t.text, k_bold_font);
+      const double left = t.attribute("text-anchor") == "middle" ? t.number("x") - w / 2 : t.number("x");
+      EXPECT_GE(left, 0) << projection << ": " << t.text;
+      EXPECT_LE(left + w, 520) << projection << ": " << t.text;
+      if (t.attribute("text-anchor") == "middle") header = t.number("y");
+    }
+    const std::size_t at = svg.find("<path class=\"kop-c\" d=\"M");
+    ASSERT_NE(at, std::string::npos);
+    std::string d = svg.substr(at + 24, svg.find('"', at + 24) - at - 24);
+    for (char& c : d)
+      if (c == 'M' || c == 'L' || c == 'Z' || c == ',') c = ' ';
+    std::istringstream in(d);
+    std::vector<double> xy;
+    for (double v = 0; in >> v;) xy.push_back(v);
+    ASSERT_EQ(xy.size(), 96u);
+    const std::size_t r_at = svg.rfind(" r=\"", at) + 4, cy_at = svg.rfind(" cy=\"", at) + 5;
+    const double s = std::stod(svg.substr(r_at, 8)), cy = std::stod(svg.substr(cy_at, 8));
+    double longest = 0;
+    for (std::size_t i = 0; i < xy.size(); i += 2) {
+      longest = std::max(longest, std::hypot(xy[i] - 470, xy[i + 1] - cy));
+      EXPECT_GT(xy[i + 1], header + 4) << projection << " " << lat;       // below its header
+      EXPECT_LT(std::fabs(xy[i] - 470), 34) << projection << " " << lat;  // within its column
+      EXPECT_LT(std::fabs(xy[i + 1] - cy), 32) << projection << " " << lat;  // within its row
+    }
+    EXPECT_NEAR(longest / s, *engine_answer_number(r.answer, "a"), 0.01 * *engine_answer_number(r.answer, "a"));
+    EXPECT_TRUE(test::fig_renders(svg));
+  }
 }
 
 // Whole figure requests: the model's figures come first in the reply, in the dispatcher's order.

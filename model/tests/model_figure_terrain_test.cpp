@@ -3,17 +3,23 @@
 // hillshade sweep and the line-of-sight profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "fig_render.h"
+#include "fig_svg_elements.h"
 #include "figure_context_support.h"
 #include "drawings/dispatch.h"
 #include "drawings/grids.h"
 #include "drawings/terrain/terrain_figures.h"
+#include "figures/plot_kit.h"
 #include "figures/style.h"
 #include "figures/text_width.h"
 
@@ -212,6 +218,22 @@ TEST(ModelFigureTerrain, AccumulationHeatmapWritesEveryValue) {
     EXPECT_LT(k, cell_x.size()) << element;
   }
   EXPECT_EQ(written, 162u);
+  EXPECT_EQ(h->caption.find("left blank"), std::string::npos);
+
+  // Elevations too wide for cells this small, even less a round number (40.2 of 1,000,040.2): the caption
+  // counts those left blank rather than let a blank read as no value.
+  Grid high = dem;
+  for (std::vector<double>& row : high)
+    for (double& v : row) v = 1000000 + v + 0.2;
+  SolvedContext b("orv_d8_flow_accumulation", raster_inputs(high));
+  ASSERT_TRUE(b.solved()) << b.answer.message;
+  const std::optional<Figure> g = mfig_flow_accumulation_heatmap(b.ctx);
+  ASSERT_TRUE(g);
+  const std::size_t shown = test::fig_count(g->svg, head);
+  EXPECT_LT(shown, 162u);
+  EXPECT_NE(g->caption.find(" " + std::to_string(162 - shown) + " elevations too wide for their cells are left blank."),
+            std::string::npos)
+      << g->caption;
 }
 
 TEST(ModelFigureTerrain, FlowFiguresNeedMatchingShapes) {
@@ -291,20 +313,32 @@ TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
   EXPECT_TRUE(has(*f, ">slope 43.3317° (94.3398 %)</text>"));
   EXPECT_TRUE(has(*f, ">cell size 10 m, north at the top</text>"));
 
-  // Downhill to the east and to the south; the arrow passes through the centre cell at (260, 170).
-  const std::pair<Grid, std::string> arrows[] = {
-      {{{3, 2, 1}, {3, 2, 1}, {3, 2, 1}},
-       R"(<path class="kop-c" d="M240.0,170.0 L358.0,170.0"/>)"
-       R"(<path class="kop-d" d="M365.0,170.0 L)"},
-      {{{3, 3, 3}, {2, 2, 2}, {1, 1, 1}},
-       R"(<path class="kop-c" d="M260.0,150.0 L260.0,268.0"/>)"
-       R"(<path class="kop-d" d="M260.0,275.0 L)"},
+  // The downslope arrow leaves the centre cell at (260, 170) in the aspect's direction, clear of the
+  // centre's value (a line through "1,001.98" reads as a digit).
+  const std::pair<Grid, std::array<double, 2>> arrows[] = {
+      {{{3, 2, 1}, {3, 2, 1}, {3, 2, 1}}, {1, 0}},
+      {{{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, {0, 1}},
+      {{{998.54, 998.39, 995.06}, {1004.02, 1001.98, 998.8}, {1010.61, 1008.15, 1002.38}}, {0.4947, -0.8690}},
   };
-  for (const auto& [window, arrow] : arrows) {
+  for (const auto& [window, way] : arrows) {
     SolvedContext w("orv_slope_aspect_horn", window_inputs(window));
     const std::optional<Figure> g = mfig_slope_aspect_horn(w.ctx);
     ASSERT_TRUE(g);
-    EXPECT_TRUE(has(*g, arrow)) << g->caption;
+    const std::vector<telvar::test::SvgElement> paths = telvar::test::fig_elements(g->svg, "path");
+    const auto line = std::find_if(paths.begin(), paths.end(),
+                                   [](const telvar::test::SvgElement& e) { return e.attribute("class") == "kop-c"; });
+    ASSERT_NE(line, paths.end());
+    std::array<double, 4> a{};
+    ASSERT_EQ(std::sscanf(line->attribute("d").c_str(), "M%lf,%lf L%lf,%lf", &a[0], &a[1], &a[2], &a[3]), 4);
+    const double dx = a[2] - a[0], dy = a[3] - a[1], length = std::hypot(dx, dy);
+    EXPECT_NEAR(dx / length, way[0], 1e-3);
+    EXPECT_NEAR(dy / length, way[1], 1e-3);
+    EXPECT_NEAR((a[0] - 260) * way[1] - (a[1] - 170) * way[0], 0, 0.2);  // on the line through the centre
+    for (const telvar::test::SvgElement& t : telvar::test::fig_elements(g->svg, "text")) {
+      if (t.number("x") != 260 || t.number("y") != 175) continue;
+      const double half = fig_text_width(t.text, k_bold_font) / 2;
+      EXPECT_FALSE(fig_segment_crosses(a, 260 - half, 175 - 10, 260 + half, 175 + 3)) << t.text;
+    }
   }
   // A slope above 0 but not above 1e-9 draws no arrow; a flat window has no aspect and no figure.
   SolvedContext tiny("orv_slope_aspect_horn", window_inputs({{0, 0, 0}, {0, 0, 0}, {0, 0, 1e-10}}));
@@ -314,6 +348,50 @@ TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
   EXPECT_FALSE(has(*t, "kop-c\""));
   SolvedContext flat("orv_slope_aspect_horn", window_inputs({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}));
   EXPECT_FALSE(mfig_slope_aspect_horn(flat.ctx));
+}
+
+// Every elevation of a window is written, different values never alike (500.000001 beside 500, whose 1e-6 m
+// make the slope), and values too wide for their cells written less a round number the figure states;
+// shades span the window's own range, so 999,998 and 1,000,002 do not look alike.
+TEST(ModelFigureTerrain, WindowValuesAreAllWrittenAndTellApart) {
+  const Grid near_million{{1000000, 1000001, 999999}, {1000000.5, 1000000, 1000002}, {999998, 1000000, 1000001}};
+  const Grid near_flat{{500, 500.000001, 500}, {500, 500, 500}, {500, 500.000001, 500.000001}};
+  const Grid wide{{1234567.25, 1234568.5, 1234569.75}, {1234570, 1234571.25, 1234572.5}, {1234573, 1234574, 1234575}};
+  for (const char* key : {"orv_slope_aspect_horn", "orv_terrain_ruggedness", "orv_terrain_curvature"}) {
+    for (const Grid& window : {near_million, near_flat, wide}) {
+      // Curvature refuses a centre whose gradient is as small as the near-flat window's.
+      if (std::string_view(key) == "orv_terrain_curvature" && window == near_flat) continue;
+      std::vector<NamedInput> inputs = window_inputs(window);
+      if (std::string_view(key) == "orv_terrain_ruggedness") inputs.resize(1);
+      SolvedContext s(key, std::move(inputs));
+      ASSERT_TRUE(s.solved()) << key << s.answer.message;
+      const std::optional<Figure> f =
+          std::string_view(key) == "orv_slope_aspect_horn" ? mfig_slope_aspect_horn(s.ctx) : mfig_terrain_window(s.ctx);
+      ASSERT_TRUE(f) << key;
+      std::map<double, std::string> written;
+      std::vector<std::string> texts;
+      for (const telvar::test::SvgElement& t : telvar::test::fig_elements(f->svg, "text"))
+        if (t.attribute("class") == "kop-bt kop-hv") texts.push_back(t.text);
+      ASSERT_EQ(texts.size(), 9u) << key << "\n" << f->svg;
+      const bool offset = f->caption.find("values less ") != std::string::npos;
+      for (std::size_t i = 0; i < 9; ++i) {
+        const double v = window[i / 3][i % 3];
+        std::string plain = texts[i];
+        std::erase(plain, ',');
+        if (!offset) {
+          EXPECT_NEAR(std::stod(plain), v, 5e-6 * std::fabs(v)) << key << " " << texts[i];
+        }
+        EXPECT_EQ(written.emplace(v, texts[i]).first->second, texts[i]) << key;  // one value, one text
+      }
+      std::set<std::string> distinct;
+      for (const auto& [v, text] : written) distinct.insert(text);
+      EXPECT_EQ(distinct.size(), written.size()) << key;  // different values, different texts
+      std::set<std::string> shades;
+      for (const telvar::test::SvgElement& r : telvar::test::fig_elements(f->svg, "rect"))
+        if (r.attribute("class") == "kop-hp") shades.insert(r.attribute("fill-opacity"));
+      EXPECT_EQ(shades.size(), written.size()) << key;
+    }
+  }
 }
 
 TEST(ModelFigureTerrain, CurvatureAndRuggednessWindows) {

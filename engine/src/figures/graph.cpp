@@ -463,6 +463,51 @@ std::string list_values_under_ring(const FigNodeLabels& labels, const std::vecto
 
 // --- Drawing ---
 
+// An edge as drawn: straight, or a quadratic curve through `bend` where the straight line would pass over
+// the disc of a node it does not join (it would read as two edges meeting there).
+struct EdgePath {
+  Position a, b;
+  std::optional<Position> bend;
+};
+
+Position path_point(const EdgePath& p, double t) {
+  if (!p.bend) return {p.a.x + (p.b.x - p.a.x) * t, p.a.y + (p.b.y - p.a.y) * t};
+  const double u = 1 - t;
+  return {u * u * p.a.x + 2 * u * t * p.bend->x + t * t * p.b.x, u * u * p.a.y + 2 * u * t * p.bend->y + t * t * p.b.y};
+}
+
+constexpr int k_path_pieces = 24;
+
+// Clear of every other node's mark by 5 pixels, and on the canvas.
+bool path_clear(const EdgePath& p, const NodePlaces& places, const std::vector<double>& reach, std::size_t u,
+                std::size_t v) {
+  for (int i = 0; i <= k_path_pieces; ++i) {
+    const Position q = path_point(p, static_cast<double>(i) / k_path_pieces);
+    if (q.x < 4 || q.x > k_canvas_width - 4 || q.y < 30 || q.y > k_list_bottom) return false;
+    for (std::size_t k = 0; k < places.at.size(); ++k)
+      if (k != u && k != v && std::hypot(q.x - places.at[k].x, q.y - places.at[k].y) < reach[k] + 5) return false;
+  }
+  return true;
+}
+
+// Straight where that passes no other node; else the least bend, to either side, that does; straight when
+// none does.
+EdgePath edge_path(const NodePlaces& places, const std::vector<double>& reach, std::size_t u, std::size_t v) {
+  EdgePath straight{places.at[u], places.at[v], std::nullopt};
+  const double dx = straight.b.x - straight.a.x, dy = straight.b.y - straight.a.y, length = std::hypot(dx, dy);
+  if (u == v || length < 1 || path_clear(straight, places, reach, u, v)) return straight;
+  const Position mid{(straight.a.x + straight.b.x) / 2, (straight.a.y + straight.b.y) / 2};
+  for (const double sag : {12.0, 20.0, 30.0, 45.0, 65.0}) {  // the curve's distance from the chord at its middle
+    for (const double side : {1.0, -1.0}) {
+      EdgePath bent = straight;
+      bent.bend = Position{mid.x - side * dy / length * 2 * sag, mid.y + side * dx / length * 2 * sag};
+      if (path_clear(bent, places, reach, u, v)) return bent;
+    }
+  }
+  return straight;
+}
+
+
 // Each weight beside its edge, just clear of every edge, disc, value and the weights before, in the label
 // text that the theme lightens on the dark card.
 void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
@@ -512,7 +557,8 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
 enum class EdgeWeights { none, written, left_off };
 
 std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const NodePlaces& places,
-                          const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values) {
+                          const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values,
+                          bool bent) {
   const std::size_t n = places.at.size();
   std::string caption = "The " + std::to_string(read.edges.size()) + " edges as given" +
                         (weights == EdgeWeights::written    ? " (weights written on them)"
@@ -523,6 +569,7 @@ std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const Nod
                         (places.parted >= 0.5 ? " (nodes nearer than their discs moved apart, none by more than " +
                                                     num_format_sig(std::round(places.parted), 4) + " pixels)"
                                               : "") +
+                        (bent ? "; an edge that would pass over a node it does not join is bent around it" : "") +
                         ".";
   if (!marks.filled.empty()) caption += " Filled: nodes named by the answer (" + fig_join(marks.filled, ", ") + ").";
   if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
@@ -567,14 +614,29 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       if (nodes[k] == name) return k;
     return std::size_t{0};
   };
-  std::vector<std::array<double, 4>> lines;
+  // One segment per edge (a bent edge's middle half, where its weight goes), then the pieces of the bent
+  // edges, which the values and weights keep clear of as well.
+  std::vector<std::array<double, 4>> lines, bent_pieces;
   for (const FigGraphEdge& e : edges) {
-    const Position a = places.at[index_of(e.u)], b = places.at[index_of(e.v)];
-    fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y},
-                 {k_outline_class});
-    lines.push_back({a.x, a.y, b.x, b.y});
+    const EdgePath path = edge_path(places, reach, index_of(e.u), index_of(e.v));
+    if (path.bend) {
+      fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} Q{},{} {},{}\"/>",
+                   {path.a.x, path.a.y, path.bend->x, path.bend->y, path.b.x, path.b.y}, {k_outline_class});
+      const Position p = path_point(path, 0.25), q = path_point(path, 0.75);
+      lines.push_back({p.x, p.y, q.x, q.y});
+      for (int i = 0; i < k_path_pieces; ++i) {
+        const Position from = path_point(path, static_cast<double>(i) / k_path_pieces);
+        const Position to = path_point(path, static_cast<double>(i + 1) / k_path_pieces);
+        bent_pieces.push_back({from.x, from.y, to.x, to.y});
+      }
+    } else {
+      fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {path.a.x, path.a.y, path.b.x, path.b.y}, {k_outline_class});
+      lines.push_back({path.a.x, path.a.y, path.b.x, path.b.y});
+    }
     weighted = weighted || e.weight;
   }
+  lines.insert(lines.end(), bent_pieces.begin(), bent_pieces.end());
   // The discs (with their rings) and the node values are placed before the weights, each clear of the
   // others, so that no number lies on another or on a disc.
   std::vector<std::array<double, 4>> taken;
@@ -596,7 +658,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
                                         std::to_string(edges.size()) + " edges)"
                                   : "The computed " + read->source + " as a graph";
   sketch.body = std::move(body);
-  sketch.caption = graph_caption(*read, weights, places, marks, ringed, values);
+  sketch.caption = graph_caption(*read, weights, places, marks, ringed, values, !bent_pieces.empty());
   return sketch;
 }
 

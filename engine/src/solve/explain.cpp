@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/num.h"
@@ -266,6 +269,79 @@ std::string unit_text(const Json& entry) {
   return text;
 }
 
+// Past this many numbers a list or matrix is no longer read in a sentence: its first few stand for it,
+// with its size.
+constexpr std::size_t k_listed_max = 12;
+constexpr std::size_t k_listed_shown = 6;
+
+// The numbers a text holds when it is nothing but a list or matrix of them as a person types one
+// ("1, 2; 3, 4", "[[1, 2], [3, 4]]"), with its rows (1 for a plain list); nothing for other text.
+struct TypedList {
+  std::vector<std::string> numbers;
+  std::size_t rows = 1;
+};
+std::optional<TypedList> typed_list(std::string_view text) {
+  if (text.find_first_not_of("0123456789+-.eE,; \t\n[]") != text.npos) return std::nullopt;
+  TypedList list;
+  std::size_t depth = 0, semicolons = 0, inner_rows = 0;
+  std::string token;
+  const auto flush = [&] {
+    if (!token.empty()) list.numbers.push_back(std::move(token));
+    token.clear();
+  };
+  for (const char c : text) {
+    if (c == '[') ++depth;
+    if (c == ']' && depth-- == 2) ++inner_rows;
+    if (c == ';') ++semicolons;
+    if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '[' || c == ']')
+      flush();
+    else
+      token += c;
+  }
+  flush();
+  list.rows = semicolons > 0 ? semicolons + 1 : std::max<std::size_t>(inner_rows, 1);
+  return list;
+}
+
+// "0, 1, 0, 1, 0, 0, … (32 × 32 values)": the first few items and the size.
+std::string excerpt(std::span<const std::string> items, std::size_t rows) {
+  std::string out;
+  for (std::size_t i = 0; i < k_listed_shown && i < items.size(); ++i) out += items[i] + ", ";
+  out += "… (";
+  const std::size_t columns = rows > 1 && items.size() % rows == 0 ? items.size() / rows : 0;
+  out += columns > 0 ? std::to_string(rows) + " × " + std::to_string(columns) : std::to_string(items.size());
+  return out + " values)";
+}
+
+// A long list or matrix in a sentence, typed or returned, cut to its first few items and its size.
+std::optional<std::string> shortened(const Json& value) {
+  if (value.is_string()) {
+    const std::optional<TypedList> list = typed_list(value.as_string());
+    if (!list || list->numbers.size() <= k_listed_max) return std::nullopt;
+    return excerpt(list->numbers, list->rows);
+  }
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::string> items;
+  std::size_t rows = 0;
+  const bool nested = value.size() > 0 && value.items().front().is_array();
+  for (const Json& item : value.items()) {
+    if (nested && item.is_array()) {
+      ++rows;
+      for (const Json& inner : item.items()) {
+        const std::optional<std::string> text = explain_format_value(inner);
+        if (!text) return std::nullopt;
+        items.push_back(*text);
+      }
+      continue;
+    }
+    const std::optional<std::string> text = explain_format_value(item);
+    if (!text) return std::nullopt;
+    items.push_back(*text);
+  }
+  if (items.size() <= k_listed_max) return std::nullopt;
+  return excerpt(items, nested ? rows : 1);
+}
+
 }  // namespace
 
 std::optional<std::string> explain_fill(std::string_view template_text, const Json& answer) {
@@ -309,6 +385,8 @@ std::optional<std::string> explain_fill(std::string_view template_text, const Js
     const bool given = ph->kind == "in" && value->is_number() && has_any_of(value->number_text(), ".eE");
     auto text = given ? std::optional(explain_given_number_text(value->as_double(), k_value_digits))
                       : explain_format_value(*value);
+    if (text)
+      if (std::optional<std::string> shorter = shortened(*value)) text = std::move(shorter);
     if (!text) return std::nullopt;
     out += *text;
     if (!unit.empty()) {

@@ -77,17 +77,62 @@ std::string value_in_room(double v, double room, std::string_view class_name) {
   return text;
 }
 
-}  // namespace
-
-std::string mfig_grid_value_text(double v, double cell_width) {
-  return value_in_room(v, cell_width - 1 - 10, k_legend_text);
+std::vector<double> finite_values(const Grid& grid) {
+  std::vector<double> all;
+  for (const std::vector<double>& row : grid)
+    for (const double v : row)
+      if (std::isfinite(v)) all.push_back(v);
+  return all;
 }
 
-void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
-                         std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off,
-                         double cell_width, bool from_smallest) {
+// Each value less `offset`, with as many digits as keep the grid's different values apart (500.000001
+// beside 500 is not "500").
+std::vector<std::vector<std::string>> apart_texts(const Grid& grid, double offset) {
+  std::vector<double> shifted = finite_values(grid);
+  for (double& v : shifted) v -= offset;
+  const unsigned digits = mfig_apart_digits(shifted);
+  std::vector<std::vector<std::string>> texts;
+  for (const std::vector<double>& row : grid) {
+    std::vector<std::string>& line = texts.emplace_back();
+    for (const double v : row) line.push_back(std::isfinite(v) ? mfig_num(v - offset, digits) : std::string());
+  }
+  return texts;
+}
+
+bool all_fit(const std::vector<std::vector<std::string>>& texts, double room, std::string_view class_name) {
+  return std::all_of(texts.begin(), texts.end(), [&](const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(),
+                       [&](const std::string& t) { return fig_class_text_width(t, class_name) <= room; });
+  });
+}
+
+// Values too wide for their cells that share their leading digits (elevations near 1,000,000 m) are
+// written less a round number, the largest power of ten that lets them fit: their differences are what
+// the grid shows. None (0) when the values fit as they are or no such number helps.
+double shared_offset(const Grid& grid, double room, std::string_view class_name) {
+  const std::vector<double> all = finite_values(grid);
+  if (all.empty() || all_fit(apart_texts(grid, 0), room, class_name)) return 0;
+  const auto [low, high] = std::minmax_element(all.begin(), all.end());
+  const double middle = *low / 2 + *high / 2, span = *high - *low;
+  if (!std::isfinite(span) || !(std::fabs(middle) >= 10)) return 0;
+  for (int power = static_cast<int>(std::floor(std::log10(std::fabs(middle)))); power >= 1; --power) {
+    const double unit = std::pow(10.0, power);
+    if (unit <= span) break;  // the differences themselves need those digits
+    const double offset = std::round(middle / unit) * unit;
+    if (offset != 0 && all_fit(apart_texts(grid, offset), room, class_name)) return offset;
+  }
+  return 0;
+}
+
+}  // namespace
+
+MfigHeatmapTexts mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
+                                     std::string_view label, bool corner_values,
+                                     std::span<const std::array<double, 4>> keep_off, double cell_width,
+                                     bool from_smallest) {
   if (!(cell_width > 0)) cell_width = cell;
-  if (grid.empty()) return;
+  MfigHeatmapTexts written;
+  if (grid.empty()) return written;
   double e = 0, low = std::numeric_limits<double>::infinity(), high = -low;
   for (const std::vector<double>& row : grid)
     for (const double v : row)
@@ -99,7 +144,16 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
   // A grid of one value (a flat elevation window) has nothing that stands out: every cell stays faint.
   if (!(high > low)) e = 0;
   const double w = cell_width - 1, h = cell - 1;  // one pixel of gap between neighbours
+  // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
+  // room for its one line of 13 px text).
+  const bool holds_values = !(cell_width < 26 || cell < (cell_width > cell ? 18 : 26));
+  const std::string_view text_class = corner_values ? k_legend_text : k_bold_text;
+  const double room = corner_values ? cell_width - 1 - 10 : w - 8;
+  if (holds_values) written.offset = shared_offset(grid, room, text_class);
+  const std::vector<std::vector<std::string>> texts = apart_texts(grid, written.offset);
+  written.texts.resize(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) {
+    written.texts[i].resize(grid[i].size());
     for (std::size_t j = 0; j < grid[i].size(); ++j) {
       const double v = grid[i][j];
       const double x = x0 + static_cast<double>(j) * cell_width, y = y0 + static_cast<double>(i) * cell;
@@ -110,11 +164,14 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       num_format_fixed_to(canvas.body, opacity, 2);
       fig_fragment(canvas.body, "\"/><rect class=\"{c}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h},
                    {k_frame_class});
-      // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
-      // room for its one line of 13 px text).
-      if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
-      const std::string text = corner_values ? mfig_grid_value_text(v, cell_width) : value_in_room(v, w - 8, k_bold_text);
-      if (text.empty()) continue;
+      if (!holds_values) continue;
+      std::string text = texts[i][j];
+      if (fig_class_text_width(text, text_class) > room) text = value_in_room(v - written.offset, room, text_class);
+      if (text.empty()) {
+        written.hidden += std::isfinite(v) ? 1 : 0;
+        continue;
+      }
+      written.texts[i][j] = text;
       // fig_on_shade darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
         figkit_text_in_bounds(canvas, x + 5, y + 15, "start", fig_on_shade(k_legend_text), text);
@@ -125,14 +182,23 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
   if (!label.empty())
     figkit_text_in_bounds(canvas, x0 + cell_width * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
                           k_legend_text, label);
+  return written;
 }
 
 double mfig_matrix_cell_width_for(const Grid& grid) {
   double widest = 0;
-  for (const std::vector<double>& row : grid)
-    for (const double v : row)
-      if (std::isfinite(v)) widest = std::max(widest, fig_class_text_width(fig_answer_number_text(v), k_bold_text));
+  for (const std::vector<std::string>& row : apart_texts(grid, 0))
+    for (const std::string& text : row) widest = std::max(widest, fig_class_text_width(text, k_bold_text));
   return widest + 8 + 1;  // the margin the cell keeps, and the gap between cells
+}
+
+std::string mfig_hidden_note(std::size_t hidden, std::string_view what) {
+  return hidden == 0 ? std::string()
+                     : " " + std::to_string(hidden) + " " + std::string(what) + " too wide for their cells are left blank.";
+}
+
+std::string mfig_offset_note(double offset) {
+  return offset == 0 ? std::string() : "values less " + mfig_num(offset, 15);
 }
 
 Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::size_t from, std::size_t to) {

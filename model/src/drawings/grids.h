@@ -40,23 +40,33 @@ std::optional<Grid> mfig_input_dem(const FigureContext& ctx);
 std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::string_view name);
 
 // Cells of side cell - 1 from (x0, y0) (cell_width - 1 wide when given), shaded kop-hp (kop-hn below 0)
-// with opacity 0.06 + 0.55 |v| / (largest magnitude); values from cells of 26 px on (18 high when wider), in the answer's digits
-// where the cell holds them, else 4 (in the corner, or bold in the middle); the label centred above. A
+// with opacity 0.06 + 0.55 |v| / (largest magnitude); values from cells of 26 px on (18 high when wider),
+// in the corner or bold in the middle; the label centred above. A
 // value in the middle that a line to be drawn over the cells (`keep_off`, pixel segments x1, y1, x2, y2)
 // would strike moves within its cell below, above, right or left of the middle, the first of those the
 // lines leave free. With `from_smallest` the shade spans the grid's own range instead, its smallest value
 // faintest (0.06) and its largest strongest (0.61): for values that never come near 0 (elevations, counts
 // of at least 1), whose shades from 0 would tell little apart and suggest an empty cell.
-void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
-                         std::string_view label, bool corner_values,
-                         std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0,
-                         bool from_smallest = false);
+// Values are written with as many digits as keep different ones apart; where they are too wide for their
+// cells and share their leading digits, less a round number (`offset`, which the figure must state). A
+// cell whose value still does not fit stays blank and is counted in `hidden`.
+struct MfigHeatmapTexts {
+  std::vector<std::vector<std::string>> texts;  // as written; empty where none is
+  double offset = 0;
+  std::size_t hidden = 0;
+};
+MfigHeatmapTexts mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
+                                     std::string_view label, bool corner_values,
+                                     std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0,
+                                     bool from_smallest = false);
 
-// A value as mfig_matrix_heatmap writes it in the corner of a cell `cell_width` across.
-std::string mfig_grid_value_text(double v, double cell_width);
+// "values less 1,000,000" for a heat map's offset; empty for none.
+std::string mfig_offset_note(double offset);
+// " 81 elevations too wide for their cells are left blank." for a caption; empty when none is.
+std::string mfig_hidden_note(std::size_t hidden, std::string_view what);
 
-// The width of a cell of mfig_matrix_heatmap that holds each value of `grid` in the answer's digits, bold
-// in its middle.
+// The width of a cell of mfig_matrix_heatmap that holds each value of `grid` as it writes it, bold in its
+// middle.
 double mfig_matrix_cell_width_for(const Grid& grid);
 
 // Rows [a[i], b[i]] for i from `from` up to `to`.

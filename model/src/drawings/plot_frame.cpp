@@ -519,9 +519,13 @@ std::string mfig_area_text(double square_metres, unsigned digits, double sized_b
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
-std::string mfig_number_list_text(std::span<const double> values) {
-  // Six digits, or as many more as keep different values from reading alike: 100.000005 and 100.000014 are
-  // not both "100.00001". Values that read as 0 by design (below 1e-12) are left out of the comparison.
+std::string mfig_fmt_lon(double x) {
+  const double wrapped = std::remainder(x, 360.0);
+  return mfig_fmt_num(wrapped == -180 ? 180.0 : wrapped);
+}
+
+unsigned mfig_apart_digits(std::span<const double> values) {
+  // Values that read as 0 by design (below 1e-12) are left out of the comparison.
   unsigned digits = 6;
   for (; digits < 15; ++digits) {
     std::vector<std::pair<std::string, double>> texts;
@@ -533,6 +537,11 @@ std::string mfig_number_list_text(std::span<const double> values) {
       apart = texts[i].first != texts[i - 1].first || texts[i].second == texts[i - 1].second;
     if (apart) break;
   }
+  return digits;
+}
+
+std::string mfig_number_list_text(std::span<const double> values) {
+  const unsigned digits = mfig_apart_digits(values);
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";

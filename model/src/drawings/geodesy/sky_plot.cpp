@@ -125,7 +125,7 @@ std::vector<std::string> write_samples(FigCanvas& canvas, MfigPolarRoom& room, s
                  {k_dot_colours.accent(2)});
     const long step = std::lround((s.lon - lon) / k_step_deg);
     if (step == 0 || step % k_named_every != 0) continue;
-    const std::string name = mfig_fmt_num(s.lon);
+    const std::string name = mfig_fmt_lon(s.lon);
     const std::array<double, 2> places[] = {{p.x, p.y + 16}, {p.x, p.y - 7}, {p.x, p.y + 22}, {p.x, p.y - 13}};
     if (room.write(canvas, places, "middle", name)) continue;
     const double w = fig_text_width(name, k_legend_font);
@@ -187,12 +187,12 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
       "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
       " m (zenith at the centre, horizon at the edge, azimuth clockwise from north): the look angles the model "
       "returns for targets at latitude " +
-      mfig_fmt_num(lat) + ", height " + mfig_length_text(h, 6) + " and longitudes every 5° from " +
-      mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (" +
+      mfig_fmt_num(lat) + ", height " + mfig_length_text(h, 6) + " and longitudes every 5° within 90° of " +
+      mfig_fmt_lon(lon) + " (" +
       (visible.empty() ? std::string("none") : visible.size() == 1 ? std::string("one") : "the " + std::to_string(visible.size())) +
       " above the horizon" +
       (unnamed.empty() ? std::string() : "; not named for want of room: " + fig_join(unnamed, ", ")) +
-      "). " + (marked ? "Marked: longitude " : "Not marked, below the horizon: longitude ") + mfig_fmt_num(lon) +
+      "). " + (marked ? "Marked: longitude " : "Not marked, below the horizon: longitude ") + mfig_fmt_lon(lon) +
       ", azimuth " + mfig_fmt_num(azimuth) + ", elevation " + mfig_fmt_num(elevation) + ", slant range " +
       mfig_length_text(slant_range, 6) + ".";
   return figkit_model_figure(ctx, "sky", "Targets along the latitude in the station's sky", caption, canvas.body,

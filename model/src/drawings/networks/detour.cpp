@@ -1,7 +1,9 @@
 // The detour figure: the stated network at its stated coordinates on an equal-aspect map, the straight
-// line from origin to destination dashed over it, and the returned distances and ratio in the key, the
-// note and the caption. No path is searched here.
+// line from origin to destination dashed over it, the edges of the shortest route drawn apart from the
+// others, and the returned distances and ratio in the key, the note and the caption.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,53 @@
 #include "solve/figure_context.h"
 
 namespace telvar::model {
+
+namespace {
+
+double edge_length(const MfigEdge& e, std::span<const double> xs, std::span<const double> ys) {
+  return std::hypot(xs[e.b] - xs[e.a], ys[e.b] - ys[e.a]);
+}
+
+// The network distance from `from` to every node over the straight edges (a few dozen nodes: the plain
+// O(n²) search).
+std::vector<double> distances_from(std::size_t from, std::span<const MfigEdge> edges, std::span<const double> xs,
+                                   std::span<const double> ys) {
+  const std::size_t n = xs.size();
+  std::vector<double> d(n, std::numeric_limits<double>::infinity());
+  std::vector<bool> done(n, false);
+  d[from] = 0;
+  for (std::size_t round = 0; round < n; ++round) {
+    std::size_t next = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!done[i] && std::isfinite(d[i]) && (next == n || d[i] < d[next])) next = i;
+    if (next == n) break;
+    done[next] = true;
+    for (const MfigEdge& e : edges) {
+      if (e.a != next && e.b != next) continue;
+      const std::size_t other = e.a == next ? e.b : e.a;
+      d[other] = std::min(d[other], d[next] + edge_length(e, xs, ys));
+    }
+  }
+  return d;
+}
+
+// The edges on a shortest route of the returned length (every such route where several tie): those whose
+// ends lie at distances from the origin and to the destination that add up to it with the edge.
+std::vector<bool> route_edges(std::span<const MfigEdge> edges, std::span<const double> xs, std::span<const double> ys,
+                              std::size_t origin, std::size_t destination, double network) {
+  const std::vector<double> from = distances_from(origin, edges, xs, ys);
+  const std::vector<double> to = distances_from(destination, edges, xs, ys);
+  std::vector<bool> on(edges.size(), false);
+  const double slack = 1e-9 * std::max(1.0, std::fabs(network));
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const double l = edge_length(edges[i], xs, ys);
+    on[i] = std::fabs(from[edges[i].a] + l + to[edges[i].b] - network) <= slack ||
+            std::fabs(from[edges[i].b] + l + to[edges[i].a] - network) <= slack;
+  }
+  return on;
+}
+
+}  // namespace
 
 std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   const std::optional<Coerced::Matrix> coords = engine_ctx_input_matrix(ctx, "coords");
@@ -39,11 +88,17 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   const std::vector<double> ys = mfig_second_column(*coords);
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
   if (!frame) return std::nullopt;
-  const std::string network_label = "network, path " + mfig_num6(*network);
-  for (const MfigEdge& e : *edges) {
-    const MfigPoint link[] = {{xs[e.a], ys[e.a]}, {xs[e.b], ys[e.b]}};
-    mfig_frame_line(*frame, link, 2, network_label);
-  }
+  // The other edges in the muted grey first, the route over them in the accent: the route that gives the
+  // returned distance reads apart from roads it does not take.
+  const std::vector<bool> on_route = route_edges(*edges, xs, ys, o, d, *network);
+  const std::string route_label = "shortest route " + mfig_num6(*network);
+  for (const bool route : {false, true})
+    for (std::size_t i = 0; i < edges->size(); ++i) {
+      if (on_route[i] != route) continue;
+      const MfigEdge& e = (*edges)[i];
+      const MfigPoint link[] = {{xs[e.a], ys[e.a]}, {xs[e.b], ys[e.b]}};
+      mfig_frame_line(*frame, link, route ? 2 : 3, route ? route_label : "other edges");
+    }
   const MfigPoint line[] = {{xs[o], ys[o]}, {xs[d], ys[d]}};
   mfig_frame_dashed_line(*frame, line, 0, "straight line " + mfig_num6(*straight));
   mfig_frame_dots(*frame, mfig_points_from_xy(xs, ys), 3, "");
@@ -69,6 +124,9 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   const std::string caption = "Nodes at the stated coordinates joined by the edges given: from node " +
                               std::to_string(o) + " to node " + std::to_string(d) +
                               " the model returns a network distance " + mfig_num6(*network) +
+                              (std::find(on_route.begin(), on_route.end(), true) != on_route.end()
+                                   ? " (the edges of the shortest route drawn in colour, the others grey)"
+                                   : "") +
                               " against a straight-line distance " + mfig_num6(*straight) + ", a detour index of " +
                               mfig_num6(*detour) + "." + mfig_unnumbered_note(unnamed, "Nodes");
   return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, k_canvas_height);

@@ -88,7 +88,14 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   // The decimal angle as the user gave it when it was given: six digits may round 179.999999 up to a whole
   // degree the split then contradicts.
   const auto angle_text = [&](double x) { return split ? explain_given_number_text(x, 6) + "°" : mfig_fmt_num(x); };
-  const std::string reading = angle_text(std::fabs(*decimal)) + " = " + mfig_num6(d) + "° " + mfig_num6(m) + "′ …";
+  // The seconds with every digit the answer (or the user) wrote: 59.999964, not 59.99996; a tiny one in
+  // plain digits as the answer writes it (0.000036, not 3.6 × 10⁻⁵).
+  std::string s_text = explain_given_number_text(s, 6);
+  if (s > 0 && s < 1e-4) s_text = json_write(Json(s));
+  // The signed decimal against the whole split, its side by hemisphere or, without one, by sign.
+  const std::string dms = std::string(hemisphere.empty() && *decimal < 0 ? "-" : "") + mfig_num6(d) + "° " +
+                          mfig_num6(m) + "′ " + s_text + "″" + (hemisphere.empty() ? "" : " " + hemisphere);
+  const std::string reading = angle_text(*decimal) + " = " + dms;
   // Beside the range when both fit on the row, else on a row of its own above it.
   const bool one_row =
       k_scale_left + fig_class_text_width(range, k_bold_text) + 16 + fig_class_text_width(reading, k_value_text) <=
@@ -99,10 +106,6 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right, 104);
   // The minute, in seconds.
   nested_scale(canvas, k_bottom_y, 188, "″");
-  // The seconds with every digit the answer (or the user) wrote: 59.999964, not 59.99996; a tiny one in
-  // plain digits as the answer writes it (0.000036, not 3.6 × 10⁻⁵).
-  std::string s_text = explain_given_number_text(s, 6);
-  if (s > 0 && s < 1e-4) s_text = json_write(Json(s));
   const double sx = s / 60 * k_scale_length + k_scale_left;
   scale_marker(canvas, sx, k_bottom_y);
   // Near an end of the scale the value stands beside the dashed link that comes down there, not on it.
@@ -115,8 +118,7 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   else
     figkit_text_in_bounds(canvas, sx, 150, "middle", k_value_text, seconds_text);
   figkit_text_in_bounds(canvas, 40, 216, "start", k_bold_text, "within minute " + mfig_num6(m) + "′: seconds 0 to 60");
-  figkit_text_in_bounds(canvas, 480, 240, "end", k_value_text,
-                        mfig_num6(d) + "° " + mfig_num6(m) + "′ " + s_text + "″ " + hemisphere);
+  figkit_text_in_bounds(canvas, 480, 240, "end", k_value_text, dms);
 
   if (split) {
     const std::string caption = "The angle " + angle_text(*decimal) + " on two nested scales: the whole degree " +

@@ -46,7 +46,10 @@ Sampling sample(const GraticulePlan& plan, double lat_spacing, double lon_spacin
   s.columns = mfig_sample_values(plan.lon_lo, plan.lon_hi, lon_spacing, origin);
   std::uint64_t p = 0, q = 0;
   for (const double lat : s.rows) {
-    s.parallel.push_back(on_grid(lat, 0, plan.lat_step));
+    // A world map's edge just inside a pole is drawn as well: the map's top and bottom, where they are lines.
+    s.parallel.push_back(on_grid(lat, 0, plan.lat_step) ||
+                         (wide && std::fabs(lat) > 89.99 &&
+                          (std::fabs(lat - plan.lat_lo) < 1e-9 || std::fabs(lat - plan.lat_hi) < 1e-9)));
     p += s.parallel.back();
   }
   for (const double lon : s.columns) {

@@ -109,6 +109,9 @@ constexpr PlanRow k_plans[] = {
 
 // The whole map stops short of the antimeridian on both sides, that no line is drawn across the cut.
 constexpr double k_half_turn_inside = 179.999;
+// The poles, just inside: a projection that refuses the pole itself (Mollweide's is a point the
+// iteration cannot take) still draws its world up to it rather than stopping at the last parallel.
+constexpr double k_pole_inside = 89.999;
 
 // The smallest and largest of the values, passing over those that are not numbers.
 double min_of(std::initializer_list<double> values) {
@@ -228,7 +231,7 @@ struct PlanReading {
 std::optional<GraticulePlan> world_plan(const PlanRow& row, const PlanReading& in) {
   const auto lon0 = in.stated("lon0");
   if (!lon0) return std::nullopt;
-  const double lat_hi = row.extent == Extent::World80 ? 80 : 90;
+  const double lat_hi = row.extent == Extent::World80 ? 80 : k_pole_inside;
   GraticulePlan plan = plan_of(row, std::string(row.title));
   set_extent(plan, -lat_hi, lat_hi, *lon0 - k_half_turn_inside, *lon0 + k_half_turn_inside);
   if (row.extent == Extent::EqualAreaCylinder) {

@@ -24,6 +24,8 @@ constexpr std::size_t k_rows_max = 6;
 constexpr std::array<double, 4> k_latitudes = {0, 20, 40, 60};
 constexpr std::array<std::string_view, 4> k_latitude_headers = {"0°", "20°", "40°", "60°"};
 constexpr double k_stated_column_x = 470;
+// How far the stated point's ellipse may reach from its centre: within its cell of the right column.
+constexpr double k_stated_reach = 28;
 
 struct Entry {
   bool valid = false;
@@ -99,20 +101,33 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
     }
   }
   const double s = mfig_tissot_pixel_scale(m);
+  // The stated point's ellipse (semi-major axis a) keeps within its cell of the right column, clear of the
+  // header above and the rows beside: at a scale of its own where the common one would overrun it.
+  const double stated_s = std::min(s, k_stated_reach / std::max({1.0, *a, *k, *h}));
 
-  const double height = 64 * static_cast<double>(rows.size()) + 76;
-  FigCanvas canvas{{}, k_canvas_width, height};
-  for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
-    figkit_text_in_bounds(canvas, column_x(c), 46, "middle", k_legend_text, k_latitude_headers[c]);
+  // The headline on as many lines as the canvas needs (a long name and point run past its edge), the
+  // columns under it.
+  const std::string name = blanks_for_underscores(projection);
   const std::string point = mfig_num6(*lat) + "°, " + mfig_num6(lon) + "°";
-  figkit_text_in_bounds(canvas, k_stated_column_x, 46, "middle", k_bold_text, point);
+  const std::vector<std::string> headline =
+      figkit_centred_break(k_canvas_width - 32, k_bold_text,
+                           name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
+                               ", areal scale " + mfig_num6(*areal));
+  const double top = 16 * static_cast<double>(headline.size() - 1);
+  const double height = 64 * static_cast<double>(rows.size()) + 76 + top;
+  FigCanvas canvas{{}, k_canvas_width, height};
+  for (std::size_t i = 0; i < headline.size(); ++i)
+    figkit_text_in_bounds(canvas, 16, 22 + 16 * static_cast<double>(i), "start", k_bold_text, headline[i]);
+  for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
+    figkit_text_in_bounds(canvas, column_x(c), 46 + top, "middle", k_legend_text, k_latitude_headers[c]);
+  figkit_text_in_bounds(canvas, k_stated_column_x, 46 + top, "middle", k_bold_text, point);
 
   std::optional<std::size_t> ringed;
   for (std::size_t i = 0; i < choices.size() && !ringed; ++i)
     if (mfig_equal_ascii_case(choices[i], projection)) ringed = i;
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const double y = 90 + 64 * static_cast<double>(i);
+    const double y = 90 + top + 64 * static_cast<double>(i);
     figkit_text_in_bounds(canvas, 150, y + 5, "end", k_legend_text, blanks_for_underscores(choices[i]));
     for (std::size_t c = 0; c < 4; ++c) {
       const double x = column_x(c);
@@ -126,16 +141,12 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
     if (ringed != i) continue;
     const double x = k_stated_column_x;
     fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
-                 {x, y, s}, {k_line_colours.muted()});
+                 {x, y, stated_s}, {k_line_colours.muted()});
     canvas.body += "<path class=\"" + std::string(k_line_colours.accent(0)) + "\" d=\"" +
-                   sheared_ellipse(x, y, s, *k, *h, *theta, *lat, lon) + "\"/>";
+                   sheared_ellipse(x, y, stated_s, *k, *h, *theta, *lat, lon) + "\"/>";
     fig_fragment(canvas.body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y}, {k_marker_class});
   }
 
-  const std::string name = blanks_for_underscores(projection);
-  figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
-                        name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
-                            ", areal scale " + mfig_num6(*areal));
   figkit_text_in_bounds(canvas, k_plot_frame.right, height - 8, "end", k_legend_text,
                         "dashed: scale 1; across k, up h");
 
@@ -144,8 +155,8 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
       "Tissot's indicatrix on the central meridian at latitudes 0°, 20°, 40° and 60° for each projection the model "
       "offers: each ellipse has the returned parallel scale k as its horizontal semi-axis and the meridian scale h as "
       "its vertical one (perpendicular on the central meridian), the dashed circle is scale 1, all at one scale. "
-      "Right column, ringed: " +
-      name + " at the stated point, latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(lon) +
+      "Right column, ringed" + std::string(stated_s < s ? " and at a smaller scale of its own (its dashed circle is scale 1)" : "") +
+      ": " + name + " at the stated point, latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(lon) +
       ", where the model returns h = " + mfig_num6(*h) + " along the meridian and k = " + mfig_num6(*k) +
       " along the parallel, meeting at " + mfig_fmt_num(*theta) + ": the ellipse's semi-axes are a = " + mfig_num6(*a) +
       " and b = " + mfig_num6(*b) + ", its greatest angular distortion " + mfig_fmt_num(*omega) + ".";

@@ -61,33 +61,42 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
 
   const double kd = static_cast<double>(k);
   const double cell = std::min(250 / kd, 60.0);
+  // Columns as wide as the counts need (every count is the input the accuracies come from), within the
+  // canvas; the accuracies beside take the room left, down to the two digits a cell must hold.
+  const double mw = std::min(std::max({cell, mfig_matrix_cell_width_for(*matrix), 26.0}), (k_canvas_width - 36 - 8) / kd);
   FigCanvas canvas{"", k_canvas_width, kd * cell + 90};
-  mfig_matrix_heatmap(canvas, 36, 60, cell, *matrix, "error matrix (input)", false);
-  const double ax = kd * cell + 76;
+  const MfigHeatmapTexts counts =
+      mfig_matrix_heatmap(canvas, 36, 60, cell, *matrix, "error matrix (input)", false, {}, mw);
+  const double ax = kd * mw + 76;
   const Grid pairs = mfig_pair_rows(acc->producers, acc->users, 0, k);
-  // The accuracy rows beside the matrix's rows, as wide as the answer's digits need where the canvas has
-  // room: the values read as the answer writes them.
   const double c2w = std::max(cell, std::min(mfig_matrix_cell_width_for(pairs), (canvas.width - 8 - ax) / 2));
-  mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w);
-  figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", k_legend_text, "prod.");
-  figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", k_legend_text, "user's");
+  const bool beside = ax + 2 * c2w <= canvas.width - 8 && c2w >= mfig_matrix_cell_width_for(Grid{{0.88}});
+  if (beside) {
+    mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w);
+    figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", k_legend_text, "prod.");
+    figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", k_legend_text, "user's");
+  }
   for (std::size_t i = 0; i < k; ++i) {
     const double mid = (static_cast<double>(i) + 0.5) * cell;
     figkit_text_in_bounds(canvas, 28, 60 + mid + 5, "end", k_legend_text, std::to_string(i + 1));
-    figkit_text_in_bounds(canvas, 36 + mid, kd * cell + 78, "middle", k_legend_text, std::to_string(i + 1));
+    figkit_text_in_bounds(canvas, 36 + (static_cast<double>(i) + 0.5) * mw, kd * cell + 78, "middle", k_legend_text,
+                          std::to_string(i + 1));
   }
   const std::optional<double> overall = engine_answer_number(*ctx.answer, "overall");
   const std::optional<double> kappa = engine_answer_number(*ctx.answer, "kappa");
   if (!overall || !kappa) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa));
+  const std::string hidden = mfig_hidden_note(counts.hidden, "counts");
   const std::string caption =
       "The stated " + std::to_string(k) + " × " + std::to_string(k) +
-      " error matrix as a heat map (rows: classified, columns: reference; shaded by its largest count) beside the "
-      "producer's and user's accuracies the model returns for each class (" +
-      mfig_number_list_text(acc->producers) + "; " + mfig_number_list_text(acc->users) + "); overall " +
-      mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa) + ".";
-  return figkit_model_figure(ctx, "matrix", "The error matrix and the per-class accuracies", caption, canvas.body,
+      " error matrix as a heat map (rows: classified, columns: reference; shaded by its largest count)" +
+      (beside ? " beside the producer's and user's accuracies the model returns for each class ("
+              : "; the producer's and user's accuracies the model returns for each class, too wide to stand beside it "
+                "and drawn as bars in the other figure, are ") +
+      mfig_number_list_text(acc->producers) + "; " + mfig_number_list_text(acc->users) + (beside ? ")" : "") +
+      "; overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa) + "." + hidden;
+  return figkit_model_figure(ctx, "matrix", beside ? "The error matrix and the per-class accuracies" : "The error matrix", caption, canvas.body,
                              canvas.height);
 }
 

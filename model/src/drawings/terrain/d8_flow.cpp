@@ -80,7 +80,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
   const auto [c, x0] = mfig_flow_grid_layout(rows, cols);
   FigCanvas canvas{"", k_canvas_width, static_cast<double>(rows) * c + 80};
 
-  mfig_matrix_heatmap(canvas, x0, 40, c, *dem, "", true);
+  const MfigHeatmapTexts written = mfig_matrix_heatmap(canvas, x0, 40, c, *dem, "", true, {}, 0, true);
   std::size_t outlets = 0;
   for (std::size_t r = 0; r < direction->size(); ++r) {
     for (std::size_t k = 0; k < direction->front().size(); ++k) {
@@ -92,7 +92,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
                                     cy + 0.08 * c + 0.32 * s->dy * c};
         const double top = 40 + static_cast<double>(r) * c, left = x0 + static_cast<double>(k) * c;
         const double value_right =
-            left + 5 + fig_class_text_width(mfig_grid_value_text((*dem)[r][k], c), k_legend_text);
+            left + 5 + fig_class_text_width(written.texts[r][k], k_legend_text);
         if (fig_segment_crosses(arrow, left + 3, top + 3, value_right + 2, top + 19)) {
           const double mid = (top + 20 + top + c - 2) / 2, reach = std::max((top + c - 2 - (top + 20)) / 2 - 1, 3.0);
           arrow = {cx - reach * s->dx, mid - reach * s->dy, cx + reach * s->dx, mid + reach * s->dy};
@@ -105,7 +105,9 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
       }
     }
   }
+  const std::string offset = written.offset == 0 ? std::string() : "elevation " + mfig_offset_note(written.offset) + " m";
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text, "flow direction (steepest descent), north at the top");
+  if (!offset.empty()) figkit_text_in_bounds(canvas, 16, canvas.height - 12, "start", k_legend_text, offset);
   if (outlets > 0)
     figkit_text_in_bounds(canvas, k_plot_frame.right, canvas.height - 12, "end", k_value_text,
                           "outlet (code 0): " + std::to_string(outlets));
@@ -115,10 +117,11 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
   const std::string caption =
       "The " + std::to_string(rows) + " × " + std::to_string(cols) + " elevation grid (cell size " +
       mfig_measure6(*cell_size) +
-      " m; shading and printed values: elevation, north at the top) with an arrow in each cell for the D8 direction "
+      " m; shading and printed values: elevation" + (offset.empty() ? "" : " (printed " + offset + ")") +
+      ", north at the top) with an arrow in each cell for the D8 direction "
       "the model returns (codes 1 = east, 2 = south-east, 4 = south, 8 = south-west, 16 = west, 32 = north-west, "
       "64 = north, 128 = north-east): " +
-      codes_text(*direction) + ".";
+      codes_text(*direction) + "." + mfig_hidden_note(written.hidden, "elevations");
   return figkit_model_figure(ctx, "flow", "D8 flow directions on an elevation grid", caption, canvas.body,
                              canvas.height);
 }
@@ -243,9 +246,14 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const HeatmapPanels panels =
       heatmap_panels(static_cast<double>(dem->size()), static_cast<double>(dem->front().size()));
   FigCanvas canvas{"", k_canvas_width, panels.height};
-  mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "elevation (m)", false, {}, 0, true);
-  mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
-                      "flow accumulation (cells)", false, {}, 0, true);
+  const MfigHeatmapTexts written = mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "",
+                                                       false, {}, 0, true);
+  const std::string offset = written.offset == 0 ? std::string() : ", " + mfig_offset_note(written.offset);
+  figkit_text_in_bounds(canvas, panels.dem_x + static_cast<double>(dem->front().size()) * panels.cell / 2,
+                        panels.dem_y - 8, "middle", k_legend_text, "elevation (m" + offset + ")");
+  const MfigHeatmapTexts counted =
+      mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
+                          "flow accumulation (cells)", false, {}, 0, true);
 
   const std::optional<double> largest = engine_answer_number(*ctx.answer, "max_accumulation");
   if (!largest) return std::nullopt;
@@ -261,13 +269,13 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   };
   const std::string caption =
       "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
-      " elevation grid (" + (panels.stacked ? "top" : "left") + ", metres, cell size " + mfig_measure6(*cell_size) +
+      " elevation grid (" + (panels.stacked ? "top" : "left") + ", metres" + offset + ", cell size " + mfig_measure6(*cell_size) +
       " m) and the D8 flow accumulation the model computes from it (" + (panels.stacked ? "below" : "right") +
       "): each cell shows how many cells drain "
       "through it, itself included; the maximum, " +
       mfig_num6(*largest) + ", is the outlet. Each panel is shaded over its own range, faintest at its smallest "
       "value and strongest at its largest: elevation " + range(*dem) + " m, accumulation " + range(*accumulation) +
-      " cells.";
+      " cells." + mfig_hidden_note(written.hidden, "elevations") + mfig_hidden_note(counted.hidden, "counts");
   return figkit_model_figure(ctx, "heatmap", "Elevation grid and its flow accumulation", caption, canvas.body,
                              canvas.height);
 }
