@@ -622,6 +622,18 @@ TEST(ModelFigureNetworks, DetourRouteStandsApart) {
   EXPECT_EQ(count(k_line_colours.series(2)), 5u);  // 0-1, 1-2, 0-3, 3-2, 2-4
   EXPECT_EQ(count(k_line_colours.muted()), 2u);    // 3-5, 5-4
   EXPECT_NE(fig->caption.find("shortest route drawn in colour"), std::string::npos);
+  EXPECT_EQ(fig->caption.find("drawn over a node"), std::string::npos);
+  // An edge whose straight line runs over a node it does not join reads as a road through it: the caption
+  // says it does not meet it there.
+  SolvedContext over("orv_detour_index", {{"coords", "0 0; 4 0; 2 0; 2 3"},
+                                          {"edges", "0-1; 0-3; 3-1; 2-3"},
+                                          {"origin", "0"},
+                                          {"destination", "2"}});
+  ASSERT_EQ(over.answer.outcome, Outcome::Solved) << over.answer.message;
+  const auto passing = mfig_detour_index(over.ctx);
+  ASSERT_TRUE(passing);
+  EXPECT_NE(passing->caption.find("(they do not meet it there): 0–1 over node 2."), std::string::npos)
+      << passing->caption;
 }
 
 TEST(ModelFigureNetworks, MaximalCoveringRuns) {

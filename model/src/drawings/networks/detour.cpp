@@ -62,6 +62,33 @@ std::vector<bool> route_edges(std::span<const MfigEdge> edges, std::span<const d
   return on;
 }
 
+// Edges are straight between their nodes (their lengths are those distances), so one may pass over a node
+// it does not join; drawn, that reads as a road through the node. The caption names each such pass.
+std::string passes_note(const PlotFrame& frame, std::span<const MfigEdge> edges, std::span<const double> xs,
+                        std::span<const double> ys) {
+  constexpr double k_over = 4;  // pixels from the line: the dot's radius, where the line covers the dot
+  std::vector<std::string> passes;
+  for (const MfigEdge& e : edges) {
+    const double ax = mfig_px(frame, xs[e.a]), ay = mfig_py(frame, ys[e.a]);
+    const double bx = mfig_px(frame, xs[e.b]), by = mfig_py(frame, ys[e.b]);
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    if (!(length2 > 0)) continue;
+    std::vector<std::string> over;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      if (i == e.a || i == e.b) continue;
+      const double px = mfig_px(frame, xs[i]), py = mfig_py(frame, ys[i]);
+      const double t = ((px - ax) * dx + (py - ay) * dy) / length2;
+      if (!(t > 0 && t < 1)) continue;
+      if (std::hypot(ax + t * dx - px, ay + t * dy - py) <= k_over) over.push_back(std::to_string(i));
+    }
+    if (!over.empty())
+      passes.push_back(std::to_string(e.a) + "–" + std::to_string(e.b) + " over node" + (over.size() > 1 ? "s " : " ") +
+                       mfig_join_texts(over));
+  }
+  if (passes.empty()) return "";
+  return " Edges drawn over a node they do not join (they do not meet it there): " + mfig_join_texts(passes) + ".";
+}
+
 }  // namespace
 
 std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
@@ -120,6 +147,7 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
       unnamed.push_back(i);
   }
   std::sort(unnamed.begin(), unnamed.end());
+  const std::string crossings = passes_note(*frame, *edges, xs, ys);
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "detour index " + mfig_num6(*detour));
   const std::string caption = "Nodes at the stated coordinates joined by the edges given: from node " +
                               std::to_string(o) + " to node " + std::to_string(d) +
@@ -128,7 +156,7 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
                                    ? " (the edges of the shortest route drawn in colour, the others grey)"
                                    : "") +
                               " against a straight-line distance " + mfig_num6(*straight) + ", a detour index of " +
-                              mfig_num6(*detour) + "." + mfig_unnumbered_note(unnamed, "Nodes");
+                              mfig_num6(*detour) + "." + crossings + mfig_unnumbered_note(unnamed, "Nodes");
   return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, k_canvas_height);
 }
 
