@@ -1125,6 +1125,9 @@ TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
       // The page's own name says which value when nothing else does: "seconds" is in the page's title.
       {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
       {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
+      // Where a dish points: the way is the azimuth, the angle up the elevation.
+      {"orv_look_angles", "what elevation do I point the dish at", " | Elevation angle (degrees, negative below the horizon) elevation is ..."},
+      {"orv_look_angles", "which way do I point the dish", " | Azimuth (degrees clockwise from north) azimuth is ..."},
   };
   expect_plans(cases);
 }
