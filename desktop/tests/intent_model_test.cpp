@@ -1178,6 +1178,7 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       // after words of asking; a page described after "that" or "for".
       {"", "I need Moran's I", "open orvalis/orv_morans_i"},
       {"", "open the page that turns lat long into utm coordinates", "open orvalis/orv_utm_forward"},
+      {"", "open the page that converts lat/lon to UTM", "open orvalis/orv_utm_forward"},
       {"", "Could you bring up the page for the Douglas-Peucker algorithm?", "open orvalis/orv_douglas_peucker_simplification"},
       {"", "frechet distance between two lines", "open orvalis/orv_discrete_frechet_distance"},
       {"", "ndvi with red 0.1 and nir 0.5", "ask ndvi with red 0.1 and nir 0.5"},

@@ -262,23 +262,25 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   });
   if (rest.empty()) return IntentNotMine{};
   // "the page that turns lat long into UTM", "the page for the Douglas-Peucker algorithm": the words after
-  // the joining word describe the page rather than name it.
-  if (rest.size() > 1 && intent_listed(rest.front().lower, {"that", "which", "for", "about", "where", "whose"})) {
+  // the joining word describe the page rather than name it; read as a name first, then as a description.
+  const bool described = rest.size() > 1 && intent_listed(rest.front().lower, {"that", "which", "for", "about", "where", "whose"});
+  if (described) {
     rest.erase(rest.begin());
     while (rest.size() > 1 && intent_listed(rest.front().lower, {"a", "an", "the", "my", "can", "will", "does", "do"}))
       rest.erase(rest.begin());
-    std::vector<SearchHit> fit = intent_pages_described(rest, intent_join_typed(rest));
-    if (!fit.empty()) {
-      if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
-        return IntentActions{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt};
-      std::vector<const SearchHit*> several;
-      for (const SearchHit& hit : fit) several.push_back(&hit);
-      const std::vector<std::string> described = intent_query_keys(intent_content_words(intent_lower_forms(rest)));
-      if (const auto named = intent_clearly_named(several, described))
-        return IntentActions{{act::Open{fit[*named].model_id, fit[*named].key}}, std::nullopt};
-      return IntentMessage{intent_ask_which_page(intent_join_typed(rest), several)};
-    }
   }
+  const auto by_description = [&]() -> std::optional<IntentAnswer> {
+    std::vector<SearchHit> fit = intent_pages_described(rest, intent_join_typed(rest));
+    if (fit.empty()) return std::nullopt;
+    if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
+      return IntentActions{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt};
+    std::vector<const SearchHit*> several;
+    for (const SearchHit& hit : fit) several.push_back(&hit);
+    const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(rest)));
+    if (const auto named = intent_clearly_named(several, keys))
+      return IntentActions{{act::Open{fit[*named].model_id, fit[*named].key}}, std::nullopt};
+    return IntentMessage{intent_ask_which_page(intent_join_typed(rest), several)};
+  };
   // A written point names no page: "start at 48°51'N 2°21'E" places a value.
   if (std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
     return IntentNotMine{};
@@ -299,6 +301,8 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   std::vector<SearchHit> kept;
   for (const SearchHit& hit : hits)
     if (intent_hit_holds(hit, query)) kept.push_back(hit);
+  if (kept.empty() && described)
+    if (std::optional<IntentAnswer> answer = by_description()) return std::move(*answer);
   if (kept.empty()) return loose_open(words, rest, name, hits, capability_open);
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
