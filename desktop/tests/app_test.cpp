@@ -11,6 +11,7 @@
 #include "automation/step_runner.h"
 #include "data/capability_spec.h"
 #include "figures/entry.h"
+#include "search/question_reading.h"
 #include "said_by_child.h"
 #include "test_timing.h"
 #include "theme/palette.h"
@@ -444,6 +445,32 @@ TEST_F(WordsQuestionsWindow, ValuesThatWentNowhereEmptyTheInputsInsteadOfTheWork
   EXPECT_TRUE(app.cap_page()->edited);
   for (const InputField& field : app.cap_page()->spec.inputs) EXPECT_TRUE(field.value.empty()) << field.symbol;
   EXPECT_EQ(app.focus_input, "lat1");
+  frames_until_idle();
+}
+
+// A question that leaves out inputs its asked result does not use is answered on its page as asking it
+// answers: the page's own solve of the emptied inputs would want them. An edit solves the page itself.
+TEST_F(WordsQuestionsWindow, AQuestionLeavingOutUnusedInputsShowsTheAnswerAskingGives) {
+  App& app = start();
+  Reading reading = search_read_question("ndvi for red 0.1 and nir 0.5");
+  const ReadAs* read = std::get_if<ReadAs>(&reading);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->outcome, Outcome::Solved);
+  app.reading_job = 1;
+  app_handle_message(app, ReadMsg{"q", std::move(reading), 1});
+  ASSERT_TRUE(frames_until_idle());
+  const CapPage* page = app.cap_page();
+  ASSERT_TRUE(page != nullptr && page->answer);
+  EXPECT_EQ(page->answer->outcome, Outcome::Solved);
+  ASSERT_FALSE(page->answer->values.empty());
+  EXPECT_EQ(page->answer->values.front().name, "NDVI");
+  EXPECT_EQ(page->answer->values.front().text, "0.666667");
+  // EVI uses the blue band the question left out: it is not shown.
+  for (const ValueView& value : page->answer->values) EXPECT_NE(value.name, "EVI");
+  app.cap_page()->spec.inputs.front().value = "0.2";
+  app_start_compute(app);
+  ASSERT_TRUE(frames_until_idle());
+  EXPECT_EQ(app.cap_page()->answer->outcome, Outcome::NeedsInput);
   frames_until_idle();
 }
 

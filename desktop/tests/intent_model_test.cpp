@@ -226,10 +226,10 @@ TEST(IntentModelPages, RefusalsThatAreRead) {
       {"orv_geodesic_destination", "open decimal to dms", "open orvalis/orv_decimal_to_dms"},
       {"orv_geodesic_destination", "open dms to decimal and set the hemisphere to west",
        "open orvalis/orv_dms_to_decimal; set hemisphere W"},
-      // After an open that lists pages, the rest waits for the choice, and the sentence is not done.
+      // An open that several pages fit asks which, and nothing of the sentence is done.
       {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
-       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\". ! Not carried "
-       "out: \"set the hemisphere to west\""},
+       "message: Several pages fit \"dms\": Decimal degrees to degrees, minutes and seconds; Degrees, minutes and "
+       "seconds to decimal degrees. Which one?...to list them all."},
   };
   expect_plans(cases);
 }
@@ -408,6 +408,12 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
       {"orv_web_map_tile", "zoom out 3 levels", "set zoom 7"},
       {"orv_web_map_tile", "zoom in on the figure", "enlarge 1"},
       {"orv_geodesic_destination", "zoom in", "enlarge 1"},
+      // The kind of figure said beside words of its title; where the other words fit several titles, the
+      // user is asked which. A figure that is a scatterplot is shown, not refused as a new drawing.
+      {"orv_utm_zone", "blow up the band map", "enlarge 1"},
+      {"orv_utm_zone", "open the zone map full size", "message: more than one figure fits: 1 UTM zones...varies"},
+      {"orv_morans_i", "show the scatterplot full size", "enlarge 1"},
+      {"orv_morans_i", "make me a histogram", "message: \"make me a histogram\" is more than the window does..."},
   };
   expect_plans(cases);
 }
@@ -813,7 +819,9 @@ TEST(WordsSentences, BareNamesOffACapabilityPage) {
       {"", "hillshade", "open orvalis/orv_hillshade"},
       {"", "Polsby-Popper", "open orvalis/orv_polygon_compactness"},
       {"", "clark evans ratio", "open orvalis/orv_nearest_neighbour_index"},
-      {"", "geohash", "search geohash | Several capabilities match \"geohash\"..."},
+      {"", "geohash", "message: Several pages fit \"geohash\"..."},
+      // A number glued to a name is part of it.
+      {"", "2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "the weather", "message: Not understood: \"the weather\"..."},
   };
   expect_plans(cases);
@@ -934,6 +942,19 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"", "what topics does this cover", " | The Orvalis model covers 14 topics: Cartography, Coordinate notation...Urban geography."},
       {"", "list the topics", " | The Orvalis model covers 14 topics: Cartography...Urban geography."},
       {"", "which topic is the MGRS page in", " | \"MGRS grid reference of a point (1 m)\" is under Coordinate notation."},
+      // The pages of a topic named whole or by a word only its name holds; a word several topics share
+      // names none.
+      {"", "how many pages are under terrain analysis", " | Terrain analysis has 8 pages: D8 flow accumulation...open one."},
+      {"", "is there anything for facility location?", " | Facility location has 3 pages: ...p-median facility location on a network. Say \"open\" and a name to open one."},
+      {"", "do you have anything on map projections", " | Map projections has 22 pages: ..."},
+      {"", "which pages deal with terrain", " | Terrain analysis has 8 pages: ..."},
+      {"", "how many pages are about analysis", "message: ..."},
+      // A page's place in the menu, what it works out, and what it wants.
+      {"orv_ordinary_kriging", "where is this page in the menu", " | This page is under Geostatistics in the Orvalis model."},
+      {"orv_morans_i", "what section does this page sit in", " | This page is under Spatial statistics in the Orvalis model."},
+      {"orv_utm_zone", "what does this page work out", " | This page computes: The UTM zone...exceptions."},
+      {"orv_look_angles", "what inputs does this page want", " | The page takes 7 inputs: lat0 (observer latitude...ellipsoid (reference ellipsoid)."},
+      {"orv_slope_aspect_horn", "which method is this using", " | This page computes: The slope...by Horn's third-order finite differences."},
       {"orv_hillshade", "what section does the geohash decoder belong to", " | \"Decode a geohash: cell centre and size\" is under Coordinate notation."},
       // The method is the explanation's first sentence; where none is on view, what the page computes.
       {"orv_geodesic_destination", "what method does it use", " | This page computes: The point reached from a start point...on arrival."},
@@ -1104,6 +1125,9 @@ TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
       // The page's own name says which value when nothing else does: "seconds" is in the page's title.
       {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
       {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
+      // Where a dish points: the way is the azimuth, the angle up the elevation.
+      {"orv_look_angles", "what elevation do I point the dish at", " | Elevation angle (degrees, negative below the horizon) elevation is ..."},
+      {"orv_look_angles", "which way do I point the dish", " | Azimuth (degrees clockwise from north) azimuth is ..."},
   };
   expect_plans(cases);
 }
@@ -1146,9 +1170,16 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       // A name that is one title's own name opens it; several pages of a name are listed; a count in letters
       // is part of a description, no value; a computation without a question word is asked.
       {"", "open the mercator projection", "open orvalis/orv_mercator_forward"},
-      {"", "open the mercator page", "search mercator | Several capabilities match \"mercator\"..."},
+      {"", "open the mercator page", "message: Several pages fit \"mercator\"...; and more. Which one? Say \"open\" and its name, or \"search mercator\" to list them all."},
       // A bracket inside a title qualifies nothing: "Web Mercator (EPSG:3857) to latitude and longitude".
-      {"", "open web mercator", "search web mercator | Several capabilities match \"web mercator\"..."},
+      {"", "open web mercator", "message: Several pages fit \"web mercator\": Latitude and longitude to Web Mercator...to latitude and longitude. Which one? Say \"open\" and its name, or \"search web mercator\" to list them all."},
+      {"", "open an equal area projection", "message: Several pages fit \"equal area projection\"..."},
+      // Of several pages a description fits, the one its words clearly name: a key word for word, also
+      // after words of asking; a page described after "that" or "for".
+      {"", "I need Moran's I", "open orvalis/orv_morans_i"},
+      {"", "open the page that turns lat long into utm coordinates", "open orvalis/orv_utm_forward"},
+      {"", "open the page that converts lat/lon to UTM", "open orvalis/orv_utm_forward"},
+      {"", "Could you bring up the page for the Douglas-Peucker algorithm?", "open orvalis/orv_douglas_peucker_simplification"},
       {"", "frechet distance between two lines", "open orvalis/orv_discrete_frechet_distance"},
       {"", "ndvi with red 0.1 and nir 0.5", "ask ndvi with red 0.1 and nir 0.5"},
       {"", "paris 20 degrees", "message: Not understood: \"paris 20 degrees\"..."},
@@ -1251,7 +1282,7 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "find the 2SFCA accessibility", "open orvalis/orv_two_step_floating_catchment"},
       {"", "convert ECEF to geodetic", "open orvalis/orv_ecef_to_geodetic"},
       {"", "convert dms to decimal", "open orvalis/orv_dms_to_decimal"},
-      {"", "I want to turn a geohash back into coordinates", "search I want to turn a geohash back into coordinates | Several capabilities fit..."},
+      {"", "I want to turn a geohash back into coordinates", "open orvalis/orv_geohash_decode"},
       // Nothing opened the other way round, nor for words no page is about.
       {"", "convert ECEF to lat and lon", "message: Not understood..."},
       {"", "what's the weather in Paris tomorrow", "message: Not understood..."},

@@ -158,6 +158,9 @@ struct CapPage {
   // The output a question read on this page asked for: the answer card leads with it, not with the
   // capability's first output.
   std::optional<std::string> asked_output;
+  // The answer a question read as this page came with, when it left out inputs its asked result does not
+  // use: shown by the next computation instead of a solve that would miss them; any edit drops it.
+  std::optional<std::string> read_answer;
   // The unit that question asked the output in: the answer card states it in that unit.
   std::optional<std::string> asked_unit;
 };
@@ -258,7 +261,7 @@ std::size_t app_workers_running();
 
 void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw);
 void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
-                    RedrawHandle redraw);
+                    RedrawHandle redraw, std::optional<std::string> read_answer = std::nullopt);
 // Where a figure's picture is shown: in its cell of the figures panel or in the enlarged window.
 enum class FigureShown { panel, enlarged };
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,

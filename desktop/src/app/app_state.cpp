@@ -132,6 +132,12 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
     }
   }
   app.focus_input = std::move(focus);
+  // The question solved with inputs it left out empty (its result does not use them): the page shows that
+  // answer, as asking the same words gives it, not a solve that misses them.
+  const bool left_out = std::any_of(spec.inputs.begin(), spec.inputs.end(), [&](const InputField& field) {
+    return is_input(field) && field.required && unicode::trim_white_space(field.value).empty();
+  });
+  if (answered && left_out && !read->solved_answer.empty()) page->read_answer = read->solved_answer;
   app_start_compute(app);
 }
 
@@ -144,8 +150,8 @@ void app_start_compute(App& app) {
   app.edit_time.reset();
   page->computing = true;
   app_spawn_worker([spec = page->spec, model = page->model, job, dark = app.dark, tx = app.worker_tx,
-                    redraw = app.redraw]() mutable {
-    compute_worker(std::move(spec), model, job, dark, std::move(tx), std::move(redraw));
+                    redraw = app.redraw, read = std::exchange(page->read_answer, std::nullopt)]() mutable {
+    compute_worker(std::move(spec), model, job, dark, std::move(tx), std::move(redraw), std::move(read));
   });
 }
 

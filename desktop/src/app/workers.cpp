@@ -68,10 +68,15 @@ void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx
 }
 
 void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
-                    RedrawHandle redraw) {
+                    RedrawHandle redraw, std::optional<std::string> read_answer) {
   AnswerView answer;
   std::vector<FigureImage> figures;
   const bool ran = app_panic_guard([&] {
+    // A question's own answer, of fewer inputs than the page's figures need, is shown as the engine gave it.
+    if (read_answer) {
+      answer = compute_answer_given(*model, spec, *read_answer);
+      return;
+    }
     answer = compute_answer(*model, spec);
     // The figures take the answer just solved from the engine's one-slot memo of this thread (keyed by the
     // request's text) instead of solving it again. That coupling is sound because both calls run here, on

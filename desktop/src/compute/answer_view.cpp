@@ -249,6 +249,13 @@ AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec) {
   return view;
 }
 
+AnswerView compute_answer_given(const ModelEntry& entry, const CapSpec& spec, std::string_view answer_text) {
+  BuiltRequest request = compute_request_build(spec);
+  AnswerView view = compute_answer_read(answer_text, spec, data_catalog(entry.id), request.explain_inputs);
+  view.request = std::move(request.text);
+  return view;
+}
+
 bool compute_value_in_unit(ValueView& view, std::string_view unit) {
   const std::optional<Unit> from = view.unit.empty() ? std::optional<Unit>(Unit{}) : written_engine_unit(view.unit);
   const std::optional<Unit> to = written_engine_unit(unit);

@@ -88,5 +88,8 @@ bool compute_value_in_unit(ValueView& view, std::string_view unit);
 
 // Computes the form once on this thread. Never fails: every failure is an outcome and message.
 AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec);
+// The view of an answer the engine already gave for the form (a question's), read as compute_answer reads
+// its own.
+AnswerView compute_answer_given(const ModelEntry& entry, const CapSpec& spec, std::string_view answer_text);
 
 }  // namespace telvar::desktop

@@ -87,6 +87,27 @@ std::vector<std::string> title_query(const Words& words) {
   return query;
 }
 
+Found by_title(const Words& words, const IntentScreen& screen);
+
+// The figure's kind said among its name ("the zone map", "the band chart") names no word of a title that
+// does not say it: the other words find the figure.
+Found by_title_without_kind(const Words& words, const IntentScreen& screen) {
+  Words naming;
+  for (const IntentWord& word : words)
+    if (!intent_listed(word.lower, intent_figure_nouns())) naming.push_back(word);
+  const std::vector<std::string> query = title_query(naming);
+  if (naming.size() == words.size() || query.empty()) return std::monostate{};
+  // Without the kind, words that fit several titles name none of them: the user is asked which.
+  std::vector<std::string> fitting;
+  for (const std::string& title : screen.figure_titles) {
+    const std::vector<std::string> keys = intent_text_keys(title);
+    if (std::all_of(query.begin(), query.end(), [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
+      fitting.push_back(title);
+  }
+  if (fitting.size() > 1) return IntentMessage{fmt::format("more than one figure fits: {}", intent_figure_list(screen))};
+  return by_title(naming, screen);
+}
+
 Found by_title(const Words& words, const IntentScreen& screen) {
   const std::vector<std::string> query = title_query(words);
   if (query.empty()) return std::monostate{};
@@ -112,7 +133,7 @@ Found by_title(const Words& words, const IntentScreen& screen) {
         std::count_if(naming.begin(), naming.end(), [&](std::string_view word) { return intent_has_word(title, word); }));
     candidates.push_back({i + 1, as_written, keys.size()});
   }
-  if (candidates.empty()) return std::monostate{};
+  if (candidates.empty()) return by_title_without_kind(words, screen);
   const auto better = [](const Candidate& a, const Candidate& b) {
     return a.as_written != b.as_written ? a.as_written > b.as_written : a.words < b.words;
   };

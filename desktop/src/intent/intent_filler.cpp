@@ -241,6 +241,8 @@ IntentAnswer intent_read_cannot_do(const std::vector<IntentWord>& words) {
       file ? "reads and writes no files but its screenshots" : "draws only the figures of the page")};
 }
 
+bool intent_drawing_kind(std::string_view lower) { return intent_listed(lower, k_drawing_kinds); }
+
 bool intent_is_help_phrase(std::string_view clause) { return intent_listed(clause, k_help_phrases); }
 
 }  // namespace telvar::desktop

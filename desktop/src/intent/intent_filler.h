@@ -25,6 +25,8 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words);
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // A request for a file or a drawing the window does not make, or one that goes to the network: the message
 // that says so and names what it can do instead; else not mine.
+// True for a kind of drawing the window makes none of by itself ("histogram", "scatterplot").
+bool intent_drawing_kind(std::string_view lower);
 IntentAnswer intent_read_cannot_do(const std::vector<IntentWord>& words);
 // True when a clause's whole text asks for help.
 bool intent_is_help_phrase(std::string_view clause);

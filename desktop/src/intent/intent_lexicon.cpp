@@ -30,12 +30,13 @@ constexpr std::array<std::string_view, 16> k_window_nouns = {"tab",    "app",   
                                                              "scroll", "figure", "search",  "sidebar",    "screenshot",
                                                              "navigation"};
 // Each noun of a figure beside its plural; "fig" is what "fig." leaves. The first ones name nothing but a
-// figure; "picture", "image", "map" and "drawing" are words of capability names as well.
-constexpr std::size_t k_figure_kinds = 10;
+// figure; "picture", "image", "map", "drawing" and "scatterplot" are words of capability names as well.
+constexpr std::size_t k_figure_kinds = 11;
 constexpr std::size_t k_figure_only_kinds = 6;
 constexpr std::array<std::string_view, 2 * k_figure_kinds> k_figure_nouns = {
     "figure",  "figures",  "fig",   "figs",   "plot", "plots", "graph",   "graphs",   "chart", "charts",
-    "diagram", "diagrams", "picture", "pictures", "image", "images", "map", "maps", "drawing", "drawings"};
+    "diagram", "diagrams", "picture", "pictures", "image", "images", "map", "maps", "drawing", "drawings",
+    "scatterplot", "scatterplots"};
 constexpr std::array<std::string_view, k_figure_kinds> figure_nouns_in_form(std::size_t form) {
   std::array<std::string_view, k_figure_kinds> nouns{};
   for (std::size_t i = 0; i < k_figure_kinds; ++i) nouns[i] = k_figure_nouns[2 * i + form];

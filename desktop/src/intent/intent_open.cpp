@@ -261,6 +261,26 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
                                "section", "topic"});
   });
   if (rest.empty()) return IntentNotMine{};
+  // "the page that turns lat long into UTM", "the page for the Douglas-Peucker algorithm": the words after
+  // the joining word describe the page rather than name it; read as a name first, then as a description.
+  const bool described = rest.size() > 1 && intent_listed(rest.front().lower, {"that", "which", "for", "about", "where", "whose"});
+  if (described) {
+    rest.erase(rest.begin());
+    while (rest.size() > 1 && intent_listed(rest.front().lower, {"a", "an", "the", "my", "can", "will", "does", "do"}))
+      rest.erase(rest.begin());
+  }
+  const auto by_description = [&]() -> std::optional<IntentAnswer> {
+    std::vector<SearchHit> fit = intent_pages_described(rest, intent_join_typed(rest));
+    if (fit.empty()) return std::nullopt;
+    if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score))
+      return IntentActions{{act::Open{fit[0].model_id, fit[0].key}}, std::nullopt};
+    std::vector<const SearchHit*> several;
+    for (const SearchHit& hit : fit) several.push_back(&hit);
+    const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(rest)));
+    if (const auto named = intent_clearly_named(several, keys))
+      return IntentActions{{act::Open{fit[*named].model_id, fit[*named].key}}, std::nullopt};
+    return IntentMessage{intent_ask_which_page(intent_join_typed(rest), several)};
+  };
   // A written point names no page: "start at 48°51'N 2°21'E" places a value.
   if (std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
     return IntentNotMine{};
@@ -281,6 +301,8 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   std::vector<SearchHit> kept;
   for (const SearchHit& hit : hits)
     if (intent_hit_holds(hit, query)) kept.push_back(hit);
+  if (kept.empty() && described)
+    if (std::optional<IntentAnswer> answer = by_description()) return std::move(*answer);
   if (kept.empty()) return loose_open(words, rest, name, hits, capability_open);
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
@@ -291,24 +313,35 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (narrowed.size() == 1 || intent_score_wins(first.score, narrowed[1]->score) ||
       (!symbols.empty() && narrowed.size() < kept.size()))
     return IntentActions{{act::Open{first.model_id, first.key}}, std::nullopt};
+  if (const auto named = intent_clearly_named(narrowed, query))
+    return IntentActions{{act::Open{narrowed[*named]->model_id, narrowed[*named]->key}}, std::nullopt};
+  return IntentMessage{intent_ask_which_page(name, narrowed)};
+}
+
+std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHit*>& hits,
+                                                const std::vector<std::string>& query) {
+  const auto one = [&](const std::vector<const SearchHit*>& picked) -> std::optional<std::size_t> {
+    if (picked.size() != 1) return std::nullopt;
+    return static_cast<std::size_t>(std::find(hits.begin(), hits.end(), picked.front()) - hits.begin());
+  };
   // A name that is one capability's key word for word ("moran's i" is orv_morans_i) names that one, though
   // other titles hold its words too.
   std::vector<const SearchHit*> by_key;
-  for (const SearchHit* hit : narrowed)
+  for (const SearchHit* hit : hits)
     if (key_words(hit->key) == query) by_key.push_back(hit);
-  if (by_key.size() == 1) return IntentActions{{act::Open{by_key.front()->model_id, by_key.front()->key}}, std::nullopt};
+  if (const auto k = one(by_key)) return k;
   // Two names of the same words ("dms to decimal", "decimal to dms"): the one in the order typed, in its
   // title or its key, or, where each holds some of the words ("dms to decimal degrees": "dms" in the key,
   // "degrees" in the title), the one whose title and key both keep the order of the words they hold.
   std::vector<const SearchHit*> in_order;
-  for (const SearchHit* hit : narrowed)
+  for (const SearchHit* hit : hits)
     if (in_typed_order(intent_text_keys(hit->title), query) || in_typed_order(intent_text_keys(hit->key), query))
       in_order.push_back(hit);
   if (in_order.empty())
-    for (const SearchHit* hit : narrowed)
+    for (const SearchHit* hit : hits)
       if (keeps_typed_order(intent_text_keys(hit->title), query) && keeps_typed_order(intent_text_keys(hit->key), query))
         in_order.push_back(hit);
-  if (in_order.size() == 1) return IntentActions{{act::Open{in_order.front()->model_id, in_order.front()->key}}, std::nullopt};
+  if (const auto k = one(in_order)) return k;
   // A name that is one title's own name, before its qualifier ("Mercator projection (ellipsoidal)",
   // "Geohash of a point: ..."), names that page though longer titles hold its words too. A bracket inside
   // the name qualifies nothing: "Web Mercator (EPSG:3857) to latitude and longitude" is not "web mercator".
@@ -326,15 +359,23 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
     return title;
   };
   std::vector<const SearchHit*> by_title;
-  for (const SearchHit* hit : narrowed)
+  for (const SearchHit* hit : hits)
     if (intent_text_keys(own_name(hit->title)) == query) by_title.push_back(hit);
-  if (by_title.size() == 1) return IntentActions{{act::Open{by_title.front()->model_id, by_title.front()->key}}, std::nullopt};
+  return one(by_title);
+}
+
+namespace {
+constexpr std::string_view k_several_fit = "Several pages fit";
+}  // namespace
+
+bool intent_asks_which_page(std::string_view message) { return message.starts_with(k_several_fit); }
+
+std::string intent_ask_which_page(std::string_view name, const std::vector<const SearchHit*>& hits) {
   std::string titles;
-  for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;
-  return IntentActions{{act::Search{name}},
-                       fmt::format("Several capabilities match \"{}\": {}. The search shows them; say \"choose 1\" (or "
-                                   "another number).",
-                                   unicode::echo_cut(name), titles)};
+  for (std::size_t i = 0; i < hits.size() && i < 4; ++i) titles += (i ? "; " : "") + hits[i]->title;
+  return fmt::format("{} \"{}\": {}{}. Which one? Say \"open\" and its name, or \"search {}\" to list "
+                     "them all.",
+                     k_several_fit, unicode::echo_cut(name), titles, hits.size() > 4 ? "; and more" : "", unicode::echo_cut(name));
 }
 
 }  // namespace telvar::desktop

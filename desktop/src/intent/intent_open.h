@@ -1,8 +1,9 @@
 // Opening a model or a capability by name ("open up the spatial lag calculator", "go to Orvalis"):
-// one Open when a model's name or one capability fits, a Search with a reply listing them when several
-// fit as well, a message when none does.
+// one Open when a model's name or one capability fits or is clearly named, a message naming the pages
+// and asking which when several fit as well, a message when none does.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +34,13 @@ bool intent_score_wins(float first, float second);
 // The words of asking ("where's", "how do I", "calculator") are left out; a page fits when its name holds
 // most of the rest, or when the search finds it by far first and its name holds one of them.
 std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& words, std::string_view sentence);
+// Of several pages that fit, the one the query keys clearly name: its key word for word, the only title or
+// key holding them in the order typed, or the only title whose own name (before a qualifier) they are.
+std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHit*>& hits,
+                                                const std::vector<std::string>& query);
+// The question asked back when several pages fit a name and none is clearly named: it names them.
+std::string intent_ask_which_page(std::string_view name, const std::vector<const SearchHit*>& hits);
+// True when a message is that question: the name fits pages, just not one.
+bool intent_asks_which_page(std::string_view message);
 
 }  // namespace telvar::desktop

@@ -101,6 +101,62 @@ std::optional<std::string> topic_of_named_page(const Words& words, const IndexMo
   return placed + ".";
 }
 
+// "how many pages are under terrain analysis", "which pages do remote sensing", "is there anything for
+// facility location": pages asked for within one topic, named whole or by a word of its name no other
+// topic holds ("terrain"); the topic's pages are the answer, counted and named. Words beyond the topic's
+// and the asking's ask about something else ("which pages in terrain analysis take a DEM").
+std::optional<std::string> topic_pages_reply(const Words& words, const IndexModel& model) {
+  if (!intent_has_any_word(words, {"pages", "capabilities", "tools", "calculators", "anything", "something", "everything"}))
+    return std::nullopt;
+  std::vector<std::string> said;
+  for (const IntentWord& word : words)
+    for (std::string& key : intent_text_keys(word.lower)) said.push_back(std::move(key));
+  const auto name_keys = [](const IndexTopic& topic) {
+    std::vector<std::string> keys = intent_text_keys(topic.name);
+    std::erase(keys, "and");
+    return keys;
+  };
+  const auto holds = [&](const std::string& key) { return std::find(said.begin(), said.end(), key) != said.end(); };
+  const IndexTopic* found = nullptr;
+  std::vector<std::string> used;
+  for (const IndexTopic& topic : model.topics) {
+    const std::vector<std::string> keys = name_keys(topic);
+    std::vector<std::string> held;
+    for (const std::string& key : keys)
+      if (holds(key)) held.push_back(key);
+    if (held.empty()) continue;
+    const bool whole = held.size() == keys.size();
+    const bool own = std::none_of(held.begin(), held.end(), [&](const std::string& key) {
+      return std::any_of(model.topics.begin(), model.topics.end(), [&](const IndexTopic& other) {
+        if (&other == &topic) return false;
+        const std::vector<std::string> others = name_keys(other);
+        return std::find(others.begin(), others.end(), key) != others.end();
+      });
+    });
+    if (!whole && !own) continue;
+    if (found) return std::nullopt;
+    found = &topic;
+    used = held;
+  }
+  if (!found) return std::nullopt;
+  std::size_t other_words = 0;
+  for (const IntentWord& word : words) {
+    const std::vector<std::string> keys = intent_text_keys(word.lower);
+    const bool topic_word = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+      return std::find(used.begin(), used.end(), key) != used.end();
+    });
+    if (!topic_word && !intent_listed(word.lower, k_page_filler) && !intent_listed(word.lower, k_placing_words) &&
+        !intent_listed(word.lower, {"pages", "capabilities", "tools", "calculators", "anything", "something",
+                                    "everything", "for", "about", "with", "you", "any", "got", "?"}))
+      ++other_words;
+  }
+  if (other_words > 2) return std::nullopt;
+  std::string titles;
+  for (const IndexCap& cap : found->caps) titles += (titles.empty() ? "" : "; ") + cap.title;
+  return fmt::format("{} has {} page{}: {}. Say \"open\" and a name to open one.", found->name, found->caps.size(),
+                     found->caps.size() == 1 ? "" : "s", titles);
+}
+
 // A question about one figure ("what's in the first figure", "what does the variogram plot show") is
 // answered from its title, the figure chosen by its place, its number or the words of its title.
 std::optional<std::string> figure_title_reply(const Words& words, IntentScreen& screen) {
@@ -168,8 +224,10 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
   if (!screen.capability_open) return std::nullopt;
   const auto parts = intent_split_open(*screen.capability_open);
   if (!parts) return std::nullopt;
-  if (only_filler_and(words, {"topic", "section", "category", "subject", "under", "field"}) &&
-      intent_has_any_word(words, {"topic", "section", "category", "subject", "field"}))
+  // "where is this page in the menu", "what section does it sit in".
+  if (only_filler_and(words, {"topic", "section", "category", "subject", "under", "field", "menu", "where", "sit", "sits",
+                              "listed", "filed", "placed"}) &&
+      intent_has_any_word(words, {"topic", "section", "category", "subject", "field", "menu"}))
     for (const IndexModel& model : data_model_index())
       for (const IndexTopic& topic : model.topics)
         for (const IndexCap& cap : topic.caps)
@@ -179,13 +237,13 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
   if (!entry) return std::nullopt;
   if (only_filler_and(words, {"compute", "computes", "calculate", "calculates", "do", "give", "gives", "find", "finds",
                               "work", "out", "for", "purpose"}) &&
-      (intent_has_any_word(words, {"compute", "computes", "calculate", "calculates", "purpose"}) ||
+      (intent_has_any_word(words, {"compute", "computes", "calculate", "calculates", "purpose", "work"}) ||
        intent_listed(words.back().lower, {"do", "for"})) &&
       !entry->purpose.empty())
     return fmt::format("This page computes: {}", entry->purpose);
   // "what method does it use", "how is it computed": the explanation's first sentence names the method.
   if (only_filler_and(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
-                              "solved", "derived", "by", "with"}) &&
+                              "solved", "derived", "by", "with", "using"}) &&
       intent_has_any_word(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
                                   "solved", "derived"})) {
     // Without an explanation on view (no answer yet), what the page computes.
@@ -217,8 +275,11 @@ IntentAnswer intent_read_page_facts(const Words& words, IntentScreen& screen) {
   if (words.empty()) return IntentNotMine{};
   if (screen.view == "capability")
     if (std::optional<std::string> reply = figure_title_reply(words, screen)) return intent_reply(std::move(*reply));
-  if (!asks(words)) return IntentNotMine{};
   const IndexModel* model = model_of(screen);
+  // "do you have anything on map projections" asks as "is there" does.
+  if (model && screen.view != "capability" && (asks(words) || intent_listed(words.front().lower, {"do", "any"})))
+    if (std::optional<std::string> pages = topic_pages_reply(words, *model)) return intent_reply(std::move(*pages));
+  if (!asks(words)) return IntentNotMine{};
   if (model && only_filler_and(words, {"capabilities", "capability", "pages", "topics", "model"}) &&
       intent_has_any_word(words, {"capabilities", "capability", "pages", "topics"}) &&
       intent_has_any_word(words, {"many", "number", "count"})) {
@@ -235,12 +296,14 @@ IntentAnswer intent_read_page_facts(const Words& words, IntentScreen& screen) {
     return intent_reply(fmt::format("The {} model covers {} topics: {}.", model->display, model->topics.size(), topic_names(*model)));
   if (model)
     if (std::optional<std::string> placed = topic_of_named_page(words, *model)) return intent_reply(std::move(*placed));
+
   if (screen.view != "capability") return IntentNotMine{};
   if (only_filler_and(words, {"title", "called", "name", "named"}) && intent_has_any_word(words, {"page", "this", "capability"}))
     return intent_reply(fmt::format("This page is \"{}\".", page_title(screen)));
   if (std::optional<std::string> about = about_reply(words, screen)) return intent_reply(std::move(*about));
-  if (only_filler_and(words, {"inputs", "input", "parameters"}) &&
-      intent_has_any_word(words, {"take", "takes", "need", "needs", "page", "many", "number", "there", "does", "use", "uses"})) {
+  if (only_filler_and(words, {"inputs", "input", "parameters", "want", "wants", "require", "requires", "expect", "expects"}) &&
+      intent_has_any_word(words, {"take", "takes", "need", "needs", "page", "many", "number", "there", "does", "use", "uses",
+                                  "want", "wants", "require", "requires", "expect", "expects"})) {
     std::string inputs;
     for (const IntentField& field : screen.fields)
       inputs += fmt::format("{}{} ({})", inputs.empty() ? "" : ", ", field.symbol, field.meaning);

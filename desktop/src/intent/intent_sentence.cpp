@@ -396,29 +396,44 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
   if (query.size() < 2) return std::nullopt;
   std::vector<SearchHit> fit = intent_pages_described(words, sentence);
   if (fit.empty()) return std::nullopt;
+  // One page that fits; else, "I need Moran's I", the one of them the describing words clearly name; else
+  // the user is asked which, never sent to one of them.
+  std::optional<std::size_t> chosen;
+  std::vector<const SearchHit*> several;
   if (fit.size() == 1 || intent_score_wins(fit[0].score, fit[1].score)) {
-    const act::Open open{fit[0].model_id, fit[0].key};
-    // A number glued to a name ("2SFCA") is no value carried.
-    Words loose;
-    for (std::size_t i = 0; i < words.size(); ++i)
-      if (!in_name(i)) loose.push_back(words[i]);
-    const std::optional<IntentAnswer> carried = open_with_carried(loose, open, IntentScreen{}, [&](const Words& fewer) {
-      const std::vector<SearchHit> again = intent_pages_described(fewer, intent_join_typed(fewer));
-      return again.empty() ? std::nullopt : std::optional<act::Open>(act::Open{again[0].model_id, again[0].key});
-    });
-    if (!carried) return IntentReading{{open}, std::nullopt, std::nullopt};
-    if (const auto* actions = std::get_if<IntentActions>(&*carried))
-      return IntentReading{actions->actions, actions->reply, std::nullopt};
-    if (const auto* message = std::get_if<IntentMessage>(&*carried)) return message->text;
-    return std::nullopt;
+    chosen = 0;
+  } else {
+    for (const SearchHit& hit : fit) several.push_back(&hit);
+    // The words that ask ("I need", "find me the") lead; the rest describe, apostrophes dropped as the
+    // names are indexed ("moran's" is "morans").
+    Words describing;
+    std::size_t first = 0;
+    while (first + 1 < words.size() &&
+           intent_listed(words[first].lower, {"i", "need", "want", "we", "the", "a", "an", "please", "find", "get", "use",
+                                              "show", "me", "my", "some", "to"}))
+      ++first;
+    for (std::size_t i = first; i < words.size(); ++i) {
+      std::string typed = words[i].typed;
+      std::erase(typed, '\'');
+      describing.push_back(intent_word(typed));
+    }
+    chosen = intent_clearly_named(several, intent_query_keys(intent_lower_forms(describing)));
   }
-  std::string titles;
-  for (std::size_t i = 0; i < fit.size() && i < 4; ++i) titles += (i ? "; " : "") + fit[i].title;
-  return IntentReading{{act::Search{std::string(sentence)}},
-                       fmt::format("Several capabilities fit \"{}\": {}. The search shows them; say \"choose 1\" (or "
-                                   "another number).",
-                                   unicode::echo_cut(sentence), titles),
-                       std::nullopt};
+  if (!chosen) return intent_ask_which_page(sentence, several);
+  const act::Open open{fit[*chosen].model_id, fit[*chosen].key};
+  // A number glued to a name ("2SFCA") is no value carried.
+  Words loose;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (!in_name(i)) loose.push_back(words[i]);
+  const std::optional<IntentAnswer> carried = open_with_carried(loose, open, IntentScreen{}, [&](const Words& fewer) {
+    const std::vector<SearchHit> again = intent_pages_described(fewer, intent_join_typed(fewer));
+    return again.empty() ? std::nullopt : std::optional<act::Open>(act::Open{again[0].model_id, again[0].key});
+  });
+  if (!carried) return IntentReading{{open}, std::nullopt, std::nullopt};
+  if (const auto* actions = std::get_if<IntentActions>(&*carried))
+    return IntentReading{actions->actions, actions->reply, std::nullopt};
+  if (const auto* message = std::get_if<IntentMessage>(&*carried)) return message->text;
+  return std::nullopt;
 }
 
 // "which page gives me the UTM zone of a point?" asks which page, so it is named, with what of the asked
@@ -544,7 +559,19 @@ bool asks_yes_or_no(const Words& words) {
                             intent_listed(words[0].lower, {"is", "are", "does", "do", "did", "was", "were", "has", "have"}));
 }
 
-IntentAnswer intent_read_cannot_do_on(const Words& words, IntentScreen&) { return intent_read_cannot_do(words); }
+IntentAnswer intent_read_cannot_do_on(const Words& words, IntentScreen& screen) {
+  // "show the scatterplot full size" where a figure of the page is a scatterplot asks for that figure.
+  if (screen.view == "capability" && std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_drawing_kind(w.lower); })) {
+    intent_screen_figure_titles(screen);
+    for (const std::string& title : screen.figure_titles) {
+      const std::vector<std::string> keys = intent_text_keys(title);
+      for (const IntentWord& w : words)
+        if (intent_drawing_kind(w.lower) && std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end())
+          return IntentNotMine{};
+    }
+  }
+  return intent_read_cannot_do(words);
+}
 
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
 IntentAnswer window(const Words& words, ClauseContext& context) {
@@ -587,6 +614,11 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
         for (const IndexCap& cap : topic.caps)
           if (cap.id == capability) {
             const std::vector<std::string> own = intent_text_keys(cap.title + " " + cap.id);
+            // "2SFCA", which the words cut as a number and a name: the name written whole.
+            if (words.size() == 2 && !words[0].typed.empty() && std::all_of(words[0].typed.begin(), words[0].typed.end(), ascii_digit)) {
+              const std::vector<std::string> whole = intent_text_keys(words[0].typed + words[1].typed);
+              if (whole.size() == 1 && std::find(own.begin(), own.end(), whole[0]) != own.end()) return true;
+            }
             return std::all_of(query.begin(), query.end(), [&](const std::string& key) {
               return std::find(own.begin(), own.end(), key) != own.end();
             });
@@ -721,11 +753,17 @@ const std::vector<ClauseReaderRow>& clause_readers() {
          opened.insert(opened.begin(), intent_word("open"));
          IntentAnswer answer = intent_read_open(opened, c.later_symbols, false);
          const auto* actions = std::get_if<IntentActions>(&answer);
-         if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+         if (!actions) {
+           // "geohash": several pages of that name, asked about as "open geohash" asks.
+           const std::vector<SearchHit> hits = search_capabilities(intent_join_typed(words), 1);
+           const bool named = std::holds_alternative<IntentMessage>(answer) && !hits.empty() &&
+                              names_page_wholly(words, hits.front().model_id, hits.front().key);
+           return named ? answer : IntentNotMine{};
+         }
+         if (actions->actions.size() != 1) return IntentNotMine{};
          // Without a verb the name must be the page's own words, never a near spelling: "the weather".
          if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
            return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
-         // "geohash": several pages of that name, listed as "open geohash" lists them.
          if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
            const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
            if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;

@@ -91,6 +91,8 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   reading.outcome = outcome_from_word(reply.string_or("outcome"));
   const Json* answer = reply.find("answer");
   reading.answered = reading.outcome != Outcome::Ambiguous && answer && !answer->is_null();
+  if (reading.answered && reading.outcome == Outcome::Solved && answer->is_object())
+    reading.solved_answer = json_write(*answer);
   reading.hit = search_hit_build(k_model_id, key, reply.string_or("name"), "", score);
   reading.message = compute_person_message(reply.string_or("message"),
                                            answer && answer->is_object() ? answer->string_or("example") : "", key,

@@ -40,6 +40,9 @@ struct ReadAs {
   std::optional<std::string> asked;  // the value the question asks for, when it names one
   std::optional<std::string> asked_unit;  // the unit the question asks that value in ("km", "nmi")
   bool answered = false;  // an answer came back and the reading is not AMBIGUOUS
+  // The answer itself, as the engine wrote it, when it was solved: a question may leave out inputs its
+  // asked result does not use, which the page's own solve of its emptied inputs would miss.
+  std::string solved_answer;
 };
 
 struct NotRead {
