@@ -341,6 +341,10 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
     for (const IntentField& f : screen.fields)
       if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
         fits.push_back(&f);
+  // "it's 3 inches on the map": of several inputs the unit fits, the one the other words name.
+  if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && fits.size() > 1 &&
+                                                                                       std::find(fits.begin(), fits.end(), *named) != fits.end())
+    fits = {*named};
   if (fits.size() != 1 || fits.front() == heading) return IntentNotMine{};
   if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && *named != fits.front())
     return IntentNotMine{};
@@ -355,10 +359,71 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
   return planned;
 }
 
+namespace {
+
+// "along 45° N from 10°W to 20°E": where every value carries its hemisphere and the latitudes and the
+// longitudes are as many as the page's inputs of each, they fill those inputs in the page's order, among
+// words that name no input.
+std::optional<IntentAnswer> hemispheres_fill(const Words& words, const IntentScreen& screen) {
+  std::vector<std::pair<WrittenNumber, bool>> values;  // each value, and whether it is a latitude
+  Words others;
+  for (std::size_t at = 0; at < words.size();) {
+    std::optional<WrittenNumber> number = written_number_at(words, at);
+    // "60 S" is 60 south here, not 60 seconds.
+    if (number && written_is_numeral(words[at].lower) && at + 1 < words.size() &&
+        intent_listed(words[at + 1].lower, {"n", "s", "e", "w"}))
+      number = number_of(words[at].typed);
+    if (!number) {
+      if (written_is_numeral(words[at].lower) || intent_is_hemisphere(words[at].lower)) return std::nullopt;
+      others.push_back(words[at++]);
+      continue;
+    }
+    at += number->used;
+    if (at >= words.size() || !intent_is_hemisphere(words[at].lower) || (number->unit && *number->unit != "deg"))
+      return std::nullopt;
+    const char letter = intent_sign_by_hemisphere(*number, words[at++].lower);
+    values.emplace_back(std::move(*number), letter == 'n' || letter == 's');
+  }
+  if (values.size() < 2) return std::nullopt;
+  // "lat 52 E lon 0 N": a word that names an input places its value by name, never by hemisphere.
+  if (std::any_of(others.begin(), others.end(), [&](const IntentWord& w) {
+        return !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, {w}));
+      }))
+    return std::nullopt;
+  IntentActions actions;
+  for (const bool latitude : {true, false}) {
+    std::vector<const IntentField*> inputs;
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude)) inputs.push_back(&f);
+    std::size_t next = 0;
+    for (const auto& [value, of_latitude] : values)
+      if (of_latitude == latitude && next < inputs.size()) ++next;
+      else if (of_latitude == latitude) return std::nullopt;
+    if (next != inputs.size() && next != 0) return std::nullopt;
+  }
+  // In the order written, each value to the next input of its kind.
+  std::size_t latitudes = 0, longitudes = 0;
+  for (const auto& [value, latitude] : values) {
+    std::size_t& next = latitude ? latitudes : longitudes;
+    std::size_t seen = 0;
+    const IntentField* input = nullptr;
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude) && seen++ == next) input = &f;
+    ++next;
+    IntentAnswer one = intent_set_answer(*input, value);
+    if (!std::holds_alternative<IntentActions>(one)) return one;
+    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  }
+  return actions;
+}
+
+}  // namespace
+
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
+  if (auto filled = hemispheres_fill(words, screen)) return std::move(*filled);
   // "(3, 4) with h = 2.5": a point, then a value named after "with", each placed as it is alone.
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
     if (!intent_point_word(words[i].typed) || !intent_listed(words[i + 1].lower, {"with", "and"})) continue;

@@ -631,7 +631,10 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"page facts", "questions about the page: its title, inputs, model and capabilities",
        [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); }},
       {"compute or reset", "computing the page again, and resetting it to its worked example",
-       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); }},
+       [](const Words& words, ClauseContext& c) {
+         IntentAnswer one = intent_read_reset_input(words, c.screen);
+         return std::holds_alternative<IntentNotMine>(one) ? intent_read_compute_reset(words, c.screen.view) : one;
+       }},
       {"tab", "the inputs, figures and explanation tabs and the worked example",
        [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); }},
       {"screen question", "a question answered from the values on the page",
@@ -1722,6 +1725,14 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
           std::holds_alternative<act::Reset>(reading.actions.back()))
         continue;
+      // "raw weights, no row standardisation": two clauses that say one value in two ways set it once.
+      if (const auto* set = std::get_if<act::Set>(&action)) {
+        const auto last = std::find_if(reading.actions.rbegin(), reading.actions.rend(), [&](const Action& a) {
+          const auto* earlier = std::get_if<act::Set>(&a);
+          return earlier && earlier->input == set->input;
+        });
+        if (last != reading.actions.rend() && std::get<act::Set>(*last) == *set) continue;
+      }
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.
