@@ -1516,6 +1516,11 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},
       {"orv_map_scale_from_distances", "it's 3 inches on the map", "set map_distance 0.0762 m"},
       {"orv_map_scale_from_distances", "on the ground it is 2 km", "set ground_distance 2 km"},
+      // Words that only say to set it give a bare number to the page's one number input, and to no other.
+      {"orv_decimal_to_dms", "convert minus 33.8688", "set decimal -33.8688"},
+      {"orv_radii_of_curvature", "try 30", "set lat 30"},
+      {"orv_decimal_to_dms", "the pizza costs 12", "message: Not understood: ..."},
+      {"orv_look_angles", "try 30", "message: Not understood: ..."},
       {"orv_look_angles", "observer is at 40 degrees", "message: \"observer\" fits more than one input: ..."},
       // A whole number and its fraction in words are one number, never a partial plan.
       {"orv_map_scale_ground_distance", "the map distance is one and a half centimetres", "set map_distance 1.5 cm"},
@@ -1568,6 +1573,12 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       {"orv_gearys_c", "row standardize them again", "set transform row"},
       {"orv_decimal_to_dms", "treat it as a longitude", "set axis longitude"},
       {"orv_tissot_indicatrix", "show sinusoidal not mollweide", "set projection sinusoidal"},
+      {"orv_variogram_model_fit", "fit a gaussian model instead", "set model gaussian"},
+      // "the other one" with the input named elsewhere in the clause; with no input named, no choice.
+      {"orv_graticule_cell_area", "switch the ellipsoid to the other one", "set ellipsoid GRS80"},
+      {"orv_graticule_cell_area", "use the other one", "message: \"other one\" is no choice of this page: ..."},
+      // One choice said twice in one sentence is set once.
+      {"orv_spatial_lag", "raw weights, no row standardisation", "set transform none"},
   };
   expect_plans(cases);
 }

@@ -563,7 +563,8 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   for (std::size_t i = from; i < words.size(); ++i) {
     const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
-    if (choice_words[i] || intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"}) ||
+    if (choice_words[i] ||
+        intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now"}) ||
         intent_listed(w.lower, intent_wishing_words()))
       continue;
     if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())

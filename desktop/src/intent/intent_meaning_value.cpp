@@ -119,6 +119,21 @@ IntentAnswer text_beside_page_words(const Words& words, const IntentScreen& scre
   return intent_one_action(intent_set_action(text->symbol, last.typed, std::nullopt));
 }
 
+// True when the words outside [from, to) only say to set or take a value: "convert", "use", "try it with".
+// A number alone says nothing of taking it ("convert 77.25 W and 3").
+bool only_says_to_set(const Words& words, std::size_t from, std::size_t to) {
+  if (from == 0 && to >= words.size()) return false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i >= from && i < to) continue;
+    const std::string& lower = words[i].lower;
+    if (!intent_is_set_verb(lower) && !intent_is_linking_word(lower) && !intent_listed(lower, intent_linking_prepositions()) &&
+        !intent_listed(lower, intent_courtesy_words()) &&
+        !intent_listed(lower, {"convert", "it", "this", "that", "the", "a", "an", "do", "try", "instead", "now", "value", "."}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen& screen) {
@@ -216,6 +231,12 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
         if (intent_is_scalar(f) && intent_names_coordinate(f, hemisphere == 'n' || hemisphere == 's')) best.push_back(&f);
     } else if (fits.size() > 1) {
       best = fits;
+    } else if (!value->number.unit && only_says_to_set(words, value->at, after)) {
+      // "convert minus 33.8688": words that only say to set it give a bare number to the page's one number.
+      std::vector<const IntentField*> numbers;
+      for (const IntentField& f : screen.fields)
+        if (intent_is_scalar(f)) numbers.push_back(&f);
+      if (numbers.size() == 1) best = numbers;
     }
   }
   if (best.empty()) return IntentNotMine{};

@@ -258,7 +258,11 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       std::size_t named = at + 1;
       if (named + 1 < words.size() && intent_listed(words[named].lower, {"one", "kind", "type"})) ++named;
       if (intent_listed(words[named].lower, {"of", "one"}) && named + 1 < words.size()) ++named;
-      if (std::find(name.begin(), name.end(), intent_word_key(words[named].lower)) == name.end()) continue;
+      // "switch the ellipsoid to the other one": the input named elsewhere in the clause.
+      const bool named_elsewhere = words[at + 1].lower == "one" && std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+        return intent_word_key(w.lower) == intent_word_key(input.symbol);
+      });
+      if (!named_elsewhere && std::find(name.begin(), name.end(), intent_word_key(words[named].lower)) == name.end()) continue;
       const std::string* other = input.choices[0] == input.value ? &input.choices[1]
                                  : input.choices[1] == input.value ? &input.choices[0]
                                                                    : nullptr;
