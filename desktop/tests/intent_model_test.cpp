@@ -1546,6 +1546,11 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_azimuthal_equidistant_forward", "centre the map on 60 N", "set lat0 60"},
       {"orv_azimuthal_equidistant_forward", "at 60S", "message: which input takes 60 S: lat (latitude (decimal degrees)) or lat0 ..."},
       {"orv_parallel_arc", "from 10 W", "message: which input takes 10 W: lon1 ..."},
+      // On a grid page "E" and "N" before their values are its easting and northing, never the hemisphere
+      // choice N; after a value they stay hemispheres, of which the page has none.
+      {"orv_utm_inverse", "zone 33 south, E 500000 N 6000000",
+       "set zone 33; set hemisphere S; set easting 500000 m; set northing 6000000 m"},
+      {"orv_utm_inverse", "500000 E 6000000 N", "message: Not understood: ..."},
       // A value beside words of an input's meaning, signed by its hemisphere; hemispheres written before
       // their values belong to them, not to the value before.
       {"orv_transverse_mercator_forward", "central meridian 3\u00b0W", "set lon0 -3"},

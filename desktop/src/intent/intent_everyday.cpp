@@ -203,15 +203,23 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
   return found;
 }
 
-// A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude.
-const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run) {
+// A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude. Before
+// its value on a page of neither, "E" and "N" are the grid's easting and northing ("E 500000 N 6000000").
+const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run, bool before_value) {
   if (run.size() != 1) return nullptr;
   const std::string& w = run.front().lower;
   if (!intent_is_hemisphere(w)) return nullptr;
   const bool latitude = w.front() == 'n' || w.front() == 's';
   for (const IntentField& f : screen.fields)
     if (intent_names_coordinate(f, latitude)) return &f;
-  return nullptr;
+  if (!before_value || !intent_listed(w, {"e", "n"})) return nullptr;
+  const IntentField* grid = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_scalar(f) && unicode::lower(f.symbol).starts_with(w == "e" ? "east" : "north")) {
+      if (grid) return nullptr;
+      grid = &f;
+    }
+  return grid;
 }
 
 }  // namespace
@@ -477,7 +485,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   if (m == 0) return IntentNotMine{};
   const auto filled = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
-      if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i]) &&
+      if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i], from == 0) &&
           !(runs[i].size() == 1 && intent_listed(runs[i].front().lower, {"from", "to"})))
         return false;
     return true;
@@ -500,7 +508,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     const bool angle = !value.unit || *value.unit == "deg";
     const IntentInputFound by_name = find_scalar(screen, run_name(run));
     const IntentField* input =
-        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run) : nullptr;
+        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run, name_value) : nullptr;
     if (input && intent_listed(run.front().lower, {"s", "w", "south", "west"})) {
       value.value = -value.value;
       value.text = value.text.starts_with('-') ? value.text.substr(1) : "-" + value.text;

@@ -209,6 +209,11 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       }
     }
   }
+  // "E 500000 N 6000000": a letter just before a number names that value, not a choice.
+  std::erase_if(mentions, [&](const ChoiceMention& m) {
+    return m.first == m.last && squeezed_words[m.first].size() == 1 && m.last + 1 < words.size() &&
+           written_is_numeral(words[m.last + 1].lower);
+  });
   std::vector<std::string> wanted_forms;
   for (const std::string* choice : longest_first) wanted_forms.push_back(squeezed(*choice));
   for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
