@@ -1588,6 +1588,19 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
   expect_plans(cases);
 }
 
+// Points listed where the page takes a list of x and a list of y fill both lists in order, the commas and
+// "and" between them no cut of the sentence.
+TEST(WordsSetValues, PointsFillTheirXAndYLists) {
+  const PageCase cases[] = {
+      {"orv_mean_center_standard_distance", "points (1,1), (3,1), (2,4)", "set x 1, 3, 2; set y 1, 1, 4"},
+      {"orv_nearest_neighbour_index", "use (0, 0), (2, 0) and (1, 3)", "set x 0, 2, 1; set y 0, 0, 3"},
+      // Where the page takes points one coordinate at a time, they are no lists: three points for two
+      // are refused.
+      {"orv_geodesic_midpoint", "points (1,1), (3,1), (2,4)", "message: \"points (1,1), (3,1), (2,4)\" gives lat1 two values ..."},
+  };
+  expect_plans(cases);
+}
+
 // Words that name no input before "at" only say where the values go; one number for a list whose page
 // has a location of that name is the location's.
 TEST(WordsSetValues, WhereTheValuesGo) {
@@ -1679,6 +1692,9 @@ TEST(WordsSetValues, DecimalCommas) {
       {"orv_geodesic_destination", "distance 2k", "message: \"k\" alone is no unit: write the unit of distance whole"},
       {"orv_transverse_mercator_forward", "k0 0,9996", "set k0 0.9996"},
       {"orv_brightness_temperature", "K1 774,89 and K2 1321,08", "set K1 774.89; set K2 1321.08"},
+      // In brackets, or "0,0", the comma parts a pair.
+      {"orv_geodesic_midpoint", "midpoint between 0,0 and 10,10", "set lat1 0; set lon1 0; set lat2 10; set lon2 10"},
+      {"orv_geodesic_midpoint", "from (1,5) to (-2,5)", "set lat1 1; set lon1 5; set lat2 -2; set lon2 5"},
   };
   expect_plans(cases);
 }

@@ -369,6 +369,35 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
 
 namespace {
 
+// "points (1,1), (3,1), (2,4)": points listed, among words that only say so, where the page takes its
+// points as a list of x and a list of y.
+std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScreen& screen) {
+  std::string xs, ys;
+  std::size_t points = 0;
+  for (const IntentWord& w : words) {
+    if (auto point = intent_point_word(w.typed)) {
+      xs += (points == 0 ? "" : ", ") + point->first;
+      ys += (points == 0 ? "" : ", ") + point->second;
+      ++points;
+      continue;
+    }
+    if (!intent_is_set_verb(w.lower) && !intent_listed(w.lower, {",", "and", "point", "points", "at", "the", "are", "is",
+                                                                  ":", "with", "of", "to", "these", "my", "coordinates"}))
+      return std::nullopt;
+  }
+  if (points < 2) return std::nullopt;
+  const IntentField* x = nullptr;
+  const IntentField* y = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
+    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
+  if (!x || !y) return std::nullopt;
+  IntentActions actions;
+  actions.actions.push_back(intent_set_action(x->symbol, xs, std::nullopt));
+  actions.actions.push_back(intent_set_action(y->symbol, ys, std::nullopt));
+  return actions;
+}
+
 // "along 45° N from 10°W to 20°E": where every value carries its hemisphere and the latitudes and the
 // longitudes are as many as the page's inputs of each, they fill those inputs in the page's order, among
 // words that name no input.
@@ -432,6 +461,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
   if (auto filled = hemispheres_fill(words, screen)) return std::move(*filled);
+  if (auto listed = points_as_lists(words, screen)) return std::move(*listed);
   // "(3, 4) with h = 2.5": a point, then a value named after "with", each placed as it is alone.
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
     if (!intent_point_word(words[i].typed) || !intent_listed(words[i + 1].lower, {"with", "and"})) continue;

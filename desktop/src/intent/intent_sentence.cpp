@@ -86,6 +86,11 @@ bool decimal_comma(std::string_view text, std::size_t at, bool& point_groups) {
   std::size_t start = at;
   while (start > 0 && (ascii_digit(text[start - 1]) || text[start - 1] == '.')) --start;
   if (start == at || (start > 0 && text[start - 1] == ',')) return false;
+  // "(1,1)": a pair in brackets, however few its digits.
+  const std::size_t sign = start > 0 && text[start - 1] == '-' ? start - 1 : start;
+  if (sign > 0 && text[sign - 1] == '(' && after < text.size() && text[after] == ')') return false;
+  // "0,0" is the origin's pair; no one writes a zero with a decimal zero after it that way.
+  if (text.substr(start, after - start) == "0,0") return false;
   // Before the comma: plain digits, or groups of three after points ("1.234.567").
   const std::string_view whole = text.substr(start, at - start);
   point_groups = whole.find('.') != std::string_view::npos;
