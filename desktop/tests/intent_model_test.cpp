@@ -1582,6 +1582,11 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       // "the other one" with the input named elsewhere in the clause; with no input named, no choice.
       {"orv_graticule_cell_area", "switch the ellipsoid to the other one", "set ellipsoid GRS80"},
       {"orv_graticule_cell_area", "use the other one", "message: \"other one\" is no choice of this page: ..."},
+      // A choice of several words with "and" between two of them is one choice, with words that apply it.
+      {"orv_line_of_sight_profile", "take earth curvature and refraction into account", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "account for the earth's curvature and refraction", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "set observer_height to 2 and target_height to 3",
+       "set observer_height 2 m; set target_height 3 m"},
       // One choice said twice in one sentence is set once.
       {"orv_spatial_lag", "raw weights, no row standardisation", "set transform none"},
   };
@@ -1737,6 +1742,10 @@ TEST(WordsScreenQuestions, TakingBackOneChangeNamesTheReset) {
       {"orv_geodesic_destination", "put everything back the way it was", "reset"},
       {"orv_geodesic_destination", "put it all back how it was", "reset"},
       {"orv_geodesic_destination", "put it back the way it was", "message: the window keeps no history to undo: ..."},
+      {"orv_gravity_accessibility", "wipe my edits and go back to how it was", "reset"},
+      // Going back to a value said sets it.
+      {"orv_radii_of_curvature", "revert the ellipsoid to WGS84", "set ellipsoid WGS84"},
+      {"orv_radii_of_curvature", "reset the latitude to 30", "set lat 30"},
   };
   expect_plans(cases);
 }

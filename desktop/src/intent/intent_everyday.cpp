@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -601,8 +602,13 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   for (std::size_t i = from; i < words.size(); ++i) {
     const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
-    if (choice_words[i] ||
-        intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now"}) ||
+    // "take earth curvature and refraction into account": words that only apply the choice, and an "and"
+    // between two of its words.
+    const bool and_inside = w.lower == "and" && std::any_of(choice_words.begin(), choice_words.begin() + i, std::identity{}) &&
+                            std::any_of(choice_words.begin() + i + 1, choice_words.end(), std::identity{});
+    if (choice_words[i] || and_inside ||
+        intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now",
+                                "account", "take", "into", "include", "consider", "apply"}) ||
         intent_listed(w.lower, intent_wishing_words()))
       continue;
     if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())

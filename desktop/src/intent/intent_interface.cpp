@@ -215,11 +215,11 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   // "make it like it was originally": the page as it was when opened is its example, however it is reached;
   // asked ("what was it originally", "what were the values originally?") it is a question, no reset.
   const bool asked = intent_is_question_opener(words.front().lower) || words.back().lower == "?";
-  // "put everything back the way it was": the whole page as it was is its example, since the window keeps
-  // no history of the values between.
-  const bool whole = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
-    return intent_listed(w.lower, {"everything", "all"});
-  });
+  // "put everything back the way it was", "go back to how it was": the whole page as it was is its
+  // example, since the window keeps no history of the values between.
+  const bool whole = intent_listed(words.front().lower, {"go", "going"}) || std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+                       return intent_listed(w.lower, {"everything", "all"});
+                     });
   return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked);
 }
 
@@ -433,6 +433,14 @@ IntentAnswer intent_read_reset_input(const std::vector<IntentWord>& words, const
       goes_back = true;
     else if (!intent_listed(w.lower, k_reset_other_words) && !intent_listed(w.lower, {"in", "for", "had", "is"}))
       naming.push_back(w);
+  }
+  // "revert the ellipsoid to WGS84": going back to a value said is setting it, as "return the latitude to
+  // 30" is for the set reader; "revert" alone takes back a change, which is told here.
+  const auto to = std::find_if(words.begin() + 1, words.end(), [](const IntentWord& w) { return w.lower == "to"; });
+  if (!names_example && words.front().lower == "revert" && to != words.end() && to + 1 != words.end()) {
+    std::vector<IntentWord> set = words;
+    set.front() = intent_word("set");
+    if (IntentAnswer answer = intent_read_set(set, screen); std::holds_alternative<IntentActions>(answer)) return answer;
   }
   if (!names_example || !goes_back || naming.empty()) return IntentNotMine{};
   if (std::any_of(naming.begin(), naming.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); }))

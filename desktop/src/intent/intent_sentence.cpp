@@ -1467,7 +1467,9 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
   const auto inside_a_name = [&](std::size_t i) {
     if (i == 0 || i + 1 >= words.size()) return false;
     const std::string trigram = separator_trigram(words[i - 1], words[i], words[i + 1]);
-    return names.contains(trigram) || (own_names && own_names->contains(trigram));
+    // "earth curvature and refraction": the page's own names may have one word more before the "and".
+    return names.contains(trigram) || (own_names && own_names->contains(trigram)) ||
+           (own_names && i >= 2 && own_names->contains(separator_trigram(words[i - 2], words[i], words[i + 1])));
   };
   // "mercator, not mollweide" and "not mollweide, mercator" are one choice: the comma stays.
   const auto beside_a_negation = [&](std::size_t i, const Words& clause) {
@@ -1519,6 +1521,15 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) { return
 std::vector<std::vector<IntentWord>> intent_clauses(const Words& words, const IntentScreen& screen) {
   std::set<std::string> figure_names;
   for (const std::string& title : screen.figure_titles) add_trigrams(title, figure_names);
+  // A choice of several words said with "and" between two of them ("earth curvature and refraction" for
+  // earth_refraction) is one choice.
+  for (const IntentField& f : screen.fields)
+    for (const std::string& choice : f.choices) {
+      const std::vector<std::string> parts = intent_text_keys(choice);
+      for (const std::string& a : parts)
+        for (const std::string& b : parts)
+          if (a != b) figure_names.insert(a + "|and|" + b);
+    }
   return cut_clauses(words, &figure_names);
 }
 
