@@ -1516,6 +1516,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},
       {"orv_map_scale_from_distances", "it's 3 inches on the map", "set map_distance 0.0762 m"},
       {"orv_map_scale_from_distances", "on the ground it is 2 km", "set ground_distance 2 km"},
+      // The short forms people type name what the whole word names; a size word after the value names nothing.
+      {"orv_geohash_encode", "make the hash 6 chars long", "set precision 6"},
+      {"orv_mean_center_standard_distance", "x coords 1,2,3,4", "set x 1, 2, 3, 4"},
+      {"orv_geodesic_destination", "dist 50 km", "set distance 50 km"},
       // Words that only say to set it give a bare number to the page's one number input, and to no other.
       {"orv_decimal_to_dms", "convert minus 33.8688", "set decimal -33.8688"},
       {"orv_radii_of_curvature", "try 30", "set lat 30"},

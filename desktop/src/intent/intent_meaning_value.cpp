@@ -178,6 +178,8 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
     if (intent_is_set_verb(lower) || intent_is_linking_word(lower) || intent_listed(lower, intent_wishing_words()) ||
         intent_listed(lower, intent_linking_prepositions()) || intent_listed(lower, k_relating))
       continue;
+    // "6 chars long": a last word of size after the value names nothing ("long" before one is longitude).
+    if (i + 1 == words.size() && i > after && intent_listed(lower, {"long", "wide", "big", "large"})) continue;
     std::vector<std::string> keys;
     if (intent_listed(lower, k_height_words)) keys = {"height"};
     else if (intent_listed(lower, k_craft)) keys = target ? std::vector<std::string>{"target"} : std::vector<std::string>{};
