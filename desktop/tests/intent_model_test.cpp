@@ -1511,6 +1511,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_look_angles", "im standing at 5280 feet", "set h0 5280 ft"},
       {"orv_look_angles", "I'm at 1200 feet", "set h0 1200 ft"},
       {"orv_line_of_sight_profile", "the tower I'm looking at is 45 metres tall", "message: Not understood: ..."},
+      // Words that only place the thing named leave the naming to it: the craft is the target.
+      {"orv_look_angles", "the satellite sits over 75°W", "set lon -75"},
+      {"orv_look_angles", "I'm standing over 20 N", "set lat0 20"},
       // Words that name nothing of the page leave a quantity of several inputs' kind asked which; words
       // that name one of them place it.
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},

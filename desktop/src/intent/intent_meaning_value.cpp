@@ -178,6 +178,10 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
     if (intent_is_set_verb(lower) || intent_is_linking_word(lower) || intent_listed(lower, intent_wishing_words()) ||
         intent_listed(lower, intent_linking_prepositions()) || intent_listed(lower, k_relating))
       continue;
+    // "the satellite sits over 75°W": words that only place the thing named name nothing of their own.
+    if (i < value->at && intent_listed(lower, {"sits", "sit", "sitting", "stands", "stand", "standing", "lies", "located",
+                                               "situated", "over"}))
+      continue;
     // "6 chars long": a last word of size after the value names nothing ("long" before one is longitude).
     if (i + 1 == words.size() && i > after && intent_listed(lower, {"long", "wide", "big", "large"})) continue;
     std::vector<std::string> keys;
