@@ -1519,6 +1519,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},
       {"orv_map_scale_from_distances", "it's 3 inches on the map", "set map_distance 0.0762 m"},
       {"orv_map_scale_from_distances", "on the ground it is 2 km", "set ground_distance 2 km"},
+      // Words of a list input's own meaning before its values only describe it; alone they are no list.
+      {"orv_closest_facility", "facilities at nodes 1 and 4", "set facilities 1, 4"},
+      {"orv_closest_facility", "facilities at nodes", "message: facilities is a list of numbers, ..."},
       // The short forms people type name what the whole word names; a size word after the value names nothing.
       {"orv_geohash_encode", "make the hash 6 chars long", "set precision 6"},
       {"orv_mean_center_standard_distance", "x coords 1,2,3,4", "set x 1, 2, 3, 4"},
