@@ -1491,8 +1491,10 @@ TEST(WordsSetValues, HeightsStatedOfAThing) {
       {"orv_look_angles", "the satellite orbits at 35786 km", "set h 35786 km"},
       {"orv_line_of_sight_profile", "the target's 15 feet tall", "set target_height 15 ft"},
       {"orv_line_of_sight_profile", "the observer's 1.8 m tall", "set observer_height 1.8 m"},
-      // No word of height: three lengths on the page, none chosen.
-      {"orv_ground_sample_distance", "the drone is 400 ft", "message: Not understood: \"the drone is 400 ft\". ..."},
+      // No word of height: three lengths on the page, none chosen, each named in the question back.
+      {"orv_ground_sample_distance", "the drone is 400 ft",
+       "message: which input takes 400 ft: pixel_pitch (detector pixel pitch) or focal_length (focal length) or "
+       "altitude (height above the ground)? ..."},
   };
   expect_plans(cases);
 }
@@ -1535,6 +1537,31 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_geodesic_destination", "from 35.68", "message: Not understood: \"from 35.68\". ..."},
       // Of the inputs a name fits, the unit picks the one of its quantity; where it picks several, it asks.
       {"orv_look_angles", "observer is at 5000 feet", "set h0 5000 ft"},
+      // The speaker as the subject stands where the observer does; further in, the speaker is the one who
+      // looks, not what is measured.
+      {"orv_look_angles", "im standing at 5280 feet", "set h0 5280 ft"},
+      {"orv_look_angles", "I'm at 1200 feet", "set h0 1200 ft"},
+      {"orv_line_of_sight_profile", "the tower I'm looking at is 45 metres tall", "message: Not understood: ..."},
+      // Words that only place the thing named leave the naming to it: the craft is the target.
+      {"orv_look_angles", "the satellite sits over 75°W", "set lon -75"},
+      {"orv_look_angles", "I'm standing over 20 N", "set lat0 20"},
+      // Words that name nothing of the page leave a quantity of several inputs' kind asked which; words
+      // that name one of them place it.
+      {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},
+      {"orv_map_scale_from_distances", "it's 3 inches on the map", "set map_distance 0.0762 m"},
+      {"orv_map_scale_from_distances", "on the ground it is 2 km", "set ground_distance 2 km"},
+      // Words of a list input's own meaning before its values only describe it; alone they are no list.
+      {"orv_closest_facility", "facilities at nodes 1 and 4", "set facilities 1, 4"},
+      {"orv_closest_facility", "facilities at nodes", "message: facilities is a list of numbers, ..."},
+      // The short forms people type name what the whole word names; a size word after the value names nothing.
+      {"orv_geohash_encode", "make the hash 6 chars long", "set precision 6"},
+      {"orv_mean_center_standard_distance", "x coords 1,2,3,4", "set x 1, 2, 3, 4"},
+      {"orv_geodesic_destination", "dist 50 km", "set distance 50 km"},
+      // Words that only say to set it give a bare number to the page's one number input, and to no other.
+      {"orv_decimal_to_dms", "convert minus 33.8688", "set decimal -33.8688"},
+      {"orv_radii_of_curvature", "try 30", "set lat 30"},
+      {"orv_decimal_to_dms", "the pizza costs 12", "message: Not understood: ..."},
+      {"orv_look_angles", "try 30", "message: Not understood: ..."},
       {"orv_look_angles", "observer is at 40 degrees", "message: \"observer\" fits more than one input: ..."},
       // A whole number and its fraction in words are one number, never a partial plan.
       {"orv_map_scale_ground_distance", "the map distance is one and a half centimetres", "set map_distance 1.5 cm"},
@@ -1550,6 +1577,21 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_web_map_tile", "lat 52\u00b012\u2032N lon 0\u00b07.2\u2032E", "set lat 52.2; set lon 0.12"},
       {"orv_web_map_tile", "lat 33.9 S lon 18.4 W", "set lat -33.9; set lon -18.4"},
       {"orv_web_map_tile", "lat 52 E lon 0 N", "message: Not understood: \"lat 52 E lon 0 N\". ..."},
+      // Values that each carry a hemisphere, among words that name no input: the hemisphere names the kind,
+      // and as many of a kind as the page has fill them in its order; one of a kind where the page has
+      // several is asked, or placed by the words that name one.
+      {"orv_radii_of_curvature", "at 60 degrees south", "set lat -60"},
+      {"orv_radii_of_curvature", "at 60S", "set lat -60"},
+      {"orv_parallel_arc", "along 45° N from 10°W to 20°E", "set lat 45; set lon1 -10; set lon2 20"},
+      {"orv_geodesic_midpoint", "from 10N 20E to 30N 40E", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
+      {"orv_azimuthal_equidistant_forward", "centre the map on 60 N", "set lat0 60"},
+      {"orv_azimuthal_equidistant_forward", "at 60S", "message: which input takes 60 S: lat (latitude (decimal degrees)) or lat0 ..."},
+      {"orv_parallel_arc", "from 10 W", "message: which input takes 10 W: lon1 ..."},
+      // On a grid page "E" and "N" before their values are its easting and northing, never the hemisphere
+      // choice N; after a value they stay hemispheres, of which the page has none.
+      {"orv_utm_inverse", "zone 33 south, E 500000 N 6000000",
+       "set zone 33; set hemisphere S; set easting 500000 m; set northing 6000000 m"},
+      {"orv_utm_inverse", "500000 E 6000000 N", "message: Not understood: ..."},
       // A value beside words of an input's meaning, signed by its hemisphere; hemispheres written before
       // their values belong to them, not to the value before.
       {"orv_transverse_mercator_forward", "central meridian 3\u00b0W", "set lon0 -3"},
@@ -1577,6 +1619,30 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       {"orv_gearys_c", "row standardize them again", "set transform row"},
       {"orv_decimal_to_dms", "treat it as a longitude", "set axis longitude"},
       {"orv_tissot_indicatrix", "show sinusoidal not mollweide", "set projection sinusoidal"},
+      {"orv_variogram_model_fit", "fit a gaussian model instead", "set model gaussian"},
+      // "the other one" with the input named elsewhere in the clause; with no input named, no choice.
+      {"orv_graticule_cell_area", "switch the ellipsoid to the other one", "set ellipsoid GRS80"},
+      {"orv_graticule_cell_area", "use the other one", "message: \"other one\" is no choice of this page: ..."},
+      // A choice of several words with "and" between two of them is one choice, with words that apply it.
+      {"orv_line_of_sight_profile", "take earth curvature and refraction into account", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "account for the earth's curvature and refraction", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "set observer_height to 2 and target_height to 3",
+       "set observer_height 2 m; set target_height 3 m"},
+      // One choice said twice in one sentence is set once.
+      {"orv_spatial_lag", "raw weights, no row standardisation", "set transform none"},
+  };
+  expect_plans(cases);
+}
+
+// Points listed where the page takes a list of x and a list of y fill both lists in order, the commas and
+// "and" between them no cut of the sentence.
+TEST(WordsSetValues, PointsFillTheirXAndYLists) {
+  const PageCase cases[] = {
+      {"orv_mean_center_standard_distance", "points (1,1), (3,1), (2,4)", "set x 1, 3, 2; set y 1, 1, 4"},
+      {"orv_nearest_neighbour_index", "use (0, 0), (2, 0) and (1, 3)", "set x 0, 2, 1; set y 0, 0, 3"},
+      // Where the page takes points one coordinate at a time, they are no lists: three points for two
+      // are refused.
+      {"orv_geodesic_midpoint", "points (1,1), (3,1), (2,4)", "message: \"points (1,1), (3,1), (2,4)\" gives lat1 two values ..."},
   };
   expect_plans(cases);
 }
@@ -1672,6 +1738,9 @@ TEST(WordsSetValues, DecimalCommas) {
       {"orv_geodesic_destination", "distance 2k", "message: \"k\" alone is no unit: write the unit of distance whole"},
       {"orv_transverse_mercator_forward", "k0 0,9996", "set k0 0.9996"},
       {"orv_brightness_temperature", "K1 774,89 and K2 1321,08", "set K1 774.89; set K2 1321.08"},
+      // In brackets, or "0,0", the comma parts a pair.
+      {"orv_geodesic_midpoint", "midpoint between 0,0 and 10,10", "set lat1 0; set lon1 0; set lat2 10; set lon2 10"},
+      {"orv_geodesic_midpoint", "from (1,5) to (-2,5)", "set lat1 1; set lon1 5; set lat2 -2; set lon2 5"},
   };
   expect_plans(cases);
 }
@@ -1710,8 +1779,37 @@ TEST(WordsScreenQuestions, TakingBackOneChangeNamesTheReset) {
       {"orv_geodesic_destination", "take me back to the inputs", "tab inputs"},
       {"orv_kernel_density", "switch back to uniform", "set kernel uniform"},
       {"orv_geodesic_destination", "put the original values back", "reset"},
+      // The whole page as it was is the worked example; one input as it was is not known.
+      {"orv_geodesic_destination", "put everything back the way it was", "reset"},
+      {"orv_geodesic_destination", "put it all back how it was", "reset"},
+      {"orv_geodesic_destination", "put it back the way it was", "message: the window keeps no history to undo: ..."},
+      {"orv_gravity_accessibility", "wipe my edits and go back to how it was", "reset"},
+      // Going back to a value said sets it.
+      {"orv_radii_of_curvature", "revert the ellipsoid to WGS84", "set ellipsoid WGS84"},
+      {"orv_radii_of_curvature", "reset the latitude to 30", "set lat 30"},
   };
   expect_plans(cases);
+}
+
+// One input named among words that go back to the worked example takes the example's value, whatever it
+// holds now; the others stay. A question about the example sets nothing.
+TEST(WordsScreenQuestions, OneInputBackToTheExample) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "put the azimuth back to what it was in the example", "set azimuth 45"},
+      {"orv_geodesic_destination", "set the distance back to the example value", "set distance 100000 m"},
+      {"orv_geodesic_destination", "return the bearing to its original value", "set azimuth 45"},
+      {"orv_look_angles", "use the default observer height", "set h0 1600 m"},
+      {"orv_geodesic_destination", "set the starting latitude to 5", "set lat1 5"},
+      {"orv_geodesic_destination", "restore the original values", "reset"},
+      {"orv_geodesic_midpoint", "put the latitude back to its default", "message: \"latitude\" fits more than one input: ..."},
+  };
+  expect_plans(cases);
+  // Changed first, the example's value still comes back.
+  Json page = page_snapshot("orv_geodesic_destination");
+  Result<IntentReading, std::string> read = intent_read_sentence("set azimuth to 90 and then put the azimuth back to the default", page);
+  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_EQ(read.value().actions.size(), 2u);
+  EXPECT_EQ(std::get<act::Set>(read.value().actions[1]), (act::Set{"azimuth", "45", std::nullopt}));
 }
 
 // Two values after a name that fits two inputs and names neither alone fill them in the page's order; a

@@ -148,9 +148,15 @@ TEST(WordsValuesNumbers, ReadsNumberWordsAndUnitsByTheEngineTable) {
     EXPECT_EQ(read->used, blank_words(text).size()) << text;
   }
   EXPECT_FALSE(written_number_at(blank_words("point 48.85"), 0));  // "first point 48.85 2.35" names a point
-  const auto nautical = written_number_at(blank_words("2 nautical miles"), 0);
-  ASSERT_TRUE(nautical);
-  EXPECT_EQ(nautical->unit.value_or(""), "nmi");
+  // A unit of two words is one unit, the nautical mile apart from the statute one; "kms" is kilometres.
+  const std::pair<const char*, const char*> miles[] = {{"2 nautical miles", "nmi"}, {"300 statute miles", "mi"},
+                                                       {"1 statute mile", "mi"}, {"500 kms", "km"}};
+  for (const auto& [text, unit] : miles) {
+    const auto read = written_number_at(blank_words(text), 0);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(read->unit.value_or(""), unit) << text;
+    EXPECT_EQ(read->used, blank_words(text).size()) << text;
+  }
   // The small lengths of sensors and a temperature written out.
   const std::pair<const char*, const char*> spelled[] = {
       {"4.4 micrometre", "um"}, {"3.9 microns", "um"}, {"550 nanometres", "nm"}, {"1321.08 kelvin", "K"}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -203,15 +204,23 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
   return found;
 }
 
-// A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude.
-const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run) {
+// A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude. Before
+// its value on a page of neither, "E" and "N" are the grid's easting and northing ("E 500000 N 6000000").
+const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run, bool before_value) {
   if (run.size() != 1) return nullptr;
   const std::string& w = run.front().lower;
   if (!intent_is_hemisphere(w)) return nullptr;
   const bool latitude = w.front() == 'n' || w.front() == 's';
   for (const IntentField& f : screen.fields)
     if (intent_names_coordinate(f, latitude)) return &f;
-  return nullptr;
+  if (!before_value || !intent_listed(w, {"e", "n"})) return nullptr;
+  const IntentField* grid = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_scalar(f) && unicode::lower(f.symbol).starts_with(w == "e" ? "east" : "north")) {
+      if (grid) return nullptr;
+      grid = &f;
+    }
+  return grid;
 }
 
 }  // namespace
@@ -341,6 +350,10 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
     for (const IntentField& f : screen.fields)
       if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
         fits.push_back(&f);
+  // "it's 3 inches on the map": of several inputs the unit fits, the one the other words name.
+  if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && fits.size() > 1 &&
+                                                                                       std::find(fits.begin(), fits.end(), *named) != fits.end())
+    fits = {*named};
   if (fits.size() != 1 || fits.front() == heading) return IntentNotMine{};
   if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && *named != fits.front())
     return IntentNotMine{};
@@ -355,10 +368,101 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
   return planned;
 }
 
+namespace {
+
+// "points (1,1), (3,1), (2,4)": points listed, among words that only say so, where the page takes its
+// points as a list of x and a list of y.
+std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScreen& screen) {
+  std::string xs, ys;
+  std::size_t points = 0;
+  for (const IntentWord& w : words) {
+    if (auto point = intent_point_word(w.typed)) {
+      xs += (points == 0 ? "" : ", ") + point->first;
+      ys += (points == 0 ? "" : ", ") + point->second;
+      ++points;
+      continue;
+    }
+    if (!intent_is_set_verb(w.lower) && !intent_listed(w.lower, {",", "and", "point", "points", "at", "the", "are", "is",
+                                                                  ":", "with", "of", "to", "these", "my", "coordinates"}))
+      return std::nullopt;
+  }
+  if (points < 2) return std::nullopt;
+  const IntentField* x = nullptr;
+  const IntentField* y = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
+    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
+  if (!x || !y) return std::nullopt;
+  IntentActions actions;
+  actions.actions.push_back(intent_set_action(x->symbol, xs, std::nullopt));
+  actions.actions.push_back(intent_set_action(y->symbol, ys, std::nullopt));
+  return actions;
+}
+
+// "along 45° N from 10°W to 20°E": where every value carries its hemisphere and the latitudes and the
+// longitudes are as many as the page's inputs of each, they fill those inputs in the page's order, among
+// words that name no input.
+std::optional<IntentAnswer> hemispheres_fill(const Words& words, const IntentScreen& screen) {
+  std::vector<std::pair<WrittenNumber, bool>> values;  // each value, and whether it is a latitude
+  Words others;
+  for (std::size_t at = 0; at < words.size();) {
+    std::optional<WrittenNumber> number = written_number_at(words, at);
+    // "60 S" is 60 south here, not 60 seconds.
+    if (number && written_is_numeral(words[at].lower) && at + 1 < words.size() &&
+        intent_listed(words[at + 1].lower, {"n", "s", "e", "w"}))
+      number = number_of(words[at].typed);
+    if (!number) {
+      if (written_is_numeral(words[at].lower) || intent_is_hemisphere(words[at].lower)) return std::nullopt;
+      others.push_back(words[at++]);
+      continue;
+    }
+    at += number->used;
+    if (at >= words.size() || !intent_is_hemisphere(words[at].lower) || (number->unit && *number->unit != "deg"))
+      return std::nullopt;
+    const char letter = intent_sign_by_hemisphere(*number, words[at++].lower);
+    values.emplace_back(std::move(*number), letter == 'n' || letter == 's');
+  }
+  if (values.size() < 2) return std::nullopt;
+  // "lat 52 E lon 0 N": a word that names an input places its value by name, never by hemisphere.
+  if (std::any_of(others.begin(), others.end(), [&](const IntentWord& w) {
+        return !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, {w}));
+      }))
+    return std::nullopt;
+  IntentActions actions;
+  for (const bool latitude : {true, false}) {
+    std::vector<const IntentField*> inputs;
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude)) inputs.push_back(&f);
+    std::size_t next = 0;
+    for (const auto& [value, of_latitude] : values)
+      if (of_latitude == latitude && next < inputs.size()) ++next;
+      else if (of_latitude == latitude) return std::nullopt;
+    if (next != inputs.size() && next != 0) return std::nullopt;
+  }
+  // In the order written, each value to the next input of its kind.
+  std::size_t latitudes = 0, longitudes = 0;
+  for (const auto& [value, latitude] : values) {
+    std::size_t& next = latitude ? latitudes : longitudes;
+    std::size_t seen = 0;
+    const IntentField* input = nullptr;
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude) && seen++ == next) input = &f;
+    ++next;
+    IntentAnswer one = intent_set_answer(*input, value);
+    if (!std::holds_alternative<IntentActions>(one)) return one;
+    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  }
+  return actions;
+}
+
+}  // namespace
+
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
+  if (auto filled = hemispheres_fill(words, screen)) return std::move(*filled);
+  if (auto listed = points_as_lists(words, screen)) return std::move(*listed);
   // "(3, 4) with h = 2.5": a point, then a value named after "with", each placed as it is alone.
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
     if (!intent_point_word(words[i].typed) || !intent_listed(words[i + 1].lower, {"with", "and"})) continue;
@@ -412,7 +516,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   if (m == 0) return IntentNotMine{};
   const auto filled = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
-      if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i]) &&
+      if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i], from == 0) &&
           !(runs[i].size() == 1 && intent_listed(runs[i].front().lower, {"from", "to"})))
         return false;
     return true;
@@ -435,7 +539,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     const bool angle = !value.unit || *value.unit == "deg";
     const IntentInputFound by_name = find_scalar(screen, run_name(run));
     const IntentField* input =
-        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run) : nullptr;
+        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run, name_value) : nullptr;
     if (input && intent_listed(run.front().lower, {"s", "w", "south", "west"})) {
       value.value = -value.value;
       value.text = value.text.starts_with('-') ? value.text.substr(1) : "-" + value.text;
@@ -498,7 +602,13 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
   for (std::size_t i = from; i < words.size(); ++i) {
     const IntentWord& w = words[i];
     // "the uniform one": a wish's "one" is no number.
-    if (choice_words[i] || intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"}) ||
+    // "take earth curvature and refraction into account": words that only apply the choice, and an "and"
+    // between two of its words.
+    const bool and_inside = w.lower == "and" && std::any_of(choice_words.begin(), choice_words.begin() + i, std::identity{}) &&
+                            std::any_of(choice_words.begin() + i + 1, choice_words.end(), std::identity{});
+    if (choice_words[i] || and_inside ||
+        intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now",
+                                "account", "take", "into", "include", "consider", "apply"}) ||
         intent_listed(w.lower, intent_wishing_words()))
       continue;
     if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())

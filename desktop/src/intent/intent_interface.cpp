@@ -9,8 +9,13 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "action/action_readers.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
+#include "intent/intent_questions.h"
+#include "intent/intent_set.h"
 #include "ask/written_values.h"
 
 namespace telvar::desktop {
@@ -210,7 +215,12 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   // "make it like it was originally": the page as it was when opened is its example, however it is reached;
   // asked ("what was it originally", "what were the values originally?") it is a question, no reset.
   const bool asked = intent_is_question_opener(words.front().lower) || words.back().lower == "?";
-  return names_example && (goes_back || (opening && was && !asked));
+  // "put everything back the way it was", "go back to how it was": the whole page as it was is its
+  // example, since the window keeps no history of the values between.
+  const bool whole = intent_listed(words.front().lower, {"go", "going"}) || std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+                       return intent_listed(w.lower, {"everything", "all"});
+                     });
+  return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked);
 }
 
 // "what does all this mean", "what do these numbers tell me": a question about the whole answer, not
@@ -403,8 +413,54 @@ bool takes_back_a_change(const std::vector<IntentWord>& words) {
   if (intent_listed(verb, {"revert", "unset", "unchange", "rollback"})) return true;
   std::size_t last = words.size();
   while (last > 1 && intent_listed(words[last - 1].lower, {"again", "please", "now", ".", "!"})) --last;
-  return words[last - 1].lower == "back" &&
-         intent_listed(verb, {"put", "take", "set", "change", "switch", "turn", "bring", "roll", "move", "make"});
+  // "put it back the way it was": a state before the last change, which the window does not keep.
+  const bool back = words[last - 1].lower == "back" ||
+                    (intent_has_word(words, "back") && intent_listed(words[last - 1].lower, {"was", "were", "before"}));
+  return back && intent_listed(verb, {"put", "take", "set", "change", "switch", "turn", "bring", "roll", "move", "make"});
+}
+
+IntentAnswer intent_read_reset_input(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || !screen.capability_open || words.size() < 3) return IntentNotMine{};
+  if (intent_is_question_opener(words.front().lower) || words.back().lower == "?") return IntentNotMine{};
+  bool names_example = false;
+  bool goes_back = false;
+  std::vector<IntentWord> naming;
+  for (const IntentWord& w : words) {
+    // "starting" and "initial" are words of inputs' names too ("the starting latitude").
+    if (intent_listed(w.lower, {"original", "originally", "default", "defaults", "example", "worked"}))
+      names_example = true;
+    else if (intent_listed(w.lower, k_back_verbs) || intent_listed(w.lower, {"set", "change", "turn", "take"}))
+      goes_back = true;
+    else if (!intent_listed(w.lower, k_reset_other_words) && !intent_listed(w.lower, {"in", "for", "had", "is"}))
+      naming.push_back(w);
+  }
+  // "revert the ellipsoid to WGS84": going back to a value said is setting it, as "return the latitude to
+  // 30" is for the set reader; "revert" alone takes back a change, which is told here.
+  const auto to = std::find_if(words.begin() + 1, words.end(), [](const IntentWord& w) { return w.lower == "to"; });
+  if (!names_example && words.front().lower == "revert" && to != words.end() && to + 1 != words.end()) {
+    std::vector<IntentWord> set = words;
+    set.front() = intent_word("set");
+    if (IntentAnswer answer = intent_read_set(set, screen); std::holds_alternative<IntentActions>(answer)) return answer;
+  }
+  if (!names_example || !goes_back || naming.empty()) return IntentNotMine{};
+  if (std::any_of(naming.begin(), naming.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); }))
+    return IntentNotMine{};
+  const IntentInputFound found = intent_find_input(screen.fields, naming);
+  if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input) return IntentNotMine{};
+  const auto parts = intent_split_open(*screen.capability_open);
+  if (!parts) return IntentNotMine{};
+  IntentScreen example;
+  intent_screen_open(example, parts->first, parts->second);
+  const auto own = std::find_if(example.fields.begin(), example.fields.end(),
+                                [&](const IntentField& f) { return f.symbol == (*input)->symbol; });
+  if (own == example.fields.end())
+    return IntentMessage{fmt::format("the worked example has no value of {} to put back; say \"reset\" to put back "
+                                     "every input of the worked example",
+                                     (*input)->symbol)};
+  return intent_one_action(intent_set_action(own->symbol, own->value,
+                                             own->unit.empty() ? std::nullopt : std::optional<std::string>(own->unit)));
 }
 
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {

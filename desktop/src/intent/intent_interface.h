@@ -35,6 +35,8 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
                                 std::string_view tab = {});
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);
 IntentAnswer intent_read_wait(const std::vector<IntentWord>& words);
+// "put the azimuth back to its example value": the one input named takes the worked example's value.
+IntentAnswer intent_read_reset_input(const std::vector<IntentWord>& words, const IntentScreen& screen);
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view);
 
 }  // namespace telvar::desktop

@@ -29,6 +29,9 @@ constexpr std::string_view k_craft[] = {"satellite", "plane",      "aircraft", "
                                         "rocket",    "spacecraft", "helicopter", "uav",    "sat"};
 // The speaker stands where the page's observer does: "my antenna is 35 m up".
 constexpr std::string_view k_speaker[] = {"my", "our", "mine", "ours"};
+// The same when the speaker leads as the subject ("I'm at 1200 ft"); further in ("the tower I'm looking
+// at") the speaker is the one who looks, not what the value measures.
+constexpr std::string_view k_speaker_subject[] = {"i", "im", "i'm", "we", "we're"};
 // A word after the value that makes it the measure of a relation ("11 km from here"), not of the thing
 // the words name.
 constexpr std::string_view k_relating[] = {"from", "to",     "away", "toward", "towards", "between", "off",
@@ -50,7 +53,7 @@ struct Value {
 
 // The clause's one value: a number with its unit, else one ordinal before a word. Nothing for none or
 // for several, which are the readers of several values' to place.
-std::optional<Value> one_value(const Words& words) {
+std::optional<Value> one_value(const Words& words, const IntentScreen& screen) {
   // "evaluate at (3, 4) with h=2.5": a point is values too, never dropped beside the one set.
   if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
     return std::nullopt;
@@ -58,6 +61,12 @@ std::optional<Value> one_value(const Words& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::optional<WrittenNumber> number = written_number_at(words, i);
     if (!number) continue;
+    // "90 N" on a page of latitudes is a hemisphere, not newtons ("60 S" no seconds).
+    if (number->used == 2 && written_is_numeral(words[i].lower) && intent_listed(words[i + 1].lower, {"n", "s", "e", "w"}) &&
+        std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+          return intent_is_scalar(f) && intent_names_coordinate(f, intent_listed(words[i + 1].lower, {"n", "s"}));
+        }))
+      number = written_number_at({words[i]}, 0);
     if (found) return std::nullopt;
     found = Value{std::move(*number), i, false};
     i += found->number.used - 1;
@@ -110,13 +119,28 @@ IntentAnswer text_beside_page_words(const Words& words, const IntentScreen& scre
   return intent_one_action(intent_set_action(text->symbol, last.typed, std::nullopt));
 }
 
+// True when the words outside [from, to) only say to set or take a value: "convert", "use", "try it with".
+// A number alone says nothing of taking it ("convert 77.25 W and 3").
+bool only_says_to_set(const Words& words, std::size_t from, std::size_t to) {
+  if (from == 0 && to >= words.size()) return false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i >= from && i < to) continue;
+    const std::string& lower = words[i].lower;
+    if (!intent_is_set_verb(lower) && !intent_is_linking_word(lower) && !intent_listed(lower, intent_linking_prepositions()) &&
+        !intent_listed(lower, intent_courtesy_words()) &&
+        !intent_listed(lower, {"convert", "it", "this", "that", "the", "a", "an", "do", "try", "instead", "now", "value", "."}))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower) ||
       intent_is_question_opener(words[0].lower) || words.back().lower == "?")
     return IntentNotMine{};
-  std::optional<Value> value = one_value(words);
+  std::optional<Value> value = one_value(words, screen);
   // "use an equal-area projection": a set verb and a choice input named by its symbol, none of its
   // choices named (a reader before took those): asked which, never taken for a page to search.
   if (!value && intent_is_set_verb(words[0].lower))
@@ -154,10 +178,16 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
     if (intent_is_set_verb(lower) || intent_is_linking_word(lower) || intent_listed(lower, intent_wishing_words()) ||
         intent_listed(lower, intent_linking_prepositions()) || intent_listed(lower, k_relating))
       continue;
+    // "the satellite sits over 75°W": words that only place the thing named name nothing of their own.
+    if (i < value->at && intent_listed(lower, {"sits", "sit", "sitting", "stands", "stand", "standing", "lies", "located",
+                                               "situated", "over"}))
+      continue;
+    // "6 chars long": a last word of size after the value names nothing ("long" before one is longitude).
+    if (i + 1 == words.size() && i > after && intent_listed(lower, {"long", "wide", "big", "large"})) continue;
     std::vector<std::string> keys;
     if (intent_listed(lower, k_height_words)) keys = {"height"};
     else if (intent_listed(lower, k_craft)) keys = target ? std::vector<std::string>{"target"} : std::vector<std::string>{};
-    else if (intent_listed(lower, k_speaker)) keys = observer ? std::vector<std::string>{"observ"} : std::vector<std::string>{};
+    else if (intent_listed(lower, k_speaker) || (i == 0 && intent_listed(lower, k_speaker_subject))) keys = observer ? std::vector<std::string>{"observ"} : std::vector<std::string>{};
     else keys = intent_query_keys(intent_content_words({lower}));
     for (std::string& key : keys)
       if (std::find(said.begin(), said.end(), key) == said.end()) said.push_back(std::move(key));
@@ -191,6 +221,28 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
     if (score >= best_score) {
       best_score = score;
       best.push_back(&f);
+    }
+  }
+  // "at 60 degrees south", "5280 feet": words that name nothing of the page leave the value to the inputs
+  // its hemisphere or its unit fits, asked which where several do.
+  const bool names_nothing = std::none_of(said.begin(), said.end(), [&](const std::string& key) {
+    return has_key(screen.fields, key) || std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+             const std::vector<std::string> own = intent_text_keys(f.symbol);
+             return std::find(own.begin(), own.end(), key) != own.end();
+           });
+  });
+  if (best.empty() && names_nothing && symbols_named.empty() && !value->ordinal) {
+    if (hemisphere) {
+      for (const IntentField& f : screen.fields)
+        if (intent_is_scalar(f) && intent_names_coordinate(f, hemisphere == 'n' || hemisphere == 's')) best.push_back(&f);
+    } else if (fits.size() > 1) {
+      best = fits;
+    } else if (!value->number.unit && only_says_to_set(words, value->at, after)) {
+      // "convert minus 33.8688": words that only say to set it give a bare number to the page's one number.
+      std::vector<const IntentField*> numbers;
+      for (const IntentField& f : screen.fields)
+        if (intent_is_scalar(f)) numbers.push_back(&f);
+      if (numbers.size() == 1) best = numbers;
     }
   }
   if (best.empty()) return IntentNotMine{};

@@ -340,6 +340,21 @@ Words join_points(Words words) {
   return words;
 }
 
+// "(1, 1), (3, 1) and (2, 4)" on a page that takes its points as a list of x and a list of y: the points
+// stand side by side, so that no comma or "and" cuts a clause between them.
+Words join_point_runs(Words words, const IntentScreen& screen) {
+  const auto list_of = [&](std::string_view symbol) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(),
+                       [&](const IntentField& f) { return f.type == "vector" && unicode::lower(f.symbol) == symbol; });
+  };
+  if (!list_of("x") || !list_of("y")) return words;
+  for (std::size_t i = 0; i + 2 < words.size(); ++i)
+    if (intent_point_word(words[i].typed) && intent_listed(words[i + 1].lower, {",", "and"}) &&
+        intent_point_word(words[i + 2].typed))
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  return words;
+}
+
 // "40.7128 N 74.0060 W", "Oslo 59.91 N 10.75 E", "48.85 ° N, 2.35 ° E": a pair whose halves carry their
 // hemispheres is one point word, latitude first; a place name before it is only its label and goes.
 Words join_lettered_pairs(Words words) {
@@ -689,6 +704,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = join_lists_before_for(std::move(words), screen);
   words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words));
+  words = join_point_runs(std::move(words), screen);
   return share_value(std::move(words), screen);
 }
 

@@ -86,6 +86,11 @@ bool decimal_comma(std::string_view text, std::size_t at, bool& point_groups) {
   std::size_t start = at;
   while (start > 0 && (ascii_digit(text[start - 1]) || text[start - 1] == '.')) --start;
   if (start == at || (start > 0 && text[start - 1] == ',')) return false;
+  // "(1,1)": a pair in brackets, however few its digits.
+  const std::size_t sign = start > 0 && text[start - 1] == '-' ? start - 1 : start;
+  if (sign > 0 && text[sign - 1] == '(' && after < text.size() && text[after] == ')') return false;
+  // "0,0" is the origin's pair; no one writes a zero with a decimal zero after it that way.
+  if (text.substr(start, after - start) == "0,0") return false;
   // Before the comma: plain digits, or groups of three after points ("1.234.567").
   const std::string_view whole = text.substr(start, at - start);
   point_groups = whole.find('.') != std::string_view::npos;
@@ -663,7 +668,10 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"page facts", "questions about the page: its title, inputs, model and capabilities",
        [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); }},
       {"compute or reset", "computing the page again, and resetting it to its worked example",
-       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); }},
+       [](const Words& words, ClauseContext& c) {
+         IntentAnswer one = intent_read_reset_input(words, c.screen);
+         return std::holds_alternative<IntentNotMine>(one) ? intent_read_compute_reset(words, c.screen.view) : one;
+       }},
       {"tab", "the inputs, figures and explanation tabs and the worked example",
        [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); }},
       {"screen question", "a question answered from the values on the page",
@@ -1497,7 +1505,9 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
   const auto inside_a_name = [&](std::size_t i) {
     if (i == 0 || i + 1 >= words.size()) return false;
     const std::string trigram = separator_trigram(words[i - 1], words[i], words[i + 1]);
-    return names.contains(trigram) || (own_names && own_names->contains(trigram));
+    // "earth curvature and refraction": the page's own names may have one word more before the "and".
+    return names.contains(trigram) || (own_names && own_names->contains(trigram)) ||
+           (own_names && i >= 2 && own_names->contains(separator_trigram(words[i - 2], words[i], words[i + 1])));
   };
   // "mercator, not mollweide" and "not mollweide, mercator" are one choice: the comma stays.
   const auto beside_a_negation = [&](std::size_t i, const Words& clause) {
@@ -1549,6 +1559,15 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) { return
 std::vector<std::vector<IntentWord>> intent_clauses(const Words& words, const IntentScreen& screen) {
   std::set<std::string> figure_names;
   for (const std::string& title : screen.figure_titles) add_trigrams(title, figure_names);
+  // A choice of several words said with "and" between two of them ("earth curvature and refraction" for
+  // earth_refraction) is one choice.
+  for (const IntentField& f : screen.fields)
+    for (const std::string& choice : f.choices) {
+      const std::vector<std::string> parts = intent_text_keys(choice);
+      for (const std::string& a : parts)
+        for (const std::string& b : parts)
+          if (a != b) figure_names.insert(a + "|and|" + b);
+    }
   return cut_clauses(words, &figure_names);
 }
 
@@ -1760,6 +1779,14 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
           std::holds_alternative<act::Reset>(reading.actions.back()))
         continue;
+      // "raw weights, no row standardisation": two clauses that say one value in two ways set it once.
+      if (const auto* set = std::get_if<act::Set>(&action)) {
+        const auto last = std::find_if(reading.actions.rbegin(), reading.actions.rend(), [&](const Action& a) {
+          const auto* earlier = std::get_if<act::Set>(&a);
+          return earlier && earlier->input == set->input;
+        });
+        if (last != reading.actions.rend() && std::get<act::Set>(*last) == *set) continue;
+      }
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.

@@ -209,6 +209,11 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       }
     }
   }
+  // "E 500000 N 6000000": a letter just before a number names that value, not a choice.
+  std::erase_if(mentions, [&](const ChoiceMention& m) {
+    return m.first == m.last && squeezed_words[m.first].size() == 1 && m.last + 1 < words.size() &&
+           written_is_numeral(words[m.last + 1].lower);
+  });
   std::vector<std::string> wanted_forms;
   for (const std::string* choice : longest_first) wanted_forms.push_back(squeezed(*choice));
   for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
@@ -258,7 +263,11 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       std::size_t named = at + 1;
       if (named + 1 < words.size() && intent_listed(words[named].lower, {"one", "kind", "type"})) ++named;
       if (intent_listed(words[named].lower, {"of", "one"}) && named + 1 < words.size()) ++named;
-      if (std::find(name.begin(), name.end(), intent_word_key(words[named].lower)) == name.end()) continue;
+      // "switch the ellipsoid to the other one": the input named elsewhere in the clause.
+      const bool named_elsewhere = words[at + 1].lower == "one" && std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+        return intent_word_key(w.lower) == intent_word_key(input.symbol);
+      });
+      if (!named_elsewhere && std::find(name.begin(), name.end(), intent_word_key(words[named].lower)) == name.end()) continue;
       const std::string* other = input.choices[0] == input.value ? &input.choices[1]
                                  : input.choices[1] == input.value ? &input.choices[0]
                                                                    : nullptr;
@@ -767,6 +776,19 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     if (!set_verb) return IntentNotMine{};
     return no_value(input, value_words);
   }
+  // "facilities at nodes 1 and 4": words of the input's own meaning before its list only describe it.
+  const auto describes = [&](const IntentWord& w) {
+    const std::string key = intent_word_key(w.lower);
+    return !written_is_numeral(w.lower) && !key.empty() &&
+           (key == intent_word_key(input.symbol) || intent_is_linking_word(w.lower) ||
+            intent_listed(w.lower, intent_linking_prepositions()) || written_is_article(w.lower) ||
+            std::find(input.meaning_keys.begin(), input.meaning_keys.end(), key) != input.meaning_keys.end());
+  };
+  std::size_t described = 0;
+  while (intent_is_list_type(input.type) && described + 1 < value_words.size() && describes(value_words[described])) ++described;
+  const std::string_view next = described < value_words.size() ? std::string_view(value_words[described].lower) : "";
+  if (described > 0 && !next.empty() && next.find_first_of("0123456789-[") == 0)
+    value_words.erase(value_words.begin(), value_words.begin() + static_cast<std::ptrdiff_t>(described));
   // A list input takes only what its box reads; anything else is told the form.
   if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);

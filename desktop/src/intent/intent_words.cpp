@@ -25,10 +25,11 @@ std::string intent_word_key(std::string_view text) {
   if (key.size() > 3 && key.back() == 's' && key[key.size() - 2] != 's') key.pop_back();
   key = key.substr(0, unicode::utf8_offset(key, 6));
   // Words of one sense share a key, so that "the start azimuth" names the initial azimuth and "on
-  // average" the mean.
+  // average" the mean; the short forms people type key as the whole word ("6 chars", "x coords").
   static constexpr std::pair<std::string_view, std::string_view> k_same_sense[] = {
-      {"initia", "start"}, {"starti", "start"}, {"beginn", "start"}, {"final", "end"},
-      {"ending", "end"},   {"averag", "mean"}};
+      {"initia", "start"}, {"starti", "start"}, {"beginn", "start"},  {"final", "end"},
+      {"ending", "end"},   {"averag", "mean"},  {"char", "charac"},   {"coord", "coordi"},
+      {"dist", "distan"},  {"elev", "elevat"}};
   for (const auto& [word, sense] : k_same_sense)
     if (key == word) return std::string(sense);
   return key;
