@@ -182,7 +182,8 @@ TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) 
   }
   ASSERT_TRUE(view.explanation);
   EXPECT_NE(view.explanation->find("latitude 52.8308"), std::string::npos) << *view.explanation;
-  EXPECT_GE(view.elapsed_ms, 0.0);
+  ASSERT_TRUE(view.elapsed_ms);
+  EXPECT_GE(*view.elapsed_ms, 0.0);
   const std::optional<AnswerMemoHit> memo = memo_for(view.request);
   ASSERT_TRUE(memo);
   EXPECT_EQ(memo->answer.outcome, Outcome::Solved);

@@ -414,6 +414,11 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
       {"orv_utm_zone", "open the zone map full size", "message: more than one figure fits: 1 UTM zones...varies"},
       {"orv_morans_i", "show the scatterplot full size", "enlarge 1"},
       {"orv_morans_i", "make me a histogram", "message: \"make me a histogram\" is more than the window does..."},
+      // A figure's kind named with no verb of showing is still a request the window cannot do.
+      {"orv_morans_i", "export the scatterplot as csv", "message: \"export the scatterplot as csv\" is more than the window does..."},
+      {"orv_morans_i", "make me a new scatterplot of the residuals", "message: \"make me a new scatterplot of the residuals\" is more than the window does..."},
+      // "point" is the word of end points, never a name of an azimuth.
+      {"orv_geodesic_destination", "what is the end point", "message: The page has no answer to \"what is the end point\"..."},
   };
   expect_plans(cases);
 }
@@ -949,6 +954,9 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"", "do you have anything on map projections", " | Map projections has 22 pages: ..."},
       {"", "which pages deal with terrain", " | Terrain analysis has 8 pages: ..."},
       {"", "how many pages are about analysis", "message: ..."},
+      // A word sharing only a stem with a topic's name ("geodesic", "geodesy") names no topic.
+      {"", "do you have anything for a geodesic destination", "open orvalis/orv_geodesic_destination"},
+      {"", "do you have anything for raster terrain slope", "open orvalis/orv_slope_aspect_horn"},
       // A page's place in the menu, what it works out, and what it wants.
       {"orv_ordinary_kriging", "where is this page in the menu", " | This page is under Geostatistics in the Orvalis model."},
       {"orv_morans_i", "what section does this page sit in", " | This page is under Spatial statistics in the Orvalis model."},
@@ -1125,9 +1133,6 @@ TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
       // The page's own name says which value when nothing else does: "seconds" is in the page's title.
       {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
       {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
-      // Where a dish points: the way is the azimuth, the angle up the elevation.
-      {"orv_look_angles", "what elevation do I point the dish at", " | Elevation angle (degrees, negative below the horizon) elevation is ..."},
-      {"orv_look_angles", "which way do I point the dish", " | Azimuth (degrees clockwise from north) azimuth is ..."},
   };
   expect_plans(cases);
 }

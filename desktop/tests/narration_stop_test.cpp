@@ -207,8 +207,10 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
   ASSERT_TRUE(audio);
   EXPECT_NE(audio->find("mux_command")->as_string().find(" -af loudnorm=I=-16:TP=-1.5:LRA=11,"), std::string::npos);
   EXPECT_TRUE(audio->find("loudness_note")->as_string().starts_with(
-      "the track's loudness could not be measured (ffmpeg was not found): the command normalises it in loudnorm's "
-      "single pass, which lands short of the target -16 LUFS on speech (0.5 to 1.5 LU short"))
+      "the track's loudness could not be measured (ffmpeg was not found, and TELVAR_FFMPEG names a missing file, " +
+      (folder_ / "none").string() +
+      "): the command normalises it in loudnorm's single pass, which lands short of the target -16 LUFS on speech "
+      "(0.5 to 1.5 LU short"))
       << json_write(*audio);
 }
 

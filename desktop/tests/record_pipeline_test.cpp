@@ -162,7 +162,9 @@ TEST(RecordingFfmpeg, FallsBackToFramesWithoutFfmpeg) {
   ASSERT_TRUE(record_hold(*recording, 0.1f));
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
-  EXPECT_EQ(report->string_or("note"), "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder");
+  EXPECT_EQ(report->string_or("note"), "ffmpeg was not found, and TELVAR_FFMPEG names a missing file, " +
+                                           (folder / "no-such-ffmpeg").string() +
+                                           ": the frames and frames.txt are written; run make_video in that folder");
   fs::remove_all(folder);
 }
 
@@ -174,7 +176,7 @@ TEST(RecordingFfmpeg, SaysWhyAnFfmpegOnThePathIsNotUsed) {
     fake << "#!/bin/sh\nexit 3\n";
   }
   fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
-  EnvPatch missing("TELVAR_FFMPEG", (folder / "no-such-ffmpeg").string());
+  EnvPatch unset("TELVAR_FFMPEG", "");
   EnvPatch path("PATH", folder.string());
   EXPECT_FALSE(record_find_ffmpeg());
   EXPECT_EQ(record_ffmpeg_fault(), "failed at -version (status 3)");

@@ -201,8 +201,8 @@ void answer_heading_row(const Palette& palette, const AnswerCardState& state, co
   if (state.computing) {
     ImGui::SameLine(inner.width() - k_note_size);
     app_spinner(k_note_size / 2, muted);
-  } else if (answer != nullptr && answer->solved && !state.automated) {
-    const std::string time = app_answer_time_text(answer->elapsed_ms);
+  } else if (answer != nullptr && answer->solved && answer->elapsed_ms && !state.automated) {
+    const std::string time = app_answer_time_text(*answer->elapsed_ms);
     const float width = ui_text_extent(ui_font(FontFamily::Proportional, k_note_size), time);
     ImGui::SameLine(std::max(inner.width() - width, 0.0f));
     app_label(time, FontFamily::Proportional, k_note_size, faint);

@@ -159,7 +159,8 @@ struct CapPage {
   // capability's first output.
   std::optional<std::string> asked_output;
   // The answer a question read as this page came with, when it left out inputs its asked result does not
-  // use: shown by the next computation instead of a solve that would miss them; any edit drops it.
+  // use: shown by the first computation instead of a solve that would miss them (without a time: it was
+  // not solved here); that computation uses it up, and every later one solves the page as it stands.
   std::optional<std::string> read_answer;
   // The unit that question asked the output in: the answer card states it in that unit.
   std::optional<std::string> asked_unit;

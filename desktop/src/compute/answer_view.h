@@ -41,7 +41,7 @@ struct AnswerView {
   std::vector<std::string> assumptions;
   std::vector<std::string> notes;  // what this answer's own values call for
   std::optional<std::string> explanation;
-  double elapsed_ms = 0.0;  // the engine's part only
+  std::optional<double> elapsed_ms;  // the engine's part only; none for an answer given, not timed here
   bool solved = false;
   std::string request;  // the solve request text, for the figures of a solved answer
 };

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "base/unicode.h"
 #include "data/catalog.h"
 #include "data/model_index.h"
 #include "intent/intent_inputs.h"
@@ -15,6 +16,7 @@
 #include "intent/intent_lexicon.h"
 #include "intent/intent_open.h"
 #include "intent/intent_questions.h"
+#include "intent/intent_sentence.h"
 #include "search/search_hit.h"
 
 namespace telvar::desktop {
@@ -108,12 +110,19 @@ std::optional<std::string> topic_of_named_page(const Words& words, const IndexMo
 std::optional<std::string> topic_pages_reply(const Words& words, const IndexModel& model) {
   if (!intent_has_any_word(words, {"pages", "capabilities", "tools", "calculators", "anything", "something", "everything"}))
     return std::nullopt;
+  // A topic is named by whole words of its name ("terrain", "map projections"), not by a word sharing a
+  // stem ("geodesic" is a page's word, "geodesy" the topic's); a plural "s" is forgiven.
+  const auto whole_word = [](std::string_view word) {
+    std::string w = unicode::lower(word);
+    if (w.size() > 3 && w.back() == 's') w.pop_back();
+    return w;
+  };
   std::vector<std::string> said;
-  for (const IntentWord& word : words)
-    for (std::string& key : intent_text_keys(word.lower)) said.push_back(std::move(key));
-  const auto name_keys = [](const IndexTopic& topic) {
-    std::vector<std::string> keys = intent_text_keys(topic.name);
-    std::erase(keys, "and");
+  for (const IntentWord& word : words) said.push_back(whole_word(word.lower));
+  const auto name_keys = [&](const IndexTopic& topic) {
+    std::vector<std::string> keys;
+    for (const IntentWord& piece : intent_sentence_words(topic.name))
+      if (piece.lower != "and") keys.push_back(whole_word(piece.lower));
     return keys;
   };
   const auto holds = [&](const std::string& key) { return std::find(said.begin(), said.end(), key) != said.end(); };
@@ -141,16 +150,15 @@ std::optional<std::string> topic_pages_reply(const Words& words, const IndexMode
   if (!found) return std::nullopt;
   std::size_t other_words = 0;
   for (const IntentWord& word : words) {
-    const std::vector<std::string> keys = intent_text_keys(word.lower);
-    const bool topic_word = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
-      return std::find(used.begin(), used.end(), key) != used.end();
-    });
+    const bool topic_word = std::find(used.begin(), used.end(), whole_word(word.lower)) != used.end();
     if (!topic_word && !intent_listed(word.lower, k_page_filler) && !intent_listed(word.lower, k_placing_words) &&
         !intent_listed(word.lower, {"pages", "capabilities", "tools", "calculators", "anything", "something",
                                     "everything", "for", "about", "with", "you", "any", "got", "?"}))
       ++other_words;
   }
-  if (other_words > 2) return std::nullopt;
+  // One other word may say how the pages relate ("which pages deal with terrain"); two ask about something
+  // else ("which pages in terrain analysis take a DEM", "anything for raster terrain slope").
+  if (other_words > 1) return std::nullopt;
   std::string titles;
   for (const IndexCap& cap : found->caps) titles += (titles.empty() ? "" : "; ") + cap.title;
   return fmt::format("{} has {} page{}: {}. Say \"open\" and a name to open one.", found->name, found->caps.size(),

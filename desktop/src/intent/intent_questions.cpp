@@ -253,16 +253,14 @@ BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, c
 }
 
 // Everyday words of a route for the words a value's meaning uses: the destination is where one ends or
-// arrives, an azimuth or a bearing the way one heads; an azimuth and an elevation angle are where one
-// points or aims (a dish, a camera).
+// arrives, an azimuth or a bearing the way one heads.
 struct OtherNames {
   std::string_view key;
-  std::array<std::string_view, 5> names;  // empty entries unused
+  std::array<std::string_view, 4> names;  // empty entries unused
 };
-constexpr std::array<OtherNames, 4> k_other_names = {{{"destin", {"end", "arriva", "arrive", "finish", ""}},
-                                                     {"azimut", {"headin", "direct", "way", "point", "aim"}},
-                                                     {"bearin", {"headin", "direct", "way", "", ""}},
-                                                     {"elevat", {"point", "aim", "", "", ""}}}};
+constexpr std::array<OtherNames, 3> k_other_names = {{{"destin", {"end", "arriva", "arrive", "finish"}},
+                                                     {"azimut", {"headin", "direct", "way", ""}},
+                                                     {"bearin", {"headin", "direct", "way", ""}}}};
 
 void add_other_names(std::vector<std::string>& own) {
   const auto has = [&](std::string_view key) { return std::find(own.begin(), own.end(), key) != own.end(); };

@@ -565,8 +565,12 @@ bool asks_yes_or_no(const Words& words) {
 }
 
 IntentAnswer intent_read_cannot_do_on(const Words& words, IntentScreen& screen) {
-  // "show the scatterplot full size" where a figure of the page is a scatterplot asks for that figure.
-  if (screen.view == "capability" && std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_drawing_kind(w.lower); })) {
+  // "show the scatterplot full size" where a figure of the page is a scatterplot asks for that figure; a
+  // sentence without a verb of showing ("export the scatterplot as csv", "make a new scatterplot") still
+  // asks for what the window cannot do.
+  const bool shows = intent_has_any_word(words, intent_window_verbs()) || intent_has_any_word(words, intent_enlarge_words());
+  if (screen.view == "capability" && shows &&
+      std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_drawing_kind(w.lower); })) {
     intent_screen_figure_titles(screen);
     for (const std::string& title : screen.figure_titles) {
       const std::vector<std::string> keys = intent_text_keys(title);

@@ -138,9 +138,16 @@ std::optional<std::string> record_find_ffmpeg() {
 }
 
 std::string record_ffmpeg_fault() {
-  std::lock_guard lock(g_probe_guard);
-  const std::string& fault = probe_ffmpeg().fault;
-  return fault.empty() ? std::string("ran") : fault;
+  std::string fault;
+  {
+    std::lock_guard lock(g_probe_guard);
+    fault = probe_ffmpeg().fault;
+  }
+  // PATH changed since the lookup and its ffmpeg now answers: say so rather than name a fault it has not.
+  if (fault.empty()) fault = "was found on the PATH only after the recording began";
+  if (const char* named = std::getenv("TELVAR_FFMPEG"); named != nullptr && *named != '\0')
+    fault += fmt::format(", and TELVAR_FFMPEG names a missing file, {}", unicode::echo_cut(named));
+  return fault;
 }
 
 std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,

@@ -223,8 +223,8 @@ std::uint64_t record_fade_frames(std::uint32_t fps);
 // TELVAR_FFMPEG when it names an existing path, else "ffmpeg" when `ffmpeg -version` succeeds (asked once
 // for each value of PATH).
 std::optional<std::string> record_find_ffmpeg();
-// Why the probe of PATH's ffmpeg found none, as words after "ffmpeg": "was not found", "did not answer
-// -version within 10 s" or "failed at -version (status N)".
+// Why no ffmpeg was found, as words after "ffmpeg": "was not found", "did not answer -version within
+// 10 s" or "failed at -version (status N)", with a note when TELVAR_FFMPEG names a file that is not there.
 std::string record_ffmpeg_fault();
 
 // The arguments that make ffmpeg encode raw RGBA of `width` × `height` on its input into `file`.
