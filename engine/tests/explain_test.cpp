@@ -174,6 +174,9 @@ TEST(ExplainFill, LongListsGiveTheirFirstItemsAndSize) {
   inputs.set("bracketed", Json::object({{"value", Json("[[1, 2, 3, 4, 5], [6, 7, 8, 9, 10], [11, 12, 13, 14, 15]]")}}));
   inputs.set("short", Json::object({{"value", Json("1, 2; 3, 4")}}));
   inputs.set("words", Json::object({{"value", Json("a, b, c, d, e, f, g, h, i, j, k, l, m, n")}}));
+  // Rows of unequal lengths, and a closing ";", are no rows × columns.
+  inputs.set("ragged", Json::object({{"value", Json("[[1, 2, 3, 4, 5], [6, 7, 8, 9, 10, 11, 12, 13, 14]]")}}));
+  inputs.set("closed", Json::object({{"value", Json("1, 2, 3, 4, 5, 6, 7; 8, 9, 10, 11, 12, 13, 14;")}}));
   Json outputs = Json::object();
   outputs.set("Is", Json::object({{"value", twenty}}));
   outputs.set("M", Json::object({{"value", square}}));
@@ -182,6 +185,8 @@ TEST(ExplainFill, LongListsGiveTheirFirstItemsAndSize) {
       {"weights {in:W}.", "weights 1, 0, 0, 1, 0, 0, … (32 × 32 values)."},
       {"{in:bracketed}", "1, 2, 3, 4, 5, 6, … (3 × 5 values)"},
       {"{in:short}", "1, 2; 3, 4"},
+      {"{in:ragged}", "1, 2, 3, 4, 5, 6, … (14 values)"},
+      {"{in:closed}", "1, 2, 3, 4, 5, 6, … (2 × 7 values)"},
       {"{in:words}", "a, b, c, d, e, f, g, h, i, j, k, l, m, n"},
       {"{out:Is}", "0, 0.5, 1, 1.5, 2, 2.5, … (20 values)"},
       {"{out:M}", "0.25, 1.25, 2.25, 3.25, 4.25, 5.25, … (4 × 4 values)"},

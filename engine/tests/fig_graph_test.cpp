@@ -153,6 +153,7 @@ TEST(FigGraph, EdgesPassNoNodeTheyDoNotJoin) {
                        std::stod((*m)[5]), std::stod((*m)[6])});
     EXPECT_GT(bent, 0u) << inputs;
     EXPECT_EQ(bent > 0, f->caption.find("is bent around it") != std::string::npos) << f->caption;
+    EXPECT_EQ(f->caption.find("runs straight over a node"), std::string::npos) << f->caption;
     for (const auto& e : edges) {
       for (const auto& d : discs) {
         const bool joined = std::hypot(e[0] - d[0], e[1] - d[1]) < 0.2 || std::hypot(e[4] - d[0], e[5] - d[1]) < 0.2;
@@ -165,6 +166,23 @@ TEST(FigGraph, EdgesPassNoNodeTheyDoNotJoin) {
       }
     }
   }
+}
+
+// Where no bend clears the nodes (an edge across a column of nodes that spans the picture), the edge stays
+// straight and the caption names it rather than promising every such edge is bent.
+TEST(FigGraph, AnEdgeNoBendClearsIsNamed) {
+  // Node 0 and 1 at the ends of a line that a column of nodes crosses from edge to edge of the picture.
+  std::string edges = "0-1", coords = "[0, 0], [10, 0]";
+  for (int k = 0; k < 17; ++k) {
+    coords += ", [5, " + std::to_string(k - 8) + "]";
+    if (k > 0) edges += ", " + std::to_string(k + 1) + "-" + std::to_string(k + 2);
+  }
+  const std::vector<Figure> figures = toy_figures(net(R"("edges": ")" + edges + R"(", "coords": [)" + coords + "]"));
+  const Figure* f = toy_figure_of(figures, "graph");
+  ASSERT_TRUE(f);
+  EXPECT_NE(f->caption.find("runs straight over a node it does not join and does not meet it there (0–1)"),
+            std::string::npos)
+      << f->caption;
 }
 
 TEST(FigGraph, SixtyEdgesDrawnWithoutWeightsPastThirty) {

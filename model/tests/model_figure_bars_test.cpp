@@ -180,6 +180,19 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
       EXPECT_EQ(beside, diagonal < 100 || k < 12) << k << " classes, " << diagonal;
     }
   }
+  // Counts that share their leading digits are written less a round number, and the label says which.
+  {
+    Grid m(12, std::vector<double>(12, 0));
+    for (std::size_t i = 0; i < 12; ++i)
+      for (std::size_t j = 0; j < 12; ++j) m[i][j] = 100000 + static_cast<double>(12 * i + j);
+    SolvedContext c("orv_classification_accuracy", std::vector<NamedInput>{{"matrix", mfig_matrix_to_json(m)}});
+    const std::optional<Figure> g = mfig_error_matrix(c.ctx);
+    ASSERT_TRUE(g);
+    bool stated = false;
+    for (const telvar::test::SvgElement& t : telvar::test::fig_elements(g->svg, "text"))
+      stated = stated || t.text == "error matrix (input, values less 100,000)";
+    EXPECT_TRUE(stated) << g->svg;
+  }
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
   SolvedContext three("orv_classification_accuracy", error_matrix(3));

@@ -468,6 +468,7 @@ std::string list_values_under_ring(const FigNodeLabels& labels, const std::vecto
 struct EdgePath {
   Position a, b;
   std::optional<Position> bend;
+  bool over_node = false;  // straight over a node it does not join: no bend tried cleared it
 };
 
 Position path_point(const EdgePath& p, double t) {
@@ -478,14 +479,15 @@ Position path_point(const EdgePath& p, double t) {
 
 constexpr int k_path_pieces = 24;
 
-// Clear of every other node's mark by 5 pixels, and on the canvas.
+// Clear of every other node's mark by `air` pixels (5 when drawing, 0 when asking whether it crosses one),
+// and on the canvas.
 bool path_clear(const EdgePath& p, const NodePlaces& places, const std::vector<double>& reach, std::size_t u,
-                std::size_t v) {
+                std::size_t v, double air = 5) {
   for (int i = 0; i <= k_path_pieces; ++i) {
     const Position q = path_point(p, static_cast<double>(i) / k_path_pieces);
-    if (q.x < 4 || q.x > k_canvas_width - 4 || q.y < 30 || q.y > k_list_bottom) return false;
+    if (air > 0 && (q.x < 4 || q.x > k_canvas_width - 4 || q.y < 30 || q.y > k_list_bottom)) return false;
     for (std::size_t k = 0; k < places.at.size(); ++k)
-      if (k != u && k != v && std::hypot(q.x - places.at[k].x, q.y - places.at[k].y) < reach[k] + 5) return false;
+      if (k != u && k != v && std::hypot(q.x - places.at[k].x, q.y - places.at[k].y) < reach[k] + air) return false;
   }
   return true;
 }
@@ -504,6 +506,7 @@ EdgePath edge_path(const NodePlaces& places, const std::vector<double>& reach, s
       if (path_clear(bent, places, reach, u, v)) return bent;
     }
   }
+  straight.over_node = !path_clear(straight, places, reach, u, v, 0);
   return straight;
 }
 
@@ -558,7 +561,7 @@ enum class EdgeWeights { none, written, left_off };
 
 std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const NodePlaces& places,
                           const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values,
-                          bool bent) {
+                          bool bent, const std::vector<std::string>& over_nodes) {
   const std::size_t n = places.at.size();
   std::string caption = "The " + std::to_string(read.edges.size()) + " edges as given" +
                         (weights == EdgeWeights::written    ? " (weights written on them)"
@@ -570,6 +573,10 @@ std::string graph_caption(const GraphEdges& read, EdgeWeights weights, const Nod
                                                     num_format_sig(std::round(places.parted), 4) + " pixels)"
                                               : "") +
                         (bent ? "; an edge that would pass over a node it does not join is bent around it" : "") +
+                        (over_nodes.empty() ? ""
+                                            : "; where no bend clears the nodes, an edge runs straight over a node "
+                                              "it does not join and does not meet it there (" +
+                                                  fig_join(over_nodes, ", ") + ")") +
                         ".";
   if (!marks.filled.empty()) caption += " Filled: nodes named by the answer (" + fig_join(marks.filled, ", ") + ").";
   if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
@@ -617,8 +624,10 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   // One segment per edge (a bent edge's middle half, where its weight goes), then the pieces of the bent
   // edges, which the values and weights keep clear of as well.
   std::vector<std::array<double, 4>> lines, bent_pieces;
+  std::vector<std::string> over_nodes;
   for (const FigGraphEdge& e : edges) {
     const EdgePath path = edge_path(places, reach, index_of(e.u), index_of(e.v));
+    if (path.over_node) over_nodes.push_back(e.u + "–" + e.v);
     if (path.bend) {
       fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} Q{},{} {},{}\"/>",
                    {path.a.x, path.a.y, path.bend->x, path.bend->y, path.b.x, path.b.y}, {k_outline_class});
@@ -658,7 +667,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
                                         std::to_string(edges.size()) + " edges)"
                                   : "The computed " + read->source + " as a graph";
   sketch.body = std::move(body);
-  sketch.caption = graph_caption(*read, weights, places, marks, ringed, values, !bent_pieces.empty());
+  sketch.caption = graph_caption(*read, weights, places, marks, ringed, values, !bent_pieces.empty(), over_nodes);
   return sketch;
 }
 

@@ -5,6 +5,7 @@
 // --- Placeholders ---
 // --- Filling ---
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -275,41 +276,51 @@ constexpr std::size_t k_listed_max = 12;
 constexpr std::size_t k_listed_shown = 6;
 
 // The numbers a text holds when it is nothing but a list or matrix of them as a person types one
-// ("1, 2; 3, 4", "[[1, 2], [3, 4]]"), with its rows (1 for a plain list); nothing for other text.
+// ("1, 2; 3, 4", "[[1, 2], [3, 4]]"), with the count in each row (one row for a plain list; a row with
+// no number, as after a closing ";", is none); nothing for other text.
 struct TypedList {
   std::vector<std::string> numbers;
-  std::size_t rows = 1;
+  std::vector<std::size_t> row_sizes;
 };
 std::optional<TypedList> typed_list(std::string_view text) {
   if (text.find_first_not_of("0123456789+-.eE,; \t\n[]") != text.npos) return std::nullopt;
   TypedList list;
-  std::size_t depth = 0, semicolons = 0, inner_rows = 0;
+  std::size_t depth = 0, in_row = 0;
   std::string token;
   const auto flush = [&] {
-    if (!token.empty()) list.numbers.push_back(std::move(token));
+    if (!token.empty()) {
+      list.numbers.push_back(std::move(token));
+      ++in_row;
+    }
     token.clear();
   };
+  const auto end_row = [&] {
+    if (in_row > 0) list.row_sizes.push_back(in_row);
+    in_row = 0;
+  };
   for (const char c : text) {
-    if (c == '[') ++depth;
-    if (c == ']' && depth-- == 2) ++inner_rows;
-    if (c == ';') ++semicolons;
     if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '[' || c == ']')
       flush();
     else
       token += c;
+    if (c == '[') ++depth;
+    if ((c == ']' && depth-- == 2) || c == ';') end_row();
   }
   flush();
-  list.rows = semicolons > 0 ? semicolons + 1 : std::max<std::size_t>(inner_rows, 1);
+  end_row();
   return list;
 }
 
-// "0, 1, 0, 1, 0, 0, … (32 × 32 values)": the first few items and the size.
-std::string excerpt(std::span<const std::string> items, std::size_t rows) {
+// "0, 1, 0, 1, 0, 0, … (32 × 32 values)": the first few items and the size, rows × columns only where
+// every row holds as many.
+std::string excerpt(std::span<const std::string> items, std::span<const std::size_t> row_sizes) {
   std::string out;
   for (std::size_t i = 0; i < k_listed_shown && i < items.size(); ++i) out += items[i] + ", ";
   out += "… (";
-  const std::size_t columns = rows > 1 && items.size() % rows == 0 ? items.size() / rows : 0;
-  out += columns > 0 ? std::to_string(rows) + " × " + std::to_string(columns) : std::to_string(items.size());
+  const bool even = row_sizes.size() > 1 && std::all_of(row_sizes.begin(), row_sizes.end(),
+                                                       [&](std::size_t n) { return n == row_sizes.front(); });
+  out += even ? std::to_string(row_sizes.size()) + " × " + std::to_string(row_sizes.front())
+              : std::to_string(items.size());
   return out + " values)";
 }
 
@@ -318,15 +329,15 @@ std::optional<std::string> shortened(const Json& value) {
   if (value.is_string()) {
     const std::optional<TypedList> list = typed_list(value.as_string());
     if (!list || list->numbers.size() <= k_listed_max) return std::nullopt;
-    return excerpt(list->numbers, list->rows);
+    return excerpt(list->numbers, list->row_sizes);
   }
   if (!value.is_array()) return std::nullopt;
   std::vector<std::string> items;
-  std::size_t rows = 0;
+  std::vector<std::size_t> row_sizes;
   const bool nested = value.size() > 0 && value.items().front().is_array();
   for (const Json& item : value.items()) {
     if (nested && item.is_array()) {
-      ++rows;
+      row_sizes.push_back(item.size());
       for (const Json& inner : item.items()) {
         const std::optional<std::string> text = explain_format_value(inner);
         if (!text) return std::nullopt;
@@ -339,7 +350,7 @@ std::optional<std::string> shortened(const Json& value) {
     items.push_back(*text);
   }
   if (items.size() <= k_listed_max) return std::nullopt;
-  return excerpt(items, nested ? rows : 1);
+  return excerpt(items, row_sizes);
 }
 
 }  // namespace

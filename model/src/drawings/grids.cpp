@@ -179,9 +179,19 @@ MfigHeatmapTexts mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, do
         middle_value(canvas, x, y, cell, cell_width, text, keep_off);
     }
   }
-  if (!label.empty())
+  if (!label.empty()) {
+    // Values written less a round number say so in the label, so that no caller can leave it unsaid.
+    std::string shown(label);
+    if (written.offset != 0) {
+      const std::string note = mfig_offset_note(written.offset);
+      if (shown.ends_with(')'))
+        shown.insert(shown.size() - 1, ", " + note);
+      else
+        shown += " (" + note + ")";
+    }
     figkit_text_in_bounds(canvas, x0 + cell_width * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
-                          k_legend_text, label);
+                          k_legend_text, shown);
+  }
   return written;
 }
 

@@ -71,8 +71,9 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   const Grid pairs = mfig_pair_rows(acc->producers, acc->users, 0, k);
   const double c2w = std::max(cell, std::min(mfig_matrix_cell_width_for(pairs), (canvas.width - 8 - ax) / 2));
   const bool beside = ax + 2 * c2w <= canvas.width - 8 && c2w >= mfig_matrix_cell_width_for(Grid{{0.88}});
+  std::size_t accuracies_hidden = 0;
   if (beside) {
-    mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w);
+    accuracies_hidden = mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w).hidden;
     figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", k_legend_text, "prod.");
     figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", k_legend_text, "user's");
   }
@@ -87,7 +88,8 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   if (!overall || !kappa) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", k_bold_text,
                         "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa));
-  const std::string hidden = mfig_hidden_note(counts.hidden, "counts");
+  const std::string hidden =
+      mfig_hidden_note(counts.hidden, "counts") + mfig_hidden_note(accuracies_hidden, "accuracies");
   const std::string caption =
       "The stated " + std::to_string(k) + " × " + std::to_string(k) +
       " error matrix as a heat map (rows: classified, columns: reference; shaded by its largest count)" +
