@@ -425,6 +425,11 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
       {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
        "GeodSolve -i"},
+      // "how many" before a unit of several words: the unit asked, and the quantity of its kind.
+      {"rhumb line from 20 N 10 W to 30 N 40 W, how many nautical miles", "distance", 1738.417490, 1e-6, "nmi",
+       "RhumbSolve -i, 3219549.191428 m / 1852"},
+      {"how many square kilometres is the one-degree cell between 50 and 51 N and 10 and 11 E on WGS84?", "area",
+       7892.218858, 1e-6, "km^2", "Planimeter -R"},
       // A plain number its meaning or symbol says is in degrees is an angle, stated in the angle unit asked.
       {"slope in degrees for the 3x3 elevation grid 10 11 12 / 13 14 15 / 16 17 18 with 2 m cells (Horn)",
        "slope_deg", 57.688466762576155, 1e-9, "deg", "atan(hypot(0.5, 1.5)), Horn's differences"},
@@ -589,6 +594,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "", "pyproj EPSG:32737"},
       {"UTM: what is Denver's (39.7392, -104.9903) northing?", "orv_utm_forward", "northing", 4398811.6676, 1e-3, "",
        "pyproj EPSG:32613"},
+      // A place's name and its signed coordinates, unbracketed, before the asked words.
+      {"Lima -12.0464 -77.0428 UTM northing in metres", "orv_utm_forward", "northing", 8667487.897, 1e-3, "",
+       "GeoConvert -u"},
+      {"San Jose 9.9281 N, 84.0907 W UTM easting", "orv_utm_forward", "easting", 819045.897, 1e-3, "", "GeoConvert -u"},
       {"Web Mercator: what's Santiago's (33.45 S, 70.67 W) y?", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:3857"},
       // The asked word is no mention of the optional input that shares it (false easting).
