@@ -594,6 +594,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "", "pyproj EPSG:32737"},
       {"UTM: what is Denver's (39.7392, -104.9903) northing?", "orv_utm_forward", "northing", 4398811.6676, 1e-3, "",
        "pyproj EPSG:32613"},
+      // Single letters naming the numbers after them, in any order; a unit after the last is every one's.
+      {"latitude of the geocentric point Y 507822.4 X 4367415.4 Z 4605457.5 m", "orv_ecef_to_geodetic", "lat",
+       46.519700062, 1e-8, "", "CartConvert -r"},
+      {"geocentric X 4198.9446 Y 174.7471 Z 4781.8869 km: latitude?", "orv_ecef_to_geodetic", "lat", 48.880000284,
+       1e-8, "", "CartConvert -r, 4198944.6 174747.1 4781886.9 m"},
       // A place's name and its signed coordinates, unbracketed, before the asked words.
       {"Lima -12.0464 -77.0428 UTM northing in metres", "orv_utm_forward", "northing", 8667487.897, 1e-3, "",
        "GeoConvert -u"},

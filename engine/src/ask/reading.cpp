@@ -187,21 +187,54 @@ class ProcedureReader {
   // after, and casts no doubt.
   void read_symbols_before_numbers() {
     const std::size_t n = tokens_.size();
+    std::vector<NamedNumber> named;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const AskToken& name = tokens_[i];
       const AskToken& number = tokens_[i + 1];
+      // "X 4198944.6 Y 174747.1 Z ...": a single letter names the number after it when it opens the run or
+      // follows a number another letter named; after a number of its own it may be that number's label.
+      const bool letter_leads = unicode::utf8_count(name.text) == 1 &&
+                                (i == 0 || tokens_[i - 1].kind != AskTokenKind::Number || used_[i - 1]);
       if (used_[i] || used_[i + 1] || name.kind != AskTokenKind::Word || number.kind != AskTokenKind::Number ||
-          unicode::utf8_count(name.text) < 2 || ask_is_stop_word(name.lower))
+          (unicode::utf8_count(name.text) < 2 && !letter_leads) || ask_is_stop_word(name.lower))
         continue;
       if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
       // A word that is the unit of the number before it ("40 degrees 26 minutes") names nothing after it.
       if (i > 0 && tokens_[i - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, i - 1)) continue;
       const InputSpec* input = written_symbol(name);
-      if (input == nullptr || placed(input->symbol)) continue;
+      if (input == nullptr || placed(input->symbol) || closes_point_bracket(i, *input)) continue;
       std::optional<InputValue> value = tried_value(*input, i + 1);
       if (!value) continue;
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
+      named.push_back({input, i + 1});
+    }
+    share_closing_unit(named);
+  }
+
+  struct NamedNumber {
+    const InputSpec* input;
+    std::size_t number;  // token index
+  };
+
+  // "X 4198.9 Y 174.7 Z 4781.9 km": a unit written once after a run of named lengths is the unit of each.
+  void share_closing_unit(const std::vector<NamedNumber>& named) {
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      const bool run_goes_on = k + 1 < named.size() && named[k + 1].number == named[k].number + 2;
+      if (run_goes_on) continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, named[k].number);
+      const bool closing = unit && k > first && input_dimension(model_, *named[k].input) != nullptr;
+      for (std::size_t e = first; closing && e < k; ++e) {
+        const Dimension* dim = input_dimension(model_, *named[e].input);
+        if (dim == nullptr || !ask_dims_equal(*dim, unit->unit.dimension) ||
+            ask_read_unit_after(tokens_, named[e].number))
+          continue;
+        placed_.erase(named[e].input->symbol);
+        ask_input_map_insert(placed_, named[e].input->symbol,
+                             InputValue::text(ask_quantity_text(tokens_[named[e].number], *unit)));
+      }
+      first = k + 1;
     }
   }
 
