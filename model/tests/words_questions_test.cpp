@@ -599,6 +599,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        46.519700062, 1e-8, "", "CartConvert -r"},
       {"geocentric X 4198.9446 Y 174.7471 Z 4781.8869 km: latitude?", "orv_ecef_to_geodetic", "lat", 48.880000284,
        1e-8, "", "CartConvert -r, 4198944.6 174747.1 4781886.9 m"},
+      // A hemisphere after the number an angle's symbol names signs it.
+      {"polar stereographic north, true scale at 70 N, lon0 45 W, WGS84: x of 72 N 40 W",
+       "orv_polar_stereographic_forward", "x", 171299.441, 1e-3, "", "pyproj +proj=stere +lat_ts=70 +lon_0=-45"},
+      {"transverse mercator with lat0 10 S, lon0 20 E, k0 0.9996: y of 12 S 21 E on WGS84",
+       "orv_transverse_mercator_forward", "y", -221338.679, 1e-3, "", "pyproj +proj=tmerc +lat_0=-10 +lon_0=20"},
       // A place's name and its signed coordinates, unbracketed, before the asked words.
       {"Lima -12.0464 -77.0428 UTM northing in metres", "orv_utm_forward", "northing", 8667487.897, 1e-3, "",
        "GeoConvert -u"},

@@ -315,6 +315,17 @@ class ProcedureReader {
           }
           return InputValue::real(token.value);
         }
+        // "lon0 45 W": a hemisphere after a latitude's or longitude's number signs it.
+        if ((input.angle == InputAngle::Latitude || input.angle == InputAngle::Longitude) && at + 1 < n &&
+            tokens_[at + 1].kind == AskTokenKind::Word)
+          if (const std::optional<char> h = written_hemisphere(tokens_[at + 1].lower)) {
+            const bool latitude = input.angle == InputAngle::Latitude;
+            if (latitude == (*h == 'n' || *h == 's')) {
+              used_[at + 1] = true;
+              reading_.value_tokens.push_back(at + 1);
+              return InputValue::real(*h == 's' || *h == 'w' ? -token.value : token.value);
+            }
+          }
         if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
           doubt(input.symbol + " is a pure number, but a unit is written after it");
           return std::nullopt;
