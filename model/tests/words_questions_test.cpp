@@ -214,6 +214,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // A bound after "within", matrices written row by row, a camera in its own words, a scale as two lengths.
       {"Road network 0-1 2, 1-2 3, 2-3 4, 0-4 5, 4-5 2, 3-5 1: how many nodes can a depot at node 1 reach within 6?",
        "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
+      // The facility's node named again later is the same value, and its words no other value's.
+      {"from node 1 on edges 0-1 2, 1-2 5, 2-3 1, 1-3 4, 3-4 3, how many nodes are within a travel cost of 6 (node 1 "
+       "included)",
+       "orv_service_area", "count", 4, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
       {"Cohen's kappa for the confusion matrix 50 3 2; 6 41 5; 1 4 38", "orv_classification_accuracy", "kappa",
        0.789071916, 1e-6, "", "exact arithmetic"},
       {"Moran's I for y = 5, 3, 8, 2, 7 with W = 0 1 0 0 0; 1 0 1 0 0; 0 1 0 1 0; 0 0 1 0 1; 0 0 0 1 0, "

@@ -2196,10 +2196,28 @@ class ProcedureReader {
 
   void place_numbers() {
     const std::size_t n = tokens_.size();
+    // "from node 0 ... (node 0 included)": the same number after the same word again names the same value;
+    // its words then say nothing of the values near it.
+    std::vector<AskToken> seen = tokens_;
+    std::vector<bool> repeats(n, false);
+    for (std::size_t p = 1; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p] || tokens_[p - 1].kind != AskTokenKind::Word ||
+          ask_is_stop_word(tokens_[p - 1].lower))
+        continue;
+      for (std::size_t q = 1; q < p && !repeats[p]; ++q)
+        repeats[p] = !used_[q] && !repeats[q] && tokens_[q].kind == AskTokenKind::Number &&
+                     tokens_[q].text == tokens_[p].text && tokens_[q - 1].lower == tokens_[p - 1].lower;
+      if (!repeats[p]) continue;
+      reading_.value_tokens.push_back(p);
+      for (std::size_t k = p - 1; k <= p; ++k) {
+        seen[k].kind = AskTokenKind::Sign;
+        seen[k].text = seen[k].lower = ",";
+      }
+    }
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
-      if (in_own_name(p) || in_result_name(p)) continue;
+      if (in_own_name(p) || in_result_name(p) || repeats[p]) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
@@ -2210,7 +2228,7 @@ class ProcedureReader {
             break;
           }
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
-      value.context = ask_context_words(tokens_, p, span);
+      value.context = ask_context_words(seen, p, span);
       values.push_back(std::move(value));
     }
     std::vector<const InputSpec*> inputs;
