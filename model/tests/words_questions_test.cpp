@@ -361,11 +361,13 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        -1011922.036, 1e-3, "", "pyproj +proj=gnom +R=6371000"},
       {"LAEA easting of 50 N 5 E with the tangent point at 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward",
        "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
-      // "(1 : ?)": the fraction asked, written with its unknown.
+      // "(1 : ?)", "1 to what": the fraction asked, written with its unknown.
       {"what's the scale of a map where 6.5 cm stands for 1.3 km (1 : ?)", "orv_map_scale_from_distances", "scale",
        20000, 1e-9, "", "python3 1.3e5 / 6.5"},
       {"map scale 1:? if 4 cm on the map is 3 km on the ground", "orv_map_scale_from_distances", "scale", 75000, 1e-9,
        "", "python3 3e5 / 4"},
+      {"6 cm on my map is 3 km on the ground - what's the scale, 1 to what", "orv_map_scale_from_distances", "scale",
+       50000, 1e-9, "", "python3 3e5 / 6"},
       // What holds the values ends the asked phrase: "the tile holding P" asks the tile.
       {"x number of the slippy-map tile holding 35.6895 N 139.6917 E at zoom 16", "orv_web_map_tile", "tile_x", 58198, 0,
        "", "python3 floor((lon + 180) / 360 * 2^z)"},

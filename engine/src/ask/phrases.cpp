@@ -124,8 +124,12 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
   bool asking = false;
+  // "1 to what", "1 in how many": the unknown of an asked fraction, not where the asking starts.
+  const auto fraction_unknown = [&](std::size_t i) {
+    return i >= 2 && tokens[i - 2].text == "1" && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "in");
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower)) {
+    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower) && !fraction_unknown(i)) {
       start = i;
       asking = true;
     }

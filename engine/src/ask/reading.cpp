@@ -145,12 +145,19 @@ class ProcedureReader {
     return static_cast<std::size_t>(&input - capability_.inputs.data());
   }
 
-  // "(1 : ?)", "1/?": the fraction the question asks for, written with its unknown; its 1 is no value.
+  // "(1 : ?)", "1/?", "1 to what", "1 in how many": the fraction the question asks for, written with its
+  // unknown; its 1 is no value.
   void skip_asked_fraction() {
-    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i)
-      if (tokens_[i].text == "1" && (is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/")) &&
-          is_sign(tokens_[i + 2], "?"))
-        used_[i] = used_[i + 1] = true;
+    const auto asked_word = [&](std::size_t k) {
+      return tokens_[k].lower == "what" ||
+             (tokens_[k].lower == "how" && k + 1 < tokens_.size() && tokens_[k + 1].lower == "many");
+    };
+    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i) {
+      if (tokens_[i].text != "1") continue;
+      const bool sign = is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/");
+      const bool word = tokens_[i + 1].lower == "to" || tokens_[i + 1].lower == "in";
+      if ((sign && is_sign(tokens_[i + 2], "?")) || (word && asked_word(i + 2))) used_[i] = used_[i + 1] = true;
+    }
   }
 
   // --- Values written after a symbol and "=" or ":" ---
