@@ -361,6 +361,9 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        -1011922.036, 1e-3, "", "pyproj +proj=gnom +R=6371000"},
       {"LAEA easting of 50 N 5 E with the tangent point at 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward",
        "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
+      // Words before the asked result's own symbol say what it is.
+      {"burn ratio NBR when green 0.05, nir 0.40, swir1 0.30, swir2 0.20", "orv_water_burn_built_indices", "NBR",
+       1.0 / 3.0, 1e-9, "", "python3 (0.40 - 0.20) / (0.40 + 0.20)"},
       // "(1 : ?)", "1 to what": the fraction asked, written with its unknown.
       {"what's the scale of a map where 6.5 cm stands for 1.3 km (1 : ?)", "orv_map_scale_from_distances", "scale",
        20000, 1e-9, "", "python3 1.3e5 / 6.5"},
