@@ -214,6 +214,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       // A bound after "within", matrices written row by row, a camera in its own words, a scale as two lengths.
       {"Road network 0-1 2, 1-2 3, 2-3 4, 0-4 5, 4-5 2, 3-5 1: how many nodes can a depot at node 1 reach within 6?",
        "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
+      // The facility's node named again later is the same value, and its words no other value's.
+      {"from node 1 on edges 0-1 2, 1-2 5, 2-3 1, 1-3 4, 3-4 3, how many nodes are within a travel cost of 6 (node 1 "
+       "included)",
+       "orv_service_area", "count", 4, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
       {"Cohen's kappa for the confusion matrix 50 3 2; 6 41 5; 1 4 38", "orv_classification_accuracy", "kappa",
        0.789071916, 1e-6, "", "exact arithmetic"},
       {"Moran's I for y = 5, 3, 8, 2, 7 with W = 0 1 0 0 0; 1 0 1 0 0; 0 1 0 1 0; 0 0 1 0 1; 0 0 0 1 0, "
@@ -357,11 +361,16 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        -1011922.036, 1e-3, "", "pyproj +proj=gnom +R=6371000"},
       {"LAEA easting of 50 N 5 E with the tangent point at 52 N 10 E on GRS80", "orv_lambert_azimuthal_equal_area_forward",
        "x", -358200.549, 0.01, "", "pyproj +proj=laea +ellps=GRS80"},
-      // "(1 : ?)": the fraction asked, written with its unknown.
+      // Words before the asked result's own symbol say what it is.
+      {"burn ratio NBR when green 0.05, nir 0.40, swir1 0.30, swir2 0.20", "orv_water_burn_built_indices", "NBR",
+       1.0 / 3.0, 1e-9, "", "python3 (0.40 - 0.20) / (0.40 + 0.20)"},
+      // "(1 : ?)", "1 to what": the fraction asked, written with its unknown.
       {"what's the scale of a map where 6.5 cm stands for 1.3 km (1 : ?)", "orv_map_scale_from_distances", "scale",
        20000, 1e-9, "", "python3 1.3e5 / 6.5"},
       {"map scale 1:? if 4 cm on the map is 3 km on the ground", "orv_map_scale_from_distances", "scale", 75000, 1e-9,
        "", "python3 3e5 / 4"},
+      {"6 cm on my map is 3 km on the ground - what's the scale, 1 to what", "orv_map_scale_from_distances", "scale",
+       50000, 1e-9, "", "python3 3e5 / 6"},
       // What holds the values ends the asked phrase: "the tile holding P" asks the tile.
       {"x number of the slippy-map tile holding 35.6895 N 139.6917 E at zoom 16", "orv_web_map_tile", "tile_x", 58198, 0,
        "", "python3 floor((lon + 180) / 360 * 2^z)"},
@@ -425,6 +434,11 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        "a(1-e^2)/(1-e^2 sin^2)^1.5, WGS84"},
       {"the shortest way from 40.7128,-74.006 to 51.5074,-0.1278, how many km?", "distance", 5585.233579, 1e-6, "km",
        "GeodSolve -i"},
+      // "how many" before a unit of several words: the unit asked, and the quantity of its kind.
+      {"rhumb line from 20 N 10 W to 30 N 40 W, how many nautical miles", "distance", 1738.417490, 1e-6, "nmi",
+       "RhumbSolve -i, 3219549.191428 m / 1852"},
+      {"how many square kilometres is the one-degree cell between 50 and 51 N and 10 and 11 E on WGS84?", "area",
+       7892.218858, 1e-6, "km^2", "Planimeter -R"},
       // A plain number its meaning or symbol says is in degrees is an angle, stated in the angle unit asked.
       {"slope in degrees for the 3x3 elevation grid 10 11 12 / 13 14 15 / 16 17 18 with 2 m cells (Horn)",
        "slope_deg", 57.688466762576155, 1e-9, "deg", "atan(hypot(0.5, 1.5)), Horn's differences"},
@@ -589,6 +603,20 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "", "pyproj EPSG:32737"},
       {"UTM: what is Denver's (39.7392, -104.9903) northing?", "orv_utm_forward", "northing", 4398811.6676, 1e-3, "",
        "pyproj EPSG:32613"},
+      // Single letters naming the numbers after them, in any order; a unit after the last is every one's.
+      {"latitude of the geocentric point Y 507822.4 X 4367415.4 Z 4605457.5 m", "orv_ecef_to_geodetic", "lat",
+       46.519700062, 1e-8, "", "CartConvert -r"},
+      {"geocentric X 4198.9446 Y 174.7471 Z 4781.8869 km: latitude?", "orv_ecef_to_geodetic", "lat", 48.880000284,
+       1e-8, "", "CartConvert -r, 4198944.6 174747.1 4781886.9 m"},
+      // A hemisphere after the number an angle's symbol names signs it.
+      {"polar stereographic north, true scale at 70 N, lon0 45 W, WGS84: x of 72 N 40 W",
+       "orv_polar_stereographic_forward", "x", 171299.441, 1e-3, "", "pyproj +proj=stere +lat_ts=70 +lon_0=-45"},
+      {"transverse mercator with lat0 10 S, lon0 20 E, k0 0.9996: y of 12 S 21 E on WGS84",
+       "orv_transverse_mercator_forward", "y", -221338.679, 1e-3, "", "pyproj +proj=tmerc +lat_0=-10 +lon_0=20"},
+      // A place's name and its signed coordinates, unbracketed, before the asked words.
+      {"Lima -12.0464 -77.0428 UTM northing in metres", "orv_utm_forward", "northing", 8667487.897, 1e-3, "",
+       "GeoConvert -u"},
+      {"San Jose 9.9281 N, 84.0907 W UTM easting", "orv_utm_forward", "easting", 819045.897, 1e-3, "", "GeoConvert -u"},
       {"Web Mercator: what's Santiago's (33.45 S, 70.67 W) y?", "orv_web_mercator_forward", "y", -3955187.3994, 1e-3,
        "", "pyproj EPSG:3857"},
       // The asked word is no mention of the optional input that shares it (false easting).

@@ -391,12 +391,16 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     }
     // "how big is the cell", "how large an area": the area.
     if (is_word(next, "big") || is_word(next, "large")) name = "area";
-    // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
+    // "how many km", "how many nautical miles" ask for a length as "how far" does, "how many square km" for
+    // an area: the unit's words are read as the quantity asked.
     if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
         tokens[i + 2].kind == AskTokenKind::Word) {
-      if (const std::optional<Unit> unit = written_unit_word(tokens[i + 2].text);
-          unit && written_is_length_unit(*unit))
-        tokens[i + 2].text = tokens[i + 2].lower = "distance";
+      const std::optional<AskAskedUnit> unit = unit_after(tokens, i + 1);
+      const bool length = unit && written_is_length_unit(unit->unit);
+      const bool area = unit && !length && units_dim_scale(written_length_dimension(), Ratio{2, 1}) == unit->unit.dimension;
+      if (length || area)
+        for (std::size_t k = i + 2; k < i + 1 + unit->count && k < tokens.size(); ++k)
+          tokens[k].text = tokens[k].lower = k == i + 2 ? (length ? "distance" : "area") : "the";
       // "how many nodes" asks the number of them.
       else if (is_word(next, "many"))
         name = "number";

@@ -61,6 +61,34 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 
 bool is_word(const AskToken& token) { return token.kind == AskTokenKind::Word; }
 
+// "Buenos", not "UTM": a word written as a name, a capital and then small letters.
+bool is_title_word(const AskToken& token) {
+  return ask_is_capitalised(token) && unicode::lower(token.text) != token.text &&
+         std::any_of(token.text.begin() + 1, token.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+         std::none_of(token.text.begin() + 1, token.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// After a place's name, the tokens of its coordinates ("-34.6 -58.4", "34.6 S, 58.4 W"): the index of the
+// first token past them, or `from` when no number starts there.
+std::size_t past_coordinates(const std::vector<AskToken>& tokens, std::size_t from, std::size_t stop) {
+  std::size_t k = from;
+  const auto signed_number = [&](std::size_t i) {
+    return tokens[i].kind == AskTokenKind::Number ||
+           (tokens[i].kind == AskTokenKind::Sign && (tokens[i].text == "-" || tokens[i].text == "+") && i + 1 < stop &&
+            tokens[i + 1].kind == AskTokenKind::Number);
+  };
+  if (k >= stop || !signed_number(k)) return from;
+  int numbers = 0;  // a latitude and a longitude at least
+  while (k < stop) {
+    const AskToken& t = tokens[k];
+    const bool compass = is_word(t) && (t.lower == "n" || t.lower == "s" || t.lower == "e" || t.lower == "w");
+    numbers += t.kind == AskTokenKind::Number ? 1 : 0;
+    if (t.kind == AskTokenKind::Number || compass || t.text == "," || t.text == "\xC2\xB0" || signed_number(k)) ++k;
+    else break;
+  }
+  return numbers >= 2 ? k : from;
+}
+
 }  // namespace
 
 // "what's" asks as "what" does.
@@ -96,8 +124,12 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   if (tokens.empty()) return {0, 0};
   std::size_t start = 0;
   bool asking = false;
+  // "1 to what", "1 in how many": the unknown of an asked fraction, not where the asking starts.
+  const auto fraction_unknown = [&](std::size_t i) {
+    return i >= 2 && tokens[i - 2].text == "1" && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "in");
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower)) {
+    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower) && !fraction_unknown(i)) {
       start = i;
       asking = true;
     }
@@ -126,6 +158,7 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
 AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit) {
   const std::size_t stop = std::min(limit, tokens.size());
   AskPhraseWords phrase;
+  bool named = false;  // every head word so far is written as a name
   std::size_t p = start;
   for (; p < stop && phrase.head.size() < 8; ++p) {
     const AskToken& token = tokens[p];
@@ -149,12 +182,22 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
           continue;
         }
       }
+      named = is_title_word(token);
       phrase.head.push_back(std::move(w));
       continue;
     }
-    if (!is_word(token)) break;
+    if (!is_word(token)) {
+      // "Buenos Aires -34.6037 -58.3816 UTM easting": a place's name and its coordinates before the asked words.
+      const std::size_t past = named ? past_coordinates(tokens, p, stop) : p;
+      if (past == p || past >= stop || !is_word(tokens[past])) break;
+      phrase.head.clear();
+      p = past - 1;
+      named = false;
+      continue;
+    }
     std::string w = ask_without_apostrophes(token.lower);
     if (in_table(k_ask_connectives, w) || ask_is_verb_before_object(tokens, p)) break;
+    named = named && is_title_word(token);
     phrase.head.push_back(std::move(w));
   }
   if (p >= stop || !in_table(k_ask_link_words, tokens[p].lower)) return phrase;

@@ -145,12 +145,19 @@ class ProcedureReader {
     return static_cast<std::size_t>(&input - capability_.inputs.data());
   }
 
-  // "(1 : ?)", "1/?": the fraction the question asks for, written with its unknown; its 1 is no value.
+  // "(1 : ?)", "1/?", "1 to what", "1 in how many": the fraction the question asks for, written with its
+  // unknown; its 1 is no value.
   void skip_asked_fraction() {
-    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i)
-      if (tokens_[i].text == "1" && (is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/")) &&
-          is_sign(tokens_[i + 2], "?"))
-        used_[i] = used_[i + 1] = true;
+    const auto asked_word = [&](std::size_t k) {
+      return tokens_[k].lower == "what" ||
+             (tokens_[k].lower == "how" && k + 1 < tokens_.size() && tokens_[k + 1].lower == "many");
+    };
+    for (std::size_t i = 0; i + 2 < tokens_.size(); ++i) {
+      if (tokens_[i].text != "1") continue;
+      const bool sign = is_sign(tokens_[i + 1], ":") || is_sign(tokens_[i + 1], "/");
+      const bool word = tokens_[i + 1].lower == "to" || tokens_[i + 1].lower == "in";
+      if ((sign && is_sign(tokens_[i + 2], "?")) || (word && asked_word(i + 2))) used_[i] = used_[i + 1] = true;
+    }
   }
 
   // --- Values written after a symbol and "=" or ":" ---
@@ -187,21 +194,54 @@ class ProcedureReader {
   // after, and casts no doubt.
   void read_symbols_before_numbers() {
     const std::size_t n = tokens_.size();
+    std::vector<NamedNumber> named;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const AskToken& name = tokens_[i];
       const AskToken& number = tokens_[i + 1];
+      // "X 4198944.6 Y 174747.1 Z ...": a single letter names the number after it when it opens the run or
+      // follows a number another letter named; after a number of its own it may be that number's label.
+      const bool letter_leads = unicode::utf8_count(name.text) == 1 &&
+                                (i == 0 || tokens_[i - 1].kind != AskTokenKind::Number || used_[i - 1]);
       if (used_[i] || used_[i + 1] || name.kind != AskTokenKind::Word || number.kind != AskTokenKind::Number ||
-          unicode::utf8_count(name.text) < 2 || ask_is_stop_word(name.lower))
+          (unicode::utf8_count(name.text) < 2 && !letter_leads) || ask_is_stop_word(name.lower))
         continue;
       if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
       // A word that is the unit of the number before it ("40 degrees 26 minutes") names nothing after it.
       if (i > 0 && tokens_[i - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, i - 1)) continue;
       const InputSpec* input = written_symbol(name);
-      if (input == nullptr || placed(input->symbol)) continue;
+      if (input == nullptr || placed(input->symbol) || closes_point_bracket(i, *input)) continue;
       std::optional<InputValue> value = tried_value(*input, i + 1);
       if (!value) continue;
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
+      named.push_back({input, i + 1});
+    }
+    share_closing_unit(named);
+  }
+
+  struct NamedNumber {
+    const InputSpec* input;
+    std::size_t number;  // token index
+  };
+
+  // "X 4198.9 Y 174.7 Z 4781.9 km": a unit written once after a run of named lengths is the unit of each.
+  void share_closing_unit(const std::vector<NamedNumber>& named) {
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      const bool run_goes_on = k + 1 < named.size() && named[k + 1].number == named[k].number + 2;
+      if (run_goes_on) continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, named[k].number);
+      const bool closing = unit && k > first && input_dimension(model_, *named[k].input) != nullptr;
+      for (std::size_t e = first; closing && e < k; ++e) {
+        const Dimension* dim = input_dimension(model_, *named[e].input);
+        if (dim == nullptr || !ask_dims_equal(*dim, unit->unit.dimension) ||
+            ask_read_unit_after(tokens_, named[e].number))
+          continue;
+        placed_.erase(named[e].input->symbol);
+        ask_input_map_insert(placed_, named[e].input->symbol,
+                             InputValue::text(ask_quantity_text(tokens_[named[e].number], *unit)));
+      }
+      first = k + 1;
     }
   }
 
@@ -282,6 +322,17 @@ class ProcedureReader {
           }
           return InputValue::real(token.value);
         }
+        // "lon0 45 W": a hemisphere after a latitude's or longitude's number signs it.
+        if ((input.angle == InputAngle::Latitude || input.angle == InputAngle::Longitude) && at + 1 < n &&
+            tokens_[at + 1].kind == AskTokenKind::Word)
+          if (const std::optional<char> h = written_hemisphere(tokens_[at + 1].lower)) {
+            const bool latitude = input.angle == InputAngle::Latitude;
+            if (latitude == (*h == 'n' || *h == 's')) {
+              used_[at + 1] = true;
+              reading_.value_tokens.push_back(at + 1);
+              return InputValue::real(*h == 's' || *h == 'w' ? -token.value : token.value);
+            }
+          }
         if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
           doubt(input.symbol + " is a pure number, but a unit is written after it");
           return std::nullopt;
@@ -2152,10 +2203,28 @@ class ProcedureReader {
 
   void place_numbers() {
     const std::size_t n = tokens_.size();
+    // "from node 0 ... (node 0 included)": the same number after the same word again names the same value;
+    // its words then say nothing of the values near it.
+    std::vector<AskToken> seen = tokens_;
+    std::vector<bool> repeats(n, false);
+    for (std::size_t p = 1; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p] || tokens_[p - 1].kind != AskTokenKind::Word ||
+          ask_is_stop_word(tokens_[p - 1].lower))
+        continue;
+      for (std::size_t q = 1; q < p && !repeats[p]; ++q)
+        repeats[p] = !used_[q] && !repeats[q] && tokens_[q].kind == AskTokenKind::Number &&
+                     tokens_[q].text == tokens_[p].text && tokens_[q - 1].lower == tokens_[p - 1].lower;
+      if (!repeats[p]) continue;
+      reading_.value_tokens.push_back(p);
+      for (std::size_t k = p - 1; k <= p; ++k) {
+        seen[k].kind = AskTokenKind::Sign;
+        seen[k].text = seen[k].lower = ",";
+      }
+    }
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
-      if (in_own_name(p) || in_result_name(p)) continue;
+      if (in_own_name(p) || in_result_name(p) || repeats[p]) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
@@ -2166,7 +2235,7 @@ class ProcedureReader {
             break;
           }
       const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
-      value.context = ask_context_words(tokens_, p, span);
+      value.context = ask_context_words(seen, p, span);
       values.push_back(std::move(value));
     }
     std::vector<const InputSpec*> inputs;

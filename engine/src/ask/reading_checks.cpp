@@ -142,6 +142,17 @@ class WordChecks {
   }
 
   // The word is written capitalised, not all in capitals ("Europe", not "LAEA"), wherever the question has it.
+  // "burn ratio NBR": words right before the asked result's own symbol of three or more letters, written as
+  // the capability writes it, say what that result is, not another quantity.
+  bool describes_written_target(std::size_t i) const {
+    if (!reading_.target_written || unicode::utf8_count(*reading_.target) < 3) return false;
+    for (std::size_t k = i; k < tokens_.size() && k <= i + 3; ++k) {
+      if (tokens_[k].kind != AskTokenKind::Word) return false;
+      if (k > i && tokens_[k].text == *reading_.target) return true;
+    }
+    return false;
+  }
+
   bool typed_as_name(const std::string& lower) const {
     return std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
       return ask_without_apostrophes(t.lower) == lower && ask_is_capitalised(t) && t.text != unicode::upper(t.text);
@@ -378,7 +389,7 @@ class WordChecks {
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
       if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
-      if (describes_a_given_place(i)) continue;
+      if (describes_a_given_place(i) || describes_written_target(i)) continue;
       // "what bearing takes a ship": the verb of the asked clause is no subject of it.
       if (ask_is_verb_before_object(tokens_, i)) continue;
       const bool capitals = is_capitals_word(token);
@@ -619,7 +630,10 @@ class WordChecks {
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
       // "distance Sydney -33.87, 151.21 to ...": a place's name before its coordinates asks for nothing.
       if (names_a_given_place(ask_without_apostrophes(unicode::lower(head)))) continue;
-      if (noun_names_result && h + 1 < phrase_.head.size() && typed_as_name(head)) continue;
+      if (noun_names_result && h + 1 < phrase_.head.size() &&
+          (typed_as_name(head) || (reading_.target_written && unicode::utf8_count(*reading_.target) >= 3 &&
+                                   phrase_.head.back() == unicode::lower(*reading_.target))))
+        continue;
       // "how far north of the origin": a distance that way is the result named by the way.
       if (p == "distance" && output != nullptr && std::any_of(phrase_.head.begin(), phrase_.head.end(), [&](const std::string& w) {
             return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
