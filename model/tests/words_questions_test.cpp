@@ -515,8 +515,11 @@ TEST(WordsQuestions, AnItemOfAResultForEveryNodeIsAskedByItsNode) {
     ASSERT_NE(value, nullptr) << c.question;
     if (std::isnan(c.want)) {
       EXPECT_TRUE(value->is_null()) << c.question;
-      EXPECT_NE(result.string_or("message").find("no node 9"), std::string::npos) << result.string_or("message");
+      EXPECT_NE(result.string_or("message").find("no node 9: its nodes are 0 to 3."), std::string::npos)
+          << result.string_or("message");
+      EXPECT_EQ(result.string_or("outcome"), "INVALID_INPUT") << json_write(result);  // never a success
     } else {
+      EXPECT_EQ(result.string_or("outcome"), "SOLVED") << c.question;
       ASSERT_TRUE(value->is_number()) << c.question << "\n" << json_write(result);
       EXPECT_EQ(value->as_double(), c.want) << c.question << " (" << c.source << ")";
     }
@@ -810,6 +813,11 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // The region a projection is named with sets none of its parameters: the centre is asked for.
       {"LAEA Europe easting of Rome 41.9028N 12.4964E in metres", "orv_lambert_azimuthal_equal_area_forward",
        R"(["lat0","lon0","ellipsoid"])"},
+      // A word of what was done to a shape asks about another shape than the one given.
+      {"Polsby-Popper compactness of the buffered triangle with vertices (0,0), (3,0), (0,4)",
+       "orv_polygon_compactness", "[]"},
+      {"Schwartzberg index of the simplified triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
+       "[]"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

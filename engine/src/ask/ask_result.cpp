@@ -255,10 +255,14 @@ void set_asked_item(Json& result, const std::string& output, std::size_t item) {
     if (item < list.size()) {
       asked.set("value", list.items()[item]);
     } else {
+      // A node the network does not have is no answer: the total beside it answers another question.
       asked.set("value", Json());
-      if (const std::string* message = result.find_string("message"))
-        result.set("message", Json(fmt::format("{} The network has no node {}: its nodes are 0 to {}.", *message, item,
-                                               list.size() == 0 ? 0 : list.size() - 1)));
+      const std::string nodes = list.size() == 0 ? std::string("it has no nodes")
+                                                 : fmt::format("its nodes are 0 to {}", list.size() - 1);
+      const std::string* message = result.find_string("message");
+      result.set("message", Json(fmt::format("{}{}The network has no node {}: {}.", message ? *message : "",
+                                             message && !message->empty() ? " " : "", item, nodes)));
+      result.set("outcome", Json(outcome_word(Outcome::InvalidInput)));
     }
     result.set("asked", std::move(asked));
     return;

@@ -1,6 +1,7 @@
 // The word checks that finish a procedure reading: the asked output, words the capability does not know,
 // the words that tell it from its look-alikes, and whether the asked phrase names the result.
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "ask/ask.h"
@@ -731,7 +732,9 @@ class WordChecks {
       const std::vector<std::string> pieces = normalised_pieces(qualifier);
       return pieces.size() >= 2 && unicode::utf8_count(pieces.front()) == 1;
     };
-    // "a right triangle", "a long thin rectangle": the words before the shape the capability takes describe it.
+    // "a right triangle", "a long thin rectangle": words of form before the shape the capability takes
+    // describe it; a word of what was done to it ("buffered", "convex hull", "simplified") asks about another
+    // shape than the one given, and stays a doubt.
     std::size_t shape_words = 0;
     if (own_.known.contains("polygon"))
       for (std::size_t q = 0; q < phrase_.qualifier.size(); ++q)
@@ -739,13 +742,22 @@ class WordChecks {
           shape_words = q;
           break;
         }
-    for (std::size_t q = std::max(described, shape_words); q < phrase_.qualifier.size(); ++q)
+    static constexpr std::array<std::string_view, 22> k_form_words = {
+        "right",  "isosceles", "equilateral", "scalene", "regular", "irregular", "long",   "thin",
+        "narrow", "wide",      "short",       "tall",    "small",   "large",     "big",    "little",
+        "simple", "skinny",    "elongated",   "compact", "squat",   "odd"};
+    const auto of_form = [&](std::size_t q, const std::string& piece) {
+      return q < shape_words && std::any_of(k_form_words.begin(), k_form_words.end(), [&](std::string_view w) {
+               return ask_normalize_word(std::string(w)) == piece;
+             });
+    };
+    for (std::size_t q = described; q < phrase_.qualifier.size(); ++q)
       for (const std::string& qualifier = phrase_.qualifier[q]; const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         // "halfway along the geodesic": a word that places one thing on another names no result.
         // "the L-shaped polygon": a letter of a compound draws a shape, it names nothing.
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
-            !draws_a_shape(qualifier) &&
+            !draws_a_shape(qualifier) && !of_form(q, piece) &&
             !written_unit_word(qualifier) && !placed_text(piece) && !names_nothing(piece)) {
           doubt("the question asks about a result of '" + piece + "', which this capability does not name");
           return;
