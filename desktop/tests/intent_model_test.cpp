@@ -182,6 +182,9 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       {"orv_toa_reflectance", "make the day of year 180", "set doy 180"},
       {"orv_toa_reflectance", "make it light", "theme light"},
       {"orv_toa_reflectance", "use the light theme", "theme light"},
+      // "too dark" complains of the theme shown: it asks for the other.
+      {"orv_toa_reflectance", "too dark", "theme light"},
+      {"orv_toa_reflectance", "too bright", "theme dark"},
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
       {"orv_dms_to_decimal", "switch to the explanation", "tab explanation"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},

@@ -148,7 +148,12 @@ IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
         asked = asked || i + 1 == words.size() || intent_listed(words[i + 1].lower, k_theme_words);
     const bool number = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
     if (!asked || number) return IntentNotMine{};
-    return intent_one_action(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
+    // "too dark", "too bright": a complaint about the theme shown asks for the other one.
+    bool complaint = false;
+    for (std::size_t i = 1; i < words.size(); ++i)
+      complaint = complaint || (words[i - 1].lower == "too" && intent_listed(words[i].lower, dark ? k_dark_words : k_light_words));
+    const bool wants_dark = (dark && !off) || (light && off);
+    return intent_one_action(act::Theme{wants_dark != complaint ? ActionTheme::Dark : ActionTheme::Light});
   }
   if (!theme) return IntentNotMine{};
   if ((verb || intent_has_any_word(words, k_opposite_words)) && !intent_has_any_word(words, k_theme_exclusions))
