@@ -55,6 +55,8 @@ TEST(FigHeldNumbers, AttributeNumbersAreClamped) {
       {"3-400000", "3-100000"},  // a sign after digits starts no number of its own
       {"e5 E", "e5 E"},
       {"0,0 300000,1.5e+6", "0,0 100000,100000"},
+      // What a formatter writes for a number that is none stays, for the figures' check to find.
+      {"inf", "inf"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(fig_clamp_attribute_numbers(value), expected) << value;
 }
@@ -89,6 +91,12 @@ TEST(FigHeldNumbers, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
       {R"(<path d="M10,10 L5000,10" stroke="#85828f"/>)", R"(<path d="M10,10 L4520,10" stroke="#85828f"/>)"},
       {R"(<rect width="250000" x="9)", R"(<rect width="100000" x="9)"},  // no closing quote
       {R"(<polyline points="0,0 200000,5"/>)", R"(<polyline points="0,0 100000,5"/>)"},
+      // A line to a far point keeps its direction (a slope of 0.2), cut at the clip rectangle; one wholly
+      // outside is left out; near ones are untouched.
+      {R"(<line class="k" x1="100" y1="100" x2="1000000" y2="200000"/>)",
+       R"(<line class="k" x1="100" y1="100" x2="4520" y2="983.65"/>)"},
+      {R"(<line x1="9000" y1="9000" x2="9500" y2="9000"/><circle cx="1"/>)", R"(<circle cx="1"/>)"},
+      {R"(<line x1="1" y1="2" x2="3" y2="4"/>)", R"(<line x1="1" y1="2" x2="3" y2="4"/>)"},
   };
   for (const auto& [svg, expected] : cases) EXPECT_EQ(fig_hold_numbers(svg), expected) << svg;
 }

@@ -108,11 +108,14 @@ std::optional<std::vector<PathCommand>> simple_path(std::string_view d) {
   auto end_number = [&] {
     if (pending.empty()) return;
     const std::optional<double> value = read_path_number(pending);
-    if (!value || commands.empty())
-      simple = false;
-    else
-      commands.back().numbers.push_back(*value);
     pending.clear();
+    if (!value || commands.empty()) {
+      simple = false;
+      return;
+    }
+    // By value: GCC 12 takes a reference into the optional for one that may dangle.
+    const double number = value.value();
+    commands.back().numbers.emplace_back(number);
   };
   for (const char c : d) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -235,7 +238,70 @@ bool is_checked_attribute(std::string_view name) {
 
 }  // namespace
 
-std::string fig_hold_numbers(std::string_view svg) {
+namespace {
+
+// The value of attribute `name` within an element's text, with where it starts; nothing when absent.
+std::optional<std::pair<std::size_t, std::string_view>> attribute_in(std::string_view element, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const std::size_t at = element.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + key.size();
+  const std::size_t close = element.find('"', start);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::pair{start, element.substr(start, close - start)};
+}
+
+// A straight line with a far end is cut where it leaves the clip rectangle, as a path's segment is, so
+// that it keeps its direction (holding each number on its own would turn it); one wholly outside is not
+// drawn.
+std::string clip_far_lines(std::string_view svg) {
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t open = svg.find("<line ", pos);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = svg.find("/>", open);
+    if (close == std::string_view::npos || svg.find('>', open) < close) break;
+    const std::string_view element = svg.substr(open, close + 2 - open);
+    out.append(svg.substr(pos, open - pos));
+    pos = close + 2;
+    std::array<std::optional<std::pair<std::size_t, std::string_view>>, 4> ends;
+    std::array<double, 4> at{};
+    bool read = true, far = false;
+    const std::array<std::string_view, 4> names = {"x1", "y1", "x2", "y2"};
+    for (std::size_t i = 0; i < 4 && read; ++i) {
+      ends[i] = attribute_in(element, names[i]);
+      const std::optional<double> value = ends[i] ? read_path_number(ends[i]->second) : std::nullopt;
+      read = value.has_value();
+      if (read) {
+        at[i] = *value;
+        far = far || !(std::fabs(*value) <= k_simple_limit);
+      }
+    }
+    if (!read || !far) {
+      out.append(element);
+      continue;
+    }
+    const std::optional<std::pair<Point, Point>> piece = clip_segment({at[0], at[1]}, {at[2], at[3]});
+    if (!piece) continue;
+    const std::array<double, 4> cut = {piece->first.x, piece->first.y, piece->second.x, piece->second.y};
+    // Rewritten from the last attribute back, so that the earlier offsets still hold.
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ends[a]->first > ends[b]->first; });
+    std::string rewritten(element);
+    for (const std::size_t i : order)
+      rewritten.replace(ends[i]->first, ends[i]->second.size(), fig_number_text(cut[i]));
+    out += rewritten;
+  }
+  out.append(svg.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::string fig_hold_numbers(std::string_view svg_in) {
+  const std::string lines_held = clip_far_lines(svg_in);
+  const std::string_view svg = lines_held;
   std::string out;
   out.reserve(svg.size() + svg.size() / 16);
   std::size_t pos = 0;

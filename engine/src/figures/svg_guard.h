@@ -17,7 +17,8 @@ std::string fig_number_text(double value);
 // decimal number or lies within ±100000; "0" when it reads as infinite; else "100000" or "-100000".
 void fig_clamp_number(std::string& token, std::string& out);
 
-// Every run of number characters of one attribute value through fig_clamp_number.
+// Every run of number characters of one attribute value through fig_clamp_number. "inf" and "nan" are
+// left as written: the figures' own check finds them and drops a figure whose arithmetic overflowed.
 std::string fig_clamp_attribute_numbers(std::string_view value);
 
 // A path's "d" value: a straight-line path (M and L only) with a coordinate beyond 3000 clipped to
@@ -25,7 +26,8 @@ std::string fig_clamp_attribute_numbers(std::string_view value);
 std::string fig_clip_path(std::string_view d);
 
 // The SVG text with the numbers of its position and size attributes (x, y, r, d, cx, cy, x1, y1, x2, y2,
-// rx, ry, width, height, points; each after a blank) clamped, and straight-line paths clipped.
+// rx, ry, width, height, points; each after a blank) clamped, and straight-line paths and self-closed
+// <line> elements with a far end clipped (a line wholly outside is left out).
 std::string fig_hold_numbers(std::string_view svg);
 
 }  // namespace telvar
