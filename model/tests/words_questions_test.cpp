@@ -572,7 +572,8 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
 
 // A word read under the name the capabilities use ("average" as "mean") is quoted as the question wrote it.
 TEST(WordsQuestionDoubts, DoubtsQuoteTheWordsWritten) {
-  for (const char* question : {"what is the average slope of a 3 x 3 window", "Average ground speed of the journey"}) {
+  for (const char* question : {"what is the average slope of a 3 x 3 window", "Average ground speed of the journey",
+                               "slope of the average window 1 2 3"}) {
     const Json result = ask_question(model::model_get(), question);
     const std::string message(result.string_or("message"));
     EXPECT_NE(message.find("'average'"), std::string::npos) << question << "\n" << message;

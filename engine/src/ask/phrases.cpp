@@ -210,6 +210,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
     if (in_table(k_ask_qualifier_skips, w)) continue;
     if (in_table(k_ask_connectives, w)) break;
     phrase.qualifier.push_back(std::move(w));
+    phrase.typed_qualifier.push_back(ask_without_apostrophes(unicode::lower(tokens[q].text)));
   }
   return phrase;
 }

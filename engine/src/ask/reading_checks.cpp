@@ -580,7 +580,7 @@ class WordChecks {
                         ask_is_question_word(tokens_[start].lower);
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
     // "convert X to Y" asks for Y.
-    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}, {}};
+    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}, {}, {}};
     // "... where do I arrive?" asks the place a capability whose result is a point gives.
     if (phrase_.head.empty() && !(asks_where() && primary_is_latitude()))
       doubt("the question does not say which quantity it asks for");
@@ -765,7 +765,9 @@ class WordChecks {
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
             !draws_a_shape(qualifier) && !of_form(q, piece) &&
             !written_unit_word(qualifier) && !placed_text(piece) && !names_nothing(piece)) {
-          doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+          const bool renamed = q < phrase_.typed_qualifier.size() && phrase_.typed_qualifier[q] != qualifier;
+          doubt("the question asks about a result of '" + (renamed ? phrase_.typed_qualifier[q] : piece) +
+                "', which this capability does not name");
           return;
         }
   }
