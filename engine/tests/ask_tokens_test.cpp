@@ -72,7 +72,14 @@ const TokCase k_cases[] = {
     {"a\u00A0b", "W:a W:b"},
     // A number with the word of its scale is one number, its point moved in the text; "bn" only glued.
     {"5.2 million, 0.75 thousand", "N:5200000 S_, N:750"},
-    {"two million twenty five thousand", "N:2000000 N:25000"},
+    // A number in words goes on after its scale as English spells it; a scale out of order starts another.
+    {"two million twenty five thousand", "N:2025000"},
+    {"one thousand two hundred, 600 and 300", "N:1200 S_, N:600 W:and N:300"},
+    {"one thousand two hundred and fifty", "N:1250"},
+    {"two million five hundred thousand", "N:2500000"},
+    {"twenty-five thousand, twenty-five", "N:25000 S_, W:twenty-five"},
+    {"one thousand and five, a 3 x 3 window", "N:1005 S_, W:a N:3 W:x N:3 W:window"},
+    {"two thousand three thousand and 4", "N:2000 N:3000 W:and N:4"},
     {"three hundred and forty thousand, two hundred cats", "N:340000 S_, W:two W:hundred W:cats"},
     {"1.2bn 5 bn", "N:1200000000 N:5 W:bn"},
     {"-1,500 million 2e3 million", "N:-1500000000 N:2e3 W:million"},

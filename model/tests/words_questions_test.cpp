@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ask/ask.h"
@@ -536,6 +537,19 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   EXPECT_EQ(json_write(*unplaced), R"(["17","3"])");
   EXPECT_NE(result.string_or("message").find("could not be placed: 17, 3"), std::string::npos);
 
+  // A value spelled in words is named whole, as written, never a part of it.
+  const std::pair<const char*, const char*> spelled[] = {
+      {"what UTM zone is New York, 40.7128 N 74.0060 W, one thousand two hundred, 600 and 300?",
+       R"(["1200","600","300"])"},
+      {"what UTM zone is New York, 40.7128 N 74.0060 W, twenty-five thousand?", R"(["25000"])"},
+  };
+  for (const auto& [question, values] : spelled) {
+    const Json asked = ask_question(model, question);
+    const Json* named = asked.find("unplaced");
+    ASSERT_NE(named, nullptr) << question;
+    EXPECT_EQ(json_write(*named), values) << question;
+  }
+
   // A point written where a capability takes two is not spread over them, and the question's words
   // stay a doubt rather than an answer from some other point.
   const Json one = ask_question(model, "how far is it from 51.5074, -0.1278?");
@@ -554,6 +568,17 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   const Json cell = ask_question(model, "area of the 2\xC2\xB0 by 2\xC2\xB0 cell between 60 and 61 N and 10 and 11 E on WGS84");
   EXPECT_EQ(cell.string_or("outcome"), "NEEDS_INPUT") << json_write(cell);
   EXPECT_EQ(cell.find("answer"), nullptr);
+}
+
+// A word read under the name the capabilities use ("average" as "mean") is quoted as the question wrote it.
+TEST(WordsQuestionDoubts, DoubtsQuoteTheWordsWritten) {
+  for (const char* question : {"what is the average slope of a 3 x 3 window", "Average ground speed of the journey",
+                               "slope of the average window 1 2 3"}) {
+    const Json result = ask_question(model::model_get(), question);
+    const std::string message(result.string_or("message"));
+    EXPECT_NE(message.find("'average'"), std::string::npos) << question << "\n" << message;
+    EXPECT_EQ(message.find("'mean'"), std::string::npos) << question << "\n" << message;
+  }
 }
 
 // Each row was refused as "could not be read completely" or ambiguous although every value was placed.

@@ -331,6 +331,8 @@ std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens) 
   return std::nullopt;
 }
 
+// Only the lower form, which the readers match, is renamed: the text stays as typed, for the messages
+// that quote the question back.
 void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
   const auto is_word = [](const AskToken& t, std::string_view lower) {
     return t.kind == AskTokenKind::Word && t.lower == lower;
@@ -340,26 +342,26 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     AskToken& token = tokens[i];
     if (is_word(token, "halfway") || is_word(token, "midway") || is_word(token, "half-way"))
-      token.text = token.lower = "midpoint";
+      token.lower = "midpoint";
     // "the square with corners ...", not "square km" nor "5 square miles".
     const bool square = is_word(token, "square") && !(i > 0 && tokens[i - 1].kind == AskTokenKind::Number) &&
                         !(i + 1 < tokens.size() && written_unit_word(tokens[i + 1].text));
     if (is_word(token, "triangle") || is_word(token, "quadrilateral") || is_word(token, "pentagon") ||
         is_word(token, "hexagon") || is_word(token, "rectangle") || square)
-      token.text = token.lower = "polygon";
+      token.lower = "polygon";
     // An average is what the capabilities' words call a mean.
-    if (is_word(token, "average")) token.text = token.lower = "mean";
+    if (is_word(token, "average")) token.lower = "mean";
   }
   // "5472 px": a count of pixels written short.
   for (std::size_t i = 1; i < tokens.size(); ++i)
-    if (is_word(tokens[i], "px") && tokens[i - 1].kind == AskTokenKind::Number) tokens[i].text = tokens[i].lower = "pixels";
+    if (is_word(tokens[i], "px") && tokens[i - 1].kind == AskTokenKind::Number) tokens[i].lower = "pixels";
   // "where do I end up", "what longitude do we finish at": a traveller who ends somewhere arrives there.
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     static constexpr std::array<std::string_view, 5> k_travellers = {"i", "we", "you", "they", "it"};
     static constexpr std::array<std::string_view, 4> k_ending = {"end", "finish", "land", "wind"};
     if (std::find(k_travellers.begin(), k_travellers.end(), tokens[i].lower) != k_travellers.end() &&
         std::find(k_ending.begin(), k_ending.end(), tokens[i + 1].lower) != k_ending.end())
-      tokens[i + 1].text = tokens[i + 1].lower = "arrive";
+      tokens[i + 1].lower = "arrive";
   }
   // "I need the row (y)", "we want its easting": a sentence that asks for a quantity as "give" does.
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
@@ -368,7 +370,7 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     if (std::find(k_asking.begin(), k_asking.end(), tokens[i].lower) != k_asking.end() &&
         (is_word(tokens[i + 1], "need") || is_word(tokens[i + 1], "want")) &&
         std::find(k_named.begin(), k_named.end(), tokens[i + 2].lower) != k_named.end())
-      tokens[i + 1].text = tokens[i + 1].lower = "give";
+      tokens[i + 1].lower = "give";
   }
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!is_word(tokens[i], "how")) continue;
@@ -379,7 +381,7 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         (is_word(tokens[i + 2], "north") || is_word(tokens[i + 2], "east")) &&
         (i + 3 >= tokens.size() || tokens[i + 3].kind != AskTokenKind::Word ||
          (ask_is_stop_word(tokens[i + 3].lower) && !is_word(tokens[i + 3], "of") && !is_word(tokens[i + 3], "from")))) {
-      next.text = next.lower = "the";
+      next.lower = "the";
       continue;
     }
     if (is_word(next, "far")) {
@@ -387,7 +389,7 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
       // "how far apart", "how far away": the idiom asks the distance; its last word names nothing else.
       if (i + 2 < tokens.size() && (is_word(tokens[i + 2], "apart") || is_word(tokens[i + 2], "away") ||
                                     is_word(tokens[i + 2], "off")))
-        tokens[i + 2].text = tokens[i + 2].lower = "the";
+        tokens[i + 2].lower = "the";
     }
     // "how big is the cell", "how large an area": the area.
     if (is_word(next, "big") || is_word(next, "large")) name = "area";
@@ -398,6 +400,8 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
       const std::optional<AskAskedUnit> unit = unit_after(tokens, i + 1);
       const bool length = unit && written_is_length_unit(unit->unit);
       const bool area = unit && !length && units_dim_scale(written_length_dimension(), Ratio{2, 1}) == unit->unit.dimension;
+      // The readers of written values read the text: the unit's text goes too, or it would be read as
+      // the unit of a value given.
       if (length || area)
         for (std::size_t k = i + 2; k < i + 1 + unit->count && k < tokens.size(); ++k)
           tokens[k].text = tokens[k].lower = k == i + 2 ? (length ? "distance" : "area") : "the";
@@ -418,12 +422,12 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
       for (std::size_t k = i + 2; k < tokens.size() && k < i + 6; ++k)
         if (is_word(tokens[k], "horizon") || is_word(tokens[k], "sky")) {
           name = "elevation";
-          tokens[k].text = tokens[k].lower = name;
+          tokens[k].lower = name;
           for (std::size_t w = i + 2; w < k; ++w)
-            if (tokens[w].kind == AskTokenKind::Word) tokens[w].text = tokens[w].lower = "the";
+            if (tokens[w].kind == AskTokenKind::Word) tokens[w].lower = "the";
           break;
         }
-    if (!name.empty()) next.text = next.lower = name;
+    if (!name.empty()) next.lower = name;
   }
 }
 

@@ -184,6 +184,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
       }
       named = is_title_word(token);
       phrase.head.push_back(std::move(w));
+      phrase.typed.push_back(ask_without_apostrophes(unicode::lower(token.text)));
       continue;
     }
     if (!is_word(token)) {
@@ -191,6 +192,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
       const std::size_t past = named ? past_coordinates(tokens, p, stop) : p;
       if (past == p || past >= stop || !is_word(tokens[past])) break;
       phrase.head.clear();
+      phrase.typed.clear();
       p = past - 1;
       named = false;
       continue;
@@ -199,6 +201,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
     if (in_table(k_ask_connectives, w) || ask_is_verb_before_object(tokens, p)) break;
     named = named && is_title_word(token);
     phrase.head.push_back(std::move(w));
+    phrase.typed.push_back(ask_without_apostrophes(unicode::lower(token.text)));
   }
   if (p >= stop || !in_table(k_ask_link_words, tokens[p].lower)) return phrase;
   for (std::size_t q = p + 1; q < stop && phrase.qualifier.size() < 6; ++q) {
@@ -207,6 +210,7 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
     if (in_table(k_ask_qualifier_skips, w)) continue;
     if (in_table(k_ask_connectives, w)) break;
     phrase.qualifier.push_back(std::move(w));
+    phrase.typed_qualifier.push_back(ask_without_apostrophes(unicode::lower(tokens[q].text)));
   }
   return phrase;
 }

@@ -42,6 +42,8 @@ bool ask_is_collection_word(std::string_view word);
 struct AskPhraseWords {
   std::vector<std::string> head;       // at most 8
   std::vector<std::string> qualifier;  // at most 6
+  std::vector<std::string> typed;      // the head words as the question wrote them, lower case
+  std::vector<std::string> typed_qualifier;  // the qualifier words as written, lower case
 };
 
 struct AskWordPiece {

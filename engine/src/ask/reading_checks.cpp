@@ -334,7 +334,8 @@ class WordChecks {
   bool is_proper_name_word(const std::string& word) const { return index_.proper_name_words.contains(word); }
 
   // The first word that points away from this capability, or none.
-  std::optional<std::string> unknown_word(std::size_t entry) const {
+  // A word of the question this capability does not know, and the token it is read from.
+  std::optional<std::pair<std::string, std::size_t>> unknown_word(std::size_t entry) const {
     const float distinctive = ask_distinctive_weight(index_);
     const auto known = [&](const std::string& w) { return ask_capability_has_word(index_.entries, entry, w); };
     for (std::size_t t = 0; t < tokens_.size(); ++t) {
@@ -343,7 +344,7 @@ class WordChecks {
       if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
       // "on WGS84": the choice the reading placed is a value given.
-      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return w;
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return std::pair(w, t);
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
@@ -356,7 +357,7 @@ class WordChecks {
       for (std::size_t i = 0; i < start; ++i) {
         if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
         const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
-        if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return w;
+        if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
       }
     AskWordSet asked_head;
     for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
@@ -373,7 +374,7 @@ class WordChecks {
       const bool pair_slash = token.text == "/" && i > 0 && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && placed_number(tokens_[i - 1]) &&
                               placed_number(tokens_[i + 1]);
-      if (is_operator_sign(token) && !word_slash && !pair_slash) return token.text;
+      if (is_operator_sign(token) && !word_slash && !pair_slash) return std::pair(token.text, i);
       if (token.kind != AskTokenKind::Word) continue;
       // "45 degrees south" writes a latitude: its compass word belongs to the value.
       const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
@@ -401,7 +402,7 @@ class WordChecks {
             ask_is_relation_word(p) || unicode::utf8_count(p) < 2)
           continue;
         if (capitals || is_operation_word(p)) {
-          if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return p;
+          if (!known(p) && !is_output_symbol(p) && !placed_text(p)) return std::pair(p, i);
           continue;
         }
         // "keep a bearing" says the destination as "destination" does.
@@ -409,7 +410,7 @@ class WordChecks {
         if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
         if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p))
-          return p;
+          return std::pair(p, i);
       }
     }
     return std::nullopt;
@@ -418,10 +419,13 @@ class WordChecks {
   void check_unknown_words() {
     const std::optional<std::size_t> entry = ask_index_entry(index_, capability_.key);
     if (!entry) return;
-    std::optional<std::string> word = unknown_word(*entry);
-    if (word && converting(*word)) return;
-    if (word)
-      doubt("the question asks about '" + *word + "', which this capability does not mention");
+    const auto word = unknown_word(*entry);
+    if (!word || converting(word->first)) return;
+    // A word read under another name ("average" as "mean") is quoted as the question wrote it.
+    const AskToken& token = tokens_[word->second];
+    const std::string typed = unicode::lower(token.text);
+    doubt("the question asks about '" + (typed == token.lower ? word->first : typed) +
+          "', which this capability does not mention");
   }
 
   // The question writes the symbol of an input this capability has and the other lacks ("on a steady
@@ -576,7 +580,7 @@ class WordChecks {
                         ask_is_question_word(tokens_[start].lower);
     if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
     // "convert X to Y" asks for Y.
-    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}};
+    if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}, {}, {}};
     // "... where do I arrive?" asks the place a capability whose result is a point gives.
     if (phrase_.head.empty() && !(asks_where() && primary_is_latitude()))
       doubt("the question does not say which quantity it asks for");
@@ -643,8 +647,10 @@ class WordChecks {
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
+      // The doubt quotes the word as written, not the name it was read as ("average" read as "mean").
+      const std::string written = h < phrase_.typed.size() && phrase_.typed[h] != head ? phrase_.typed[h] : p;
       if (unicode::utf8_count(p) < 3 && !is_output_symbol(p) && !target_words.contains(p)) {
-        doubt("the asked quantity is written as the symbol '" + p + "'");
+        doubt("the asked quantity is written as the symbol '" + written + "'");
         return;
       }
       // "compass bearing": a word people use for one of the capability's own.
@@ -661,7 +667,7 @@ class WordChecks {
           if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece)) known = known && contains(piece);
       }
       if (!known) {
-        doubt("the asked '" + p + "' is not a word of this capability");
+        doubt("the asked '" + written + "' is not a word of this capability");
         return;
       }
     }
@@ -759,7 +765,9 @@ class WordChecks {
         if (!is_general_word(piece) && !words.contains(piece) && !values.contains(qualifier) && !ask_is_relation_word(piece) &&
             !draws_a_shape(qualifier) && !of_form(q, piece) &&
             !written_unit_word(qualifier) && !placed_text(piece) && !names_nothing(piece)) {
-          doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+          const bool renamed = q < phrase_.typed_qualifier.size() && phrase_.typed_qualifier[q] != qualifier;
+          doubt("the question asks about a result of '" + (renamed ? phrase_.typed_qualifier[q] : piece) +
+                "', which this capability does not name");
           return;
         }
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "ask/written_values.h"
 #include "base/num.h"
@@ -200,9 +201,22 @@ struct Cutter {
   }
 };
 
-// A number below a thousand in words from `at`: tens and units, and hundreds before them; `words` is
-// how many it spans.
-double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::size_t& words) {
+// The scale words a number in words is built with, largest last.
+constexpr std::pair<std::string_view, double> k_spelled_scales[] = {
+    {"thousand", 1e3}, {"million", 1e6}, {"billion", 1e9}};
+
+double spelled_scale(const std::vector<AskToken>& tokens, std::size_t k) {
+  if (k < tokens.size() && tokens[k].kind == AskTokenKind::Word)
+    for (const auto& [word, scale] : k_spelled_scales)
+      if (tokens[k].lower == word) return scale;
+  return 0;
+}
+
+// A number in words from `at` as English spells it: groups below a thousand ("three hundred and forty",
+// "twenty-five"), each but the last followed by a scale word smaller than the one before ("two million
+// five hundred thousand", "one thousand two hundred and fifty", "one thousand and five"). `words` is
+// how many tokens it spans and `scaled` whether it took a scale word.
+double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::size_t& words, bool& scaled) {
   const auto word = [&](std::size_t k) {
     return k < tokens.size() && tokens[k].kind == AskTokenKind::Word ? written_number_word(tokens[k].lower)
                                                                       : std::nullopt;
@@ -214,27 +228,60 @@ double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::
     if (!first) return false;
     value = *first;
     ++k;
-    if (const auto unit = word(k); *first >= 20 && unit && *unit > 0 && *unit < 10) {
+    if (const auto unit = word(k); *first >= 20 && std::fmod(*first, 10) == 0 && unit && *unit > 0 && *unit < 10) {
       value += *unit;
       ++k;
     }
     return true;
   };
-  double value = 0;
-  below_hundred(value);
-  if (value > 0 && value < 10 && k < tokens.size() && tokens[k].lower == "hundred") {
-    value *= 100;
-    ++k;
-    const std::size_t before = k;
-    if (k < tokens.size() && tokens[k].lower == "and") ++k;
-    if (double rest = 0; below_hundred(rest) && rest < 100) value += rest;
-    else k = before;
+  const auto below_thousand = [&](double& value) {
+    if (!below_hundred(value)) return false;
+    if (value > 0 && value < 10 && k < tokens.size() && tokens[k].lower == "hundred") {
+      value *= 100;
+      ++k;
+      const std::size_t before = k;
+      if (k < tokens.size() && tokens[k].lower == "and") ++k;
+      if (double rest = 0; below_hundred(rest) && rest < 100) value += rest;
+      else k = before;
+    }
+    return true;
+  };
+  double total = 0;
+  double last_scale = 0;  // the scale of the group before; 0 before the first
+  scaled = false;
+  std::size_t end = at;
+  for (bool first = true;; first = false) {
+    const std::size_t start = k;
+    // "one thousand and five": an "and" leads only the last group, below a hundred.
+    const bool joined = !first && k < tokens.size() && tokens[k].lower == "and";
+    if (joined) ++k;
+    double group = 0;
+    if (!(joined ? below_hundred(group) : below_thousand(group))) {
+      k = start;
+      break;
+    }
+    const double scale = spelled_scale(tokens, k);
+    if (scale > 0 && !joined && group > 0 && (last_scale == 0 || scale < last_scale)) {
+      total += group * scale;
+      last_scale = scale;
+      scaled = true;
+      end = ++k;
+      continue;
+    }
+    if (scale > 0) {
+      // A scale out of order ("two thousand three thousand") starts the next number.
+      k = start;
+      break;
+    }
+    total += group;
+    end = k;
+    break;
   }
-  words = k - at;
-  return value;
+  words = end - at;
+  return total;
 }
 
-// "5.2 million", "300 thousand", "1.2bn", "two million", "twenty five thousand": a number with the word
+// "5.2 million", "300 thousand", "1.2bn", "two million", "twenty-five thousand": a number with the word
 // of its scale is that one number. The decimal point is moved in the text, so "5.2 million" is exactly
 // 5200000 and not the product's float.
 void join_number_scales(std::vector<AskToken>& tokens) {
@@ -250,24 +297,31 @@ void join_number_scales(std::vector<AskToken>& tokens) {
   out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     AskToken& token = tokens[i];
-    // A number in words before a scale: "two", "twenty five", "three hundred and forty".
-    std::size_t words = 0;
-    double spelled = 0;
-    if (token.kind == AskTokenKind::Word && written_number_word(token.lower))
-      spelled = spelled_number(tokens, i, words);
+    // A number in words with a scale ("two million five hundred thousand") is whole; without one it
+    // stays words for the readers of numbers with units.
+    if (token.kind == AskTokenKind::Word && written_number_word(token.lower)) {
+      std::size_t words = 0;
+      bool scaled = false;
+      const double spelled = spelled_number(tokens, i, words, scaled);
+      if (scaled) {
+        token.text = std::to_string(static_cast<long long>(spelled));
+        token.lower = token.text;
+        token.value = spelled;
+        token.kind = AskTokenKind::Number;
+        out.push_back(std::move(token));
+        i += words - 1;
+        continue;
+      }
+    }
     const bool number = token.kind == AskTokenKind::Number && token.text.find_first_of("eE") == std::string::npos;
-    const std::size_t next = i + (words > 0 ? words : 1);
+    const std::size_t next = i + 1;
     const Scale* scale = nullptr;
-    if ((number || words > 0) && next < tokens.size() && tokens[next].kind == AskTokenKind::Word)
+    if (number && next < tokens.size() && tokens[next].kind == AskTokenKind::Word)
       for (const Scale& s : k_scales)
-        if (tokens[next].lower == s.word && !(s.glued_only && (tokens[next].blank_before || words > 0))) scale = &s;
+        if (tokens[next].lower == s.word && !(s.glued_only && tokens[next].blank_before)) scale = &s;
     if (scale == nullptr) {
       out.push_back(std::move(token));
       continue;
-    }
-    if (words > 0) {
-      token.text = std::to_string(static_cast<int>(spelled));
-      token.kind = AskTokenKind::Number;
     }
     std::string digits = token.text;
     std::erase(digits, ',');

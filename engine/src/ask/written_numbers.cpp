@@ -115,9 +115,19 @@ bool written_is_numeral(std::string_view text) {
 std::span<const WrittenNumberWord> written_number_words() { return k_number_words; }
 
 std::optional<double> written_number_word(std::string_view word) {
-  for (const WrittenNumberWord& row : k_number_words)
-    if (row.word == word) return row.value;
-  return std::nullopt;
+  const auto one_word = [](std::string_view w) -> std::optional<double> {
+    for (const WrittenNumberWord& row : k_number_words)
+      if (row.word == w) return row.value;
+    return std::nullopt;
+  };
+  // Tens and units are written with a hyphen: "twenty-five".
+  if (const std::size_t dash = word.find('-'); dash != std::string_view::npos) {
+    const auto tens = one_word(word.substr(0, dash));
+    const auto unit = one_word(word.substr(dash + 1));
+    if (tens && *tens >= 20 && unit && *unit >= 1 && *unit <= 9) return *tens + *unit;
+    return std::nullopt;
+  }
+  return one_word(word);
 }
 
 bool written_is_article(std::string_view word) { return word == "a" || word == "an"; }
