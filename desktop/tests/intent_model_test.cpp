@@ -1868,6 +1868,15 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       // An input's name asked alone is its value, not a verb of enlarging; words that name an input's
       // meaning better than the value a "how" implies ask the input; words of choosing list the choices.
       {"orv_web_map_tile", "zoom?", " | zoom (zoom level (0-24)) is set to 10."},
+      {"orv_web_map_tile", "zoom level?", " | zoom (zoom level (0-24)) is set to 10."},
+      {"orv_web_map_tile", "zoom in", "set zoom 11"},
+      {"orv_web_map_tile", "zoom 14", "set zoom 14"},
+      // Words asking what the form holds pick the input over a result sharing its word ("latitude band").
+      {"orv_utm_zone", "what latitude is in there now", " | lat (latitude (decimal degrees)) is set to 51.5."},
+      {"orv_utm_zone", "what is the latitude band now", " | Latitude band letter (C-X) band is U."},
+      {"orv_utm_zone", "what is the zone now", " | UTM zone number (1-60) zone is 30."},
+      // The adjective after "how" names the result of its stem, before an input sharing the other word.
+      {"orv_segregation_exposure", "how isolated is the group", " | Isolation index xPx isolation is 0.602174."},
       {"orv_look_angles", "how high is the observer", " | h0 (observer ellipsoidal height) is set to 1600 m."},
       // A result's whole meaning asked beside words naming nothing is the result, not an input sharing a word.
       {"orv_idw_interpolation", "interpolated value at the point?", " | Interpolated value estimate is 1.65898."},

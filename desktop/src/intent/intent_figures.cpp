@@ -246,6 +246,26 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
   return by_title(words, screen);
 }
 
+namespace {
+
+// True when the words are all one input's name: its symbol with words of its meaning ("zoom level"), or
+// two or more words of its meaning. A single meaning word ("larger") may still be a verb of enlarging.
+bool only_names_an_input(const Words& words, const IntentScreen& screen) {
+  return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+    bool symbol = false;
+    for (const IntentWord& word : words) {
+      const bool by_symbol = word.lower == unicode::lower(field.symbol);
+      symbol = symbol || by_symbol;
+      if (!by_symbol && std::find(field.meaning_keys.begin(), field.meaning_keys.end(), intent_word_key(word.lower)) ==
+                            field.meaning_keys.end())
+        return false;
+    }
+    return symbol || words.size() >= 2;
+  });
+}
+
+}  // namespace
+
 IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   const bool next = intent_has_any_word(words, k_next_words);
   const bool previous = intent_has_any_word(words, k_previous_words);
@@ -262,8 +282,9 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return std::any_of(screen.fields.begin(), screen.fields.end(),
                        [&](const IntentField& f) { return unicode::lower(f.symbol) == word.lower; });
   };
-  // "zoom?" on a page with a zoom input asks its value: an input's own name alone is no verb of enlarging.
-  if (enlarge && words.size() == 1 && names_input(words.front())) return IntentNotMine{};
+  // "zoom?" or "zoom level?" on a page with a zoom input asks its value: an input's name said alone is no
+  // request to enlarge.
+  if (enlarge && !words.empty() && only_names_an_input(words, screen)) return IntentNotMine{};
   // "52.37N 4.9E zoom 12": an input's name followed by a value sets the input; no figure is meant.
   if (enlarge && !figure_word)
     for (std::size_t i = 0; i + 1 < words.size(); ++i)

@@ -809,7 +809,10 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
         each += (each.empty() ? "" : " ") + *std::get<IntentActions>(input_reply(*input)).reply;
       return intent_reply(std::move(each));
     }
-  return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which"});
+  const bool entered = intent_has_any_word(words, intent_given_words()) ||
+                       intent_has_any_word(words, {"now", "currently", "presently"}) ||
+                       intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
+  return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which", entered});
 }
 
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
@@ -927,15 +930,21 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   // "how high is the observer": words that name an input's meaning better than the value found (the
   // elevation angle, reached by the kind "how high" implies) ask for the input.
   if (found.value) {
-    const std::vector<std::string> keys = question_keys(asked);
+    // The kind a "how" implies is asked too: "how isolated is the group" names the isolation index by
+    // "isolated", not the group count by "group".
+    std::vector<std::string> keys = question_keys(asked);
+    for (std::string_view word : how.implied)
+      if (!word.empty() && !holds(keys, intent_word_key(word))) keys.push_back(intent_word_key(word));
     const std::vector<std::string> own = value_keys(*found.value);
     const auto hits = [&](const std::vector<std::string>& held) {
       return std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(held, key); });
     };
     const auto value_hits = hits(own);
     std::vector<const IntentField*> better;
-    for (const IntentField& field : screen.fields)
-      if (hits(intent_text_keys(field.meaning + " " + field.symbol)) > value_hits) better.push_back(&field);
+    for (const IntentField& field : screen.fields) {
+      const auto field_hits = hits(intent_text_keys(field.meaning + " " + field.symbol));
+      if (field_hits > value_hits || (how.entered && value_hits > 0 && field_hits == value_hits)) better.push_back(&field);
+    }
     if (better.size() == 1) return input_reply(*better.front());
     for (std::string_view word : how.implied)
       if (better.size() > 1 && !word.empty()) {

@@ -35,6 +35,9 @@ struct IntentValueAsk {
   bool every = false;
   // "which nodes are reached": the members, not how many there are.
   bool members = false;
+  // "what latitude is in there now": the words ask what the form holds, so an input as well named as a
+  // value is the one meant.
+  bool entered = false;
 };
 // The reply for the value or input that asked words name on the page, or not mine.
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
