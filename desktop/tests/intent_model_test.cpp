@@ -229,10 +229,10 @@ TEST(IntentModelPages, RefusalsThatAreRead) {
       {"orv_geodesic_destination", "open decimal to dms", "open orvalis/orv_decimal_to_dms"},
       {"orv_geodesic_destination", "open dms to decimal and set the hemisphere to west",
        "open orvalis/orv_dms_to_decimal; set hemisphere W"},
-      // An open that several pages fit asks which, and nothing of the sentence is done.
+      // After an open that lists pages, the rest waits for the choice, and the sentence is not done.
       {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
-       "message: Several pages fit \"dms\": Decimal degrees to degrees, minutes and seconds; Degrees, minutes and "
-       "seconds to decimal degrees. Which one?...to list them all."},
+       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\". ! Not carried "
+       "out: \"set the hemisphere to west\""},
   };
   expect_plans(cases);
 }
@@ -827,7 +827,7 @@ TEST(WordsSentences, BareNamesOffACapabilityPage) {
       {"", "hillshade", "open orvalis/orv_hillshade"},
       {"", "Polsby-Popper", "open orvalis/orv_polygon_compactness"},
       {"", "clark evans ratio", "open orvalis/orv_nearest_neighbour_index"},
-      {"", "geohash", "message: Several pages fit \"geohash\"..."},
+      {"", "geohash", "search geohash | Several capabilities match \"geohash\"..."},
       // A number glued to a name is part of it.
       {"", "2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "the weather", "message: Not understood: \"the weather\"..."},
@@ -1178,10 +1178,10 @@ TEST(WordsSentences, StartPageNamesAndAdvice) {
       // A name that is one title's own name opens it; several pages of a name are listed; a count in letters
       // is part of a description, no value; a computation without a question word is asked.
       {"", "open the mercator projection", "open orvalis/orv_mercator_forward"},
-      {"", "open the mercator page", "message: Several pages fit \"mercator\"...; and more. Which one? Say \"open\" and its name, or \"search mercator\" to list them all."},
+      {"", "open the mercator page", "search mercator | Several capabilities match \"mercator\"..."},
       // A bracket inside a title qualifies nothing: "Web Mercator (EPSG:3857) to latitude and longitude".
-      {"", "open web mercator", "message: Several pages fit \"web mercator\": Latitude and longitude to Web Mercator...to latitude and longitude. Which one? Say \"open\" and its name, or \"search web mercator\" to list them all."},
-      {"", "open an equal area projection", "message: Several pages fit \"equal area projection\"..."},
+      {"", "open web mercator", "search web mercator | Several capabilities match \"web mercator\"..."},
+      {"", "open an equal area projection", "search equal area projection | Several capabilities match \"equal area projection\"..."},
       // Of several pages a description fits, the one its words clearly name: a key word for word, also
       // after words of asking; a page described after "that" or "for".
       {"", "I need Moran's I", "open orvalis/orv_morans_i"},

@@ -279,7 +279,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
     const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(rest)));
     if (const auto named = intent_clearly_named(several, keys))
       return IntentActions{{act::Open{fit[*named].model_id, fit[*named].key}}, std::nullopt};
-    return IntentMessage{intent_ask_which_page(intent_join_typed(rest), several)};
+    return intent_several_fit(intent_join_typed(rest), several);
   };
   // A written point names no page: "start at 48°51'N 2°21'E" places a value.
   if (std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
@@ -315,7 +315,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
     return IntentActions{{act::Open{first.model_id, first.key}}, std::nullopt};
   if (const auto named = intent_clearly_named(narrowed, query))
     return IntentActions{{act::Open{narrowed[*named]->model_id, narrowed[*named]->key}}, std::nullopt};
-  return IntentMessage{intent_ask_which_page(name, narrowed)};
+  return intent_several_fit(name, narrowed);
 }
 
 std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHit*>& hits,
@@ -364,18 +364,13 @@ std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHi
   return one(by_title);
 }
 
-namespace {
-constexpr std::string_view k_several_fit = "Several pages fit";
-}  // namespace
-
-bool intent_asks_which_page(std::string_view message) { return message.starts_with(k_several_fit); }
-
-std::string intent_ask_which_page(std::string_view name, const std::vector<const SearchHit*>& hits) {
+IntentAnswer intent_several_fit(std::string_view name, const std::vector<const SearchHit*>& hits) {
   std::string titles;
   for (std::size_t i = 0; i < hits.size() && i < 4; ++i) titles += (i ? "; " : "") + hits[i]->title;
-  return fmt::format("{} \"{}\": {}{}. Which one? Say \"open\" and its name, or \"search {}\" to list "
-                     "them all.",
-                     k_several_fit, unicode::echo_cut(name), titles, hits.size() > 4 ? "; and more" : "", unicode::echo_cut(name));
+  return IntentActions{{act::Search{std::string(name)}},
+                       fmt::format("Several capabilities match \"{}\": {}. The search shows them; say \"choose 1\" (or "
+                                   "another number).",
+                                   unicode::echo_cut(name), titles)};
 }
 
 }  // namespace telvar::desktop

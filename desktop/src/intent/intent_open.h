@@ -38,9 +38,8 @@ std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& wor
 // key holding them in the order typed, or the only title whose own name (before a qualifier) they are.
 std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHit*>& hits,
                                                 const std::vector<std::string>& query);
-// The question asked back when several pages fit a name and none is clearly named: it names them.
-std::string intent_ask_which_page(std::string_view name, const std::vector<const SearchHit*>& hits);
-// True when a message is that question: the name fits pages, just not one.
-bool intent_asks_which_page(std::string_view message);
+// Several pages fit `name` and none is clearly named: a search for it, with a reply naming the first four
+// and how to choose.
+IntentAnswer intent_several_fit(std::string_view name, const std::vector<const SearchHit*>& hits);
 
 }  // namespace telvar::desktop

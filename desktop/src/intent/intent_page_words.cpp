@@ -333,7 +333,7 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   const std::string choices = choices_list(screen);
   // "use Gi*" is no request to reopen the page it is on, which would reset its inputs.
   if (use && !choices.empty() &&
-      ((std::holds_alternative<IntentMessage>(open) && !intent_asks_which_page(std::get<IntentMessage>(open).text)) ||
+      (std::holds_alternative<IntentMessage>(open) ||
        (this_page && words[0].lower == "use")))
     return IntentMessage{fmt::format("\"{}\" is no choice of this page: {}", unicode::echo_cut(intent_join_typed(rest)),
                                      choices)};

@@ -424,7 +424,15 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
     }
     chosen = intent_clearly_named(several, intent_query_keys(intent_lower_forms(describing)));
   }
-  if (!chosen) return intent_ask_which_page(sentence, several);
+  if (!chosen) {
+    std::string titles;
+    for (std::size_t i = 0; i < fit.size() && i < 4; ++i) titles += (i ? "; " : "") + fit[i].title;
+    return IntentReading{{act::Search{std::string(sentence)}},
+                         fmt::format("Several capabilities fit \"{}\": {}. The search shows them; say \"choose 1\" (or "
+                                     "another number).",
+                                     unicode::echo_cut(sentence), titles),
+                         std::nullopt};
+  }
   const act::Open open{fit[*chosen].model_id, fit[*chosen].key};
   // A number glued to a name ("2SFCA") is no value carried.
   Words loose;
