@@ -623,6 +623,16 @@ TEST(ModelFigureNetworks, DetourRouteStandsApart) {
   EXPECT_EQ(count(k_line_colours.muted()), 2u);    // 3-5, 5-4
   EXPECT_NE(fig->caption.find("shortest route drawn in colour"), std::string::npos);
   EXPECT_EQ(fig->caption.find("drawn over a node"), std::string::npos);
+  // The same network a million million times smaller: the route is still the route (an absolute slack put every
+  // edge of so small a network on it).
+  SolvedContext tiny("orv_detour_index", {{"coords", "0 0; 1e-12 0; 1e-12 1e-12; 0 1e-12; 3e-12 3e-12; 0 3e-12"},
+                                          {"edges", "0-1; 1-2; 2-3; 3-0; 2-4; 3-5; 5-4"},
+                                          {"origin", "0"},
+                                          {"destination", "4"}});
+  ASSERT_EQ(tiny.answer.outcome, Outcome::Solved) << tiny.answer.message;
+  const auto small = mfig_detour_index(tiny.ctx);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(test::fig_count(small->svg, "<path class=\"" + std::string(k_line_colours.muted()) + "\" d=\"M"), 2u);
   // An edge whose straight line runs over a node it does not join reads as a road through it: the caption
   // says it does not meet it there.
   SolvedContext over("orv_detour_index", {{"coords", "0 0; 4 0; 2 0; 2 3"},

@@ -53,7 +53,9 @@ std::vector<bool> route_edges(std::span<const MfigEdge> edges, std::span<const d
   const std::vector<double> from = distances_from(origin, edges, xs, ys);
   const std::vector<double> to = distances_from(destination, edges, xs, ys);
   std::vector<bool> on(edges.size(), false);
-  const double slack = 1e-9 * std::max(1.0, std::fabs(network));
+  // Relative to the route's own length: a network of tiny coordinates (all lengths under 1e-9) would
+  // otherwise put every edge on the route.
+  const double slack = 1e-9 * std::fabs(network);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const double l = edge_length(edges[i], xs, ys);
     on[i] = std::fabs(from[edges[i].a] + l + to[edges[i].b] - network) <= slack ||
