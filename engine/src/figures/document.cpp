@@ -57,10 +57,10 @@ bool opens_number(std::string_view text, std::size_t at) {
 
 // The body with every hyphen of its texts that opens a number ("-0.4", "x = -2") written as the minus sign
 // U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all. Attributes and
-// a style sheet keep theirs.
+// a style sheet keep theirs. A text is read in place: the '>' before it and the '<' after it are neither a
+// digit nor what opens_number refuses before a number, so they bound it as its own ends would.
 void write_minus_signs(std::string& out, std::string_view body) {
   bool in_tag = false, in_style = false;
-  std::size_t run_start = 0;  // where the text between two elements begins
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (c == '<') {
@@ -70,13 +70,9 @@ void write_minus_signs(std::string& out, std::string_view body) {
       if (rest.starts_with("</style")) in_style = false;
     } else if (c == '>') {
       in_tag = false;
-      run_start = i + 1;
-    } else if (c == '-' && !in_tag && !in_style) {
-      const std::string_view run = body.substr(run_start, body.find('<', i) - run_start);
-      if (opens_number(run, i - run_start)) {
-        out += "\u2212";
-        continue;
-      }
+    } else if (c == '-' && !in_tag && !in_style && opens_number(body, i)) {
+      out += "\u2212";
+      continue;
     }
     out += c;
   }
