@@ -2180,16 +2180,17 @@ class ProcedureReader {
   }
 
   // "the fitted population of rank 1": a number that a result's name writes after the same word names the
-  // result, it is no value.
-  bool in_result_name(std::size_t p) const {
+  // result, it is no value. `meanings` holds the results' meanings as tokens, read on the first call that
+  // needs them.
+  bool in_result_name(std::size_t p, std::vector<std::vector<AskToken>>& meanings) const {
     if (p < 1 || tokens_[p - 1].kind != AskTokenKind::Word) return false;
-    for (const OutputSpec& output : capability_.outputs) {
-      const std::vector<AskToken> meaning = ask_tokenize(output.meaning);
+    if (meanings.empty())
+      for (const OutputSpec& output : capability_.outputs) meanings.push_back(ask_tokenize(output.meaning));
+    for (const std::vector<AskToken>& meaning : meanings)
       for (std::size_t k = 1; k < meaning.size(); ++k)
         if (meaning[k].kind == AskTokenKind::Number && meaning[k].text == tokens_[p].text &&
             meaning[k - 1].lower == tokens_[p - 1].lower)
           return true;
-    }
     return false;
   }
 
@@ -2221,10 +2222,11 @@ class ProcedureReader {
         seen[k].text = seen[k].lower = ",";
       }
     }
+    std::vector<std::vector<AskToken>> result_meanings;
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
-      if (in_own_name(p) || in_result_name(p) || repeats[p]) continue;
+      if (in_own_name(p) || in_result_name(p, result_meanings) || repeats[p]) continue;
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
