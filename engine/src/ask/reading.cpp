@@ -2202,11 +2202,11 @@ class ProcedureReader {
     return token.kind == AskTokenKind::Word && std::find(k_linking.begin(), k_linking.end(), token.lower) != k_linking.end();
   }
 
-  void place_numbers() {
+  // "from node 0 ... (node 0 included)": the same number after the same word again names the same value;
+  // its words then say nothing of the values near it. Each such number is marked and taken as a value's
+  // token, and it and its word become a comma in `seen`, the tokens the values' words are read from.
+  std::vector<bool> repeated_numbers(std::vector<AskToken>& seen) {
     const std::size_t n = tokens_.size();
-    // "from node 0 ... (node 0 included)": the same number after the same word again names the same value;
-    // its words then say nothing of the values near it.
-    std::vector<AskToken> seen = tokens_;
     std::vector<bool> repeats(n, false);
     for (std::size_t p = 1; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || tokens_[p - 1].kind != AskTokenKind::Word ||
@@ -2222,6 +2222,61 @@ class ProcedureReader {
         seen[k].text = seen[k].lower = ",";
       }
     }
+    return repeats;
+  }
+
+  // Words before a value that are all of the capability's own name name what is asked ("geodesic
+  // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
+  // names the result the value would be. Words before a placed value that say a result better than its
+  // input are a doubt.
+  void check_words_before_values(const std::vector<NumberValue>& values, const AskAssignment& assignment,
+                                 const std::vector<const InputSpec*>& inputs,
+                                 const std::vector<const AskWordSet*>& input_words) {
+    AskWordSet name_words;
+    for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
+    for (const auto& [v, j] : assignment.pairs) {
+      // Only the words before it: those after it may name the next value ("from node 1 with cutoff 5").
+      // A word that links phrases ("Z coordinate of latitude 45.5", "radius at 30 degrees", "azimuth
+      // when going 500 km") ends the value's phrase: the words before it name something else, often what is asked.
+      const std::size_t at = values[v].position;
+      std::size_t phrase = at;
+      while (phrase > 0 && !linking_word(tokens_[phrase - 1])) --phrase;
+      const std::vector<AskToken> own_phrase(tokens_.begin() + static_cast<std::ptrdiff_t>(phrase), tokens_.end());
+      std::vector<AskContextWord> context = ask_context_words(own_phrase, at - phrase, own_phrase.size() - (at - phrase) - 1);
+      std::erase_if(context, [&](const AskContextWord& w) {
+        return written_compass_point(w.word) || written_unit_word(w.word);
+      });
+      if (std::all_of(context.begin(), context.end(), [&](const AskContextWord& w) { return name_words.contains(w.word); }))
+        context.clear();
+      const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
+      for (const AskWordSet& words : own_.results)
+        if (ask_context_score(context, words, index_.vocabulary) > own) {
+          doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
+                inputs[j]->symbol);
+          break;
+        }
+    }
+  }
+
+  // What a number placed on `input` gives it: in degrees on an angle, as written on a time, with its unit
+  // (metres when none is written) on a quantity, a percentage as a fraction unless the input takes
+  // percent, whole on an integer.
+  InputValue number_input_value(const NumberValue& value, const InputSpec& input) const {
+    const AskToken& token = tokens_[value.position];
+    if (degrees_on_angle(value, input)) return InputValue::real(written_in_degrees(token.value, value.unit->unit));
+    if (time_as_written(value, input)) return InputValue::real(token.value);
+    if (input_dimension(model_, input) != nullptr)
+      return InputValue::text(value.unit ? ask_quantity_text(token, *value.unit) : token.text + " m");
+    if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
+      return InputValue::real(token.value / 100.0);
+    if (input.type == "integer") return InputValue::integer(static_cast<std::int64_t>(token.value));
+    return InputValue::real(token.value);
+  }
+
+  void place_numbers() {
+    const std::size_t n = tokens_.size();
+    std::vector<AskToken> seen = tokens_;
+    const std::vector<bool> repeats = repeated_numbers(seen);
     std::vector<std::vector<AskToken>> result_meanings;
     std::vector<NumberValue> values;
     for (std::size_t p = 0; p < n; ++p) {
@@ -2289,52 +2344,13 @@ class ProcedureReader {
       std::erase(assignment.unplaced_inputs, fits[0]);
     }
 
-    // Words before a value that are all of the capability's own name name what is asked ("geodesic
-    // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
-    // names the result the value would be.
-    AskWordSet name_words;
-    for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
-    for (const auto& [v, j] : assignment.pairs) {
-      // Only the words before it: those after it may name the next value ("from node 1 with cutoff 5").
-      // A word that links phrases ("Z coordinate of latitude 45.5", "radius at 30 degrees", "azimuth
-      // when going 500 km") ends the value's phrase: the words before it name something else, often what is asked.
-      const std::size_t at = values[v].position;
-      std::size_t phrase = at;
-      while (phrase > 0 && !linking_word(tokens_[phrase - 1])) --phrase;
-      const std::vector<AskToken> own_phrase(tokens_.begin() + static_cast<std::ptrdiff_t>(phrase), tokens_.end());
-      std::vector<AskContextWord> context = ask_context_words(own_phrase, at - phrase, own_phrase.size() - (at - phrase) - 1);
-      std::erase_if(context, [&](const AskContextWord& w) {
-        return written_compass_point(w.word) || written_unit_word(w.word);
-      });
-      if (std::all_of(context.begin(), context.end(), [&](const AskContextWord& w) { return name_words.contains(w.word); }))
-        context.clear();
-      const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
-      for (const AskWordSet& words : own_.results)
-        if (ask_context_score(context, words, index_.vocabulary) > own) {
-          doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
-                inputs[j]->symbol);
-          break;
-        }
-    }
+    check_words_before_values(values, assignment, inputs, input_words);
     for (const auto& [v, j] : assignment.pairs) {
       const NumberValue& value = values[v];
-      const AskToken& token = tokens_[value.position];
-      const InputSpec& input = *inputs[j];
       // The stated unit's tokens ("sr", "/") are the value's, not words of what is asked.
       if (!value.stated_unit.empty())
         for (std::size_t k = 1; k <= value.unit->token_count; ++k) reading_.value_tokens.push_back(value.position + k);
-      InputValue placed_value = InputValue::real(token.value);
-      if (degrees_on_angle(value, input))
-        placed_value = InputValue::real(written_in_degrees(token.value, value.unit->unit));
-      else if (time_as_written(value, input))
-        placed_value = InputValue::real(token.value);
-      else if (input_dimension(model_, input) != nullptr)
-        placed_value = InputValue::text(value.unit ? ask_quantity_text(token, *value.unit) : token.text + " m");
-      else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
-        placed_value = InputValue::real(token.value / 100.0);
-      else if (input.type == "integer")
-        placed_value = InputValue::integer(static_cast<std::int64_t>(token.value));
-      ask_input_map_insert(placed_, input.symbol, std::move(placed_value));
+      ask_input_map_insert(placed_, inputs[j]->symbol, number_input_value(value, *inputs[j]));
     }
     reading_.unread += assignment.unplaced_values.size();
     for (std::size_t v : assignment.unplaced_values) {
