@@ -2482,6 +2482,123 @@ float ask_distinctive_weight(const AskIndex& index) {
   return std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
 }
 
+namespace {
+
+using AskedWords = std::optional<std::vector<std::string>>;
+
+// "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
+AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector<std::string>& asked) {
+  bool back_to = false;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    back_to = back_to || (tokens[i].lower == "back" && tokens[i + 1].lower == "to");
+  const bool converting = !asked.empty() && (asked.front() == "convert" || asked.front() == "conversion");
+  if (!back_to && !converting) return std::nullopt;
+  std::size_t to = tokens.size();
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
+  std::vector<std::string> after;
+  for (std::size_t i = to + 1; i < tokens.size(); ++i)
+    if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
+      after.push_back(ask_normalize_word(tokens[i].lower));
+  if (after.empty()) return std::nullopt;
+  return after;
+}
+
+// "40°26'46\" N in decimal degrees?": values alone, then "in" and what they are wanted as, ask for it
+// as "convert X to Y" does; so do they after the asking words alone ("what is 33°52'12\" S in ...").
+AskedWords asked_as_values_in(const std::vector<AskToken>& tokens) {
+  std::size_t first = 0;
+  while (first < tokens.size() && tokens[first].kind == AskTokenKind::Word &&
+         (ask_is_question_word(tokens[first].lower) || ask_is_stop_word(tokens[first].lower)))
+    ++first;
+  // An angle's words ("33 deg 52 min 10 sec S", "40 degrees north") are values as its signs are.
+  std::vector<std::size_t> first_token;
+  const WrittenWords written = written_words_of(tokens, first_token);
+  std::vector<std::size_t> word_of(tokens.size(), written.size());
+  for (std::size_t w = 0; w < written.size(); ++w) word_of[first_token[w]] = w;
+  std::size_t in = first;
+  while (in < tokens.size()) {
+    if (tokens[in].kind == AskTokenKind::Number && word_of[in] < written.size())
+      if (const std::optional<WrittenAngle> angle = written_angle_at(written, word_of[in]); angle && angle->marked) {
+        in = std::max(in + 1, first_token[word_of[in] + angle->used]);
+        continue;
+      }
+    if (tokens[in].kind == AskTokenKind::Word &&
+        !(tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos))
+      break;
+    ++in;
+  }
+  std::vector<std::string> after;
+  bool words_only = in > first && in < tokens.size() && tokens[in].lower == "in";
+  for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
+    if (tokens[i].kind != AskTokenKind::Word) words_only = i + 1 == tokens.size() && (tokens[i].text == "?" || tokens[i].text == ".");
+    else if (!ask_is_stop_word(tokens[i].lower)) after.push_back(ask_normalize_word(tokens[i].lower));
+  if (!words_only || after.size() < 2 || after.size() > 3) return std::nullopt;
+  return after;
+}
+
+// "ECEF X=... to lat lon h, latitude?": a question that ends in a clause of one to three words, none a
+// question word, after a comma, colon or dash, or in a sentence of its own, asks for what it names.
+AskedWords asked_in_closing_clause(const std::vector<AskToken>& tokens) {
+  std::size_t end = tokens.size();
+  while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
+    --end;
+  // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
+  if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
+  else if (end >= 3 && tokens[end - 3].lower == "in" && (tokens[end - 2].lower == "square" || tokens[end - 2].lower == "cubic") &&
+           written_unit_word(tokens[end - 1].text))
+    end -= 3;
+  std::size_t start = end;
+  while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
+  // "... on an azimuth of 45 degrees? longitude please": a last sentence of one to three words asks for
+  // what it names as such a clause does.
+  const std::string& before = start > 0 ? tokens[start - 1].text : std::string();
+  const bool sentence = before == "?" || before == "." || before == "!";
+  const bool closing = start > 0 && start < end && end - start <= 3 && (sentence || end < tokens.size()) &&
+                       (sentence || tokens.back().text == "?") &&
+                       (sentence || before == "," || before == ":" || before == "-");
+  std::vector<std::string> clause;
+  bool question_word = false;
+  for (std::size_t i = start; closing && i < end; ++i) {
+    question_word = question_word || ask_is_question_word(tokens[i].lower);
+    if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+  }
+  if (!closing || question_word || clause.empty()) return std::nullopt;
+  return clause;
+}
+
+// "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W": with no asking word, the one to three
+// words after the last colon, before "of" or "for", name what is asked.
+AskedWords asked_after_colon(const std::vector<AskToken>& tokens) {
+  const bool asking_word = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) {
+    return t.kind == AskTokenKind::Word && ask_is_question_word(t.lower);
+  });
+  if (asking_word || tokens.empty()) return std::nullopt;
+  std::size_t colon = tokens.size();
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (tokens[i].text == ":") colon = i;
+  // "...: mean distance to the nearest facility": a connective after the noun starts what it is of.
+  const auto connective = [](const AskToken& t) {
+    return std::find(k_ask_connectives.begin(), k_ask_connectives.end(), t.lower) != k_ask_connectives.end();
+  };
+  std::vector<std::string> clause;
+  std::size_t i = colon + 1;
+  for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && !(i > colon + 1 && connective(tokens[i])); ++i)
+    if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
+  // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
+  // question, before a gloss in brackets.
+  const bool closes = colon < tokens.size() &&
+                      (i >= tokens.size() || (tokens[i].kind == AskTokenKind::Word && connective(tokens[i])) ||
+                       tokens[i].text == "?" ||
+                       (tokens[i].text == "(" && tokens.back().text == "?" &&
+                        std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),
+                                     [](const AskToken& t) { return t.kind == AskTokenKind::Number; })));
+  if (!closes || clause.empty() || clause.size() > 3) return std::nullopt;
+  return clause;
+}
+
+}  // namespace
+
 AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   AskQuestionWords out;
   out.words = ask_question_words(tokens);
@@ -2490,118 +2607,14 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   out.set.insert(out.normalised.begin(), out.normalised.end());
   out.asked = ask_asked_targets(tokens);
   out.asks = !ask_asked_words(tokens).empty();
-  // "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
-  bool back_to = false;
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
-    back_to = back_to || (tokens[i].lower == "back" && tokens[i + 1].lower == "to");
-  if (back_to || (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion"))) {
-    std::size_t to = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-      if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
-    std::vector<std::string> after;
-    for (std::size_t i = to + 1; i < tokens.size(); ++i)
-      if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
-        after.push_back(ask_normalize_word(tokens[i].lower));
-    if (!after.empty()) {
-      out.asked = std::move(after);
-      out.asked_named = true;
-    }
-  }
-  // "40°26'46\" N in decimal degrees?": values alone, then "in" and what they are wanted as, ask for it
-  // as "convert X to Y" does; so do they after the asking words alone ("what is 33°52'12\" S in ...").
-  if (!out.asked_named) {
-    std::size_t first = 0;
-    while (first < tokens.size() && tokens[first].kind == AskTokenKind::Word &&
-           (ask_is_question_word(tokens[first].lower) || ask_is_stop_word(tokens[first].lower)))
-      ++first;
-    // An angle's words ("33 deg 52 min 10 sec S", "40 degrees north") are values as its signs are.
-    std::vector<std::size_t> first_token;
-    const WrittenWords written = written_words_of(tokens, first_token);
-    std::vector<std::size_t> word_of(tokens.size(), written.size());
-    for (std::size_t w = 0; w < written.size(); ++w) word_of[first_token[w]] = w;
-    std::size_t in = first;
-    while (in < tokens.size()) {
-      if (tokens[in].kind == AskTokenKind::Number && word_of[in] < written.size())
-        if (const std::optional<WrittenAngle> angle = written_angle_at(written, word_of[in]); angle && angle->marked) {
-          in = std::max(in + 1, first_token[word_of[in] + angle->used]);
-          continue;
-        }
-      if (tokens[in].kind == AskTokenKind::Word &&
-          !(tokens[in].lower.size() == 1 && std::string_view("nsew").find(tokens[in].lower) != std::string_view::npos))
-        break;
-      ++in;
-    }
-    std::vector<std::string> after;
-    bool words_only = in > first && in < tokens.size() && tokens[in].lower == "in";
-    for (std::size_t i = in + 1; words_only && i < tokens.size(); ++i)
-      if (tokens[i].kind != AskTokenKind::Word) words_only = i + 1 == tokens.size() && (tokens[i].text == "?" || tokens[i].text == ".");
-      else if (!ask_is_stop_word(tokens[i].lower)) after.push_back(ask_normalize_word(tokens[i].lower));
-    if (words_only && after.size() >= 2 && after.size() <= 3) {
-      out.asked = std::move(after);
-      out.asked_named = true;
-    }
-  }
-  // "ECEF X=... to lat lon h, latitude?": a question that ends in a clause of one to three words, none a
-  // question word, after a comma, colon or dash, or in a sentence of its own, asks for what it names.
-  if (!out.asked_named) {
-    std::size_t end = tokens.size();
-    while (end > 0 && tokens[end - 1].kind == AskTokenKind::Sign && (tokens[end - 1].text == "?" || tokens[end - 1].text == "."))
-      --end;
-    // "..., ground distance in metres?": the unit it is wanted in is no part of what is asked.
-    if (end >= 2 && tokens[end - 2].lower == "in" && written_unit_word(tokens[end - 1].text)) end -= 2;
-    else if (end >= 3 && tokens[end - 3].lower == "in" && (tokens[end - 2].lower == "square" || tokens[end - 2].lower == "cubic") &&
-             written_unit_word(tokens[end - 1].text))
-      end -= 3;
-    std::size_t start = end;
-    while (start > 0 && tokens[start - 1].kind == AskTokenKind::Word) --start;
-    // "... on an azimuth of 45 degrees? longitude please": a last sentence of one to three words asks for
-    // what it names as such a clause does.
-    const std::string& before = start > 0 ? tokens[start - 1].text : std::string();
-    const bool sentence = before == "?" || before == "." || before == "!";
-    const bool closing = start > 0 && start < end && end - start <= 3 && (sentence || end < tokens.size()) &&
-                         (sentence || tokens.back().text == "?") &&
-                         (sentence || before == "," || before == ":" || before == "-");
-    std::vector<std::string> clause;
-    bool question_word = false;
-    for (std::size_t i = start; closing && i < end; ++i) {
-      question_word = question_word || ask_is_question_word(tokens[i].lower);
-      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
-    }
-    if (closing && !question_word && !clause.empty()) {
-      out.asked = std::move(clause);
-      out.asked_named = true;
-    }
-  }
-  // "north polar stereographic, ...: y of Nuuk at 64.18 N 51.72 W": with no asking word, the one to three
-  // words after the last colon, before "of" or "for", name what is asked.
-  const bool asking_word = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) {
-    return t.kind == AskTokenKind::Word && ask_is_question_word(t.lower);
-  });
-  if (!out.asked_named && !asking_word && !tokens.empty()) {
-    std::size_t colon = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i)
-      if (tokens[i].text == ":") colon = i;
-    // "...: mean distance to the nearest facility": a connective after the noun starts what it is of.
-    const auto connective = [](const AskToken& t) {
-      return std::find(k_ask_connectives.begin(), k_ask_connectives.end(), t.lower) != k_ask_connectives.end();
-    };
-    std::vector<std::string> clause;
-    std::size_t i = colon + 1;
-    for (; i < tokens.size() && tokens[i].kind == AskTokenKind::Word && !(i > colon + 1 && connective(tokens[i])); ++i)
-      if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
-    // "edges 0-1 4, 1-2 2: total shimbel index (network dispersion)?": so do the words that close the
-    // question, before a gloss in brackets.
-    const bool closes = colon < tokens.size() &&
-                        (i >= tokens.size() || (tokens[i].kind == AskTokenKind::Word && connective(tokens[i])) ||
-                         tokens[i].text == "?" ||
-                         (tokens[i].text == "(" && tokens.back().text == "?" &&
-                          std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end(),
-                                       [](const AskToken& t) { return t.kind == AskTokenKind::Number; })));
-    if (closes &&
-        !clause.empty() && clause.size() <= 3) {
-      out.asked = std::move(clause);
-      out.asked_named = true;
-    }
+  // The first of these forms that the question takes names what it asks.
+  AskedWords named = asked_after_to(tokens, out.asked);
+  if (!named) named = asked_as_values_in(tokens);
+  if (!named) named = asked_in_closing_clause(tokens);
+  if (!named) named = asked_after_colon(tokens);
+  if (named) {
+    out.asked = std::move(*named);
+    out.asked_named = true;
   }
   return out;
 }
