@@ -183,6 +183,52 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
   return ask_asked_output(capability, outputs, tokens, ask_asked_targets(tokens));
 }
 
+namespace {
+
+// The output the matches name: the one that matches most, else of those the one with no other word, else
+// the one whose meaning the question leaves least unsaid; nothing where they tie.
+std::optional<std::string> best_match(const std::vector<AskOutputMatch>& matches, const std::vector<AskOutputWords>& outputs,
+                                      const std::vector<AskToken>& tokens) {
+  std::size_t best = 0;
+  for (const AskOutputMatch& m : matches) best = std::max(best, m.matched);
+  const AskOutputMatch* only = nullptr;
+  std::size_t at_best = 0, plain = 0;
+  for (const AskOutputMatch& m : matches)
+    if (m.matched == best) {
+      ++at_best;
+      if (at_best == 1) only = &m;
+    }
+  if (at_best == 1) return only->symbol;
+  for (const AskOutputMatch& m : matches)
+    if (m.matched == best && m.extra == 0) {
+      ++plain;
+      only = &m;
+    }
+  if (plain == 1) return only->symbol;
+  // "the total weighted distance": of the outputs the head word names alike, the one whose other words
+  // the question says ("minimum total weighted distance" before "demand-weighted mean distance").
+  AskWordSet said;
+  for (const AskToken& token : tokens)
+    if (token.kind == AskTokenKind::Word)
+      for (std::string& w : ask_content_words(ask_without_apostrophes(token.lower))) ask_word_set_insert(said, std::move(w));
+  std::size_t fewest = std::numeric_limits<std::size_t>::max(), at_fewest = 0;
+  for (const AskOutputMatch& m : matches) {
+    if (m.matched != best) continue;
+    const AskOutputWords& words = outputs[static_cast<std::size_t>(m.position)];
+    const std::size_t unsaid = static_cast<std::size_t>(std::count_if(
+        words.meaning.begin(), words.meaning.end(), [&](const std::string& w) { return !said.contains(w) && !ask_is_collection_word(w); }));
+    if (unsaid < fewest) {
+      fewest = unsaid;
+      at_fewest = 0;
+      only = &m;
+    }
+    at_fewest += unsaid == fewest ? 1 : 0;
+  }
+  return at_fewest == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked) {
@@ -224,44 +270,7 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
       matches.push_back(std::move(*match));
     }
   }
-  if (!matches.empty()) {
-    std::size_t best = 0;
-    for (const AskOutputMatch& m : matches) best = std::max(best, m.matched);
-    const AskOutputMatch* only = nullptr;
-    std::size_t at_best = 0, plain = 0;
-    for (const AskOutputMatch& m : matches)
-      if (m.matched == best) {
-        ++at_best;
-        if (at_best == 1) only = &m;
-      }
-    if (at_best == 1) return only->symbol;
-    for (const AskOutputMatch& m : matches)
-      if (m.matched == best && m.extra == 0) {
-        ++plain;
-        only = &m;
-      }
-    if (plain == 1) return only->symbol;
-    // "the total weighted distance": of the outputs the head word names alike, the one whose other words
-    // the question says ("minimum total weighted distance" before "demand-weighted mean distance").
-    AskWordSet said;
-    for (const AskToken& token : tokens)
-      if (token.kind == AskTokenKind::Word)
-        for (std::string& w : ask_content_words(ask_without_apostrophes(token.lower))) ask_word_set_insert(said, std::move(w));
-    std::size_t fewest = std::numeric_limits<std::size_t>::max(), at_fewest = 0;
-    for (const AskOutputMatch& m : matches) {
-      if (m.matched != best) continue;
-      const AskOutputWords& words = outputs[static_cast<std::size_t>(m.position)];
-      const std::size_t unsaid = static_cast<std::size_t>(std::count_if(
-          words.meaning.begin(), words.meaning.end(), [&](const std::string& w) { return !said.contains(w) && !ask_is_collection_word(w); }));
-      if (unsaid < fewest) {
-        fewest = unsaid;
-        at_fewest = 0;
-        only = &m;
-      }
-      at_fewest += unsaid == fewest ? 1 : 0;
-    }
-    return at_fewest == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
-  }
+  if (!matches.empty()) return best_match(matches, outputs, tokens);
   // "its gamma index": a word of the asked phrase that is one output's symbol names that output; so does a
   // hyphenated one whose pieces are the symbol's ("the Polsby-Popper compactness").
   const OutputSpec* by_symbol = nullptr;
