@@ -142,7 +142,6 @@ class WordChecks {
     });
   }
 
-  // The word is written capitalised, not all in capitals ("Europe", not "LAEA"), wherever the question has it.
   // "burn ratio NBR": words right before the asked result's own symbol of three or more letters, written as
   // the capability writes it, say what that result is, not another quantity.
   bool describes_written_target(std::size_t i) const {
@@ -154,6 +153,7 @@ class WordChecks {
     return false;
   }
 
+  // The word is written capitalised, not all in capitals ("Europe", not "LAEA"), wherever the question has it.
   bool typed_as_name(const std::string& lower) const {
     return std::any_of(tokens_.begin(), tokens_.end(), [&](const AskToken& t) {
       return ask_without_apostrophes(t.lower) == lower && ask_is_capitalised(t) && t.text != unicode::upper(t.text);
@@ -574,6 +574,11 @@ class WordChecks {
     }
   }
 
+  // The asked phrase's last head word, its noun, names `output` ("north polar stereographic y").
+  bool noun_names(const AskOutputWords* output) const {
+    return output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
+  }
+
   void check_asked_phrase() {
     const auto [start, end] = ask_question_start(tokens_);
     const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
@@ -595,8 +600,7 @@ class WordChecks {
     // noun that name an input still ask for it ("the latitude of the start").
     // Words that name a value given ("latitude of UTM zone 33N", "north of a local origin at 47 N 8 E")
     // ask for no input either.
-    const bool noun_names_result =
-        output != nullptr && !phrase_.head.empty() && output->named.contains(ask_normalize_word(phrase_.head.back()));
+    const bool noun_names_result = noun_names(output);
     AskWordSet naming_values;
     for (std::size_t t : reading_.value_tokens)
       if (tokens_[t].kind == AskTokenKind::Word) ask_word_set_insert(naming_values, ask_without_apostrophes(tokens_[t].lower));
@@ -627,8 +631,7 @@ class WordChecks {
     };
     // "LAEA Europe easting", "Arctic LAEA y": once the last head word names the asked result, a proper name
     // before it says where the projection is used, not another quantity.
-    const bool noun_names_result = output != nullptr && !phrase_.head.empty() &&
-                                   output->named.contains(ask_normalize_word(phrase_.head.back()));
+    const bool noun_names_result = noun_names(output);
     for (std::size_t h = 0; h < phrase_.head.size(); ++h) {
       const std::string& head = phrase_.head[h];
       const std::string p = ask_normalize_word(head);
