@@ -201,14 +201,25 @@ struct Cutter {
   }
 };
 
-// The scale words a number in words is built with, largest last.
-constexpr std::pair<std::string_view, double> k_spelled_scales[] = {
-    {"thousand", 1e3}, {"million", 1e6}, {"billion", 1e9}};
+// The words of a number's scale, by the zeros they add; "bn" only glued to its number ("1.2bn").
+struct NumberScale {
+  std::string_view word;
+  int zeros;
+  bool glued_only;
+};
+constexpr NumberScale k_number_scales[] = {
+    {"thousand", 3, false}, {"million", 6, false}, {"billion", 9, false}, {"bn", 9, true},
+};
 
+// The scale of a number in words that the word at k says ("two million"), or 0.
 double spelled_scale(const std::vector<AskToken>& tokens, std::size_t k) {
   if (k < tokens.size() && tokens[k].kind == AskTokenKind::Word)
-    for (const auto& [word, scale] : k_spelled_scales)
-      if (tokens[k].lower == word) return scale;
+    for (const NumberScale& s : k_number_scales)
+      if (!s.glued_only && tokens[k].lower == s.word) {
+        double scale = 1;
+        for (int z = 0; z < s.zeros; ++z) scale *= 10;
+        return scale;
+      }
   return 0;
 }
 
@@ -285,14 +296,6 @@ double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::
 // of its scale is that one number. The decimal point is moved in the text, so "5.2 million" is exactly
 // 5200000 and not the product's float.
 void join_number_scales(std::vector<AskToken>& tokens) {
-  struct Scale {
-    std::string_view word;
-    int zeros;
-    bool glued_only;
-  };
-  static constexpr Scale k_scales[] = {
-      {"thousand", 3, false}, {"million", 6, false}, {"billion", 9, false}, {"bn", 9, true},
-  };
   std::vector<AskToken> out;
   out.reserve(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -315,9 +318,9 @@ void join_number_scales(std::vector<AskToken>& tokens) {
     }
     const bool number = token.kind == AskTokenKind::Number && token.text.find_first_of("eE") == std::string::npos;
     const std::size_t next = i + 1;
-    const Scale* scale = nullptr;
+    const NumberScale* scale = nullptr;
     if (number && next < tokens.size() && tokens[next].kind == AskTokenKind::Word)
-      for (const Scale& s : k_scales)
+      for (const NumberScale& s : k_number_scales)
         if (tokens[next].lower == s.word && !(s.glued_only && tokens[next].blank_before)) scale = &s;
     if (scale == nullptr) {
       out.push_back(std::move(token));
