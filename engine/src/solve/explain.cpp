@@ -394,10 +394,12 @@ std::optional<std::string> explain_fill(std::string_view template_text, const Js
     if (value == nullptr) return std::nullopt;
     // An input is repeated as given: a number with the digits it needs to stay the user's number.
     const bool given = ph->kind == "in" && value->is_number() && has_any_of(value->number_text(), ".eE");
-    auto text = given ? std::optional(explain_given_number_text(value->as_double(), k_value_digits))
-                      : explain_format_value(*value);
-    if (text)
-      if (std::optional<std::string> shorter = shortened(*value)) text = std::move(shorter);
+    // A long list is cut before it is written whole: shortened formats every item it shows or counts, so
+    // the whole value would format too.
+    std::optional<std::string> text = shortened(*value);
+    if (!text)
+      text = given ? std::optional(explain_given_number_text(value->as_double(), k_value_digits))
+                   : explain_format_value(*value);
     if (!text) return std::nullopt;
     out += *text;
     if (!unit.empty()) {
