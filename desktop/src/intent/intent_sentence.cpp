@@ -417,11 +417,7 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
            intent_listed(words[first].lower, {"i", "need", "want", "we", "the", "a", "an", "please", "find", "get", "use",
                                               "show", "me", "my", "some", "to"}))
       ++first;
-    for (std::size_t i = first; i < words.size(); ++i) {
-      std::string typed = words[i].typed;
-      std::erase(typed, '\'');
-      describing.push_back(intent_word(typed));
-    }
+    for (std::size_t i = first; i < words.size(); ++i) describing.push_back(intent_without_apostrophes(words[i]));
     chosen = intent_clearly_named(several, intent_query_keys(intent_lower_forms(describing)));
   }
   if (!chosen) {
