@@ -387,15 +387,11 @@ std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScre
       return std::nullopt;
   }
   if (points < 2) return std::nullopt;
-  const IntentField* x = nullptr;
-  const IntentField* y = nullptr;
-  for (const IntentField& f : screen.fields)
-    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
-    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
-  if (!x || !y) return std::nullopt;
+  const auto lists = intent_point_lists(screen);
+  if (!lists) return std::nullopt;
   IntentActions actions;
-  actions.actions.push_back(intent_set_action(x->symbol, xs, std::nullopt));
-  actions.actions.push_back(intent_set_action(y->symbol, ys, std::nullopt));
+  actions.actions.push_back(intent_set_action(lists->first->symbol, xs, std::nullopt));
+  actions.actions.push_back(intent_set_action(lists->second->symbol, ys, std::nullopt));
   return actions;
 }
 
