@@ -387,15 +387,11 @@ std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScre
       return std::nullopt;
   }
   if (points < 2) return std::nullopt;
-  const IntentField* x = nullptr;
-  const IntentField* y = nullptr;
-  for (const IntentField& f : screen.fields)
-    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
-    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
-  if (!x || !y) return std::nullopt;
+  const auto lists = intent_point_lists(screen);
+  if (!lists) return std::nullopt;
   IntentActions actions;
-  actions.actions.push_back(intent_set_action(x->symbol, xs, std::nullopt));
-  actions.actions.push_back(intent_set_action(y->symbol, ys, std::nullopt));
+  actions.actions.push_back(intent_set_action(lists->first->symbol, xs, std::nullopt));
+  actions.actions.push_back(intent_set_action(lists->second->symbol, ys, std::nullopt));
   return actions;
 }
 
@@ -428,27 +424,22 @@ std::optional<IntentAnswer> hemispheres_fill(const Words& words, const IntentScr
         return !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, {w}));
       }))
     return std::nullopt;
-  IntentActions actions;
+  // The page's latitudes, then its longitudes, in its order; the values of each kind as many, or none.
+  std::array<std::vector<const IntentField*>, 2> inputs;
   for (const bool latitude : {true, false}) {
-    std::vector<const IntentField*> inputs;
+    std::vector<const IntentField*>& kind = inputs[latitude ? 0 : 1];
     for (const IntentField& f : screen.fields)
-      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude)) inputs.push_back(&f);
-    std::size_t next = 0;
-    for (const auto& [value, of_latitude] : values)
-      if (of_latitude == latitude && next < inputs.size()) ++next;
-      else if (of_latitude == latitude) return std::nullopt;
-    if (next != inputs.size() && next != 0) return std::nullopt;
+      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude)) kind.push_back(&f);
+    const auto written = static_cast<std::size_t>(
+        std::count_if(values.begin(), values.end(), [&](const auto& value) { return value.second == latitude; }));
+    if (written != kind.size() && written != 0) return std::nullopt;
   }
   // In the order written, each value to the next input of its kind.
-  std::size_t latitudes = 0, longitudes = 0;
+  IntentActions actions;
+  std::array<std::size_t, 2> next = {0, 0};
   for (const auto& [value, latitude] : values) {
-    std::size_t& next = latitude ? latitudes : longitudes;
-    std::size_t seen = 0;
-    const IntentField* input = nullptr;
-    for (const IntentField& f : screen.fields)
-      if (intent_is_scalar(f) && intent_names_coordinate(f, latitude) && seen++ == next) input = &f;
-    ++next;
-    IntentAnswer one = intent_set_answer(*input, value);
+    const std::size_t kind = latitude ? 0 : 1;
+    IntentAnswer one = intent_set_answer(*inputs[kind][next[kind]++], value);
     if (!std::holds_alternative<IntentActions>(one)) return one;
     for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
   }

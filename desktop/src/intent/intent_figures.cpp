@@ -87,6 +87,12 @@ std::vector<std::string> title_query(const Words& words) {
   return query;
 }
 
+// True when a title's keys hold every key of the query.
+bool holds_every(const std::vector<std::string>& keys, const std::vector<std::string>& query) {
+  return std::all_of(query.begin(), query.end(),
+                     [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); });
+}
+
 Found by_title(const Words& words, const IntentScreen& screen);
 
 // The figure's kind said among its name ("the zone map", "the band chart") names no word of a title that
@@ -98,13 +104,9 @@ Found by_title_without_kind(const Words& words, const IntentScreen& screen) {
   const std::vector<std::string> query = title_query(naming);
   if (naming.size() == words.size() || query.empty()) return std::monostate{};
   // Without the kind, words that fit several titles name none of them: the user is asked which.
-  std::vector<std::string> fitting;
-  for (const std::string& title : screen.figure_titles) {
-    const std::vector<std::string> keys = intent_text_keys(title);
-    if (std::all_of(query.begin(), query.end(), [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
-      fitting.push_back(title);
-  }
-  if (fitting.size() > 1) return IntentMessage{fmt::format("more than one figure fits: {}", intent_figure_list(screen))};
+  const auto fitting = std::count_if(screen.figure_titles.begin(), screen.figure_titles.end(),
+                                     [&](const std::string& title) { return holds_every(intent_text_keys(title), query); });
+  if (fitting > 1) return IntentMessage{fmt::format("more than one figure fits: {}", intent_figure_list(screen))};
   return by_title(naming, screen);
 }
 
@@ -123,9 +125,7 @@ Found by_title(const Words& words, const IntentScreen& screen) {
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < screen.figure_titles.size(); ++i) {
     const std::vector<std::string> keys = intent_text_keys(screen.figure_titles[i]);
-    if (!std::all_of(query.begin(), query.end(),
-                     [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
-      continue;
+    if (!holds_every(keys, query)) continue;
     // Keys match "tiles" to "Tile row" as well as to "Web-map tiles": the title holding the word as
     // written is the one meant, before the shorter title.
     const Words title = intent_sentence_words(unicode::lower(screen.figure_titles[i]));

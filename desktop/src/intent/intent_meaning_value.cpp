@@ -134,6 +134,36 @@ bool only_says_to_set(const Words& words, std::size_t from, std::size_t to) {
   return true;
 }
 
+// True when no key said is a key of an input's meaning or of its symbol.
+bool names_no_input(const std::vector<std::string>& said, const std::vector<IntentField>& fields) {
+  return std::none_of(said.begin(), said.end(), [&](const std::string& key) {
+    return has_key(fields, key) || std::any_of(fields.begin(), fields.end(), [&](const IntentField& f) {
+             const std::vector<std::string> own = intent_text_keys(f.symbol);
+             return std::find(own.begin(), own.end(), key) != own.end();
+           });
+  });
+}
+
+// The inputs a value said beside words that name none takes by itself: the page's latitudes or longitudes
+// for a hemisphere, the inputs of its unit where several are, or the page's one number where the words only
+// say to set it ("convert minus 33.8688"); none else.
+std::vector<const IntentField*> inputs_of_the_value_alone(const Words& words, const IntentScreen& screen, const Value& value,
+                                                          std::size_t after, char hemisphere,
+                                                          const std::vector<const IntentField*>& fits) {
+  std::vector<const IntentField*> inputs;
+  if (hemisphere) {
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f) && intent_names_coordinate(f, hemisphere == 'n' || hemisphere == 's')) inputs.push_back(&f);
+  } else if (fits.size() > 1) {
+    inputs = fits;
+  } else if (!value.number.unit && only_says_to_set(words, value.at, after)) {
+    for (const IntentField& f : screen.fields)
+      if (intent_is_scalar(f)) inputs.push_back(&f);
+    if (inputs.size() != 1) inputs.clear();
+  }
+  return inputs;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen& screen) {
@@ -225,26 +255,8 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   }
   // "at 60 degrees south", "5280 feet": words that name nothing of the page leave the value to the inputs
   // its hemisphere or its unit fits, asked which where several do.
-  const bool names_nothing = std::none_of(said.begin(), said.end(), [&](const std::string& key) {
-    return has_key(screen.fields, key) || std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
-             const std::vector<std::string> own = intent_text_keys(f.symbol);
-             return std::find(own.begin(), own.end(), key) != own.end();
-           });
-  });
-  if (best.empty() && names_nothing && symbols_named.empty() && !value->ordinal) {
-    if (hemisphere) {
-      for (const IntentField& f : screen.fields)
-        if (intent_is_scalar(f) && intent_names_coordinate(f, hemisphere == 'n' || hemisphere == 's')) best.push_back(&f);
-    } else if (fits.size() > 1) {
-      best = fits;
-    } else if (!value->number.unit && only_says_to_set(words, value->at, after)) {
-      // "convert minus 33.8688": words that only say to set it give a bare number to the page's one number.
-      std::vector<const IntentField*> numbers;
-      for (const IntentField& f : screen.fields)
-        if (intent_is_scalar(f)) numbers.push_back(&f);
-      if (numbers.size() == 1) best = numbers;
-    }
-  }
+  if (best.empty() && symbols_named.empty() && !value->ordinal && names_no_input(said, screen.fields))
+    best = inputs_of_the_value_alone(words, screen, *value, after, hemisphere, fits);
   if (best.empty()) return IntentNotMine{};
   if (unit_like && std::find(title.begin(), title.end(), *unit_like) == title.end() &&
       std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {

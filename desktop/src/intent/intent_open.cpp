@@ -47,14 +47,6 @@ bool fits_symbols(const SearchHit& hit, std::span<const std::string> symbols) {
   });
 }
 
-// "moran's" is looked up as "morans": names are indexed without their apostrophes.
-IntentWord without_apostrophes(const IntentWord& word) {
-  if (word.typed.find('\'') == std::string::npos) return word;
-  std::string typed = word.typed;
-  std::erase(typed, '\'');
-  return intent_word(typed);
-}
-
 // Every key of the query, in its order, among the name's keys.
 bool in_typed_order(const std::vector<std::string>& name, const std::vector<std::string>& query) {
   auto at = name.begin();
@@ -167,6 +159,13 @@ IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view 
 
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
 
+IntentWord intent_without_apostrophes(const IntentWord& word) {
+  if (word.typed.find('\'') == std::string::npos) return word;
+  std::string typed = word.typed;
+  std::erase(typed, '\'');
+  return intent_word(typed);
+}
+
 std::vector<std::string> intent_hit_words(const SearchHit& hit) {
   return intent_text_keys(fmt::format("{} {} {} {}", hit.title, hit.key, hit.topic, hit.model_display));
 }
@@ -254,7 +253,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (!covered) return IntentNotMine{};
   Words rest;
   for (std::size_t i = *covered; i < words.size(); ++i)
-    if (words[i].lower != "?") rest.push_back(without_apostrophes(words[i]));
+    if (words[i].lower != "?") rest.push_back(intent_without_apostrophes(words[i]));
   while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
   std::erase_if(rest, [](const IntentWord& word) {
     return intent_listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",

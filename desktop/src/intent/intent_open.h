@@ -18,6 +18,8 @@ struct SearchHit;
 
 // The verb phrases, in their order.
 std::span<const std::string_view> intent_open_verbs();
+// The word without its apostrophes, as names are indexed: "moran's" is looked up as "morans".
+IntentWord intent_without_apostrophes(const IntentWord& word);
 // `symbols` are the input symbols that the later clauses of the sentence name; they pick among hits. A
 // name that holds too few of a hit's words still opens the search's first hit when it leads clearly,
 // unless a capability is open and the verb does not plainly ask to open another ("show me ...").

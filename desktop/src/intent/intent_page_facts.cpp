@@ -43,6 +43,9 @@ constexpr std::string_view k_topic_nouns[] = {"topic", "topics", "section", "sec
                                               "subject", "subjects"};
 constexpr std::string_view k_placing_words[] = {"under", "belong", "belongs", "listed", "filed", "found", "within",
                                                 "cover", "covers", "covered", "offer", "offers", "available"};
+// Words that ask for the pages of a topic.
+constexpr std::string_view k_pages_nouns[] = {"pages", "capabilities", "tools", "calculators", "anything", "something",
+                                              "everything"};
 
 bool only_filler_and(const Words& words, std::initializer_list<std::string_view> nouns) {
   bool named = false;
@@ -108,8 +111,7 @@ std::optional<std::string> topic_of_named_page(const Words& words, const IndexMo
 // topic holds ("terrain"); the topic's pages are the answer, counted and named. Words beyond the topic's
 // and the asking's ask about something else ("which pages in terrain analysis take a DEM").
 std::optional<std::string> topic_pages_reply(const Words& words, const IndexModel& model) {
-  if (!intent_has_any_word(words, {"pages", "capabilities", "tools", "calculators", "anything", "something", "everything"}))
-    return std::nullopt;
+  if (!intent_has_any_word(words, k_pages_nouns)) return std::nullopt;
   // A topic is named by whole words of its name ("terrain", "map projections"), not by a word sharing a
   // stem ("geodesic" is a page's word, "geodesy" the topic's); a plural "s" is forgiven.
   const auto whole_word = [](std::string_view word) {
@@ -119,32 +121,31 @@ std::optional<std::string> topic_pages_reply(const Words& words, const IndexMode
   };
   std::vector<std::string> said;
   for (const IntentWord& word : words) said.push_back(whole_word(word.lower));
-  const auto name_keys = [&](const IndexTopic& topic) {
-    std::vector<std::string> keys;
+  // Each topic's name in such whole words, made once: every topic is compared with all the others.
+  std::vector<std::vector<std::string>> names;
+  for (const IndexTopic& topic : model.topics) {
+    std::vector<std::string>& keys = names.emplace_back();
     for (const IntentWord& piece : intent_sentence_words(topic.name))
       if (piece.lower != "and") keys.push_back(whole_word(piece.lower));
-    return keys;
-  };
+  }
   const auto holds = [&](const std::string& key) { return std::find(said.begin(), said.end(), key) != said.end(); };
   const IndexTopic* found = nullptr;
   std::vector<std::string> used;
-  for (const IndexTopic& topic : model.topics) {
-    const std::vector<std::string> keys = name_keys(topic);
+  for (std::size_t t = 0; t < model.topics.size(); ++t) {
+    const std::vector<std::string>& keys = names[t];
     std::vector<std::string> held;
     for (const std::string& key : keys)
       if (holds(key)) held.push_back(key);
     if (held.empty()) continue;
     const bool whole = held.size() == keys.size();
     const bool own = std::none_of(held.begin(), held.end(), [&](const std::string& key) {
-      return std::any_of(model.topics.begin(), model.topics.end(), [&](const IndexTopic& other) {
-        if (&other == &topic) return false;
-        const std::vector<std::string> others = name_keys(other);
-        return std::find(others.begin(), others.end(), key) != others.end();
-      });
+      for (std::size_t other = 0; other < names.size(); ++other)
+        if (other != t && std::find(names[other].begin(), names[other].end(), key) != names[other].end()) return true;
+      return false;
     });
     if (!whole && !own) continue;
     if (found) return std::nullopt;
-    found = &topic;
+    found = &model.topics[t];
     used = held;
   }
   if (!found) return std::nullopt;
@@ -152,8 +153,8 @@ std::optional<std::string> topic_pages_reply(const Words& words, const IndexMode
   for (const IntentWord& word : words) {
     const bool topic_word = std::find(used.begin(), used.end(), whole_word(word.lower)) != used.end();
     if (!topic_word && !intent_listed(word.lower, k_page_filler) && !intent_listed(word.lower, k_placing_words) &&
-        !intent_listed(word.lower, {"pages", "capabilities", "tools", "calculators", "anything", "something",
-                                    "everything", "for", "about", "with", "you", "any", "got", "?"}))
+        !intent_listed(word.lower, k_pages_nouns) &&
+        !intent_listed(word.lower, {"for", "about", "with", "you", "any", "got", "?"}))
       ++other_words;
   }
   // One other word may say how the pages relate ("which pages deal with terrain"); two ask about something
@@ -263,7 +264,7 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
   }
   // "is this the worked example or my own numbers": the inputs against the ones the page opens with.
   if (only_filler_and(words, {"worked", "example", "example's", "values", "numbers", "own", "my", "or", "original",
-                              "default", "defaults", "still", "same", "those", "still", "inputs"}) &&
+                              "default", "defaults", "still", "same", "those", "inputs"}) &&
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
   if (only_filler_and(words, {"assume", "assumes", "assumed", "assumption", "assumptions", "condition", "conditions",

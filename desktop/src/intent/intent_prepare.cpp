@@ -343,11 +343,7 @@ Words join_points(Words words) {
 // "(1, 1), (3, 1) and (2, 4)" on a page that takes its points as a list of x and a list of y: the points
 // stand side by side, so that no comma or "and" cuts a clause between them.
 Words join_point_runs(Words words, const IntentScreen& screen) {
-  const auto list_of = [&](std::string_view symbol) {
-    return std::any_of(screen.fields.begin(), screen.fields.end(),
-                       [&](const IntentField& f) { return f.type == "vector" && unicode::lower(f.symbol) == symbol; });
-  };
-  if (!list_of("x") || !list_of("y")) return words;
+  if (!intent_point_lists(screen)) return words;
   for (std::size_t i = 0; i + 2 < words.size(); ++i)
     if (intent_point_word(words[i].typed) && intent_listed(words[i + 1].lower, {",", "and"}) &&
         intent_point_word(words[i + 2].typed))
@@ -666,6 +662,16 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   const std::string_view y = typed.substr(comma + 2, typed.size() - comma - 3);
   if (!written_is_numeral(x) || !written_is_numeral(y)) return std::nullopt;
   return std::pair{std::string(x), std::string(y)};
+}
+
+std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen) {
+  const IntentField* x = nullptr;
+  const IntentField* y = nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
+    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
+  if (!x || !y) return std::nullopt;
+  return std::pair{x, y};
 }
 
 // "two and a half inches", "3 and three quarters": a whole number and its fraction are one number, so

@@ -25,5 +25,7 @@ std::optional<std::string> intent_list_refusal(const IntentField& input, std::st
 
 // The two numbers of a point word "(5, 5)" that the preparation made, or nothing.
 std::optional<std::pair<std::string, std::string>> intent_point_word(std::string_view typed);
+// The page's list of x and its list of y (vector inputs "x" and "y"), where it takes its points so.
+std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen);
 
 }  // namespace telvar::desktop

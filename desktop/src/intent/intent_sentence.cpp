@@ -417,11 +417,7 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
            intent_listed(words[first].lower, {"i", "need", "want", "we", "the", "a", "an", "please", "find", "get", "use",
                                               "show", "me", "my", "some", "to"}))
       ++first;
-    for (std::size_t i = first; i < words.size(); ++i) {
-      std::string typed = words[i].typed;
-      std::erase(typed, '\'');
-      describing.push_back(intent_word(typed));
-    }
+    for (std::size_t i = first; i < words.size(); ++i) describing.push_back(intent_without_apostrophes(words[i]));
     chosen = intent_clearly_named(several, intent_query_keys(intent_lower_forms(describing)));
   }
   if (!chosen) {
@@ -1560,6 +1556,20 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
   return clauses;
 }
 
+// An action that changes nothing the plan does not already: a reset just after a reset ("forget what I
+// typed, use the original values"), or a value its input's last set already gives ("raw weights, no row
+// standardisation": two clauses that say one value in two ways set it once).
+bool said_again(const std::vector<Action>& planned, const Action& action) {
+  if (std::holds_alternative<act::Reset>(action)) return !planned.empty() && std::holds_alternative<act::Reset>(planned.back());
+  const auto* set = std::get_if<act::Set>(&action);
+  if (!set) return false;
+  const auto last = std::find_if(planned.rbegin(), planned.rend(), [&](const Action& a) {
+    const auto* earlier = std::get_if<act::Set>(&a);
+    return earlier && earlier->input == set->input;
+  });
+  return last != planned.rend() && std::get<act::Set>(*last) == *set;
+}
+
 }  // namespace
 
 std::vector<IntentWord> intent_sentence_words(std::string_view sentence) {
@@ -1787,18 +1797,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (taken.reply) ++replies;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
-      // "forget what I typed, use the original values": a reset after a reset changes nothing.
-      if (std::holds_alternative<act::Reset>(action) && !reading.actions.empty() &&
-          std::holds_alternative<act::Reset>(reading.actions.back()))
-        continue;
-      // "raw weights, no row standardisation": two clauses that say one value in two ways set it once.
-      if (const auto* set = std::get_if<act::Set>(&action)) {
-        const auto last = std::find_if(reading.actions.rbegin(), reading.actions.rend(), [&](const Action& a) {
-          const auto* earlier = std::get_if<act::Set>(&a);
-          return earlier && earlier->input == set->input;
-        });
-        if (last != reading.actions.rend() && std::get<act::Set>(*last) == *set) continue;
-      }
+      if (said_again(reading.actions, action)) continue;
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       // Values the sentence writes, changes from the value on screen ("double lat") and lists among them,
       // are checked against what the model takes.

@@ -600,6 +600,24 @@ IntentInputFound input_by_leading_symbol(const std::vector<IntentField>& fields,
   return IntentNoInput{};
 }
 
+// "facilities at nodes 1 and 4": words of a list input's own meaning before its list only describe it,
+// and go; any other input's words stay as they are.
+std::vector<IntentWord> without_describing_words(const IntentField& input, std::vector<IntentWord> value_words) {
+  const auto describes = [&](const IntentWord& w) {
+    const std::string key = intent_word_key(w.lower);
+    return !written_is_numeral(w.lower) && !key.empty() &&
+           (key == intent_word_key(input.symbol) || intent_is_linking_word(w.lower) ||
+            intent_listed(w.lower, intent_linking_prepositions()) || written_is_article(w.lower) ||
+            std::find(input.meaning_keys.begin(), input.meaning_keys.end(), key) != input.meaning_keys.end());
+  };
+  std::size_t described = 0;
+  while (intent_is_list_type(input.type) && described + 1 < value_words.size() && describes(value_words[described])) ++described;
+  const std::string_view next = described < value_words.size() ? std::string_view(value_words[described].lower) : "";
+  if (described > 0 && !next.empty() && next.find_first_of("0123456789-[") == 0)
+    value_words.erase(value_words.begin(), value_words.begin() + static_cast<std::ptrdiff_t>(described));
+  return value_words;
+}
+
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   // "use the weights just as they are" keeps values as they stand: the reader of choices takes it.
@@ -776,19 +794,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     if (!set_verb) return IntentNotMine{};
     return no_value(input, value_words);
   }
-  // "facilities at nodes 1 and 4": words of the input's own meaning before its list only describe it.
-  const auto describes = [&](const IntentWord& w) {
-    const std::string key = intent_word_key(w.lower);
-    return !written_is_numeral(w.lower) && !key.empty() &&
-           (key == intent_word_key(input.symbol) || intent_is_linking_word(w.lower) ||
-            intent_listed(w.lower, intent_linking_prepositions()) || written_is_article(w.lower) ||
-            std::find(input.meaning_keys.begin(), input.meaning_keys.end(), key) != input.meaning_keys.end());
-  };
-  std::size_t described = 0;
-  while (intent_is_list_type(input.type) && described + 1 < value_words.size() && describes(value_words[described])) ++described;
-  const std::string_view next = described < value_words.size() ? std::string_view(value_words[described].lower) : "";
-  if (described > 0 && !next.empty() && next.find_first_of("0123456789-[") == 0)
-    value_words.erase(value_words.begin(), value_words.begin() + static_cast<std::ptrdiff_t>(described));
+  value_words = without_describing_words(input, std::move(value_words));
   // A list input takes only what its box reads; anything else is told the form.
   if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);

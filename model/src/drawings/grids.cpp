@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "base/num.h"
 #include "figures/document.h"
@@ -108,20 +110,25 @@ bool all_fit(const std::vector<std::vector<std::string>>& texts, double room, st
 
 // Values too wide for their cells that share their leading digits (elevations near 1,000,000 m) are
 // written less a round number, the largest power of ten that lets them fit: their differences are what
-// the grid shows. None (0) when the values fit as they are or no such number helps.
-double shared_offset(const Grid& grid, double room, std::string_view class_name) {
+// the grid shows. None (0) when the values fit as they are or no such number helps. With the texts
+// written less it (apart_texts), which the heat map then writes.
+std::pair<double, std::vector<std::vector<std::string>>> shared_offset(const Grid& grid, double room,
+                                                                       std::string_view class_name) {
+  std::vector<std::vector<std::string>> plain = apart_texts(grid, 0);
   const std::vector<double> all = finite_values(grid);
-  if (all.empty() || all_fit(apart_texts(grid, 0), room, class_name)) return 0;
+  if (all.empty() || all_fit(plain, room, class_name)) return {0, std::move(plain)};
   const auto [low, high] = std::minmax_element(all.begin(), all.end());
   const double middle = *low / 2 + *high / 2, span = *high - *low;
-  if (!std::isfinite(span) || !(std::fabs(middle) >= 10)) return 0;
+  if (!std::isfinite(span) || !(std::fabs(middle) >= 10)) return {0, std::move(plain)};
   for (int power = static_cast<int>(std::floor(std::log10(std::fabs(middle)))); power >= 1; --power) {
     const double unit = std::pow(10.0, power);
     if (unit <= span) break;  // the differences themselves need those digits
     const double offset = std::round(middle / unit) * unit;
-    if (offset != 0 && all_fit(apart_texts(grid, offset), room, class_name)) return offset;
+    if (offset == 0) continue;
+    std::vector<std::vector<std::string>> shifted = apart_texts(grid, offset);
+    if (all_fit(shifted, room, class_name)) return {offset, std::move(shifted)};
   }
-  return 0;
+  return {0, std::move(plain)};
 }
 
 }  // namespace
@@ -149,8 +156,8 @@ MfigHeatmapTexts mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, do
   const bool holds_values = !(cell_width < 26 || cell < (cell_width > cell ? 18 : 26));
   const std::string_view text_class = corner_values ? k_legend_text : k_bold_text;
   const double room = corner_values ? cell_width - 1 - 10 : w - 8;
-  if (holds_values) written.offset = shared_offset(grid, room, text_class);
-  const std::vector<std::vector<std::string>> texts = apart_texts(grid, written.offset);
+  std::vector<std::vector<std::string>> texts;
+  if (holds_values) std::tie(written.offset, texts) = shared_offset(grid, room, text_class);
   written.texts.resize(grid.size());
   for (std::size_t i = 0; i < grid.size(); ++i) {
     written.texts[i].resize(grid[i].size());

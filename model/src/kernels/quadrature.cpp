@@ -72,6 +72,9 @@ constexpr double k_gl8_weights[8] = {0.10122853629037626, 0.22238103445337448, 0
 constexpr double k_gl4_nodes[4] = {0.8611363115940526, 0.33998104358485626, -0.33998104358485626, -0.8611363115940526};
 constexpr double k_gl4_weights[4] = {0.34785484513745385, 0.6521451548625461, 0.6521451548625461, 0.34785484513745385};
 
+// The panels' width: the span is cut into panels of at most a quarter turn, orv_pi() / 4 (exact).
+constexpr double k_quarter_turn = 3.141592653589793 / 4;
+
 // A rule's points per panel, its nodes on [−1, 1] and their weights.
 struct GaussRule {
   std::size_t n;
@@ -293,10 +296,9 @@ void panel_by_points(const FloatFunction& g, const GaussRule& rule, double c, do
 // where g leaves its double path there.
 std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, double b, const GaussRule& rule = k_gl16,
                                            const QuadratureKeep* from = nullptr, QuadratureKeep* keep = nullptr) {
-  constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
-  constexpr double k_most_panels = 0x1p52;                 // past it the count is no longer a whole double
+  constexpr double k_most_panels = 0x1p52;  // past it the count is no longer a whole double
   const double span = b - a;
-  const double panels_real = std::fabs(span) / quarter_turn;
+  const double panels_real = std::fabs(span) / k_quarter_turn;
   if (keep) keep->panels = 0;
   if (!(panels_real <= k_most_panels)) return std::nullopt;
   WorkMeter& meter = t_work_meter;
@@ -448,8 +450,7 @@ double orv_ellipse_size_off_line(double y, double r) {
 }
 
 double orv_gauss_legendre_panels(double width) {
-  constexpr double quarter_turn = 3.141592653589793 / 4;
-  return std::max(1.0, std::ceil(std::fabs(width) / quarter_turn));
+  return std::max(1.0, std::ceil(std::fabs(width) / k_quarter_turn));
 }
 
 std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, const QuadratureKeep& keep, VFloat a,

@@ -3,7 +3,6 @@
 // others, and the returned distances and ratio in the key, the note and the caption.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,8 @@
 #include "drawings/point_marks.h"
 #include "drawings/points.h"
 #include "figures/style.h"
+#include "formula/v.h"
+#include "kernels/network.h"
 #include "network_figures.h"
 #include "solve/figure_context.h"
 
@@ -23,43 +24,36 @@ double edge_length(const MfigEdge& e, std::span<const double> xs, std::span<cons
   return std::hypot(xs[e.b] - xs[e.a], ys[e.b] - ys[e.a]);
 }
 
-// The network distance from `from` to every node over the straight edges (a few dozen nodes: the plain
-// O(n²) search).
-std::vector<double> distances_from(std::size_t from, std::span<const MfigEdge> edges, std::span<const double> xs,
-                                   std::span<const double> ys) {
-  const std::size_t n = xs.size();
-  std::vector<double> d(n, std::numeric_limits<double>::infinity());
-  std::vector<bool> done(n, false);
-  d[from] = 0;
-  for (std::size_t round = 0; round < n; ++round) {
-    std::size_t next = n;
-    for (std::size_t i = 0; i < n; ++i)
-      if (!done[i] && std::isfinite(d[i]) && (next == n || d[i] < d[next])) next = i;
-    if (next == n) break;
-    done[next] = true;
-    for (const MfigEdge& e : edges) {
-      if (e.a != next && e.b != next) continue;
-      const std::size_t other = e.a == next ? e.b : e.a;
-      d[other] = std::min(d[other], d[next] + edge_length(e, xs, ys));
-    }
-  }
-  return d;
-}
-
 // The edges on a shortest route of the returned length (every such route where several tie): those whose
-// ends lie at distances from the origin and to the destination that add up to it with the edge.
+// ends lie at distances from the origin and to the destination that add up to it with the edge. The
+// distances are the model's own, over the network the capability reads (each edge as long as its straight
+// line); only nodes within the route's length of an end can lie on it, so the search stops there. None
+// where the model refuses the network.
 std::vector<bool> route_edges(std::span<const MfigEdge> edges, std::span<const double> xs, std::span<const double> ys,
                               std::size_t origin, std::size_t destination, double network) {
-  const std::vector<double> from = distances_from(origin, edges, xs, ys);
-  const std::vector<double> to = distances_from(destination, edges, xs, ys);
   std::vector<bool> on(edges.size(), false);
   // Relative to the route's own length: a network of tiny coordinates (all lengths under 1e-9) would
   // otherwise put every edge on the route.
   const double slack = 1e-9 * std::fabs(network);
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    const double l = edge_length(edges[i], xs, ys);
-    on[i] = std::fabs(from[edges[i].a] + l + to[edges[i].b] - network) <= slack ||
-            std::fabs(from[edges[i].b] + l + to[edges[i].a] - network) <= slack;
+  try {
+    const V segments = list_of();
+    for (const MfigEdge& e : edges)
+      segments.method("append", tuple_of(V(static_cast<long long>(e.a)), V(static_cast<long long>(e.b)),
+                                         V(edge_length(e, xs, ys))));
+    const V graph = orv_parse_edges(segments, V(static_cast<long long>(xs.size())));
+    const V cutoff(network + slack);
+    const V from = orv_shortest_paths_within(graph, V(static_cast<long long>(origin)), cutoff);
+    const V to = orv_shortest_paths_within(graph, V(static_cast<long long>(destination)), cutoff);
+    const auto at = [](const V& distances, std::size_t i) {
+      return distances[V(static_cast<long long>(i))].py().as_float();
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const double l = edge_length(edges[i], xs, ys);
+      on[i] = std::fabs(at(from, edges[i].a) + l + at(to, edges[i].b) - network) <= slack ||
+              std::fabs(at(from, edges[i].b) + l + at(to, edges[i].a) - network) <= slack;
+    }
+  } catch (const PyRaise&) {
+    on.assign(edges.size(), false);
   }
   return on;
 }

@@ -246,11 +246,10 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   const HeatmapPanels panels =
       heatmap_panels(static_cast<double>(dem->size()), static_cast<double>(dem->front().size()));
   FigCanvas canvas{"", k_canvas_width, panels.height};
-  const MfigHeatmapTexts written = mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem, "",
-                                                       false, {}, 0, true);
+  // The heat map's label says any round number its values are written less; the caption says it again.
+  const MfigHeatmapTexts written = mfig_matrix_heatmap(canvas, panels.dem_x, panels.dem_y, panels.cell, *dem,
+                                                       "elevation (m)", false, {}, 0, true);
   const std::string offset = written.offset == 0 ? std::string() : ", " + mfig_offset_note(written.offset);
-  figkit_text_in_bounds(canvas, panels.dem_x + static_cast<double>(dem->front().size()) * panels.cell / 2,
-                        panels.dem_y - 8, "middle", k_legend_text, "elevation (m" + offset + ")");
   const MfigHeatmapTexts counted =
       mfig_matrix_heatmap(canvas, panels.accumulation_x, panels.accumulation_y, panels.cell, *accumulation,
                           "flow accumulation (cells)", false, {}, 0, true);

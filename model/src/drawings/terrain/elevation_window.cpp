@@ -78,9 +78,10 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
   }
   // Columns as wide as the values need, in the room the returned list leaves.
   const double cw = std::max(c, std::min(mfig_matrix_cell_width_for(*window), (k_canvas_width - 8 - 70 - widest) / cols));
-  const MfigHeatmapTexts written = mfig_matrix_heatmap(canvas, 40, 60, c, *window, "", false, {}, cw, true);
+  // The heat map's label says any round number its values are written less; the caption says it again.
+  const MfigHeatmapTexts written =
+      mfig_matrix_heatmap(canvas, 40, 60, c, *window, "window (input)", false, {}, cw, true);
   const std::string offset = written.offset == 0 ? std::string() : ", " + mfig_offset_note(written.offset);
-  figkit_text_in_bounds(canvas, 40 + cols * cw / 2, 52, "middle", k_legend_text, "window (input" + offset + ")");
   figkit_text_in_bounds(canvas, cols * cw + 70, 64, "start", k_bold_text, "returned");
   for (std::size_t i = 0; i < returned.size(); ++i)
     figkit_text_in_bounds(canvas, cols * cw + 70, 90 + 24 * static_cast<double>(i), "start", k_value_text,
