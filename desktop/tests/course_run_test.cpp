@@ -192,8 +192,34 @@ TEST_F(ReliabilityCourseRerun, AFailedLessonLeavesTheOlderScriptAndLog) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(testing::read_file(lesson / "odd.script.json"), "older script\n");
   EXPECT_EQ(testing::read_file(lesson / "odd.log.jsonl"), "older log\n");
-  EXPECT_NE(run.out.find("the log is " + (lesson / "odd.run.log.jsonl").string()), std::string::npos) << run.out;
-  EXPECT_NE(testing::read_file(lesson / "odd.run.script.json").find("\"a\": 1"), std::string::npos);
+  // The run's log, named in its error, is the one file it leaves; its script goes with the failure.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(lesson)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_TRUE(std::regex_match(left[0], std::regex("odd\\.[0-9a-f]{8}\\.run\\.log\\.jsonl"))) << left[0];
+  EXPECT_NE(run.out.find("the log is " + (lesson / left[0]).string()), std::string::npos) << run.out;
+}
+
+// What stands at the lesson's names or at names a run once used is never written through, and a name
+// that holds no file beside an older run's file is refused before that file is replaced.
+TEST_F(ReliabilityCourseRerun, LinksAndFoldersAtItsNamesTouchNothingElse) {
+  testing::write_file(folder_ / "victim.txt", "victim\n");
+  fs::create_directories(folder_ / "out" / "odd");
+  const fs::path lesson = fs::canonical(folder_ / "out" / "odd");
+  testing::write_file(lesson / "odd.script.json", "older script\n");
+  fs::create_symlink(folder_ / "victim.txt", lesson / "odd.run.script.json");
+  fs::create_symlink(folder_ / "victim.txt", lesson / "odd.run.log.jsonl");
+  fs::create_directory(lesson / "odd.log.jsonl");
+  const auto run = course(R"({"lessons": [{"id": "Odd", "steps": ["wait 10"]}]})");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("lesson odd: " + (lesson / "odd.log.jsonl").string() +
+                         " is a folder, not a file; the older run's files are left as they were"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(testing::read_file(lesson / "odd.script.json"), "older script\n");
+  EXPECT_EQ(testing::read_file(folder_ / "victim.txt"), "victim\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(lesson), fs::directory_iterator()), 4);
 }
 
 // A course kept as course.json in its out folder is never overwritten by the summary.
@@ -378,7 +404,7 @@ TEST(ReliabilityCourseRerunRecorded, PicturesThatFailLeaveTheOlderLessonAsItWas)
       more.push_back(std::regex_replace(name, std::regex("\\.[0-9a-f]{8}\\."), ".TAG."));
   }
   std::sort(more.begin(), more.end());
-  EXPECT_EQ(more, (std::vector<std::string>{"zone.TAG.partial.mp4", "zone.run.log.jsonl", "zone.run.script.json"}));
+  EXPECT_EQ(more, (std::vector<std::string>{"zone.TAG.partial.mp4", "zone.TAG.run.log.jsonl"}));
   auto summary = json_parse(testing::read_file(folder / "out" / "course.json"));
   ASSERT_TRUE(summary);
   EXPECT_EQ(json_write(*summary->find("lessons")->items()[0].find("ok")), "false");

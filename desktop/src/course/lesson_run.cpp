@@ -239,20 +239,19 @@ std::optional<std::string> lesson_fault(const Json& lesson, std::uint32_t number
   return std::nullopt;
 }
 
-// The lesson's script and log: a run over an older one writes them under run names and gives them the
-// lesson's names only once it has recorded, so a lesson that fails leaves the older script and log beside
-// the older video.
+// The lesson's script and log: a run over an older one writes them under run names of its own (another
+// course writing the same lesson goes on with its own) and gives them the lesson's names only once it has
+// recorded, so a lesson that fails leaves the older script and log beside the older video.
 struct LessonFiles {
   fs::path script_name, log_name;  // the lesson's names
   fs::path script_file, log_file;  // where this run writes
   bool older = false;
 };
 
-LessonFiles lesson_files(const fs::path& folder, const std::string& slug) {
+Result<LessonFiles, std::string> lesson_files(const fs::path& folder, const std::string& slug) {
   LessonFiles files;
   files.script_name = folder / fmt::format("{}.script.json", slug);
   files.log_name = folder / fmt::format("{}.log.jsonl", slug);
-  // A name that holds something other than a file is refused where it is written, as in a first run.
   const auto kind = [](const fs::path& name) {
     std::error_code looked;
     return fs::symlink_status(name, looked).type();
@@ -260,10 +259,33 @@ LessonFiles lesson_files(const fs::path& folder, const std::string& slug) {
   const auto file_or_none = [](fs::file_type type) {
     return type == fs::file_type::regular || type == fs::file_type::not_found;
   };
-  files.older = (kind(files.script_name) == fs::file_type::regular || kind(files.log_name) == fs::file_type::regular) &&
-                file_or_none(kind(files.script_name)) && file_or_none(kind(files.log_name));
-  files.script_file = files.older ? folder / fmt::format("{}.run.script.json", slug) : files.script_name;
-  files.log_file = files.older ? folder / fmt::format("{}.run.log.jsonl", slug) : files.log_name;
+  const fs::file_type script_kind = kind(files.script_name), log_kind = kind(files.log_name);
+  const bool any_older = script_kind == fs::file_type::regular || log_kind == fs::file_type::regular;
+  files.older = any_older && file_or_none(script_kind) && file_or_none(log_kind);
+  // Without an older run a name that holds something other than a file is refused where it is written,
+  // as in a first run; beside an older run's file it is refused before that file is replaced.
+  if (any_older && !files.older) {
+    const fs::path& odd = file_or_none(script_kind) ? files.log_name : files.script_name;
+    const fs::file_type odd_kind = file_or_none(script_kind) ? log_kind : script_kind;
+    return fmt::format("lesson {}: {} is {}, not a file; the older run's files are left as they were", slug,
+                       odd.string(),
+                       odd_kind == fs::file_type::directory ? "a folder"
+                       : odd_kind == fs::file_type::symlink ? "a link"
+                                                            : "something else");
+  }
+  if (!files.older) {
+    files.script_file = files.script_name;
+    files.log_file = files.log_name;
+    return files;
+  }
+  // New files at names of this run: what a run killed before left there, or a link put there, is never
+  // written through.
+  const std::string tag = record_run_tag();
+  files.script_file = folder / fmt::format("{}.{}.run.script.json", slug, tag);
+  files.log_file = folder / fmt::format("{}.{}.run.log.jsonl", slug, tag);
+  for (const fs::path& file : {files.script_file, files.log_file})
+    if (auto made = platform::create_new_file(file); !made)
+      return fmt::format("lesson {}: could not make {}: {}", slug, file.string(), made.error().message);
   return files;
 }
 
@@ -423,7 +445,7 @@ Result<Json, std::string> lesson_publish(const Json& course, const Json& lesson,
       std::error_code error;
       fs::rename(run, name, error);
       if (error)
-        return fmt::format("lesson {}: could not name {} {}: {}", slug, run.string(), name.filename().string(),
+        return fmt::format("lesson {}: could not give {} the name {}: {}", slug, run.string(), name.filename().string(),
                            error.message());
     }
   // A lesson recorded as frames (ffmpeg went away during the course) gave no video its name.
@@ -443,25 +465,10 @@ Result<Json, std::string> lesson_publish(const Json& course, const Json& lesson,
                      fmt::join(removed, ", "), slug);
 }
 
-}  // namespace
-
-Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
-                                             std::uint32_t count, const fs::path& course_folder,
-                                             const fs::path& out_folder, bool headless, std::string_view name) {
-  const std::string slug(name);
-  // Refused before the video is recorded, not after.
-  if (auto fault = lesson_fault(lesson, number, count, slug)) return std::move(*fault);
-  auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
-  if (!script) return std::move(script).error();
-
-  const fs::path folder = out_folder / slug;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
-  const LessonFiles files = lesson_files(folder, slug);
-  if (auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
-    return std::move(written).error();
-
+// The lesson recorded from its written script and published, or why not.
+Result<Json, std::string> lesson_record(const Json& course, const Json& lesson, std::uint32_t number,
+                                        std::uint32_t count, const std::string& slug, const fs::path& folder,
+                                        const LessonFiles& files, bool headless) {
   OlderLessonFiles older(folder, slug);
   LessonReading reading;
   auto ended = lesson_run_child(files, folder, headless, reading);
@@ -482,6 +489,39 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
                               reason.empty() ? "" : ": " + unicode::echo_cut(reason)));
   }
   return lesson_publish(course, lesson, number, count, slug, folder, files, *reading.report, ended->seconds, older);
+}
+
+}  // namespace
+
+Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
+                                             std::uint32_t count, const fs::path& course_folder,
+                                             const fs::path& out_folder, bool headless, std::string_view name) {
+  const std::string slug(name);
+  // Refused before the video is recorded, not after.
+  if (auto fault = lesson_fault(lesson, number, count, slug)) return std::move(*fault);
+  auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
+  if (!script) return std::move(script).error();
+
+  const fs::path folder = out_folder / slug;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
+  auto made = lesson_files(folder, slug);
+  if (!made) return std::move(made).error();
+  const LessonFiles& files = *made;
+  auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n");
+  auto outcome = [&]() -> Result<Json, std::string> {
+    if (!written) return std::move(written).error();
+    return lesson_record(course, lesson, number, count, slug, folder, files, headless);
+  }();
+  // A failed run over an older one takes no name: its script goes, and its log too unless the error
+  // names it.
+  if (!outcome && files.older) {
+    std::error_code ignored;
+    fs::remove(files.script_file, ignored);
+    if (outcome.error().find(files.log_file.string()) == std::string::npos) fs::remove(files.log_file, ignored);
+  }
+  return outcome;
 }
 
 }  // namespace telvar::desktop
