@@ -209,6 +209,9 @@ TEST(HostileActionText, LongTitlesAreRefusedWithTheirSize) {
   EXPECT_EQ(course_thumbnail_text_fault("T", std::string(k_kicker_most_chars + 1, 'k')),
             "the thumbnail's kicker has 51 characters: at most 50 fit on the thumbnail");
   EXPECT_EQ(course_thumbnail_text_fault(wide_title, std::string(k_kicker_most_chars, 'k')), std::nullopt);
+  // A course's JSON may hold a NUL in a title, which is refused before the lesson records anything.
+  EXPECT_EQ(course_thumbnail_text_fault(std::string("x\0y", 3), "K"),
+            "the thumbnail's title holds U+0000 (NUL) after \"x\", which no text on the thumbnail can hold");
 }
 
 // Wrapping measures each word once and a word wider than a line in pieces of about a line, so ten times

@@ -198,6 +198,10 @@ Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
 
 std::optional<std::string> action_shown_text_fault(std::string_view what, std::string_view text, std::size_t most,
                                                    std::string_view place) {
+  // A course's titles come as JSON, which may hold a NUL that no drawing reads.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return fmt::format("the {} holds U+0000 (NUL) after \"{}\", which no text on the {} can hold", what,
+                       unicode::echo_cut(text.substr(0, nul)), place);
   const std::size_t chars = unicode::utf8_count(unicode::trim_white_space(text));
   if (chars <= most) return std::nullopt;
   return fmt::format("the {} has {} characters: at most {} fit on the {}", what, chars, most, place);
