@@ -64,6 +64,8 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
       {"too short", wav(800), "a narration of eight words, spoken in full",
        "0.100 s of sound is too short for 8 words (at least 0.800 s)"},
       {"not a WAV", "RIFF", "one", "not a WAV file"},
+      // Text where a clip should be: no header's sizes to be cut short of.
+      {"text", std::string("Hello there, this is no sound.\n"), "one", "not a WAV file"},
       // A header that is no speech: 96 KB at 0 Hz would be taken for hours of narration.
       {"rate 0", wav(800).replace(24, 4, le32(0)), "one", "its sample rate is 0 Hz: speech has at least 8000 Hz"},
       {"rate 1", wav(800).replace(24, 4, le32(1)), "one", "its sample rate is 1 Hz: speech has at least 8000 Hz"},

@@ -220,7 +220,8 @@ bool streamed_size(std::uint64_t size) { return size >= 0x7fff0000u; }
 
 // A clip is cut short when its header claims more than the file holds.
 std::optional<std::string> cut_short(std::string_view bytes) {
-  if (bytes.size() < 12) return std::nullopt;  // narrate_read_wav names what is wrong
+  // Too short or no RIFF WAVE header at all: narrate_read_wav names what is wrong.
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return std::nullopt;
   const std::uint64_t riff_end = std::uint64_t{u32_at(bytes, 4)} + 8;
   if (!streamed_size(riff_end - 8) && riff_end > bytes.size())
     return fmt::format("cut short: it holds {} of its {} bytes", bytes.size(), riff_end);
