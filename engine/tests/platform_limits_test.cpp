@@ -495,22 +495,35 @@ TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
 }
 
 // A second stop signal ends the program at once, as if it were not caught: the first may come while it
-// waits on what cannot notice it.
+// waits on what cannot notice it. Another signal ends it at once too; the same one again straight away
+// (`timeout` signals the program and then its process group) is the same stop.
 TEST_F(HostileChild, ASecondStopSignalEndsTheProgram) {
-  const pid_t program = ::fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    pf::stop_signals_install();
-    pf::stop_signal_reset();
-    ::kill(::getpid(), SIGINT);
-    if (pf::stop_signal() != SIGINT) ::_exit(3);
-    ::kill(::getpid(), SIGINT);
-    ::_exit(0);
+  struct Case {
+    int second;
+    int pause_ms;
+    int ends_by;  // 0: the program goes on
+  };
+  for (const Case c : {Case{SIGINT, 600, SIGINT}, Case{SIGTERM, 0, SIGTERM}, Case{SIGINT, 0, 0}}) {
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      pf::stop_signals_install();
+      pf::stop_signal_reset();
+      ::kill(::getpid(), SIGINT);
+      if (pf::stop_signal() != SIGINT) ::_exit(3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+      ::kill(::getpid(), c.second);
+      ::_exit(pf::stop_signal() == SIGINT ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    if (c.ends_by == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.ends_by);
+    }
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(program, &status, 0), program);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
 // A stop signal ends a wait that watches for it (one that did not would end at its deadline, with the

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -17,13 +19,27 @@ namespace telvar::platform {
 namespace {
 
 std::atomic<int> g_caught{0};
+std::atomic<std::int64_t> g_caught_ns{0};
 // A self-pipe: the handler writes one byte, so a poll that includes the read end wakes at once.
 int g_pipe[2] = {-1, -1};
 
+// The same signal again this soon is the same request: `timeout` and a terminal signal the program and
+// then its process group, so one stop can arrive twice.
+constexpr std::int64_t k_same_stop_ns = 500'000'000;
+
+std::int64_t now_ns() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a handler, unlike the clocks of <chrono>
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void on_stop_signal(int signal) {
   const int saved = errno;
+  const std::int64_t now = now_ns();
   int none = 0;
-  if (!g_caught.compare_exchange_strong(none, signal)) {
+  if (g_caught.compare_exchange_strong(none, signal)) {
+    g_caught_ns.store(now);
+  } else if (none != signal || now - g_caught_ns.load() >= k_same_stop_ns) {
     // A second one: the run did not end at the first (a wait that cannot notice it). This one ends the
     // program at once, as if it were not caught; it is delivered when the handler returns.
     ::signal(signal, SIG_DFL);
