@@ -836,6 +836,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_idw_interpolation", "estimate", 1.7367389603066623, 1e-9, "", "python3 inverse-distance weights"},
       {"service area: network edges = [0-1 4; 1-2 3; 2-3 2; 0-3 9; 3-4 1], how many nodes are within 6 of node 0?",
        "orv_service_area", "count", 2, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
+      // The node after "node" is the one input that takes a node, whatever words follow it.
+      {"service area on the network 0-1 4; 1-2 3; 2-3 2; 0-3 9; 3-4 1: how many nodes can be reached from node 3 "
+       "within a cutoff of 3?",
+       "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 3"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

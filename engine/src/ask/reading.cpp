@@ -114,6 +114,7 @@ class ProcedureReader {
     place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
+    place_named_node();
     place_asked_node();
     place_numbers();
     place_choices();
@@ -2213,6 +2214,32 @@ class ProcedureReader {
       if (counting_input || !sizes.contains(static_cast<std::size_t>(first)) || ask_read_unit_after(tokens_, p)) continue;
       if (counted(tokens_[p + 1], false)) used_[p] = true;
     }
+  }
+
+  // "how many nodes can be reached from node 0 within a cutoff of 10": on a network, the number after
+  // "node" goes on the one free single input that takes a node ("facility node"), whatever words follow
+  // it; several nodes named so are left to the readers after.
+  void place_named_node() {
+    const InputSpec* taker = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::vector<std::string> words = ask_words_of_text(input.meaning);
+      if (std::find(words.begin(), words.end(), "node") == words.end()) continue;
+      if (taker != nullptr) return;
+      taker = &input;
+    }
+    const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                     [&](const InputSpec& input) { return input.type == "edges" && placed(input.symbol); });
+    if (taker == nullptr || !network) return;
+    std::vector<std::size_t> at;
+    for (std::size_t p = 1; p < tokens_.size(); ++p)
+      if (!used_[p] && tokens_[p - 1].lower == "node" && whole_node(tokens_[p])) {
+        if (!at.empty() && tokens_[at.front()].text != tokens_[p].text) return;
+        at.push_back(p);
+      }
+    if (at.empty()) return;
+    put(*taker, InputValue::real(tokens_[at.front()].value));
+    for (std::size_t p : at) used_[p - 1] = used_[p] = true;
   }
 
   // "the Shimbel index of node 2", "node 1's distance": on a network, a node named by its number where no
