@@ -803,6 +803,43 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_slope_aspect_horn", "slope_deg", 26.56505117707799, 1e-9, "", "atan(0.5), Horn"},
       {"Horn slope in degrees for a 3 x 3 window [[1,2,3],[4,5,6],[7,8,9]] with 30 m cell size",
        "orv_slope_aspect_horn", "slope_deg", 6.0172848640320336, 1e-9, "", "atan(hypot(dz/dx, dz/dy)), Horn"},
+      // "lat", "latitude" before a number say its axis whatever the inputs' symbols ("lat1"); two values of
+      // one axis go on its two inputs in order; the plain "lat" of a target is no observer's.
+      {"Geodesic destination from lat 51.5 lon -0.12, azimuth 45, distance 300 km on WGS84: latitude of the "
+       "destination?",
+       "orv_geodesic_destination", "lat2", 53.364504291, 1e-8, "", "GeodSolve -p 9"},
+      {"meridian arc length from latitude -10 to latitude 25 on WGS84", "orv_meridian_arc", "distance",
+       3871909.002380396, 1e-3, "", "GeodSolve -i -10 0 25 0"},
+      {"length of the arc of the parallel at latitude 30 between longitude 10 and longitude 20, GRS80?",
+       "orv_parallel_arc", "distance", 964862.8025129228, 1e-3, "", "pyproj Geod GRS80, N cos(phi) x 10 degrees"},
+      {"From Lisbon (lat 38.7223, lon -9.1393, 100 m) at what elevation do I see a geostationary satellite at lat 0, "
+       "lon -20, height 35786000 m, WGS84?",
+       "orv_look_angles", "elevation", 43.770870979, 1e-7, "",
+       "CartConvert -l 38.7223 -9.1393 100, atan2(u, hypot(e, n))"},
+      // Words that describe what is given, beside a result named, ask for nothing: a clause after a relative
+      // word, one of nearness after a value, the part of a place whose coordinates follow a colon.
+      {"What is the prime vertical radius of curvature N at latitude 60 on WGS84, near the arctic circle?",
+       "orv_radii_of_curvature", "N", 6394209.173847894, 1e-3, "", "pyproj Geod WGS84, a/sqrt(1-e2 sin^2)"},
+      {"Area on WGS84 of a geodesic polygon near Samoa that straddles the date line: latitudes -13, -13, -15, -15 and "
+       "longitudes 179, -179, -179, 179",
+       "orv_geodesic_polygon_area", "area", 47812870299.33588, 1, "", "pyproj Geod WGS84 polygon_area_perimeter"},
+      {"ECEF X of the base of the Eiffel Tower: lat 48.8584, lon 2.2945, height 35 m, WGS84", "orv_geodetic_to_ecef",
+       "X", 4200958.827216, 1e-3, "", "CartConvert"},
+      // A count of the items of a list given, or the range of their positions, describes the list.
+      {"Clark-Evans nearest neighbour index R of 4 stations in a study area of 100 square metres: x = [1, 4, 7, 2], "
+       "y = [1, 5, 2, 8]",
+       "orv_nearest_neighbour_index", "R", 1.6453743238047263, 1e-9, "", "python3 mean NN distance / (0.5 sqrt(A/n))"},
+      {"standard distance of the points 1 to 5 with x = [1, 2, 3, 4, 5] and y = [2, 4, 1, 3, 5]",
+       "orv_mean_center_standard_distance", "std_distance", 2.0, 1e-12, "", "exact arithmetic"},
+      // The one pair in parentheses is the location's x and y; edges may be written in brackets.
+      {"IDW estimate at (2, 3) with power 1 from x = [0, 10, 0], y = [0, 0, 10], z = [1, 2, 3]",
+       "orv_idw_interpolation", "estimate", 1.7367389603066623, 1e-9, "", "python3 inverse-distance weights"},
+      {"service area: network edges = [0-1 4; 1-2 3; 2-3 2; 0-3 9; 3-4 1], how many nodes are within 6 of node 0?",
+       "orv_service_area", "count", 2, 0, "", "networkx single_source_dijkstra_path_length, cutoff 6"},
+      // The node after "node" is the one input that takes a node, whatever words follow it.
+      {"service area on the network 0-1 4; 1-2 3; 2-3 2; 0-3 9; 3-4 1: how many nodes can be reached from node 3 "
+       "within a cutoff of 3?",
+       "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 3"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }
@@ -843,6 +880,13 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
        "orv_polygon_compactness", "[]"},
       {"Schwartzberg index of the simplified triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
        "[]"},
+      // A count that is not the length of the list beside it is a value that goes nowhere.
+      {"standard distance of these 4 points: x = [1, 2, 3, 4, 5], y = [2, 4, 1, 3, 5]",
+       "orv_mean_center_standard_distance", "[]"},
+      // Words of another capability's way ("rhumb lines") in a describing clause still point to it.
+      {"Area on WGS84 of a geodesic polygon which is bounded by rhumb lines: latitudes 1, 1, -1, -1 and longitudes 10, "
+       "11, 11, 10",
+       "orv_geodesic_polygon_area", "[]"},
   };
   for (const Case& c : cases) {
     const Json result = ask_question(model::model_get(), c.question);

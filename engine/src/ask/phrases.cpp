@@ -99,6 +99,11 @@ bool ask_is_question_word(std::string_view word) {
 
 bool ask_is_relation_word(std::string_view word) { return in_table(k_relation_words, word); }
 
+bool ask_is_nearness_word(std::string_view word) {
+  static constexpr std::array<std::string_view, 6> k_nearness_words = {"near", "nearby", "close", "beside", "off", "by"};
+  return in_table(k_nearness_words, word);
+}
+
 bool ask_is_verb_before_object(const std::vector<AskToken>& tokens, std::size_t i) {
   static constexpr std::array<std::string_view, 8> k_objects = {"a", "an", "the", "me", "us", "you", "my", "our"};
   if (i + 1 >= tokens.size() || !is_word(tokens[i])) return false;

@@ -101,8 +101,10 @@ class ProcedureReader {
     place_headings();
     place_text_inputs();
     place_spaced_choices();
+    place_location_pair();
     read_lists();
     place_lists();
+    skip_list_counts();
     read_matrix_sizes();
     place_chain_weights();
     place_every_node();
@@ -112,6 +114,7 @@ class ProcedureReader {
     place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
+    place_named_node();
     place_asked_node();
     place_numbers();
     place_choices();
@@ -189,12 +192,18 @@ class ProcedureReader {
     read_symbols_before_numbers();
   }
 
+  struct NamedNumber {
+    const InputSpec* input;
+    std::size_t number;  // token index
+  };
+
   // "lat0 23, lon0 -96", "zone 33": an input's symbol of two or more letters right before a number names
   // it, as with "="; a number that starts a scale ("scale 1:25000") or does not fit is left to the readers
   // after, and casts no doubt.
   void read_symbols_before_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NamedNumber> named;
+    std::vector<std::size_t> axis_words;
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const AskToken& name = tokens_[i];
       const AskToken& number = tokens_[i + 1];
@@ -210,19 +219,44 @@ class ProcedureReader {
       if (i > 0 && tokens_[i - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, i - 1)) continue;
       const InputSpec* input = written_symbol(name);
       if (input == nullptr || placed(input->symbol) || closes_point_bracket(i, *input)) continue;
-      std::optional<InputValue> value = tried_value(*input, i + 1);
-      if (!value) continue;
-      ask_input_map_insert(placed_, input->symbol, std::move(*value));
-      used_[i] = used_[i + 1] = true;
-      named.push_back({input, i + 1});
+      if (plain_axis_word(*input)) {
+        axis_words.push_back(i);
+        continue;
+      }
+      read_symbol_before_number(*input, i, named);
     }
+    // "lat 40 lon 10 ... lat0 52": once the other inputs of the axis are named, the plain word is this one's.
+    for (std::size_t i : axis_words)
+      if (const InputSpec* input = written_symbol(tokens_[i]); !placed(input->symbol) && !plain_axis_word(*input))
+        read_symbol_before_number(*input, i, named);
+    std::sort(named.begin(), named.end(), [](const NamedNumber& a, const NamedNumber& b) { return a.number < b.number; });
     share_closing_unit(named);
   }
 
-  struct NamedNumber {
-    const InputSpec* input;
-    std::size_t number;  // token index
-  };
+  void read_symbol_before_number(const InputSpec& input, std::size_t i, std::vector<NamedNumber>& named) {
+    std::optional<InputValue> value = tried_value(input, i + 1);
+    if (!value) return;
+    ask_input_map_insert(placed_, input.symbol, std::move(*value));
+    used_[i] = used_[i + 1] = true;
+    reading_.value_tokens.insert(reading_.value_tokens.end(), {i, i + 1});
+    named.push_back({&input, i + 1});
+  }
+
+  // "lat 40.4 ... lat 0": where a latitude input's symbol is the plain word "lat" and another point's
+  // latitude that must be given is still free, the word says the axis only, not which point; the readers
+  // of points decide.
+  bool plain_axis_word(const InputSpec& input) const {
+    if ((input.symbol != "lat" && input.symbol != "lon") || input.angle == InputAngle::None) return false;
+    return std::any_of(capability_.inputs.begin(), capability_.inputs.end(), [&](const InputSpec& other) {
+      if (&other == &input || other.angle != input.angle || !other.required || placed(other.symbol)) return false;
+      // Only another point's coordinate ("lat0" beside "lon0") may be the one meant; a latitude of true
+      // scale is no point's.
+      const std::string partner = other.symbol.starts_with("lat")   ? "lon" + other.symbol.substr(3)
+                                  : other.symbol.starts_with("lon") ? "lat" + other.symbol.substr(3)
+                                                                    : std::string();
+      return !partner.empty() && input_named(partner) != nullptr;
+    });
+  }
 
   // "X 4198.9 Y 174.7 Z 4781.9 km": a unit written once after a run of named lengths is the unit of each.
   void share_closing_unit(const std::vector<NamedNumber>& named) {
@@ -950,6 +984,7 @@ class ProcedureReader {
   void place_written_values() {
     const WrittenWords words = written_words_of(tokens_, first_token_);
     std::vector<WrittenValue> values = written_values_in(words);
+    add_axis_named_values(words, values);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     if (place_point_list(values)) std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     // Points named by the words before them first, so that an unnamed one written earlier does not take
@@ -983,6 +1018,78 @@ class ProcedureReader {
     std::sort(values.begin(), values.end(),
               [](const WrittenValue& a, const WrittenValue& b) { return a.begin < b.begin; });
     if (!values.empty()) place_by_meaning(values);
+  }
+
+  // "lat -33.87 lon 151.21", "latitude 40 and latitude 50": the word of an axis before a number says it is
+  // a latitude or a longitude, as a hemisphere would, whatever the inputs' symbols; a latitude followed by
+  // a longitude is one point. A word whose number a hemisphere of the other axis signs says nothing.
+  void add_axis_named_values(const WrittenWords& words, std::vector<WrittenValue>& values) const {
+    std::vector<WrittenValue> named;
+    for (std::size_t w = 0; w + 1 < words.size(); ++w) {
+      const std::string& word = words[w].lower;
+      const bool latitude = word == "lat" || word == "latitude";
+      if (!latitude && word != "lon" && word != "long" && word != "lng" && word != "longitude") continue;
+      if (used_[first_token_[w]] || used_[first_token_[w + 1]]) continue;
+      double degrees = 0;
+      std::size_t used = 1;
+      WrittenAngle angle;
+      if (const std::optional<WrittenAngle> read = written_angle_at(words, w + 1)) {
+        if (read->hemisphere && (*read->hemisphere == 'n' || *read->hemisphere == 's') != latitude) continue;
+        if (read->hemisphere && std::signbit(read->whole)) continue;
+        angle = *read;
+        degrees = read->degrees;
+        used = read->used;
+      } else if (const std::optional<WrittenNumber> number = written_number_at(words, w + 1);
+                 number && !number->unit && number->used == 1 && written_is_numeral(words[w + 1].lower)) {
+        degrees = number->value;
+      } else {
+        continue;
+      }
+      if (std::fabs(degrees) > (latitude ? 90.0 : 180.0)) continue;
+      angle.degrees = degrees;
+      angle.marked = true;
+      WrittenValue v;
+      v.kind = latitude ? WrittenValueKind::Latitude : WrittenValueKind::Longitude;
+      v.first = degrees;
+      v.angle = angle;
+      v.begin = w;
+      v.used = 1 + used;
+      // A pair written after a latitude's word ("lat/lon 51.5, -0.12") is the reader's own point; after a
+      // longitude's ("lon -9.14, 100 m") the number that follows is another value.
+      const bool pair_after = latitude && std::any_of(values.begin(), values.end(), [&](const WrittenValue& o) {
+                                return o.begin == w + 1 && o.kind == WrittenValueKind::Point;
+                              });
+      if (pair_after) continue;
+      named.push_back(std::move(v));
+      w += used;
+    }
+    if (named.empty()) return;
+    // A latitude then a longitude, or the other way round, apart by at most a comma or "and", make a point.
+    std::vector<WrittenValue> merged;
+    for (std::size_t k = 0; k < named.size(); ++k) {
+      if (k + 1 < named.size() && named[k].kind != named[k + 1].kind) {
+        std::size_t gap = named[k].begin + named[k].used;
+        if (gap < named[k + 1].begin && (words[gap].lower == "," || words[gap].lower == "and")) ++gap;
+        if (gap == named[k + 1].begin) {
+          const bool lat_first = named[k].kind == WrittenValueKind::Latitude;
+          WrittenValue point;
+          point.kind = WrittenValueKind::Point;
+          point.first = lat_first ? named[k].first : named[k + 1].first;
+          point.second = lat_first ? named[k + 1].first : named[k].first;
+          point.begin = named[k].begin;
+          point.used = named[k + 1].begin + named[k + 1].used - named[k].begin;
+          merged.push_back(std::move(point));
+          ++k;
+          continue;
+        }
+      }
+      merged.push_back(named[k]);
+    }
+    // The words' values stand for the plain ones read inside them.
+    for (const WrittenValue& v : merged)
+      std::erase_if(values, [&](const WrittenValue& o) { return o.begin < v.begin + v.used && v.begin < o.begin + o.used; });
+    values.insert(values.end(), merged.begin(), merged.end());
+    std::sort(values.begin(), values.end(), [](const WrittenValue& a, const WrittenValue& b) { return a.begin < b.begin; });
   }
 
   bool place_by_symbol(const WrittenValue& value) {
@@ -1521,33 +1628,58 @@ class ProcedureReader {
 
   // --- Networks written as edges ("0-1 4; 1-2 2", "0-1, 1-2 and 2-0") ---
 
-  bool whole_node(const AskToken& token) const {
+  static bool whole_node(const AskToken& token) {
     return token.kind == AskTokenKind::Number && token.value >= 0 && is_whole_int64(token.value) &&
            token.text.find_first_not_of("0123456789") == std::string::npos;
   }
 
-  // An edge "3-4" at `p`, its weight after it when one is written: its text and where it ends.
-  std::optional<std::pair<std::string, std::size_t>> edge_at(std::size_t p) const {
-    const std::size_t n = tokens_.size();
-    if (p + 2 >= n || used_[p] || !whole_node(tokens_[p]) || !is_sign(tokens_[p + 1], "-") ||
-        tokens_[p + 1].blank_before || tokens_[p + 2].blank_before || !whole_node(tokens_[p + 2]))
+  // An edge "3-4" at `p` of `tokens`, its weight after it when one is written: its text and where it ends.
+  static std::optional<std::pair<std::string, std::size_t>> edge_at(const std::vector<AskToken>& tokens,
+                                                                    const std::vector<bool>& used, std::size_t p) {
+    const std::size_t n = tokens.size();
+    if (p + 2 >= n || used[p] || !whole_node(tokens[p]) || !is_sign(tokens[p + 1], "-") ||
+        tokens[p + 1].blank_before || tokens[p + 2].blank_before || !whole_node(tokens[p + 2]))
       return std::nullopt;
-    std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
+    std::string text = tokens[p].text + "-" + tokens[p + 2].text;
     std::size_t end = p + 3;
     // "0-1 length 4", "0-1 is 4", "0-1: 4": the word that names what the weight measures, or one that
     // says the weight is the number, may stand before it.
-    if (end + 1 < n && tokens_[end + 1].kind == AskTokenKind::Number &&
-        (tokens_[end].lower == "length" || tokens_[end].lower == "weight" || tokens_[end].lower == "cost" ||
-         tokens_[end].lower == "time" || tokens_[end].lower == "is" || is_sign(tokens_[end], "=") ||
-         is_sign(tokens_[end], ":")))
+    if (end + 1 < n && tokens[end + 1].kind == AskTokenKind::Number &&
+        (tokens[end].lower == "length" || tokens[end].lower == "weight" || tokens[end].lower == "cost" ||
+         tokens[end].lower == "time" || tokens[end].lower == "is" || is_sign(tokens[end], "=") ||
+         is_sign(tokens[end], ":")))
       ++end;
     // A number after it is its weight unless it starts the next edge.
-    if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
-        !(end + 1 < n && is_sign(tokens_[end + 1], "-") && !tokens_[end + 1].blank_before)) {
-      text += " " + tokens_[end].text;
+    if (end < n && tokens[end].kind == AskTokenKind::Number && tokens[end].blank_before &&
+        !(end + 1 < n && is_sign(tokens[end + 1], "-") && !tokens[end + 1].blank_before)) {
+      text += " " + tokens[end].text;
       ++end;
     }
     return std::pair{std::move(text), end};
+  }
+
+  // The edges from `p` apart by commas, semicolons or "and", as the network's text, and where they end.
+  static std::pair<std::string, std::size_t> edge_run(const std::vector<AskToken>& tokens, const std::vector<bool>& used,
+                                                      std::size_t p) {
+    const std::size_t n = tokens.size();
+    std::vector<std::string> edges;
+    std::size_t q = p, end = p;
+    while (const auto edge = edge_at(tokens, used, q)) {
+      edges.push_back(edge->first);
+      end = edge->second;
+      q = end;
+      // "0-1-2-3": a chain goes on from the node it reached.
+      if (q < n && is_sign(tokens[q], "-") && !tokens[q].blank_before && edge->first.find(' ') == std::string::npos) {
+        q = end - 1;
+        continue;
+      }
+      if (q < n && (tokens[q].text == "," || tokens[q].text == ";")) ++q;
+      if (q < n && tokens[q].lower == "and") ++q;
+    }
+    if (edges.size() < 2) return {};
+    std::string text;
+    for (const std::string& edge : edges) text += (text.empty() ? "" : "; ") + edge;
+    return {std::move(text), end};
   }
 
   // "from node 0 to node 4", "between nodes 2 and 5": the two ends of a route through the network go on
@@ -1582,7 +1714,8 @@ class ProcedureReader {
     }
   }
 
-  // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input.
+  // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input; so do
+  // edges written in brackets ("[0-1 3; 1-2 2]") that fill them.
   void place_edges() {
     const InputSpec* network = nullptr;
     for (const InputSpec& input : capability_.inputs)
@@ -1590,23 +1723,20 @@ class ProcedureReader {
     if (network == nullptr) return;
     const std::size_t n = tokens_.size();
     for (std::size_t p = 0; p < n; ++p) {
-      std::vector<std::string> edges;
-      std::size_t q = p, end = p;
-      while (const auto edge = edge_at(q)) {
-        edges.push_back(edge->first);
-        end = edge->second;
-        q = end;
-        // "0-1-2-3": a chain goes on from the node it reached.
-        if (q < n && is_sign(tokens_[q], "-") && !tokens_[q].blank_before && edge->first.find(' ') == std::string::npos) {
-          q = end - 1;
-          continue;
-        }
-        if (q < n && (tokens_[q].text == "," || tokens_[q].text == ";")) ++q;
-        if (q < n && tokens_[q].lower == "and") ++q;
+      if (tokens_[p].kind == AskTokenKind::Group && !used_[p] && tokens_[p].text.size() > 2 &&
+          (tokens_[p].text.front() == '[' || tokens_[p].text.front() == '(')) {
+        const std::vector<AskToken> inner = ask_tokenize(tokens_[p].text.substr(1, tokens_[p].text.size() - 2));
+        auto [text, end] = edge_run(inner, std::vector<bool>(inner.size(), false), 0);
+        if (text.empty() || end != inner.size()) continue;
+        put(*network, InputValue::text(std::move(text)));
+        used_[p] = true;
+        // "edges = [...]": the symbol written before them is this input's.
+        if (p >= 2 && (is_sign(tokens_[p - 1], "=") || is_sign(tokens_[p - 1], ":")) && written_symbol(tokens_[p - 2]) == network)
+          used_[p - 1] = used_[p - 2] = true;
+        return;
       }
-      if (edges.size() < 2) continue;
-      std::string text;
-      for (const std::string& edge : edges) text += (text.empty() ? "" : "; ") + edge;
+      auto [text, end] = edge_run(tokens_, used_, p);
+      if (text.empty()) continue;
       put(*network, InputValue::text(std::move(text)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
       return;
@@ -1807,6 +1937,12 @@ class ProcedureReader {
     put_columns(*columns, points);
     put(*values, InputValue::json(std::move(at_points)));
     for (std::size_t p : taken) used_[p] = true;
+    place_location_pair();
+  }
+
+  // "IDW at the point (250, 200) from ...": the one pair in parentheses the question writes goes on the two
+  // free numbers that are the x and the y of one thing ("x of the location", "y of the location").
+  void place_location_pair() {
     const InputSpec *x = nullptr, *y = nullptr;
     for (const InputSpec& input : capability_.inputs) {
       if (!is_number_type(input.type) || placed(input.symbol)) continue;
@@ -1814,13 +1950,14 @@ class ProcedureReader {
       if (meaning.starts_with("x of")) x = &input;
       if (meaning.starts_with("y of")) y = &input;
     }
+    if (x == nullptr || y == nullptr || unicode::lower(x->meaning).substr(1) != unicode::lower(y->meaning).substr(1)) return;
     std::optional<std::size_t> location;
-    for (std::size_t p = 0; p < n; ++p)
+    for (std::size_t p = 0; p < tokens_.size(); ++p)
       if (pair_group(p)) {
         if (location) return;
         location = p;
       }
-    if (x == nullptr || y == nullptr || !location) return;
+    if (!location) return;
     const auto [px, py] = *pair_group(*location);
     put(*x, InputValue::real(px));
     put(*y, InputValue::real(py));
@@ -2032,6 +2169,77 @@ class ProcedureReader {
         ++reading_.unread;
       }
     }
+  }
+
+  // "these 30 shops: x = [30 numbers]", "demand at nodes 0 to 11 = [12 numbers]": a whole number before a
+  // thing counted, or a range of positions from 0 or 1 after it, that is as long as a list given counts
+  // that list's items; it describes the list and is no value. Where a free input counts things ("number of
+  // facilities") or names the thing counted ("facility node"), the number may be its value and stays.
+  void skip_list_counts() {
+    std::set<std::size_t> sizes;
+    for (const auto& [symbol, value] : placed_)
+      if (value.is_json() && value.as_json().is_array() && value.as_json().size() >= 2) sizes.insert(value.as_json().size());
+    if (sizes.empty()) return;
+    bool counting_input = false;
+    for (const InputSpec& input : capability_.inputs)
+      counting_input = counting_input || (!placed(input.symbol) && is_number_type(input.type) &&
+                                          (input.type == "integer" || unicode::lower(input.meaning).starts_with("number of")));
+    // The words before a range are checked against the free single numbers only ("facility node"), those
+    // after a count against every free input.
+    const auto names_free_input = [&](const AskToken& word, bool numbers_only) {
+      const std::string w = ask_normalize_word(word.lower);
+      for (const InputSpec& input : capability_.inputs)
+        if (!placed(input.symbol) && (!numbers_only || is_number_type(input.type)))
+          for (const std::string& m : ask_words_of_text(input.meaning))
+            if (ask_normalize_word(m) == w) return true;
+      return false;
+    };
+    const auto counted = [&](const AskToken& word, bool numbers_only) {
+      return word.kind == AskTokenKind::Word && !ask_is_stop_word(word.lower) && !names_free_input(word, numbers_only);
+    };
+    // Nodes numbered from 0 have no position 1 to start a list at.
+    const bool from_zero = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                       [](const InputSpec& input) { return input.meaning.find("0 ..") != std::string::npos; });
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || !whole_node(tokens_[p])) continue;
+      const double first = tokens_[p].value;
+      // "nodes 0 to 11": the positions of a list from its first to its last.
+      if (p > 0 && p + 2 < n && (first == 0 || (first == 1 && !from_zero)) && (tokens_[p + 1].lower == "to" || tokens_[p + 1].lower == "through") &&
+          !used_[p + 2] && whole_node(tokens_[p + 2]) && tokens_[p + 2].value > first && counted(tokens_[p - 1], true) &&
+          sizes.contains(static_cast<std::size_t>(tokens_[p + 2].value - first + 1))) {
+        used_[p] = used_[p + 1] = used_[p + 2] = true;
+        continue;
+      }
+      if (counting_input || !sizes.contains(static_cast<std::size_t>(first)) || ask_read_unit_after(tokens_, p)) continue;
+      if (counted(tokens_[p + 1], false)) used_[p] = true;
+    }
+  }
+
+  // "how many nodes can be reached from node 0 within a cutoff of 10": on a network, the number after
+  // "node" goes on the one free single input that takes a node ("facility node"), whatever words follow
+  // it; several nodes named so are left to the readers after.
+  void place_named_node() {
+    const InputSpec* taker = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::vector<std::string> words = ask_words_of_text(input.meaning);
+      if (std::find(words.begin(), words.end(), "node") == words.end()) continue;
+      if (taker != nullptr) return;
+      taker = &input;
+    }
+    const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                     [&](const InputSpec& input) { return input.type == "edges" && placed(input.symbol); });
+    if (taker == nullptr || !network) return;
+    std::vector<std::size_t> at;
+    for (std::size_t p = 1; p < tokens_.size(); ++p)
+      if (!used_[p] && tokens_[p - 1].lower == "node" && whole_node(tokens_[p])) {
+        if (!at.empty() && tokens_[at.front()].text != tokens_[p].text) return;
+        at.push_back(p);
+      }
+    if (at.empty()) return;
+    put(*taker, InputValue::real(tokens_[at.front()].value));
+    for (std::size_t p : at) used_[p - 1] = used_[p] = true;
   }
 
   // "the Shimbel index of node 2", "node 1's distance": on a network, a node named by its number where no
@@ -2563,7 +2771,15 @@ AskedWords asked_in_closing_clause(const std::vector<AskToken>& tokens) {
     question_word = question_word || ask_is_question_word(tokens[i].lower);
     if (!ask_is_stop_word(tokens[i].lower)) clause.push_back(ask_normalize_word(tokens[i].lower));
   }
-  if (!closing || question_word || clause.empty()) return std::nullopt;
+  // "..., WGS84?": a clause of codes, letters and digits in one word, names the datum or frame given.
+  const auto code = [](const std::string& w) {
+    const auto letters = std::count_if(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return letters >= 3 && w.find_first_of("0123456789") != std::string::npos;
+  };
+  // "..., near the pole?": a clause that says where a thing given lies asks nothing either.
+  const bool where = closing && ask_is_nearness_word(tokens[start].lower);
+  if (!closing || question_word || where || clause.empty() || std::all_of(clause.begin(), clause.end(), code))
+    return std::nullopt;
   return clause;
 }
 

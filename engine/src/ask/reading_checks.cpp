@@ -361,6 +361,10 @@ class WordChecks {
       }
     AskWordSet asked_head;
     for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
+    const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
+    const bool result_named = output != nullptr && std::any_of(asked_head.begin(), asked_head.end(), [&](const std::string& w) {
+                                return output->named.contains(w);
+                              });
     for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
       // Before the asking word only a compound some capability is named by counts: "straight-down
@@ -409,11 +413,65 @@ class WordChecks {
         const std::optional<std::string_view> asks = ask_word_asks(p);
         if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
-        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p))
+        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p) &&
+            !(result_named && in_describing_clause(i, *output) && !names_a_look_alike(p) && !names_another_way(p)))
           return std::pair(p, i);
       }
     }
     return std::nullopt;
+  }
+
+  // "a polygon around Fiji that crosses the date line: ...", "at latitude 89.5 on WGS84, close to the north
+  // pole": a clause opened by a relative word, or by a comma after a value given and a word of nearness, and
+  // closed by a colon, the sentence's end or the next value, describes what is given; its words ask for
+  // nothing.
+  bool in_describing_clause(std::size_t i, const AskOutputWords& output) const {
+    for (std::size_t k = i; k-- > 0;) {
+      const AskToken& token = tokens_[k];
+      if (is_value_token(k) || token.kind == AskTokenKind::Number || token.kind == AskTokenKind::Group) return false;
+      if (token.kind == AskTokenKind::Sign &&
+          (token.text == ":" || token.text == ";" || token.text == "." || token.text == "?" || token.text == "!"))
+        return false;
+      // "the area that ...": a clause on the asked result's own noun says which result, and is no description.
+      if (token.lower == "that" || token.lower == "which" || token.lower == "who" || token.lower == "whose")
+        return k > 0 && tokens_[k - 1].kind == AskTokenKind::Word &&
+               !output.named.contains(ask_normalize_word(tokens_[k - 1].lower));
+      // ", close to the north pole": after a value, a comma and a word of nearness open a description of
+      // where the place given lies.
+      if (token.kind == AskTokenKind::Sign && token.text == ",") {
+        if (k == 0 || k + 1 >= tokens_.size() || !ask_is_nearness_word(tokens_[k + 1].lower)) return false;
+        const AskToken& before = tokens_[k - 1];
+        return is_value_token(k - 1) || before.kind == AskTokenKind::Number || before.kind == AskTokenKind::Group ||
+               (before.kind == AskTokenKind::Word && placed_text(ask_normalize_word(before.lower)));
+      }
+    }
+    return false;
+  }
+
+  // A word of the name of a capability that takes the same data ("rhumb" beside the geodesic's) names
+  // another way to the result, not a thing described.
+  bool names_a_look_alike(const std::string& word) const {
+    for (const std::string& key : own_.look_alikes) {
+      if (key == capability_.key) continue;
+      const Capability* other = pack_capability(model_, key);
+      if (other == nullptr) continue;
+      for (const std::string& w : ask_words_of_text(other->name))
+        if (ask_normalize_word(w) == word) return true;
+    }
+    return false;
+  }
+
+  // "bounded by rhumb lines": a word of another capability's name beside another word of that name which
+  // this one does not know names that capability's way; "the date line" names none.
+  bool names_another_way(const std::string& word) const {
+    for (std::size_t e = 0; e < index_.entries.size() && e < index_.name_words.size(); ++e) {
+      if (index_.entries[e].key == capability_.key) continue;
+      const std::vector<std::string>& name = index_.name_words[e].words;
+      if (std::find(name.begin(), name.end(), word) == name.end()) continue;
+      for (const std::string& other : name)
+        if (other != word && question_.contains(other) && !own_.known.contains(other)) return true;
+    }
+    return false;
   }
 
   void check_unknown_words() {
@@ -688,9 +746,11 @@ class WordChecks {
   bool place_name_at(std::size_t t) const {
     if (t >= tokens_.size() || !ask_is_capitalised(tokens_[t])) return false;
     std::size_t k = t + 1;
-    // Past the rest of the name ("New York") and the words between a name and its coordinates.
+    // Past the rest of the name ("New York") and the words between a name and its coordinates ("Everest:
+    // lat 27.99, ...").
     while (k < tokens_.size() && k <= t + 4 && !is_value_token(k) &&
-           (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" || ask_is_capitalised(tokens_[k])))
+           (tokens_[k].lower == "at" || tokens_[k].text == "," || tokens_[k].text == "(" || tokens_[k].text == ":" ||
+            ask_is_capitalised(tokens_[k])))
       ++k;
     return k < tokens_.size() && is_value_token(k);
   }
