@@ -185,6 +185,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // "too dark" complains of the theme shown: it asks for the other.
       {"orv_toa_reflectance", "too dark", "theme light"},
       {"orv_toa_reflectance", "too bright", "theme dark"},
+      // A theme word mended by the typo rule is that theme; an unread word before "mode" is no toggle.
+      {"", "swich to drak mode", "theme dark"},
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
       {"orv_dms_to_decimal", "switch to the explanation", "tab explanation"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},
@@ -540,6 +542,8 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_line_of_sight_profile", "no curvature", "set curvature none"},
       {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
       {"orv_line_of_sight_profile", "switch off the earth's curvature", "set curvature none"},
+      // A word of its own is no typo of a choice: the first letter stays.
+      {"orv_decimal_to_dms", "set the axis to altitude", "message: axis is one of: latitude, longitude"},
       // One edit from a verb or an input's word; the page's other name for its one azimuth.
       {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
       {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},
@@ -850,10 +854,12 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
       // A symbol spelled in words, with a word that says only what kind of number it is.
       {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "what's the polsby-popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
       // A part asked in a unit the page gives it in; a destination asked as the end, a heading as the way.
       {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) slope_percent is 94.3398 %."},
+      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid area is ... km²."},
       {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) lon2 is 1.16915."},
       {"orv_geodesic_destination", "which direction am i facing at the end", " | Forward azimuth at the destination...45.8325."},
       // A place the inputs give is answered with them, never with the place the page finds.
@@ -1451,6 +1457,9 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       {"orv_morans_i", "what do these numbers mean", "tab explanation"},
       {"orv_morans_i", "what does the result tell me", "tab explanation"},
       {"orv_morans_i", "what does k0 mean", "message: ..."},
+      {"orv_radii_of_curvature", "what does N mean here", " | N is the prime-vertical radius of curvature; here it is ... m."},
+      // Something asked of a value that no value of the page is: the values are named, not the one asked about.
+      {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says ...kriging variance (variance)."},
   };
   expect_plans(cases);
 }
