@@ -859,7 +859,8 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
       // A part asked in a unit the page gives it in; a destination asked as the end, a heading as the way.
       {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) slope_percent is 94.3398 %."},
-      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid area is ... km²."},
+      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid area is 12308.8 km²."},
+      {"orv_geodesic_polygon_area", "how big is it in m2?", " | Enclosed area on the ellipsoid area is 1.23088 × 10¹⁰ m²."},
       {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) lon2 is 1.16915."},
       {"orv_geodesic_destination", "which direction am i facing at the end", " | Forward azimuth at the destination...45.8325."},
       // A place the inputs give is answered with them, never with the place the page finds.
@@ -1459,7 +1460,7 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       {"orv_morans_i", "what does k0 mean", "message: ..."},
       {"orv_radii_of_curvature", "what does N mean here", " | N is the prime-vertical radius of curvature; here it is ... m."},
       // Something asked of a value that no value of the page is: the values are named, not the one asked about.
-      {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says ...kriging variance (variance)."},
+      {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says how uncertain the estimate is: ...kriging variance (variance)."},
   };
   expect_plans(cases);
 }

@@ -11,6 +11,7 @@
 #include "intent/intent_lexicon.h"
 #include "intent/intent_set.h"
 #include "ask/written_values.h"
+#include "solve/explain.h"
 
 namespace telvar::desktop {
 namespace {
@@ -528,7 +529,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   if (own && wanted && number && own->dimension == wanted->dimension && wanted->factor != 0) {
     IntentAnswerValue converted = value;
     const double si = *number * own->factor + own->offset;
-    converted.value = fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor);
+    // Written as the page writes its own numbers: "1.23088 × 10¹⁰", not "1.23088e+10".
+    converted.value = explain_raised_exponent(fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor));
     converted.unit = unit;
     return intent_value_sentence(converted);
   }
@@ -970,8 +972,12 @@ std::optional<std::string> asks_something_of(const IntentAnswerValue& value, con
     return !holds(own, key) && !holds(page_name, key) && !intent_listed(key, k_generic_keys) && !holds_as_kind(own, key);
   };
   std::string asked_for;
-  if (how.of_a_kind && !how.implied.empty() && says_nothing_of_it(intent_word_key(how.implied.front())))
-    asked_for = fmt::format("how {} {} is", how.implied.front(), intent_join_typed(asked));
+  if (how.of_a_kind && !how.implied.empty() && says_nothing_of_it(intent_word_key(how.implied.front()))) {
+    // "how reliable is the estimate": the subject without its verb, which the reply puts after it.
+    const bool verb_first = !asked.empty() && (asked.front().lower == "is" || asked.front().lower == "are");
+    const std::vector<IntentWord> subject(asked.begin() + (verb_first ? 1 : 0), asked.end());
+    asked_for = fmt::format("how {} {} {}", how.implied.front(), intent_join_typed(subject), verb_first ? asked.front().lower : "is");
+  }
   std::size_t of = 0;
   while (of < asked.size() && asked[of].lower != "of") ++of;
   // "how long is that stretch of the parallel": a kind that "how" names is what the value found is.
