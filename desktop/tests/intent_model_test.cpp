@@ -1680,6 +1680,13 @@ TEST(WordsSetValues, WhereTheValuesGo) {
       // Two numbers alone are a point where the page has one, else unread.
       {"orv_utm_zone", "-33.8688, 151.2093", "set lat -33.8688; set lon 151.2093"},
       {"orv_map_scale_ground_distance", "3, 4", "message: Not understood: \"3, 4\". ..."},
+      // So after the page's own verb, or a place they are of, where the page takes one latitude and one longitude.
+      {"orv_utm_forward", "convert -22.9068, -43.1729", "set lat -22.9068; set lon -43.1729"},
+      {"orv_mgrs_encode", "convert the Sydney Opera House -33.8568, 151.2153", "set lat -33.8568; set lon 151.2153"},
+      {"orv_map_scale_ground_distance", "convert 3, 4", "message: Not understood: \"convert 3, 4\". ..."},
+      {"orv_web_mercator_forward", "project Paris 48.8566, 2.3522", "set lat 48.8566; set lon 2.3522"},
+      {"orv_geohash_encode", "encode the Eiffel Tower 48.8584, 2.2945", "set lat 48.8584; set lon 2.2945"},
+      {"orv_utm_forward", "convert 40, -74, 5", "message: Not understood: \"convert 40, -74, 5\". ..."},
       // A role before "at" is kept: the end is no start point.
       {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
   };

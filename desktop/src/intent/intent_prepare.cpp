@@ -295,10 +295,36 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
 
 // "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
 // clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
-Words join_points(Words words) {
+Words join_points(Words words, const IntentScreen& screen) {
   // "-33.8688, 151.2093" written alone is a point as "at -33.8688, 151.2093" is.
   if (words.size() == 3 && written_is_numeral(words[0].lower) && words[1].lower == "," && written_is_numeral(words[2].lower))
     merge(words, 0, 3, fmt::format("({}, {})", words[0].typed, words[2].typed));
+  // "convert -22.9, -43.2", "encode the Sydney Opera House -33.86, 151.21": where the page takes one
+  // latitude and one longitude, two plain numbers ending a clause whose words before them hold no number
+  // and name no input are its point, those words only what to do with it or what it is.
+  int latitudes = 0, longitudes = 0;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_scalar(f)) {
+      latitudes += intent_names_coordinate(f, true) ? 1 : 0;
+      longitudes += intent_names_coordinate(f, false) ? 1 : 0;
+    }
+  for (std::size_t i = 1; latitudes == 1 && longitudes == 1 && i + 2 < words.size(); ++i) {
+    if (!written_is_numeral(words[i].lower) || words[i + 1].lower != "," || !written_is_numeral(words[i + 2].lower)) continue;
+    if (i + 3 < words.size() && (!intent_listed(words[i + 3].lower, k_clause_ends) ||
+                                 (i + 4 < words.size() && intent_listed(words[i + 3].lower, {",", "and"}) && list_item(words, i + 4))))
+      continue;
+    std::size_t from = i;
+    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    const Words before = intent_words_between(words, from, i);
+    bool plain = !before.empty() && !intent_listed(before.back().lower, {"to", "by", "=", "is", "of", "from", "between", "minus", "plus"});
+    for (std::size_t b = 0; plain && b < before.size(); ++b)
+      plain = !written_number_at(before, b) && !intent_point_word(before[b].typed);
+    Words name;
+    for (const IntentWord& w : before)
+      if (!intent_listed(w.lower, k_set_verbs)) name.push_back(w);
+    if (!plain || (!name.empty() && named_input(screen, name))) continue;
+    merge(words, i, i + 3, fmt::format("({}, {})", words[i].typed, words[i + 2].typed));
+  }
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
     if (intent_listed(words[i].lower, k_clause_ends) && !(from_point && words[i].lower == "and")) from_point = false;
@@ -709,7 +735,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = join_lists(std::move(words), screen);
   words = join_lists_before_for(std::move(words), screen);
   words = join_lettered_pairs(std::move(words));
-  words = join_points(std::move(words));
+  words = join_points(std::move(words), screen);
   words = join_point_runs(std::move(words), screen);
   return share_value(std::move(words), screen);
 }
