@@ -779,6 +779,11 @@ TEST(WordsSentences, ManyPointsInOneClauseEnd) {
 TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "explain it to me", "tab explanation"},
+      // Explaining the answer as a whole, by any of its words.
+      {"orv_lambert_conformal_conic_inverse", "explain this result", "tab explanation"},
+      {"orv_utm_forward", "please explain these numbers to me", "tab explanation"},
+      {"orv_geodesic_destination", "explain the results", "tab explanation"},
+      {"orv_utm_forward", "explain this output", "tab explanation"},
       {"orv_geodesic_destination", "back to the inputs", "tab inputs"},
       {"orv_geodesic_destination", "take me back to the explanation", "tab explanation"},
       {"orv_geodesic_destination", "flip over to the figures", "tab figures"},
