@@ -956,6 +956,15 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_kernel_density", "what does this page compute", " | This page computes: The two-dimensional kernel density (per unit area...bandwidth."},
       {"orv_geodesic_destination", "what are the assumptions",
        " | The page holds under these conditions: start latitude strictly between -90 and 90; 0 < distance <= 15000 km."},
+      // The conditions asked as what lies behind the page, or as the range of an input's kind it works for.
+      {"orv_albers_equal_area_inverse", "what are the assumptions behind this",
+       " | The page holds under these conditions: standard parallels within 89 degrees...within 89 degrees of the equator."},
+      {"orv_web_mercator_forward", "what latitudes does this work for",
+       " | The page holds under these conditions: |latitude| <= 85.06 degrees (the square web-map extent)."},
+      {"orv_utm_forward", "which longitudes is this valid for", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
+      {"orv_web_mercator_forward", "what does this work for", " | This page computes: Web Mercator (EPSG:3857)...as web maps use them."},
       {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
       // The model's topics, and the topic of a page named, never opened.
