@@ -479,6 +479,12 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
       {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      // A scale after an item is part of it; "k" and "m" only in a list of plain numbers.
+      {"orv_rank_size_rule", "populations 2.1 million, 900k, 650k, 400k, 380k", "set populations 2100000, 900000, 650000, 400000, 380000"},
+      {"orv_rank_size_rule", "set populations to 3 million, 1.5 million and 800 thousand", "set populations 3000000, 1500000, 800000"},
+      {"orv_gravity_accessibility", "opportunities 100k, 50k, 80k, 20k", "set opportunities 100000, 50000, 80000, 20000"},
+      {"orv_gravity_model_poisson_fit", "O = 0.5m, 0.2m, 0.9m, 0.3m, 0.1m, 0.4m, 0.8m, 0.25m",
+       "set O 500000, 200000, 900000, 300000, 100000, 400000, 800000, 250000"},
       {"orv_ripley_k", "evaluate K at 1, 2 and 3", "set d 1, 2, 3"},
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},

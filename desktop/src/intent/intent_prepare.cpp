@@ -166,9 +166,18 @@ bool item_at(const Words& words, std::size_t i) {
   return i < words.size() && (list_item(words, i) || words[i].lower == "(" || words[i].lower == "[");
 }
 
+// The scale a word after a number multiplies it by ("2.1 million"); "k" ("900k") only where `plain`, for
+// a list of plain numbers, since before a unit it is a prefix.
+std::optional<double> scale_word(std::string_view lower, bool plain) {
+  if (lower == "thousand" || (plain && lower == "k")) return 1e3;
+  if (lower == "million" || (plain && lower == "m")) return 1e6;
+  if (lower == "billion" || lower == "bn") return 1e9;
+  return std::nullopt;
+}
+
 // The list written from `from` on: items, the commas and semicolons between them, brackets, and an "and"
-// before the last item ("1, 2 and 3").
-ListRun read_list(const Words& words, std::size_t from) {
+// before the last item ("1, 2 and 3"). Where `plain` the list is of plain numbers.
+ListRun read_list(const Words& words, std::size_t from, bool plain = false) {
   ListRun run;
   std::string text;
   const auto add = [&](std::string_view piece, bool glue) {
@@ -182,7 +191,9 @@ ListRun read_list(const Words& words, std::size_t from) {
       if (!item_at(words, i + 1)) break;
       add(w, true);
     } else if (w == "and") {
-      const bool last = i + 2 >= words.size() || intent_listed(words[i + 2].lower, k_clause_ends);
+      // The last item may carry its scale ("and 800 thousand").
+      const std::size_t after = i + 2 < words.size() && scale_word(words[i + 2].lower, plain) ? i + 3 : i + 2;
+      const bool last = after >= words.size() || intent_listed(words[after].lower, k_clause_ends);
       if (!list_item(words, i + 1) || !last) break;
       add(",", true);
     } else if (w == "(" || w == "[") {
@@ -191,7 +202,15 @@ ListRun read_list(const Words& words, std::size_t from) {
     } else if (w == ")" || w == "]") {
       add(w, true);
     } else if (const auto item = list_item(words, i)) {
-      add(*item, false);
+      // "2.1 million, 900k": a number and the scale after it are one item.
+      const std::optional<double> scale = i + 1 < words.size() ? scale_word(words[i + 1].lower, plain) : std::nullopt;
+      const std::optional<WrittenNumber> number = scale ? written_number_at(Words{words[i]}, 0) : std::nullopt;
+      if (number) {
+        add(written_number_text(number->value * *scale), false);
+        ++i;
+      } else {
+        add(*item, false);
+      }
       ++run.items;
       run.bracket = run.bracket || item->find_first_of("[]") != std::string::npos;
     } else {
@@ -229,7 +248,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
       const IntentField* input =
           first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
       if (input && intent_is_list_type(input->type)) {
-        const ListRun run = read_list(words, first);
+        const ListRun run = read_list(words, first, !input->has_unit);
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
           // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
@@ -253,7 +272,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
     // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
     // ("and the y coordinates to 4, 5, 6").
     if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
-    const ListRun run = read_list(words, j + 1);
+    const ListRun run = read_list(words, j + 1, list_input && !input->has_unit);
     if (run.items == 0 || (!list_input && run.items < 3 && !run.bracket) || (list_input && run.items < 2 && !run.bracket))
       continue;
     merge(words, j + 1, run.end, run.text);
