@@ -1786,6 +1786,13 @@ TEST(WordsSetValues, DecimalCommas) {
       // In brackets, or "0,0", the comma parts a pair.
       {"orv_geodesic_midpoint", "midpoint between 0,0 and 10,10", "set lat1 0; set lon1 0; set lat2 10; set lon2 10"},
       {"orv_geodesic_midpoint", "from (1,5) to (-2,5)", "set lat1 1; set lon1 5; set lat2 -2; set lon2 5"},
+      // Blanks grouping thousands after the name of one input; a list or a pair keeps its numbers apart.
+      {"orv_utm_inverse", "zone 18 south, easting 500 000, northing 8 700 000",
+       "set zone 18; set hemisphere S; set easting 500000 m; set northing 8700000 m"},
+      {"orv_utm_inverse", "set the northing to 4 649 776.22 m", "set northing 4649776.22 m"},
+      {"orv_geodesic_destination", "distance 12 500 m", "set distance 12500 m"},
+      {"orv_geodesic_midpoint", "first point 40 120, second point 41 100", "set lat1 40; set lon1 120; set lat2 41; set lon2 100"},
+      {"orv_knn_weights", "make x 100 200 300 400", "set x 100 200 300 400"},
   };
   expect_plans(cases);
 }

@@ -719,6 +719,37 @@ std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_li
   return std::pair{x, y};
 }
 
+// "easting 500 000", "set the northing to 8 700 000.5": digits grouped by blanks are one number where
+// only groups of exactly three digits follow the first and the words before name one input that takes
+// one number; elsewhere "100 200 300" is a list or two values side by side.
+Words join_digit_groups(Words words, const IntentScreen& screen) {
+  const auto digits = [](std::string_view w, std::size_t low, std::size_t high) {
+    return w.size() >= low && w.size() <= high && std::all_of(w.begin(), w.end(), digit);
+  };
+  const auto group = [&](std::string_view w) {
+    const std::size_t point = w.find('.');
+    return digits(w.substr(0, point), 3, 3) && (point == std::string_view::npos || digits(w.substr(point + 1), 1, 20));
+  };
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    std::string_view first = words[i].lower;
+    if (first.starts_with('-') || first.starts_with('+')) first.remove_prefix(1);
+    if (!digits(first, 1, 3) || first.front() == '0' || !group(words[i + 1].lower)) continue;
+    std::size_t end = i + 1;
+    while (end < words.size() && group(words[end].lower) && words[end - 1].lower.find('.') == std::string::npos) ++end;
+    std::size_t from = i;
+    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    Words name;
+    for (std::size_t n = from; n < i; ++n)
+      if (!intent_listed(words[n].lower, k_set_verbs) && !intent_listed(words[n].lower, k_links)) name.push_back(words[n]);
+    const IntentField* input = named_input(screen, name);
+    if (!input || !intent_is_scalar(*input)) continue;
+    std::string joined = words[i].typed;
+    for (std::size_t g = i + 1; g < end; ++g) joined += words[g].typed;
+    merge(words, i, end, joined);
+  }
+  return words;
+}
+
 // "two and a half inches", "3 and three quarters": a whole number and its fraction are one number, so
 // that the "and" cuts no clause inside it.
 Words fold_fractions(Words words) {
@@ -747,6 +778,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
   words = fold_fractions(std::move(words));
+  words = join_digit_groups(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
