@@ -1678,6 +1678,11 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
   const PageCase cases[] = {
       {"orv_mean_center_standard_distance", "points (1,1), (3,1), (2,4)", "set x 1, 3, 2; set y 1, 1, 4"},
       {"orv_nearest_neighbour_index", "use (0, 0), (2, 0) and (1, 3)", "set x 0, 2, 1; set y 0, 0, 3"},
+      // Of several such pairs of lists, the one the words name.
+      {"orv_discrete_frechet_distance", "second line: (0,2), (1,3), (2,2)", "set x2 0, 1, 2; set y2 2, 3, 2"},
+      {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
+      {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
+      {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},
       // Where the page takes points one coordinate at a time, they are no lists: three points for two
       // are refused.
       {"orv_geodesic_midpoint", "points (1,1), (3,1), (2,4)", "message: \"points (1,1), (3,1), (2,4)\" gives lat1 two values ..."},
@@ -1879,6 +1884,12 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
        "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
       {"orv_geodesic_destination", "end at 40 N 74 W", "message: Not understood..."},
       {"orv_parallel_arc", "set lat to the 60th parallel south", "set lat -60"},
+      // As many values as a name fits inputs; fewer, or more, are refused with the inputs it fits.
+      {"orv_geodetic_to_enu", "origin at 47.3769, 8.5417, 408 m", "set lat0 47.3769; set lon0 8.5417; set h0 408 m"},
+      {"orv_look_angles", "observer at 51.5, -0.12, 35 m", "set lat0 51.5; set lon0 -0.12; set h0 35 m"},
+      {"orv_geodetic_to_enu", "the point is 45.976, 7.658 and 4531 m", "set lat 45.976; set lon 7.658; set h 4531 m"},
+      {"orv_geodetic_to_enu", "set the origin to 47.3769, 8.5417", "message: \"origin\" fits more than one input: ..."},
+      {"orv_geodetic_to_enu", "origin 47.3769, 8.5417, 408 m, 12", "message: \"origin\" fits more than one input: ..."},
   };
   expect_plans(cases);
 }

@@ -269,6 +269,8 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (among_lists) input = among_lists;
     const bool list_input = input && intent_is_list_type(input->type);
     if (input && !list_input) continue;
+    // "second line: (0,2), (1,3)": a name of a list of x and a list of y takes its points as points.
+    if (!input && intent_point_lists(screen, name)) continue;
     // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
     // ("and the y coordinates to 4, 5, 6").
     if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
@@ -385,10 +387,24 @@ Words join_points(Words words, const IntentScreen& screen) {
   return words;
 }
 
+using FieldPair = std::pair<const IntentField*, const IntentField*>;
+
+// The page's list inputs of x and of y under one name: x and y, x1 and y1, ...
+std::vector<FieldPair> point_list_pairs(const IntentScreen& screen) {
+  std::vector<FieldPair> pairs;
+  for (const IntentField& x : screen.fields) {
+    const std::string symbol = unicode::lower(x.symbol);
+    if (x.type != "vector" || !symbol.starts_with('x')) continue;
+    for (const IntentField& y : screen.fields)
+      if (y.type == "vector" && unicode::lower(y.symbol) == "y" + symbol.substr(1)) pairs.emplace_back(&x, &y);
+  }
+  return pairs;
+}
+
 // "(1, 1), (3, 1) and (2, 4)" on a page that takes its points as a list of x and a list of y: the points
 // stand side by side, so that no comma or "and" cuts a clause between them.
 Words join_point_runs(Words words, const IntentScreen& screen) {
-  if (!intent_point_lists(screen)) return words;
+  if (point_list_pairs(screen).empty()) return words;
   for (std::size_t i = 0; i + 2 < words.size(); ++i)
     if (intent_point_word(words[i].typed) && intent_listed(words[i + 1].lower, {",", "and"}) &&
         intent_point_word(words[i + 2].typed))
@@ -473,18 +489,18 @@ Words equator_and_up_to(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// The words from `from` to `end` replaced by the sets of two inputs to their values; the index of the
-// last word written.
-std::size_t set_both(Words& words, std::size_t from, std::size_t end, const std::vector<const IntentField*>& two,
-                     const WrittenNumber& first, const WrittenNumber& second) {
+// The words from `from` to `end` replaced by the sets of the inputs to their values, in order; the index
+// of the last word written.
+std::size_t set_each(Words& words, std::size_t from, std::size_t end, const std::vector<const IntentField*>& inputs,
+                     const std::vector<WrittenNumber>& values) {
   Words rewritten;
-  for (const auto& [input, value] : {std::pair{two[0], &first}, std::pair{two[1], &second}}) {
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
     if (!rewritten.empty()) rewritten.push_back(intent_word(","));
     rewritten.push_back(intent_word("set"));
-    rewritten.push_back(intent_word(input->symbol));
+    rewritten.push_back(intent_word(inputs[n]->symbol));
     rewritten.push_back(intent_word("to"));
-    rewritten.push_back(intent_word(value->text));
-    if (value->unit) rewritten.push_back(intent_word(*value->unit));
+    rewritten.push_back(intent_word(values[n].text));
+    if (values[n].unit) rewritten.push_back(intent_word(*values[n].unit));
   }
   words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(end));
   words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), rewritten.begin(), rewritten.end());
@@ -552,13 +568,13 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     if (two.size() != 2 && by_hemisphere.size() == 2 && name.size() <= 2 && !named_input(screen, name)) two = by_hemisphere;
     else if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
     if (two.size() != 2 || (bare && name.empty() && by_hemisphere.size() != 2)) continue;
-    i = set_both(words, i, end, two, range->low, range->high);
+    i = set_each(words, i, end, two, {range->low, range->high});
   }
   return words;
 }
 
-// "standard parallels 29.5 and 45.5", "first point 40, -74": two values after a name that fits two
-// inputs and names neither alone set them in the page's order.
+// "standard parallels 29.5 and 45.5", "first point 40, -74", "origin at 47.38, 8.54, 408 m": as many
+// values after a name that fits that many inputs and names none alone set them in the page's order.
 Words split_pairs(Words words, const IntentScreen& screen) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!clause_start(words, i)) continue;
@@ -569,20 +585,24 @@ Words split_pairs(Words words, const IntentScreen& screen) {
     while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) && !(first = written_number_at(words, r)))
       ++r;
     if (!first || r == k) continue;
-    const std::size_t link = r + first->used;
-    // "first point 48.85 2.35": the two values may stand side by side, with no link between them.
-    const bool linked = link < words.size() && intent_listed(words[link].lower, {"and", ","});
-    if (link + (linked ? 1 : 0) >= words.size()) continue;
-    const std::optional<WrittenNumber> second = written_number_at(words, link + (linked ? 1 : 0));
-    if (!second || (!linked && first->unit)) continue;
-    const std::size_t end = link + (linked ? 1 : 0) + second->used;
-    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    std::vector<WrittenNumber> values = {*first};
+    std::size_t end = r + first->used;
+    // "first point 48.85 2.35": the values may stand side by side, with no link between them.
+    while (end < words.size()) {
+      const bool linked = intent_listed(words[end].lower, {"and", ","});
+      if (end + (linked ? 1 : 0) >= words.size()) break;
+      const std::optional<WrittenNumber> next = written_number_at(words, end + (linked ? 1 : 0));
+      if (!next || (!linked && values.back().unit)) break;
+      values.push_back(*next);
+      end += (linked ? 1 : 0) + next->used;
+    }
+    if (values.size() < 2 || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of", "at", "be"})) name.push_back(words[n]);
-    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
-    if (name.empty() || two.size() != 2 || named_input(screen, name)) continue;
-    i = set_both(words, i, end, two, *first, *second);
+    const std::vector<const IntentField*> inputs = inputs_meaning(screen, name);
+    if (name.empty() || inputs.size() != values.size() || named_input(screen, name)) continue;
+    i = set_each(words, i, end, inputs, values);
   }
   return words;
 }
@@ -709,14 +729,25 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   return std::pair{std::string(x), std::string(y)};
 }
 
-std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen) {
-  const IntentField* x = nullptr;
-  const IntentField* y = nullptr;
-  for (const IntentField& f : screen.fields)
-    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
-    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
-  if (!x || !y) return std::nullopt;
-  return std::pair{x, y};
+std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen,
+                                                                                    const Words& name) {
+  std::vector<std::string> lower;
+  for (const IntentWord& w : name) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  const auto holds_keys = [&](const IntentField* f) {
+    return std::all_of(keys.begin(), keys.end(), [&](const std::string& k) {
+      return std::find(f->meaning_keys.begin(), f->meaning_keys.end(), k) != f->meaning_keys.end();
+    });
+  };
+  const std::vector<FieldPair> pairs = point_list_pairs(screen);
+  if (keys.empty()) return pairs.size() == 1 ? std::optional(pairs.front()) : std::nullopt;
+  std::optional<FieldPair> found;
+  for (const FieldPair& pair : pairs)
+    if (holds_keys(pair.first) && holds_keys(pair.second)) {
+      if (found) return std::nullopt;
+      found = pair;
+    }
+  return found;
 }
 
 // "easting 500 000", "set the northing to 8 700 000.5": digits grouped by blanks are one number where
