@@ -1712,6 +1712,11 @@ TEST(WordsSetValues, WhereTheValuesGo) {
       {"orv_web_mercator_forward", "project Paris 48.8566, 2.3522", "set lat 48.8566; set lon 2.3522"},
       {"orv_geohash_encode", "encode the Eiffel Tower 48.8584, 2.2945", "set lat 48.8584; set lon 2.2945"},
       {"orv_utm_forward", "convert 40, -74, 5", "message: Not understood: \"convert 40, -74, 5\". ..."},
+      {"orv_utm_forward", "convert Rio de Janeiro -22.9, -43.2", "set lat -22.9; set lon -43.2"},
+      // Words that are no verb of the page's work, or a place that is a word of the page, keep them unread.
+      {"orv_utm_forward", "easting 3, 4", "message: Not understood: \"easting 3, 4\". ..."},
+      {"orv_utm_forward", "convert Easting 3, 4", "message: Not understood: \"convert Easting 3, 4\". ..."},
+      {"orv_utm_forward", "wait 1, 2", "message: Not understood: \"wait 1, 2\". ..."},
       // A role before "at" is kept: the end is no start point.
       {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
   };

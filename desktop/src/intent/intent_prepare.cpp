@@ -314,6 +314,25 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// Whether a word names something of the page: a word of an input's meaning, or an answer value's symbol
+// or a word of its meaning ("Easting").
+bool names_a_value(const IntentScreen& screen, const Words& words) {
+  std::vector<std::string> keys;
+  for (const IntentField& f : screen.fields) keys.insert(keys.end(), f.meaning_keys.begin(), f.meaning_keys.end());
+  for (const IntentAnswerValue& v : screen.answer_values) {
+    keys.push_back(intent_word_key(unicode::lower(v.symbol)));
+    const std::string meaning = unicode::lower(v.meaning);
+    for (std::size_t at = 0; at < meaning.size();) {
+      const std::size_t end = std::min(meaning.find_first_of(" ,;()/", at), meaning.size());
+      if (end > at) keys.push_back(intent_word_key(std::string_view(meaning).substr(at, end - at)));
+      at = end + 1;
+    }
+  }
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    return std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+  });
+}
+
 // "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
 // clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
 Words join_points(Words words, const IntentScreen& screen) {
@@ -321,8 +340,11 @@ Words join_points(Words words, const IntentScreen& screen) {
   if (words.size() == 3 && written_is_numeral(words[0].lower) && words[1].lower == "," && written_is_numeral(words[2].lower))
     merge(words, 0, 3, fmt::format("({}, {})", words[0].typed, words[2].typed));
   // "convert -22.9, -43.2", "encode the Sydney Opera House -33.86, 151.21": where the page takes one
-  // latitude and one longitude, two plain numbers ending a clause whose words before them hold no number
-  // and name no input are its point, those words only what to do with it or what it is.
+  // latitude and one longitude, two plain numbers ending a clause that a verb of the page's work opens are
+  // its point; between them only a place written with capitals that names nothing on the page, or a word
+  // for a point. Other words before them ("zoom 1, 2", "easting 3, 4") leave the numbers unread.
+  static constexpr std::string_view k_work_verbs[] = {"convert", "transform", "project", "encode", "compute",
+                                                      "calculate", "locate", "map", "do", "try"};
   int latitudes = 0, longitudes = 0;
   for (const IntentField& f : screen.fields)
     if (intent_is_scalar(f)) {
@@ -336,14 +358,18 @@ Words join_points(Words words, const IntentScreen& screen) {
       continue;
     std::size_t from = i;
     while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
-    const Words before = intent_words_between(words, from, i);
-    bool plain = !before.empty() && !intent_listed(before.back().lower, {"to", "by", "=", "is", "of", "from", "between", "minus", "plus"});
-    for (std::size_t b = 0; plain && b < before.size(); ++b)
-      plain = !written_number_at(before, b) && !intent_point_word(before[b].typed);
-    Words name;
-    for (const IntentWord& w : before)
-      if (!intent_listed(w.lower, k_set_verbs)) name.push_back(w);
-    if (!plain || (!name.empty() && named_input(screen, name))) continue;
+    if (!intent_listed(words[from].lower, k_work_verbs)) continue;
+    Words place;
+    bool plain = true;
+    for (std::size_t b = from + 1; plain && b < i; ++b) {
+      const std::string& typed = words[b].typed;
+      if (intent_listed(words[b].lower, {"the", "a", "an", "point", "location", "position", "coordinates"})) continue;
+      // "Rio de Janeiro", "Stratford upon Avon": a small word inside a place's name.
+      const bool inside = !place.empty() && b + 1 < i && intent_listed(words[b].lower, {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"});
+      plain = inside || (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z');
+      place.push_back(words[b]);
+    }
+    if (!plain || (!place.empty() && named_input(screen, place)) || names_a_value(screen, place)) continue;
     merge(words, i, i + 3, fmt::format("({}, {})", words[i].typed, words[i + 2].typed));
   }
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
