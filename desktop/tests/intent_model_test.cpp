@@ -971,6 +971,7 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
       {"orv_web_mercator_forward", "what does this work for", " | This page computes: Web Mercator (EPSG:3857)...as web maps use them."},
+      {"orv_ordinary_kriging", "what is the range", " | range (range (practical range for exponential and gaussian)) is set to 20."},
       {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
       // The model's topics, and the topic of a page named, never opened.

@@ -232,10 +232,15 @@ std::string example_reply(const IntentScreen& screen, std::string_view model, st
 bool asks_conditions(const Words& words, const IntentScreen& screen) {
   static constexpr std::string_view k_nouns[] = {"assume",  "assumes",   "assumed",     "assumption", "assumptions",
                                                  "condition", "conditions", "limits",    "limitations", "valid",
-                                                 "validity",  "range"};
+                                                 "validity"};
   static constexpr std::string_view k_holding[] = {"work", "works", "hold", "holds", "apply", "applies", "valid", "good"};
   bool named = false, holding = false, kind = false;
   for (const IntentWord& word : words) {
+    // "what is the range" on a page whose answer has a range asks that value.
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (unicode::lower(value.symbol) == word.lower) return false;
+    for (const IntentField& field : screen.fields)
+      if (unicode::lower(field.symbol) == word.lower) return false;
     if (intent_listed(word.lower, k_nouns)) named = true;
     else if (intent_listed(word.lower, k_holding)) holding = true;
     else if (!intent_listed(word.lower, k_page_filler) &&
