@@ -1896,6 +1896,10 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
       {"orv_geodetic_to_enu", "the point is 45.976, 7.658 and 4531 m", "set lat 45.976; set lon 7.658; set h 4531 m"},
       {"orv_geodetic_to_enu", "set the origin to 47.3769, 8.5417", "message: \"origin\" fits more than one input: ..."},
       {"orv_geodetic_to_enu", "origin 47.3769, 8.5417, 408 m, 12", "message: \"origin\" fits more than one input: ..."},
+      // Hemispheres sign the values they follow, each on an input of its kind, or the values are no such run.
+      {"orv_geodetic_to_enu", "origin 33.9 S 18.4 E 10 m", "set lat0 -33.9; set lon0 18.4; set h0 10 m"},
+      {"orv_geodetic_to_enu", "origin 47.37 N, 8.54 E, 408 m", "set lat0 47.37; set lon0 8.54; set h0 408 m"},
+      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "message: which input takes 408 m: ..."},
   };
   expect_plans(cases);
 }

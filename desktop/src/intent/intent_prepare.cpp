@@ -611,16 +611,32 @@ Words split_pairs(Words words, const IntentScreen& screen) {
     while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) && !(first = written_number_at(words, r)))
       ++r;
     if (!first || r == k) continue;
-    std::vector<WrittenNumber> values = {*first};
-    std::size_t end = r + first->used;
+    std::vector<WrittenNumber> values;
+    std::vector<char> hemispheres;  // each value's hemisphere letter, or 0
+    std::size_t end = r;
+    // "origin 47.37 N, 8.54 E, 408 m": a hemisphere after a value signs it and says which kind it is.
+    const auto take = [&](WrittenNumber value) {
+      end += value.used;
+      char letter = 0;
+      if (value.unit && intent_is_hemisphere(unicode::lower(*value.unit))) {
+        letter = intent_sign_by_hemisphere(value, unicode::lower(*value.unit));
+        value.unit.reset();
+      } else if (!value.unit && end < words.size() && intent_is_hemisphere(words[end].lower)) {
+        letter = intent_sign_by_hemisphere(value, words[end++].lower);
+      }
+      if (letter) value.text = written_number_text(value.value);  // as a lettered point writes it
+      values.push_back(std::move(value));
+      hemispheres.push_back(letter);
+    };
+    take(*first);
     // "first point 48.85 2.35": the values may stand side by side, with no link between them.
     while (end < words.size()) {
       const bool linked = intent_listed(words[end].lower, {"and", ","});
       if (end + (linked ? 1 : 0) >= words.size()) break;
       const std::optional<WrittenNumber> next = written_number_at(words, end + (linked ? 1 : 0));
       if (!next || (!linked && values.back().unit)) break;
-      values.push_back(*next);
-      end += (linked ? 1 : 0) + next->used;
+      end += linked ? 1 : 0;
+      take(*next);
     }
     if (values.size() < 2 || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
     Words name;
@@ -628,6 +644,10 @@ Words split_pairs(Words words, const IntentScreen& screen) {
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of", "at", "be"})) name.push_back(words[n]);
     const std::vector<const IntentField*> inputs = inputs_meaning(screen, name);
     if (name.empty() || inputs.size() != values.size() || named_input(screen, name)) continue;
+    bool kinds = true;  // a latitude's hemisphere on a latitude input, a longitude's on a longitude input
+    for (std::size_t n = 0; n < values.size(); ++n)
+      if (hemispheres[n] && !intent_names_coordinate(*inputs[n], hemispheres[n] == 'n' || hemispheres[n] == 's')) kinds = false;
+    if (!kinds) continue;
     i = set_each(words, i, end, inputs, values);
   }
   return words;
