@@ -185,6 +185,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // "too dark" complains of the theme shown: it asks for the other.
       {"orv_toa_reflectance", "too dark", "theme light"},
       {"orv_toa_reflectance", "too bright", "theme dark"},
+      // A theme word mended by the typo rule is that theme; an unread word before "mode" is no toggle.
+      {"", "swich to drak mode", "theme dark"},
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
       {"orv_dms_to_decimal", "switch to the explanation", "tab explanation"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},
@@ -477,6 +479,12 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
       {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      // A scale after an item is part of it; "k" and "m" only in a list of plain numbers.
+      {"orv_rank_size_rule", "populations 2.1 million, 900k, 650k, 400k, 380k", "set populations 2100000, 900000, 650000, 400000, 380000"},
+      {"orv_rank_size_rule", "set populations to 3 million, 1.5 million and 800 thousand", "set populations 3000000, 1500000, 800000"},
+      {"orv_gravity_accessibility", "opportunities 100k, 50k, 80k, 20k", "set opportunities 100000, 50000, 80000, 20000"},
+      {"orv_gravity_model_poisson_fit", "O = 0.5m, 0.2m, 0.9m, 0.3m, 0.1m, 0.4m, 0.8m, 0.25m",
+       "set O 500000, 200000, 900000, 300000, 100000, 400000, 800000, 250000"},
       {"orv_ripley_k", "evaluate K at 1, 2 and 3", "set d 1, 2, 3"},
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},
@@ -540,6 +548,8 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_line_of_sight_profile", "no curvature", "set curvature none"},
       {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
       {"orv_line_of_sight_profile", "switch off the earth's curvature", "set curvature none"},
+      // A word of its own is no typo of a choice: the first letter stays.
+      {"orv_decimal_to_dms", "set the axis to altitude", "message: axis is one of: latitude, longitude"},
       // One edit from a verb or an input's word; the page's other name for its one azimuth.
       {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
       {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},
@@ -775,6 +785,11 @@ TEST(WordsSentences, ManyPointsInOneClauseEnd) {
 TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "explain it to me", "tab explanation"},
+      // Explaining the answer as a whole, by any of its words.
+      {"orv_lambert_conformal_conic_inverse", "explain this result", "tab explanation"},
+      {"orv_utm_forward", "please explain these numbers to me", "tab explanation"},
+      {"orv_geodesic_destination", "explain the results", "tab explanation"},
+      {"orv_utm_forward", "explain this output", "tab explanation"},
       {"orv_geodesic_destination", "back to the inputs", "tab inputs"},
       {"orv_geodesic_destination", "take me back to the explanation", "tab explanation"},
       {"orv_geodesic_destination", "flip over to the figures", "tab figures"},
@@ -850,10 +865,13 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
       // A symbol spelled in words, with a word that says only what kind of number it is.
       {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "what's the polsby-popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
       // A part asked in a unit the page gives it in; a destination asked as the end, a heading as the way.
       {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) slope_percent is 94.3398 %."},
+      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid area is 12308.8 km²."},
+      {"orv_geodesic_polygon_area", "how big is it in m2?", " | Enclosed area on the ellipsoid area is 1.23088 × 10¹⁰ m²."},
       {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) lon2 is 1.16915."},
       {"orv_geodesic_destination", "which direction am i facing at the end", " | Forward azimuth at the destination...45.8325."},
       // A place the inputs give is answered with them, never with the place the page finds.
@@ -944,6 +962,16 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_kernel_density", "what does this page compute", " | This page computes: The two-dimensional kernel density (per unit area...bandwidth."},
       {"orv_geodesic_destination", "what are the assumptions",
        " | The page holds under these conditions: start latitude strictly between -90 and 90; 0 < distance <= 15000 km."},
+      // The conditions asked as what lies behind the page, or as the range of an input's kind it works for.
+      {"orv_albers_equal_area_inverse", "what are the assumptions behind this",
+       " | The page holds under these conditions: standard parallels within 89 degrees...within 89 degrees of the equator."},
+      {"orv_web_mercator_forward", "what latitudes does this work for",
+       " | The page holds under these conditions: |latitude| <= 85.06 degrees (the square web-map extent)."},
+      {"orv_utm_forward", "which longitudes is this valid for", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
+      {"orv_web_mercator_forward", "what does this work for", " | This page computes: Web Mercator (EPSG:3857)...as web maps use them."},
+      {"orv_ordinary_kriging", "what is the range", " | range (range (practical range for exponential and gaussian)) is set to 20."},
       {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
       // The model's topics, and the topic of a page named, never opened.
@@ -1451,6 +1479,9 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       {"orv_morans_i", "what do these numbers mean", "tab explanation"},
       {"orv_morans_i", "what does the result tell me", "tab explanation"},
       {"orv_morans_i", "what does k0 mean", "message: ..."},
+      {"orv_radii_of_curvature", "what does N mean here", " | N is the prime-vertical radius of curvature; here it is ... m."},
+      // Something asked of a value that no value of the page is: the values are named, not the one asked about.
+      {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says how uncertain the estimate is: ...kriging variance (variance)."},
   };
   expect_plans(cases);
 }
@@ -1648,6 +1679,11 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
   const PageCase cases[] = {
       {"orv_mean_center_standard_distance", "points (1,1), (3,1), (2,4)", "set x 1, 3, 2; set y 1, 1, 4"},
       {"orv_nearest_neighbour_index", "use (0, 0), (2, 0) and (1, 3)", "set x 0, 2, 1; set y 0, 0, 3"},
+      // Of several such pairs of lists, the one the words name.
+      {"orv_discrete_frechet_distance", "second line: (0,2), (1,3), (2,2)", "set x2 0, 1, 2; set y2 2, 3, 2"},
+      {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
+      {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
+      {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},
       // Where the page takes points one coordinate at a time, they are no lists: three points for two
       // are refused.
       {"orv_geodesic_midpoint", "points (1,1), (3,1), (2,4)", "message: \"points (1,1), (3,1), (2,4)\" gives lat1 two values ..."},
@@ -1670,6 +1706,18 @@ TEST(WordsSetValues, WhereTheValuesGo) {
       // Two numbers alone are a point where the page has one, else unread.
       {"orv_utm_zone", "-33.8688, 151.2093", "set lat -33.8688; set lon 151.2093"},
       {"orv_map_scale_ground_distance", "3, 4", "message: Not understood: \"3, 4\". ..."},
+      // So after the page's own verb, or a place they are of, where the page takes one latitude and one longitude.
+      {"orv_utm_forward", "convert -22.9068, -43.1729", "set lat -22.9068; set lon -43.1729"},
+      {"orv_mgrs_encode", "convert the Sydney Opera House -33.8568, 151.2153", "set lat -33.8568; set lon 151.2153"},
+      {"orv_map_scale_ground_distance", "convert 3, 4", "message: Not understood: \"convert 3, 4\". ..."},
+      {"orv_web_mercator_forward", "project Paris 48.8566, 2.3522", "set lat 48.8566; set lon 2.3522"},
+      {"orv_geohash_encode", "encode the Eiffel Tower 48.8584, 2.2945", "set lat 48.8584; set lon 2.2945"},
+      {"orv_utm_forward", "convert 40, -74, 5", "message: Not understood: \"convert 40, -74, 5\". ..."},
+      {"orv_utm_forward", "convert Rio de Janeiro -22.9, -43.2", "set lat -22.9; set lon -43.2"},
+      // Words that are no verb of the page's work, or a place that is a word of the page, keep them unread.
+      {"orv_utm_forward", "easting 3, 4", "message: Not understood: \"easting 3, 4\". ..."},
+      {"orv_utm_forward", "convert Easting 3, 4", "message: Not understood: \"convert Easting 3, 4\". ..."},
+      {"orv_utm_forward", "wait 1, 2", "message: Not understood: \"wait 1, 2\". ..."},
       // A role before "at" is kept: the end is no start point.
       {"orv_geodesic_destination", "finish at 40.7 N 74 W", "message: Not understood: \"finish at 40.7 N 74 W\". ..."},
   };
@@ -1749,6 +1797,13 @@ TEST(WordsSetValues, DecimalCommas) {
       // In brackets, or "0,0", the comma parts a pair.
       {"orv_geodesic_midpoint", "midpoint between 0,0 and 10,10", "set lat1 0; set lon1 0; set lat2 10; set lon2 10"},
       {"orv_geodesic_midpoint", "from (1,5) to (-2,5)", "set lat1 1; set lon1 5; set lat2 -2; set lon2 5"},
+      // Blanks grouping thousands after the name of one input; a list or a pair keeps its numbers apart.
+      {"orv_utm_inverse", "zone 18 south, easting 500 000, northing 8 700 000",
+       "set zone 18; set hemisphere S; set easting 500000 m; set northing 8700000 m"},
+      {"orv_utm_inverse", "set the northing to 4 649 776.22 m", "set northing 4649776.22 m"},
+      {"orv_geodesic_destination", "distance 12 500 m", "set distance 12500 m"},
+      {"orv_geodesic_midpoint", "first point 40 120, second point 41 100", "set lat1 40; set lon1 120; set lat2 41; set lon2 100"},
+      {"orv_knn_weights", "make x 100 200 300 400", "set x 100 200 300 400"},
   };
   expect_plans(cases);
 }
@@ -1835,6 +1890,16 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
        "set lat1 40; set lon1 -74; set lat2 51.5; set lon2 -0.1"},
       {"orv_geodesic_destination", "end at 40 N 74 W", "message: Not understood..."},
       {"orv_parallel_arc", "set lat to the 60th parallel south", "set lat -60"},
+      // As many values as a name fits inputs; fewer, or more, are refused with the inputs it fits.
+      {"orv_geodetic_to_enu", "origin at 47.3769, 8.5417, 408 m", "set lat0 47.3769; set lon0 8.5417; set h0 408 m"},
+      {"orv_look_angles", "observer at 51.5, -0.12, 35 m", "set lat0 51.5; set lon0 -0.12; set h0 35 m"},
+      {"orv_geodetic_to_enu", "the point is 45.976, 7.658 and 4531 m", "set lat 45.976; set lon 7.658; set h 4531 m"},
+      {"orv_geodetic_to_enu", "set the origin to 47.3769, 8.5417", "message: \"origin\" fits more than one input: ..."},
+      {"orv_geodetic_to_enu", "origin 47.3769, 8.5417, 408 m, 12", "message: \"origin\" fits more than one input: ..."},
+      // Hemispheres sign the values they follow, each on an input of its kind, or the values are no such run.
+      {"orv_geodetic_to_enu", "origin 33.9 S 18.4 E 10 m", "set lat0 -33.9; set lon0 18.4; set h0 10 m"},
+      {"orv_geodetic_to_enu", "origin 47.37 N, 8.54 E, 408 m", "set lat0 47.37; set lon0 8.54; set h0 408 m"},
+      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "message: which input takes 408 m: ..."},
   };
   expect_plans(cases);
 }

@@ -22,6 +22,7 @@ TEST(WordsOneTypo, OneRuleForEveryWord) {
       {"dstnace", "distance", true},  // seven letters: two edits
       {"dstnce", "distance", false},  // six letters: one only
       {"file", "tile", false},        // the first letter kept
+      {"altitude", "latitude", false},  // even by a swap of the first two
       {"lat2", "lat1", false},        // a word with a digit is a symbol, never a typo
       {"set", "set", false},          // the word itself is no typo
       {"ab", "ba", false},            // two letters: never

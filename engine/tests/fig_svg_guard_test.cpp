@@ -31,6 +31,11 @@ TEST(FigHeldNumbers, Tokens) {
   std::string empty, out = "kept";
   fig_clamp_number(empty, out);
   EXPECT_EQ(out, "kept");
+  // Many digits before a small exponent still overflow: 1e490 is no zero to keep.
+  std::string long_mantissa = "1" + std::string(500, '0') + "e-10";
+  std::string held;
+  fig_clamp_number(long_mantissa, held);
+  EXPECT_EQ(held, "0");
 }
 
 

@@ -375,6 +375,7 @@ namespace {
 std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScreen& screen) {
   std::string xs, ys;
   std::size_t points = 0;
+  Words name;  // words that say whose points they are ("second line")
   for (const IntentWord& w : words) {
     if (auto point = intent_point_word(w.typed)) {
       xs += (points == 0 ? "" : ", ") + point->first;
@@ -384,10 +385,10 @@ std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScre
     }
     if (!intent_is_set_verb(w.lower) && !intent_listed(w.lower, {",", "and", "point", "points", "at", "the", "are", "is",
                                                                   ":", "with", "of", "to", "these", "my", "coordinates"}))
-      return std::nullopt;
+      name.push_back(w.lower.size() > 1 && w.lower.ends_with(':') ? intent_word(w.typed.substr(0, w.typed.size() - 1)) : w);
   }
   if (points < 2) return std::nullopt;
-  const auto lists = intent_point_lists(screen);
+  const auto lists = intent_point_lists(screen, name);
   if (!lists) return std::nullopt;
   IntentActions actions;
   actions.actions.push_back(intent_set_action(lists->first->symbol, xs, std::nullopt));

@@ -223,8 +223,13 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked);
 }
 
+// Words that name the answer as a whole.
+constexpr std::string_view k_whole_answer[] = {"all",    "this",    "that",    "it",     "these",  "those",   "the",  "answer",
+                                               "result", "results", "numbers", "values", "output", "outputs", "of"};
+
 // "what does all this mean", "what do these numbers tell me": a question about the whole answer, not
 // about one value of it ("what does k0 mean"), asks for the explanation.
+
 bool asks_what_all_means(const std::vector<IntentWord>& words) {
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
@@ -234,10 +239,23 @@ bool asks_what_all_means(const std::vector<IntentWord>& words) {
   if (intent_listed(spoken[end - 1].lower, {"me", "us"})) --end;
   if (!intent_listed(spoken[end - 1].lower, {"mean", "tell", "say", "show"})) return false;
   for (std::size_t i = 2; i + 1 < end; ++i)
-    if (!intent_listed(spoken[i].lower, {"all", "this", "that", "it", "these", "those", "the", "answer", "result",
-                                        "results", "numbers", "values", "output", "outputs", "of"}))
-      return false;
+    if (!intent_listed(spoken[i].lower, k_whole_answer)) return false;
   return end > 3;
+}
+
+// "explain this result", "please explain these numbers to me": explaining the answer as a whole, no one
+// value of it.
+bool asks_to_explain_all(const std::vector<IntentWord>& words) {
+  std::size_t i = 0;
+  if (i < words.size() && words[i].lower == "please") ++i;
+  if (i >= words.size() || words[i].lower != "explain") return false;
+  bool named = false;
+  for (++i; i < words.size(); ++i) {
+    if (intent_listed(words[i].lower, {"?", ".", "please", "me", "us", "to"})) continue;
+    if (!intent_listed(words[i].lower, k_whole_answer)) return false;
+    named = true;
+  }
+  return named;
 }
 
 std::optional<ActionTab> tab_by_noun(const std::vector<IntentWord>& words) {
@@ -306,7 +324,7 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& said, const IntentSc
   }
   std::optional<ActionTab> tab;
   if (found != k_tab_phrases.end()) tab = found->tab;
-  else if (asks_what_all_means(words)) tab = ActionTab::Explanation;
+  else if (asks_what_all_means(words) || asks_to_explain_all(words)) tab = ActionTab::Explanation;
   else tab = tab_by_noun(words);
   if (!tab) return IntentNotMine{};
   if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};

@@ -44,6 +44,10 @@ constexpr std::array<std::string_view, k_figure_kinds> figure_nouns_in_form(std:
 }
 constexpr std::array<std::string_view, k_figure_kinds> k_single_figure_nouns = figure_nouns_in_form(0);
 constexpr std::array<std::string_view, k_figure_kinds> k_plural_figure_nouns = figure_nouns_in_form(1);
+// The shades of the theme, dark ones then light ones; the typo rule mends a word to them as to a verb.
+constexpr std::size_t k_dark_shades = 4;
+constexpr std::array<std::string_view, 10> k_shades = {"dark", "night", "black", "darker", "day",
+                                                       "light", "white", "bright", "lighter", "brighter"};
 constexpr std::array<std::string_view, 16> k_window_verbs = {
     "show",  "open",   "close", "enlarge", "display", "view",   "hide",    "zoom",
     "reset", "compute", "search", "explain", "scroll", "switch", "calculate", "screenshot"};
@@ -103,6 +107,9 @@ std::span<const std::string_view> intent_plural_figure_nouns() { return k_plural
 std::span<const std::string_view> intent_figure_only_nouns() {
   return std::span<const std::string_view>(k_figure_nouns).first(2 * k_figure_only_kinds);
 }
+std::span<const std::string_view> intent_dark_words() { return std::span<const std::string_view>(k_shades).first(k_dark_shades); }
+std::span<const std::string_view> intent_light_words() { return std::span<const std::string_view>(k_shades).subspan(k_dark_shades); }
+std::span<const std::string_view> intent_shade_words() { return k_shades; }
 std::span<const std::string_view> intent_window_verbs() { return k_window_verbs; }
 std::span<const std::string_view> intent_enlarge_words() { return k_enlarge_words; }
 std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }

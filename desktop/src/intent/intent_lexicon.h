@@ -69,6 +69,11 @@ std::optional<std::string> intent_typo_of(std::string_view typed, const std::vec
 // True when the typed word is the known one or a typo of it.
 bool intent_same_or_typo(std::string_view typed, std::string_view known);
 
+// The words of a dark theme ("dark", "night", ...), of a light one, and both together.
+std::span<const std::string_view> intent_dark_words();
+std::span<const std::string_view> intent_light_words();
+std::span<const std::string_view> intent_shade_words();
+
 // The verbs of the lists above: what a clause's first word is mended to when it is a typo of one.
 std::span<const std::string_view> intent_known_verbs();
 

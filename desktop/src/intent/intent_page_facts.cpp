@@ -226,6 +226,37 @@ std::string example_reply(const IntentScreen& screen, std::string_view model, st
                      count == 1 ? "s" : "", changed, count > 3 ? " and more" : "");
 }
 
+// "what are the assumptions behind this", "when is it valid", "what latitudes does this work for": the
+// conditions the page holds under, asked by their name or as the range of what it takes that it works
+// for. Every other word is the question's own or names a kind of the page's inputs.
+bool asks_conditions(const Words& words, const IntentScreen& screen) {
+  static constexpr std::string_view k_nouns[] = {"assume",  "assumes",   "assumed",     "assumption", "assumptions",
+                                                 "condition", "conditions", "limits",    "limitations", "valid",
+                                                 "validity"};
+  static constexpr std::string_view k_holding[] = {"work", "works", "hold", "holds", "apply", "applies", "valid", "good"};
+  bool named = false, holding = false, kind = false;
+  for (const IntentWord& word : words) {
+    // "what is the range" on a page whose answer has a range asks that value.
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (unicode::lower(value.symbol) == word.lower) return false;
+    for (const IntentField& field : screen.fields)
+      if (unicode::lower(field.symbol) == word.lower) return false;
+    if (intent_listed(word.lower, k_nouns)) named = true;
+    else if (intent_listed(word.lower, k_holding)) holding = true;
+    else if (!intent_listed(word.lower, k_page_filler) &&
+             !intent_listed(word.lower, {"behind", "underlying", "made", "make", "makes", "under", "for", "when", "where",
+                                         "with", "values", "kinds", "kind", "?"})) {
+      const std::string key = intent_word_key(word.lower);
+      if (std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+            return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end();
+          }))
+        return false;
+      kind = true;
+    }
+  }
+  return named || (holding && kind);
+}
+
 // Questions about what the page is, answered from its catalog entry: its topic ("what section does this
 // belong to"), what it computes ("what does this page compute") and the conditions it holds under ("what
 // does it assume").
@@ -267,8 +298,7 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
                               "default", "defaults", "still", "same", "those", "inputs"}) &&
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
-  if (only_filler_and(words, {"assume", "assumes", "assumed", "assumption", "assumptions", "condition", "conditions",
-                              "limits", "limitations", "valid"})) {
+  if (asks_conditions(words, screen)) {
     std::string conditions;
     for (const Json& condition : entry->conditions)
       conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);

@@ -166,9 +166,18 @@ bool item_at(const Words& words, std::size_t i) {
   return i < words.size() && (list_item(words, i) || words[i].lower == "(" || words[i].lower == "[");
 }
 
+// The scale a word after a number multiplies it by ("2.1 million"); "k" ("900k") only where `plain`, for
+// a list of plain numbers, since before a unit it is a prefix.
+std::optional<double> scale_word(std::string_view lower, bool plain) {
+  if (lower == "thousand" || (plain && lower == "k")) return 1e3;
+  if (lower == "million" || (plain && lower == "m")) return 1e6;
+  if (lower == "billion" || lower == "bn") return 1e9;
+  return std::nullopt;
+}
+
 // The list written from `from` on: items, the commas and semicolons between them, brackets, and an "and"
-// before the last item ("1, 2 and 3").
-ListRun read_list(const Words& words, std::size_t from) {
+// before the last item ("1, 2 and 3"). Where `plain` the list is of plain numbers.
+ListRun read_list(const Words& words, std::size_t from, bool plain = false) {
   ListRun run;
   std::string text;
   const auto add = [&](std::string_view piece, bool glue) {
@@ -182,7 +191,9 @@ ListRun read_list(const Words& words, std::size_t from) {
       if (!item_at(words, i + 1)) break;
       add(w, true);
     } else if (w == "and") {
-      const bool last = i + 2 >= words.size() || intent_listed(words[i + 2].lower, k_clause_ends);
+      // The last item may carry its scale ("and 800 thousand").
+      const std::size_t after = i + 2 < words.size() && scale_word(words[i + 2].lower, plain) ? i + 3 : i + 2;
+      const bool last = after >= words.size() || intent_listed(words[after].lower, k_clause_ends);
       if (!list_item(words, i + 1) || !last) break;
       add(",", true);
     } else if (w == "(" || w == "[") {
@@ -191,7 +202,15 @@ ListRun read_list(const Words& words, std::size_t from) {
     } else if (w == ")" || w == "]") {
       add(w, true);
     } else if (const auto item = list_item(words, i)) {
-      add(*item, false);
+      // "2.1 million, 900k": a number and the scale after it are one item.
+      const std::optional<double> scale = i + 1 < words.size() ? scale_word(words[i + 1].lower, plain) : std::nullopt;
+      const std::optional<WrittenNumber> number = scale ? written_number_at(Words{words[i]}, 0) : std::nullopt;
+      if (number) {
+        add(written_number_text(number->value * *scale), false);
+        ++i;
+      } else {
+        add(*item, false);
+      }
       ++run.items;
       run.bracket = run.bracket || item->find_first_of("[]") != std::string::npos;
     } else {
@@ -229,7 +248,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
       const IntentField* input =
           first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
       if (input && intent_is_list_type(input->type)) {
-        const ListRun run = read_list(words, first);
+        const ListRun run = read_list(words, first, !input->has_unit);
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
           // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
@@ -250,10 +269,12 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (among_lists) input = among_lists;
     const bool list_input = input && intent_is_list_type(input->type);
     if (input && !list_input) continue;
+    // "second line: (0,2), (1,3)": a name of a list of x and a list of y takes its points as points.
+    if (!input && intent_point_lists(screen, name)) continue;
     // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
     // ("and the y coordinates to 4, 5, 6").
     if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
-    const ListRun run = read_list(words, j + 1);
+    const ListRun run = read_list(words, j + 1, list_input && !input->has_unit);
     if (run.items == 0 || (!list_input && run.items < 3 && !run.bracket) || (list_input && run.items < 2 && !run.bracket))
       continue;
     merge(words, j + 1, run.end, run.text);
@@ -293,12 +314,64 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// Whether a word names something of the page: a word of an input's meaning, or an answer value's symbol
+// or a word of its meaning ("Easting").
+bool names_a_value(const IntentScreen& screen, const Words& words) {
+  std::vector<std::string> keys;
+  for (const IntentField& f : screen.fields) keys.insert(keys.end(), f.meaning_keys.begin(), f.meaning_keys.end());
+  for (const IntentAnswerValue& v : screen.answer_values) {
+    keys.push_back(intent_word_key(unicode::lower(v.symbol)));
+    const std::string meaning = unicode::lower(v.meaning);
+    for (std::size_t at = 0; at < meaning.size();) {
+      const std::size_t end = std::min(meaning.find_first_of(" ,;()/", at), meaning.size());
+      if (end > at) keys.push_back(intent_word_key(std::string_view(meaning).substr(at, end - at)));
+      at = end + 1;
+    }
+  }
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    return std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+  });
+}
+
 // "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
 // clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
-Words join_points(Words words) {
+Words join_points(Words words, const IntentScreen& screen) {
   // "-33.8688, 151.2093" written alone is a point as "at -33.8688, 151.2093" is.
   if (words.size() == 3 && written_is_numeral(words[0].lower) && words[1].lower == "," && written_is_numeral(words[2].lower))
     merge(words, 0, 3, fmt::format("({}, {})", words[0].typed, words[2].typed));
+  // "convert -22.9, -43.2", "encode the Sydney Opera House -33.86, 151.21": where the page takes one
+  // latitude and one longitude, two plain numbers ending a clause that a verb of the page's work opens are
+  // its point; between them only a place written with capitals that names nothing on the page, or a word
+  // for a point. Other words before them ("zoom 1, 2", "easting 3, 4") leave the numbers unread.
+  static constexpr std::string_view k_work_verbs[] = {"convert", "transform", "project", "encode", "compute",
+                                                      "calculate", "locate", "map", "do", "try"};
+  int latitudes = 0, longitudes = 0;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_scalar(f)) {
+      latitudes += intent_names_coordinate(f, true) ? 1 : 0;
+      longitudes += intent_names_coordinate(f, false) ? 1 : 0;
+    }
+  for (std::size_t i = 1; latitudes == 1 && longitudes == 1 && i + 2 < words.size(); ++i) {
+    if (!written_is_numeral(words[i].lower) || words[i + 1].lower != "," || !written_is_numeral(words[i + 2].lower)) continue;
+    if (i + 3 < words.size() && (!intent_listed(words[i + 3].lower, k_clause_ends) ||
+                                 (i + 4 < words.size() && intent_listed(words[i + 3].lower, {",", "and"}) && list_item(words, i + 4))))
+      continue;
+    std::size_t from = i;
+    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    if (!intent_listed(words[from].lower, k_work_verbs)) continue;
+    Words place;
+    bool plain = true;
+    for (std::size_t b = from + 1; plain && b < i; ++b) {
+      const std::string& typed = words[b].typed;
+      if (intent_listed(words[b].lower, {"the", "a", "an", "point", "location", "position", "coordinates"})) continue;
+      // "Rio de Janeiro", "Stratford upon Avon": a small word inside a place's name.
+      const bool inside = !place.empty() && b + 1 < i && intent_listed(words[b].lower, {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"});
+      plain = inside || (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z');
+      place.push_back(words[b]);
+    }
+    if (!plain || (!place.empty() && named_input(screen, place)) || names_a_value(screen, place)) continue;
+    merge(words, i, i + 3, fmt::format("({}, {})", words[i].typed, words[i + 2].typed));
+  }
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
     if (intent_listed(words[i].lower, k_clause_ends) && !(from_point && words[i].lower == "and")) from_point = false;
@@ -340,10 +413,24 @@ Words join_points(Words words) {
   return words;
 }
 
+using FieldPair = std::pair<const IntentField*, const IntentField*>;
+
+// The page's list inputs of x and of y under one name: x and y, x1 and y1, ...
+std::vector<FieldPair> point_list_pairs(const IntentScreen& screen) {
+  std::vector<FieldPair> pairs;
+  for (const IntentField& x : screen.fields) {
+    const std::string symbol = unicode::lower(x.symbol);
+    if (x.type != "vector" || !symbol.starts_with('x')) continue;
+    for (const IntentField& y : screen.fields)
+      if (y.type == "vector" && unicode::lower(y.symbol) == "y" + symbol.substr(1)) pairs.emplace_back(&x, &y);
+  }
+  return pairs;
+}
+
 // "(1, 1), (3, 1) and (2, 4)" on a page that takes its points as a list of x and a list of y: the points
 // stand side by side, so that no comma or "and" cuts a clause between them.
 Words join_point_runs(Words words, const IntentScreen& screen) {
-  if (!intent_point_lists(screen)) return words;
+  if (point_list_pairs(screen).empty()) return words;
   for (std::size_t i = 0; i + 2 < words.size(); ++i)
     if (intent_point_word(words[i].typed) && intent_listed(words[i + 1].lower, {",", "and"}) &&
         intent_point_word(words[i + 2].typed))
@@ -428,18 +515,18 @@ Words equator_and_up_to(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// The words from `from` to `end` replaced by the sets of two inputs to their values; the index of the
-// last word written.
-std::size_t set_both(Words& words, std::size_t from, std::size_t end, const std::vector<const IntentField*>& two,
-                     const WrittenNumber& first, const WrittenNumber& second) {
+// The words from `from` to `end` replaced by the sets of the inputs to their values, in order; the index
+// of the last word written.
+std::size_t set_each(Words& words, std::size_t from, std::size_t end, const std::vector<const IntentField*>& inputs,
+                     const std::vector<WrittenNumber>& values) {
   Words rewritten;
-  for (const auto& [input, value] : {std::pair{two[0], &first}, std::pair{two[1], &second}}) {
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
     if (!rewritten.empty()) rewritten.push_back(intent_word(","));
     rewritten.push_back(intent_word("set"));
-    rewritten.push_back(intent_word(input->symbol));
+    rewritten.push_back(intent_word(inputs[n]->symbol));
     rewritten.push_back(intent_word("to"));
-    rewritten.push_back(intent_word(value->text));
-    if (value->unit) rewritten.push_back(intent_word(*value->unit));
+    rewritten.push_back(intent_word(values[n].text));
+    if (values[n].unit) rewritten.push_back(intent_word(*values[n].unit));
   }
   words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(end));
   words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), rewritten.begin(), rewritten.end());
@@ -507,13 +594,13 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     if (two.size() != 2 && by_hemisphere.size() == 2 && name.size() <= 2 && !named_input(screen, name)) two = by_hemisphere;
     else if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
     if (two.size() != 2 || (bare && name.empty() && by_hemisphere.size() != 2)) continue;
-    i = set_both(words, i, end, two, range->low, range->high);
+    i = set_each(words, i, end, two, {range->low, range->high});
   }
   return words;
 }
 
-// "standard parallels 29.5 and 45.5", "first point 40, -74": two values after a name that fits two
-// inputs and names neither alone set them in the page's order.
+// "standard parallels 29.5 and 45.5", "first point 40, -74", "origin at 47.38, 8.54, 408 m": as many
+// values after a name that fits that many inputs and names none alone set them in the page's order.
 Words split_pairs(Words words, const IntentScreen& screen) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!clause_start(words, i)) continue;
@@ -524,20 +611,44 @@ Words split_pairs(Words words, const IntentScreen& screen) {
     while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) && !(first = written_number_at(words, r)))
       ++r;
     if (!first || r == k) continue;
-    const std::size_t link = r + first->used;
-    // "first point 48.85 2.35": the two values may stand side by side, with no link between them.
-    const bool linked = link < words.size() && intent_listed(words[link].lower, {"and", ","});
-    if (link + (linked ? 1 : 0) >= words.size()) continue;
-    const std::optional<WrittenNumber> second = written_number_at(words, link + (linked ? 1 : 0));
-    if (!second || (!linked && first->unit)) continue;
-    const std::size_t end = link + (linked ? 1 : 0) + second->used;
-    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    std::vector<WrittenNumber> values;
+    std::vector<char> hemispheres;  // each value's hemisphere letter, or 0
+    std::size_t end = r;
+    // "origin 47.37 N, 8.54 E, 408 m": a hemisphere after a value signs it and says which kind it is.
+    const auto take = [&](WrittenNumber value) {
+      end += value.used;
+      char letter = 0;
+      if (value.unit && intent_is_hemisphere(unicode::lower(*value.unit))) {
+        letter = intent_sign_by_hemisphere(value, unicode::lower(*value.unit));
+        value.unit.reset();
+      } else if (!value.unit && end < words.size() && intent_is_hemisphere(words[end].lower)) {
+        letter = intent_sign_by_hemisphere(value, words[end++].lower);
+      }
+      if (letter) value.text = written_number_text(value.value);  // as a lettered point writes it
+      values.push_back(std::move(value));
+      hemispheres.push_back(letter);
+    };
+    take(*first);
+    // "first point 48.85 2.35": the values may stand side by side, with no link between them.
+    while (end < words.size()) {
+      const bool linked = intent_listed(words[end].lower, {"and", ","});
+      if (end + (linked ? 1 : 0) >= words.size()) break;
+      const std::optional<WrittenNumber> next = written_number_at(words, end + (linked ? 1 : 0));
+      if (!next || (!linked && values.back().unit)) break;
+      end += linked ? 1 : 0;
+      take(*next);
+    }
+    if (values.size() < 2 || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
     Words name;
     for (std::size_t n = k; n < r; ++n)
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of", "at", "be"})) name.push_back(words[n]);
-    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
-    if (name.empty() || two.size() != 2 || named_input(screen, name)) continue;
-    i = set_both(words, i, end, two, *first, *second);
+    const std::vector<const IntentField*> inputs = inputs_meaning(screen, name);
+    if (name.empty() || inputs.size() != values.size() || named_input(screen, name)) continue;
+    bool kinds = true;  // a latitude's hemisphere on a latitude input, a longitude's on a longitude input
+    for (std::size_t n = 0; n < values.size(); ++n)
+      if (hemispheres[n] && !intent_names_coordinate(*inputs[n], hemispheres[n] == 'n' || hemispheres[n] == 's')) kinds = false;
+    if (!kinds) continue;
+    i = set_each(words, i, end, inputs, values);
   }
   return words;
 }
@@ -664,14 +775,56 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   return std::pair{std::string(x), std::string(y)};
 }
 
-std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen) {
-  const IntentField* x = nullptr;
-  const IntentField* y = nullptr;
-  for (const IntentField& f : screen.fields)
-    if (f.type == "vector" && unicode::lower(f.symbol) == "x") x = &f;
-    else if (f.type == "vector" && unicode::lower(f.symbol) == "y") y = &f;
-  if (!x || !y) return std::nullopt;
-  return std::pair{x, y};
+std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen,
+                                                                                    const Words& name) {
+  std::vector<std::string> lower;
+  for (const IntentWord& w : name) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  const auto holds_keys = [&](const IntentField* f) {
+    return std::all_of(keys.begin(), keys.end(), [&](const std::string& k) {
+      return std::find(f->meaning_keys.begin(), f->meaning_keys.end(), k) != f->meaning_keys.end();
+    });
+  };
+  const std::vector<FieldPair> pairs = point_list_pairs(screen);
+  if (keys.empty()) return pairs.size() == 1 ? std::optional(pairs.front()) : std::nullopt;
+  std::optional<FieldPair> found;
+  for (const FieldPair& pair : pairs)
+    if (holds_keys(pair.first) && holds_keys(pair.second)) {
+      if (found) return std::nullopt;
+      found = pair;
+    }
+  return found;
+}
+
+// "easting 500 000", "set the northing to 8 700 000.5": digits grouped by blanks are one number where
+// only groups of exactly three digits follow the first and the words before name one input that takes
+// one number; elsewhere "100 200 300" is a list or two values side by side.
+Words join_digit_groups(Words words, const IntentScreen& screen) {
+  const auto digits = [](std::string_view w, std::size_t low, std::size_t high) {
+    return w.size() >= low && w.size() <= high && std::all_of(w.begin(), w.end(), digit);
+  };
+  const auto group = [&](std::string_view w) {
+    const std::size_t point = w.find('.');
+    return digits(w.substr(0, point), 3, 3) && (point == std::string_view::npos || digits(w.substr(point + 1), 1, 20));
+  };
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    std::string_view first = words[i].lower;
+    if (first.starts_with('-') || first.starts_with('+')) first.remove_prefix(1);
+    if (!digits(first, 1, 3) || first.front() == '0' || !group(words[i + 1].lower)) continue;
+    std::size_t end = i + 1;
+    while (end < words.size() && group(words[end].lower) && words[end - 1].lower.find('.') == std::string::npos) ++end;
+    std::size_t from = i;
+    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    Words name;
+    for (std::size_t n = from; n < i; ++n)
+      if (!intent_listed(words[n].lower, k_set_verbs) && !intent_listed(words[n].lower, k_links)) name.push_back(words[n]);
+    const IntentField* input = named_input(screen, name);
+    if (!input || !intent_is_scalar(*input)) continue;
+    std::string joined = words[i].typed;
+    for (std::size_t g = i + 1; g < end; ++g) joined += words[g].typed;
+    merge(words, i, end, joined);
+  }
+  return words;
 }
 
 // "two and a half inches", "3 and three quarters": a whole number and its fraction are one number, so
@@ -702,6 +855,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
   words = fold_fractions(std::move(words));
+  words = join_digit_groups(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
@@ -709,7 +863,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = join_lists(std::move(words), screen);
   words = join_lists_before_for(std::move(words), screen);
   words = join_lettered_pairs(std::move(words));
-  words = join_points(std::move(words));
+  words = join_points(std::move(words), screen);
   words = join_point_runs(std::move(words), screen);
   return share_value(std::move(words), screen);
 }

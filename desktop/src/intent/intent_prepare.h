@@ -25,7 +25,10 @@ std::optional<std::string> intent_list_refusal(const IntentField& input, std::st
 
 // The two numbers of a point word "(5, 5)" that the preparation made, or nothing.
 std::optional<std::pair<std::string, std::string>> intent_point_word(std::string_view typed);
-// The page's list of x and its list of y (vector inputs "x" and "y"), where it takes its points so.
-std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen);
+// The page's list of x and its list of y (vector inputs "x" and "y", or "x2" and "y2"), where it takes its
+// points so; of several such pairs, the one whose meanings hold every key of `name` ("second line"), and
+// none where `name` is empty.
+std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_lists(const IntentScreen& screen,
+                                                                                    const std::vector<IntentWord>& name = {});
 
 }  // namespace telvar::desktop

@@ -11,6 +11,7 @@
 #include "intent/intent_lexicon.h"
 #include "intent/intent_set.h"
 #include "ask/written_values.h"
+#include "solve/explain.h"
 
 namespace telvar::desktop {
 namespace {
@@ -237,8 +238,12 @@ BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, c
       std::string squeezed;
       BySymbol found;
       for (std::size_t i = first; i < first + count; ++i) {
-        underscored += (i > first ? "_" : "") + asked[i].lower;
-        squeezed += asked[i].lower == "squared" ? "2" : asked[i].lower;
+        // A hyphen joins the parts of a name as "_" does: "polsby-popper" is polsby_popper.
+        std::string joined = asked[i].lower;
+        std::replace(joined.begin(), joined.end(), '-', '_');
+        underscored += (i > first ? "_" : "") + joined;
+        std::erase(joined, '_');
+        squeezed += asked[i].lower == "squared" ? "2" : joined;
         found.keys.push_back(intent_word_key(asked[i].lower));
       }
       for (const IntentAnswerValue& v : values) {
@@ -334,7 +339,10 @@ std::vector<std::string> keys_beside_page(const std::vector<std::string>& keys, 
   std::vector<std::string> kept;
   for (const std::string& key : keys)
     if (!holds(page, key)) kept.push_back(key);
-  return kept.empty() ? keys : kept;
+  // A word that says only what kind of number is asked is nothing else: "the polsby score" on a page
+  // named for Polsby's index still names Polsby's.
+  const bool only_kind = std::all_of(kept.begin(), kept.end(), [](const std::string& key) { return intent_listed(key, k_generic_keys); });
+  return only_kind ? keys : kept;
 }
 
 // The one value whose meaning answers to most of `keys` (at least half of them) and to every summary key
@@ -354,6 +362,9 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
   const IntentAnswerValue* best = nullptr;
   std::size_t best_count = 0;
   bool tie = false;
+  // Where the words name more than what kind of number is asked ("the polsby-popper score"), a value
+  // answers only to a word of that more: a ratio is no score of a name it does not hold.
+  const bool names_more = std::any_of(keys.begin(), keys.end(), [](const std::string& key) { return !intent_listed(key, k_generic_keys); });
   // By meaning and a symbol that is a word ("relief"); a symbol of one or two letters counts only when
   // spelled above: "what is h at the equator" is no question about the h on screen.
   for (const IntentAnswerValue& v : values) {
@@ -363,6 +374,10 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
     add_other_names(own);
     const auto count = static_cast<std::size_t>(
         std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key) || holds_as_kind(own, key); }));
+    if (names_more && std::none_of(keys.begin(), keys.end(), [&](const std::string& key) {
+          return !intent_listed(key, k_generic_keys) && holds(own, key);
+        }))
+      continue;
     if (count > best_count) {
       best = &v;
       best_count = count;
@@ -448,6 +463,8 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     else if (rest.size() == 1 && word == "kelvin") unit = "K";
     else if (const auto read = written_unit_at(rest, 0); read && read->used == rest.size()) unit = read->text;
     else if (rest.size() == 1 && written_engine_unit(rest.front().typed)) unit = rest.front().typed;
+    // "in km2": a length's square written with a plain digit.
+    else if (rest.size() == 1) unit = written_length_power(rest.front().typed);
     if (!unit) return std::nullopt;
     asked.resize(in);
     return unit;
@@ -486,6 +503,21 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   const std::optional<Unit> wanted = written_engine_unit(unit);
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
+  // "1.23088 × 10¹⁰": the page raises the power of ten of a large or small number.
+  if (const std::size_t times = digits.find(" \u00d7 10"); times != std::string::npos) {
+    std::string power = "e";
+    static constexpr std::string_view k_raised[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                                    "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+    std::string_view rest = std::string_view(digits).substr(times + std::string_view(" \u00d7 10").size());
+    while (!rest.empty()) {
+      std::size_t before = power.size();
+      if (rest.starts_with("\u207b")) { power += '-'; rest.remove_prefix(std::string_view("\u207b").size()); }
+      for (std::size_t d = 0; d < 10 && power.size() == before; ++d)
+        if (rest.starts_with(k_raised[d])) { power += static_cast<char>('0' + d); rest.remove_prefix(k_raised[d].size()); }
+      if (power.size() == before) break;
+    }
+    if (rest.empty() && power.size() > 1) digits = digits.substr(0, times) + power;
+  }
   const std::optional<double> number = action_read_float64(digits);
   // "the reflectance in percent": a fraction a hundred times over.
   if (unit == "%" && value.unit.empty() && !degrees && number) {
@@ -497,7 +529,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   if (own && wanted && number && own->dimension == wanted->dimension && wanted->factor != 0) {
     IntentAnswerValue converted = value;
     const double si = *number * own->factor + own->offset;
-    converted.value = fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor);
+    // Written as the page writes its own numbers: "1.23088 × 10¹⁰", not "1.23088e+10".
+    converted.value = explain_raised_exponent(fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor));
     converted.unit = unit;
     return intent_value_sentence(converted);
   }
@@ -561,6 +594,57 @@ std::optional<std::string> shown_part_reply(const std::vector<IntentWord>& words
                        screen.enlarged_figure ? ", enlarged" : "");
   }
   return std::nullopt;
+}
+
+// The value or input whose symbol the words are, as typed or, when only one fits, in any case; the
+// parts of a symbol may be written apart ("R gauss") or with a hyphen.
+std::optional<std::pair<std::string, std::string>> symbol_named(const std::vector<IntentWord>& named, const IntentScreen& screen) {
+  if (named.empty() || named.size() > 3) return std::nullopt;
+  std::string typed;
+  for (const IntentWord& w : named) typed += (typed.empty() ? "" : "_") + w.typed;
+  std::replace(typed.begin(), typed.end(), '-', '_');
+  std::vector<std::pair<std::string, std::string>> exact, loose;  // the sentence, then what it is
+  const auto offer = [&](const std::string& symbol, std::string said) {
+    if (symbol == typed) exact.emplace_back(symbol, std::move(said));
+    else if (unicode::lower(symbol) == unicode::lower(typed)) loose.emplace_back(symbol, std::move(said));
+  };
+  const auto the_meaning = [](const std::string& meaning) {
+    // "the prime-vertical radius of curvature"; a meaning that is a formula ("4 pi A / P^2") stands alone.
+    const bool word = !meaning.empty() && meaning[0] >= 'a' && meaning[0] <= 'z';
+    return word ? "the " + meaning : meaning;
+  };
+  const bool shown = screen.answer_state != "refused";
+  for (const IntentAnswerValue& v : screen.answer_values)
+    offer(v.symbol, fmt::format("{} is {}{}", v.symbol, the_meaning(v.meaning),
+                                shown && !v.value.empty() ? fmt::format("; here it is {}{}.", v.value, unit_suffix(v.unit)) : "."));
+  for (const IntentField& f : screen.fields)
+    offer(f.symbol, fmt::format("{} is an input: {}; it is set to {}{}.", f.symbol, the_meaning(f.meaning), f.value, unit_suffix(f.unit)));
+  if (exact.size() == 1) return exact.front();
+  if (exact.empty() && loose.size() == 1) return loose.front();
+  return std::nullopt;
+}
+
+// "what does N mean here", "what does R_gauss stand for": a symbol of the page asked what it means answers
+// with its meaning, and its value where the page shows one, never with a value one of whose words
+// ("mean") the question happens to use. ("what is N" is answered by the value's sentence, which names both.)
+std::optional<std::string> symbol_meaning_reply(const std::vector<IntentWord>& spoken, const IntentScreen& screen) {
+  if (screen.view != "capability" || spoken.size() < 2) return std::nullopt;
+  std::size_t from = 0, to = spoken.size();
+  // A place that says nothing more: "here", "on this page", "in this context".
+  while (to > 0 && intent_listed(spoken[to - 1].lower, {"here", "now", "on", "in", "this", "the", "page", "context", "exactly"})) --to;
+  if (spoken[0].lower == "what" && to >= 4 && intent_listed(spoken[1].lower, {"does", "do"})) {
+    from = 2;
+    if (intent_listed(spoken[to - 1].lower, {"mean", "represent", "denote", "signify", "stand"})) --to;
+    else if (to >= 5 && spoken[to - 2].lower == "stand" && spoken[to - 1].lower == "for") to -= 2;
+    else return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (from < to && spoken[from].lower == "the") ++from;
+  if (from >= to) return std::nullopt;
+  const auto named = symbol_named(intent_words_between(spoken, from, to), screen);
+  if (!named) return std::nullopt;
+  return named->second;
 }
 
 }  // namespace
@@ -654,6 +738,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
+  if (std::optional<std::string> told = symbol_meaning_reply(spoken, screen)) return intent_reply(std::move(*told));
   // "which projection is this for" where the page has a projection to choose: that choice, not the page.
   if (spoken.size() >= 3 && screen.view == "capability" && intent_listed(spoken[0].lower, {"what", "which"}))
     for (const IntentField& field : screen.fields)
@@ -812,7 +897,8 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   const bool entered = intent_has_any_word(words, intent_given_words()) ||
                        intent_has_any_word(words, {"now", "currently", "presently"}) ||
                        intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
-  return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which", entered});
+  return intent_page_value_reply(asked, screen,
+                                 {implied, unit, true, where, words[0].lower == "which", entered, how_adjective && implied.data() == adjective.data()});
 }
 
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
@@ -873,6 +959,36 @@ std::optional<std::size_t> list_length(std::string_view text) {
   if (inner.empty()) return 0;
   if (inner.find('[') != std::string_view::npos) return std::nullopt;
   return static_cast<std::size_t>(std::count(inner.begin(), inner.end(), ',')) + 1;
+}
+
+// "how uncertain is the estimate", "the error of the estimate": words that ask something of a value
+// (an adjective of its kind, a noun before "of") that the value found does not answer to ask for another
+// quantity about it, which the reader cannot tell among the page's values: the values are named instead.
+std::optional<std::string> asks_something_of(const IntentAnswerValue& value, const std::vector<IntentWord>& asked,
+                                             const IntentValueAsk& how, const std::vector<std::string>& page_name,
+                                             const IntentScreen& screen) {
+  const std::vector<std::string> own = value_keys(value);
+  const auto says_nothing_of_it = [&](const std::string& key) {
+    return !holds(own, key) && !holds(page_name, key) && !intent_listed(key, k_generic_keys) && !holds_as_kind(own, key);
+  };
+  std::string asked_for;
+  if (how.of_a_kind && !how.implied.empty() && says_nothing_of_it(intent_word_key(how.implied.front()))) {
+    // "how reliable is the estimate": the subject without its verb, which the reply puts after it.
+    const bool verb_first = !asked.empty() && (asked.front().lower == "is" || asked.front().lower == "are");
+    const std::vector<IntentWord> subject(asked.begin() + (verb_first ? 1 : 0), asked.end());
+    asked_for = fmt::format("how {} {} {}", how.implied.front(), intent_join_typed(subject), verb_first ? asked.front().lower : "is");
+  }
+  std::size_t of = 0;
+  while (of < asked.size() && asked[of].lower != "of") ++of;
+  // "how long is that stretch of the parallel": a kind that "how" names is what the value found is.
+  if (asked_for.empty() && how.implied.empty() && of > 0 && of + 1 < asked.size()) {
+    const std::vector<std::string> head = question_keys(intent_words_between(asked, 0, of));
+    if (!head.empty() && std::all_of(head.begin(), head.end(), says_nothing_of_it)) asked_for = intent_join_typed(asked);
+  }
+  if (asked_for.empty()) return std::nullopt;
+  std::vector<const IntentAnswerValue*> values;
+  for (const IntentAnswerValue& v : screen.answer_values) values.push_back(&v);
+  return fmt::format("No value of this page says {}: it shows {}.", unicode::echo_cut(asked_for), intent_value_list(values));
 }
 
 IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& page, const IntentValueAsk& how) {
@@ -954,6 +1070,8 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
         if (const IntentField* const* input = std::get_if<const IntentField*>(&kind)) return input_reply(**input);
       }
   }
+  if (const IntentAnswerValue* value = found.value)
+    if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
   if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));

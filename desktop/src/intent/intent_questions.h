@@ -38,6 +38,9 @@ struct IntentValueAsk {
   // "what latitude is in there now": the words ask what the form holds, so an input as well named as a
   // value is the one meant.
   bool entered = false;
+  // "how uncertain is the estimate": the adjective (the one word of `implied`) asks something of the
+  // value named, so a value that is not itself of that kind is no answer.
+  bool of_a_kind = false;
 };
 // The reply for the value or input that asked words name on the page, or not mine.
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,

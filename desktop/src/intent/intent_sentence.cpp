@@ -1535,7 +1535,7 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
     if (words[i].lower != "," || i + 2 >= end || !intent_listed(words[i + 1].lower, {"in", "into"})) return false;
     const Words rest(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(end));
     const auto unit = written_unit_at(rest, 0);
-    return unit && unit->used == rest.size();
+    return (unit && unit->used == rest.size()) || (rest.size() == 1 && written_length_power(rest.front().typed));
   };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {

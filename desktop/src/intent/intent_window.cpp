@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -32,8 +33,8 @@ const List k_nav_exclusions = {"theme", "figure"};
 const List k_show_words = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
 const List k_hide_words = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
 const List k_toggle_words = {"flip", "toggle", "switch"};
-const List k_dark_words = {"dark", "night", "black", "darker"};
-const List k_light_words = {"day", "light", "white", "bright", "lighter", "brighter"};
+const std::span<const std::string_view> k_dark_words = intent_dark_words();
+const std::span<const std::string_view> k_light_words = intent_light_words();
 const List k_theme_words = {"mode",   "theme",  "modes",   "color",      "themes",    "colors",
                                 "colour", "scheme", "colours", "background", "appearance"};
 const List k_theme_verbs = {"go",     "use",    "set",    "put",    "turn",   "make",
@@ -41,6 +42,10 @@ const List k_theme_verbs = {"go",     "use",    "set",    "put",    "turn",   "m
 const List k_off_words = {"off", "exit", "leave", "disable", "deactivate"};
 const List k_opposite_words = {"opposite", "other"};
 const List k_theme_exclusions = {"graph", "figure"};
+// Words that may stand before a theme noun when the clause only asks to change the theme: "switch to the
+// other mode", "change the app theme"; any other ("drak mode", "high contrast mode") says which theme, and
+// a theme this reader cannot tell is no toggle.
+const List k_theme_qualifiers = {"the", "a", "an", "my", "this", "that", "its", "your", "to", "into", "of", "and"};
 const List k_about_phrases = {"about",         "about box",          "show about",
                                   "open about",    "about the app",      "about this app",
                                   "show the about box", "open the about box", "show about this app"};
@@ -131,7 +136,13 @@ IntentAnswer intent_read_nav(const Words& words, IntentScreen&) {
   return IntentNotMine{};
 }
 
-IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
+IntentAnswer intent_read_theme(const Words& said, IntentScreen&) {
+  // "drak mode": a misspelt shade before a theme noun is that shade, under the one typo rule ("put it
+  // back" is no "black").
+  Words words = said;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (intent_listed(words[i + 1].lower, k_theme_words))
+      if (const auto shade = intent_typo_of(words[i].lower, intent_shade_words())) words[i] = intent_word(*shade);
   const bool dark = intent_has_any_word(words, k_dark_words);
   const bool light = intent_has_any_word(words, k_light_words);
   const bool theme = intent_has_any_word(words, k_theme_words);
@@ -156,6 +167,14 @@ IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
     return intent_one_action(act::Theme{wants_dark != complaint ? ActionTheme::Dark : ActionTheme::Light});
   }
   if (!theme) return IntentNotMine{};
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& before = words[i - 1].lower;
+    if (intent_listed(words[i].lower, k_theme_words) &&
+        !(intent_listed(before, k_theme_qualifiers) || intent_listed(before, k_theme_words) ||
+          intent_listed(before, k_theme_verbs) || intent_listed(before, k_toggle_words) ||
+          intent_listed(before, k_opposite_words) || intent_listed(before, intent_window_nouns())))
+      return IntentNotMine{};
+  }
   if ((verb || intent_has_any_word(words, k_opposite_words)) && !intent_has_any_word(words, k_theme_exclusions))
     return intent_one_action(act::Theme{ActionTheme::Toggle});
   return IntentNotMine{};

@@ -57,11 +57,12 @@ std::optional<std::size_t> ask_typo_edits(std::string_view typed, std::string_vi
   if (limit == 0 || b.size() < 2) return std::nullopt;
   const auto digit = [](char32_t c) { return c >= '0' && c <= '9'; };
   if (std::any_of(a.begin(), a.end(), digit) || std::any_of(b.begin(), b.end(), digit)) return std::nullopt;
-  if (a[0] != b[0] && !(a[0] == b[1] && a[1] == b[0])) return std::nullopt;
+  // The first letter stays: "altitude" is a word of its own, no typo of "latitude".
+  if (a[0] != b[0]) return std::nullopt;
   if (a.size() == 3) {
-    // Three characters: the same ones with two neighbours swapped, nothing else.
+    // Three characters: the last two swapped, nothing else.
     if (b.size() != 3) return std::nullopt;
-    const bool swapped = (a[0] == b[1] && a[1] == b[0] && a[2] == b[2]) || (a[0] == b[0] && a[1] == b[2] && a[2] == b[1]);
+    const bool swapped = a[1] == b[2] && a[2] == b[1];
     if (!swapped || a == b) return std::nullopt;
     return 1;
   }

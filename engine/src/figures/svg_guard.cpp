@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -15,39 +14,27 @@ namespace {
 
 constexpr double k_clamp_limit = 100000.0;
 
-// Optional sign, digits with an optional point, optional exponent; the whole token or nothing.
-bool read_decimal(const std::string& token, double& value) {
-  const char* first = token.data();
-  const char* last = first + token.size();
-  bool negative = false;
-  if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
-  // from_chars takes no sign of its own and would read "inf" and "nan", which are no decimal form.
-  if (first == last || !((*first >= '0' && *first <= '9') || *first == '.')) return false;
-  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  // A result out of range is still a number: overflow means infinity, underflow means zero.
-  if (end != last) return false;
-  if (error == std::errc::result_out_of_range) {
-    const char* e = first;
-    while (e != last && *e != 'e' && *e != 'E') ++e;
-    value = (e != last && e + 1 != last && e[1] == '-') ? 0.0 : HUGE_VAL;
-  } else if (error != std::errc()) {
-    return false;
-  }
-  if (negative) value = -value;
-  return true;
+// A number of a path or an attribute as a float: an optional sign and a decimal literal (beyond the
+// range: ±inf, or a signed zero).
+std::optional<double> read_signed_decimal(std::string_view token) {
+  const bool negative = !token.empty() && token.front() == '-';
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) token.remove_prefix(1);
+  const std::optional<double> value = num_read_decimal(token);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
 }
 
 }  // namespace
 
 void fig_clamp_number(std::string& token, std::string& out) {
   if (token.empty()) return;
-  double value = 0;
-  if (!read_decimal(token, value) || std::fabs(value) <= k_clamp_limit) {
+  const std::optional<double> value = read_signed_decimal(token);
+  if (!value || std::fabs(*value) <= k_clamp_limit) {
     out += token;
-  } else if (!std::isfinite(value)) {
+  } else if (!std::isfinite(*value)) {
     out += '0';
   } else {
-    out += value > 0 ? "100000" : "-100000";
+    out += *value > 0 ? "100000" : "-100000";
   }
   token.clear();
 }
@@ -91,15 +78,6 @@ struct PathCommand {
   std::vector<double> numbers;
 };
 
-// A number of a path as a float: an optional sign and a decimal literal (beyond the range: ±inf).
-std::optional<double> read_path_number(std::string_view token) {
-  const bool negative = !token.empty() && token.front() == '-';
-  if (!token.empty() && (token.front() == '+' || token.front() == '-')) token.remove_prefix(1);
-  const std::optional<double> value = num_read_decimal(token);
-  if (!value) return std::nullopt;
-  return negative ? -*value : *value;
-}
-
 // The commands of a path of straight lines only; nothing when any part is something else.
 std::optional<std::vector<PathCommand>> simple_path(std::string_view d) {
   std::vector<PathCommand> commands;
@@ -107,7 +85,7 @@ std::optional<std::vector<PathCommand>> simple_path(std::string_view d) {
   bool simple = true;
   auto end_number = [&] {
     if (pending.empty()) return;
-    const std::optional<double> value = read_path_number(pending);
+    const std::optional<double> value = read_signed_decimal(pending);
     pending.clear();
     if (!value || commands.empty()) {
       simple = false;
@@ -271,7 +249,7 @@ std::string clip_far_lines(std::string_view svg) {
     const std::array<std::string_view, 4> names = {"x1", "y1", "x2", "y2"};
     for (std::size_t i = 0; i < 4 && read; ++i) {
       ends[i] = attribute_in(element, names[i]);
-      const std::optional<double> value = ends[i] ? read_path_number(ends[i]->second) : std::nullopt;
+      const std::optional<double> value = ends[i] ? read_signed_decimal(ends[i]->second) : std::nullopt;
       read = value.has_value();
       if (read) {
         at[i] = *value;
