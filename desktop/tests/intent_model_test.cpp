@@ -1482,6 +1482,8 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       {"orv_radii_of_curvature", "what does N mean here", " | N is the prime-vertical radius of curvature; here it is ... m."},
       // Something asked of a value that no value of the page is: the values are named, not the one asked about.
       {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says how uncertain the estimate is: ...kriging variance (variance)."},
+      // An adjective of degree asks how much of the value named there is.
+      {"orv_tissot_indicatrix", "how bad is the angular distortion", " | Maximum angular distortion (degrees) omega is 48.6984."},
   };
   expect_plans(cases);
 }

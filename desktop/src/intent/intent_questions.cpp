@@ -174,6 +174,11 @@ constexpr std::array<ImpliedWords, 17> k_implied = {{{"far", {"distance", "range
                                                      {"big", {"area", "size"}},
                                                      {"large", {"area", "size"}}}};
 
+// "how bad is the angular distortion": adjectives of degree ask how much of the value named there is, not
+// something else of it (as "how uncertain is the estimate" does).
+constexpr std::array<std::string_view, 12> k_degree_adjectives = {
+    "bad", "good", "great", "severe", "strong", "weak", "small", "low", "much", "little", "extreme", "serious"};
+
 // English words that never name a value by meaning, and name a symbol only when nothing else is named:
 // "what quadrant is each location in" asks for the quadrant, not for a value whose symbol is "Is".
 constexpr std::array<std::string_view, 44> k_ordinary_words = {
@@ -898,7 +903,9 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
                        intent_has_any_word(words, {"now", "currently", "presently"}) ||
                        intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
   return intent_page_value_reply(asked, screen,
-                                 {implied, unit, true, where, words[0].lower == "which", entered, how_adjective && implied.data() == adjective.data()});
+                                 {implied, unit, true, where, words[0].lower == "which", entered,
+                                  how_adjective && implied.data() == adjective.data() &&
+                                      !intent_listed(words[1].lower, k_degree_adjectives)});
 }
 
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
