@@ -472,7 +472,14 @@ Result<Json, std::string> lesson_record(const Json& course, const Json& lesson, 
   OlderLessonFiles older(folder, slug);
   LessonReading reading;
   auto ended = lesson_run_child(files, folder, headless, reading);
-  if (!ended) return std::move(ended).error();
+  if (!ended) {
+    // The child never ran: its log holds nothing, and a run over an older lesson leaves no name of its own.
+    if (files.older) {
+      std::error_code ignored;
+      fs::remove(files.log_file, ignored);
+    }
+    return std::move(ended).error();
+  }
   const std::string log = files.log_file.string();
   // A child that failed after its video took the name (its run ended badly after the stop) leaves the
   // older files as a publish that fails does.
@@ -509,18 +516,19 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   auto made = lesson_files(folder, slug);
   if (!made) return std::move(made).error();
   const LessonFiles& files = *made;
-  auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n");
-  auto outcome = [&]() -> Result<Json, std::string> {
-    if (!written) return std::move(written).error();
-    return lesson_record(course, lesson, number, count, slug, folder, files, headless);
-  }();
-  // A failed run over an older one takes no name: its script goes, and its log too unless the error
-  // names it.
-  if (!outcome && files.older) {
+  // A failed run over an older one takes no name of its own: its script goes, and its log where the
+  // lesson never ran (a log that ran stays for its error to name).
+  const auto drop_run_names = [&](bool log_too) {
     std::error_code ignored;
-    fs::remove(files.script_file, ignored);
-    if (outcome.error().find(files.log_file.string()) == std::string::npos) fs::remove(files.log_file, ignored);
+    if (files.older) fs::remove(files.script_file, ignored);
+    if (files.older && log_too) fs::remove(files.log_file, ignored);
+  };
+  if (auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written) {
+    drop_run_names(true);
+    return std::move(written).error();
   }
+  auto outcome = lesson_record(course, lesson, number, count, slug, folder, files, headless);
+  if (!outcome) drop_run_names(false);
   return outcome;
 }
 
