@@ -192,13 +192,16 @@ TEST_F(ReliabilityCourseRerun, AFailedLessonLeavesTheOlderScriptAndLog) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(testing::read_file(lesson / "odd.script.json"), "older script\n");
   EXPECT_EQ(testing::read_file(lesson / "odd.log.jsonl"), "older log\n");
-  // The run's log, named in its error, is the one file it leaves; its script goes with the failure.
+  // The run's script and log stay under the run's names, which its error names.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(lesson)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  ASSERT_EQ(left.size(), 3u);
+  ASSERT_EQ(left.size(), 4u);
   EXPECT_TRUE(std::regex_match(left[0], std::regex("odd\\.[0-9a-f]{8}\\.run\\.log\\.jsonl"))) << left[0];
+  EXPECT_EQ(left[1], left[0].substr(0, left[0].size() - std::string("log.jsonl").size()) + "script.json");
   EXPECT_NE(run.out.find("the log is " + (lesson / left[0]).string()), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find((lesson / left[1]).string()), std::string::npos) << run.out;
+  EXPECT_NE(testing::read_file(lesson / left[1]).find("\"a\": 1"), std::string::npos);
 }
 
 // What stands at the lesson's names or at names a run once used is never written through, and a name
@@ -404,7 +407,7 @@ TEST(ReliabilityCourseRerunRecorded, PicturesThatFailLeaveTheOlderLessonAsItWas)
       more.push_back(std::regex_replace(name, std::regex("\\.[0-9a-f]{8}\\."), ".TAG."));
   }
   std::sort(more.begin(), more.end());
-  EXPECT_EQ(more, (std::vector<std::string>{"zone.TAG.partial.mp4", "zone.TAG.run.log.jsonl"}));
+  EXPECT_EQ(more, (std::vector<std::string>{"zone.TAG.partial.mp4", "zone.TAG.run.log.jsonl", "zone.TAG.run.script.json"}));
   auto summary = json_parse(testing::read_file(folder / "out" / "course.json"));
   ASSERT_TRUE(summary);
   EXPECT_EQ(json_write(*summary->find("lessons")->items()[0].find("ok")), "false");

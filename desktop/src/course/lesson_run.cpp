@@ -289,6 +289,15 @@ Result<LessonFiles, std::string> lesson_files(const fs::path& folder, const std:
   return files;
 }
 
+// A run over an older lesson whose child never ran leaves no file of its own; one that ran and failed
+// keeps its script and log under the run's names, which its error names.
+void drop_run_files(const LessonFiles& files) {
+  if (!files.older) return;
+  std::error_code ignored;
+  fs::remove(files.script_file, ignored);
+  fs::remove(files.log_file, ignored);
+}
+
 // The lesson's script run by this program as a child, its output read into `reading` and the log; gives
 // the child's status and how long it ran, or why it could not run.
 struct LessonChildEnd {
@@ -473,11 +482,7 @@ Result<Json, std::string> lesson_record(const Json& course, const Json& lesson, 
   LessonReading reading;
   auto ended = lesson_run_child(files, folder, headless, reading);
   if (!ended) {
-    // The child never ran: its log holds nothing, and a run over an older lesson leaves no name of its own.
-    if (files.older) {
-      std::error_code ignored;
-      fs::remove(files.log_file, ignored);
-    }
+    drop_run_files(files);
     return std::move(ended).error();
   }
   const std::string log = files.log_file.string();
@@ -516,20 +521,11 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   auto made = lesson_files(folder, slug);
   if (!made) return std::move(made).error();
   const LessonFiles& files = *made;
-  // A failed run over an older one takes no name of its own: its script goes, and its log where the
-  // lesson never ran (a log that ran stays for its error to name).
-  const auto drop_run_names = [&](bool log_too) {
-    std::error_code ignored;
-    if (files.older) fs::remove(files.script_file, ignored);
-    if (files.older && log_too) fs::remove(files.log_file, ignored);
-  };
   if (auto written = app_write_text_file(files.script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written) {
-    drop_run_names(true);
+    drop_run_files(files);
     return std::move(written).error();
   }
-  auto outcome = lesson_record(course, lesson, number, count, slug, folder, files, headless);
-  if (!outcome) drop_run_names(false);
-  return outcome;
+  return lesson_record(course, lesson, number, count, slug, folder, files, headless);
 }
 
 }  // namespace telvar::desktop
