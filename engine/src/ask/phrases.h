@@ -31,9 +31,9 @@ extern const std::array<std::string_view, 26> k_ask_collection_words;
 bool ask_is_question_word(std::string_view word);
 // A word that places one thing relative to another ("along", "across", "towards"): it tells no capability
 // by itself; the line or place after it does.
+bool ask_is_relation_word(std::string_view word);
 // "near", "close", "beside": a word that says where a thing given lies, beside another.
 bool ask_is_nearness_word(std::string_view word);
-bool ask_is_relation_word(std::string_view word);
 // "what bearing takes a ship ...": token i is a verb that ends the asked phrase (a word in "s" before an
 // article, a pronoun or a place's name, where a noun phrase would go on with a noun).
 bool ask_is_verb_before_object(const std::vector<AskToken>& tokens, std::size_t i);

@@ -17,6 +17,14 @@ namespace telvar {
 namespace {
 
 bool is_number_type(const std::string& type) { return type.empty() || type == "number" || type == "integer"; }
+
+// The other coordinate of the same point: "lon1" for "lat1", "lat" for "lon"; empty for a symbol of neither.
+std::string coordinate_partner(const std::string& symbol) {
+  if (symbol.starts_with("lat")) return "lon" + symbol.substr(3);
+  if (symbol.starts_with("lon")) return "lat" + symbol.substr(3);
+  return {};
+}
+
 bool is_list_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
 
 // The input's dimension when its kind is one of the model's and not a pure number.
@@ -251,9 +259,7 @@ class ProcedureReader {
       if (&other == &input || other.angle != input.angle || !other.required || placed(other.symbol)) return false;
       // Only another point's coordinate ("lat0" beside "lon0") may be the one meant; a latitude of true
       // scale is no point's.
-      const std::string partner = other.symbol.starts_with("lat")   ? "lon" + other.symbol.substr(3)
-                                  : other.symbol.starts_with("lon") ? "lat" + other.symbol.substr(3)
-                                                                    : std::string();
+      const std::string partner = coordinate_partner(other.symbol);
       return !partner.empty() && input_named(partner) != nullptr;
     });
   }
@@ -874,7 +880,7 @@ class ProcedureReader {
   std::optional<std::pair<std::string, std::string>> next_coordinate_inputs() const {
     for (const InputSpec& input : capability_.inputs) {
       if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
-      const std::string lon = "lon" + input.symbol.substr(3);
+      const std::string lon = coordinate_partner(input.symbol);
       if (unplaced_number(lon)) return std::pair{input.symbol, lon};
     }
     return std::nullopt;
@@ -887,7 +893,7 @@ class ProcedureReader {
     int count = 0;
     for (const InputSpec& input : capability_.inputs) {
       if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
-      const std::string lon = "lon" + input.symbol.substr(3);
+      const std::string lon = coordinate_partner(input.symbol);
       if (!unplaced_number(lon)) continue;
       if (!meaning_named(input, before)) continue;
       found = std::pair{input.symbol, lon};
@@ -971,7 +977,7 @@ class ProcedureReader {
       const bool lat = meaning.find("latitude") != std::string::npos || meaning.find("parallel") != std::string::npos;
       const bool lon = meaning.find("longitude") != std::string::npos || meaning.find("meridian") != std::string::npos;
       if (lat == lon || lat != latitude) continue;
-      const bool lone_meridian = meridian && input.symbol.starts_with("lon") && !input_named("lat" + input.symbol.substr(3));
+      const bool lone_meridian = meridian && input.symbol.starts_with("lon") && !input_named(coordinate_partner(input.symbol));
       if (!lone_meridian && !meaning_named(input, before)) continue;
       found = &input;
       ++count;
@@ -1030,6 +1036,12 @@ class ProcedureReader {
       const bool latitude = word == "lat" || word == "latitude";
       if (!latitude && word != "lon" && word != "long" && word != "lng" && word != "longitude") continue;
       if (used_[first_token_[w]] || used_[first_token_[w + 1]]) continue;
+      // A pair written after a latitude's word ("lat/lon 51.5, -0.12") is the reader's own point; after a
+      // longitude's ("lon -9.14, 100 m") the number that follows is another value.
+      const bool pair_after = latitude && std::any_of(values.begin(), values.end(), [&](const WrittenValue& o) {
+                                return o.begin == w + 1 && o.kind == WrittenValueKind::Point;
+                              });
+      if (pair_after) continue;
       double degrees = 0;
       std::size_t used = 1;
       WrittenAngle angle;
@@ -1054,12 +1066,6 @@ class ProcedureReader {
       v.angle = angle;
       v.begin = w;
       v.used = 1 + used;
-      // A pair written after a latitude's word ("lat/lon 51.5, -0.12") is the reader's own point; after a
-      // longitude's ("lon -9.14, 100 m") the number that follows is another value.
-      const bool pair_after = latitude && std::any_of(values.begin(), values.end(), [&](const WrittenValue& o) {
-                                return o.begin == w + 1 && o.kind == WrittenValueKind::Point;
-                              });
-      if (pair_after) continue;
       named.push_back(std::move(v));
       w += used;
     }
@@ -1145,7 +1151,7 @@ class ProcedureReader {
   // latitude 0 beside the longitude given.
   void place_geostationary_latitude(const InputSpec& longitude) {
     if (!longitude.symbol.starts_with("lon") || !words_.set.contains("geostationary")) return;
-    if (const InputSpec* latitude = unplaced_number("lat" + longitude.symbol.substr(3)))
+    if (const InputSpec* latitude = unplaced_number(coordinate_partner(longitude.symbol)))
       put(*latitude, InputValue::real(0.0));
   }
 
@@ -1215,7 +1221,7 @@ class ProcedureReader {
     std::vector<std::pair<const InputSpec*, const InputSpec*>> slots;
     for (const InputSpec* lat : lats) {
       if (!lat->symbol.starts_with("lat")) continue;
-      const InputSpec* lon = input_named("lon" + lat->symbol.substr(3));
+      const InputSpec* lon = input_named(coordinate_partner(lat->symbol));
       if (lon != nullptr && std::find(lons.begin(), lons.end(), lon) != lons.end()) slots.emplace_back(lat, lon);
     }
     const std::vector<const WrittenValue*> points = of_kind(WrittenValueKind::Point);
