@@ -1073,9 +1073,8 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
         if (const IntentField* const* input = std::get_if<const IntentField*>(&kind)) return input_reply(**input);
       }
   }
-  if (const IntentAnswerValue* value = found.value)
-    if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
   if (const IntentAnswerValue* value = found.value) {
+    if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));
     // A list of members ("nodes within the cutoff") counts them; a list with one entry for each of
