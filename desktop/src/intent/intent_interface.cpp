@@ -229,7 +229,6 @@ constexpr std::string_view k_whole_answer[] = {"all",    "this",    "that",    "
 
 // "what does all this mean", "what do these numbers tell me": a question about the whole answer, not
 // about one value of it ("what does k0 mean"), asks for the explanation.
-
 bool asks_what_all_means(const std::vector<IntentWord>& words) {
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)

@@ -136,11 +136,11 @@ bool only_says_to_set(const Words& words, std::size_t from, std::size_t to) {
 
 // True when no key said is a key of an input's meaning or of its symbol.
 bool names_no_input(const std::vector<std::string>& said, const std::vector<IntentField>& fields) {
+  std::vector<std::string> symbol_keys;
+  for (const IntentField& f : fields)
+    for (std::string& key : intent_text_keys(f.symbol)) symbol_keys.push_back(std::move(key));
   return std::none_of(said.begin(), said.end(), [&](const std::string& key) {
-    return has_key(fields, key) || std::any_of(fields.begin(), fields.end(), [&](const IntentField& f) {
-             const std::vector<std::string> own = intent_text_keys(f.symbol);
-             return std::find(own.begin(), own.end(), key) != own.end();
-           });
+    return has_key(fields, key) || std::find(symbol_keys.begin(), symbol_keys.end(), key) != symbol_keys.end();
   });
 }
 

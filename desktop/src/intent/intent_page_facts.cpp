@@ -234,13 +234,13 @@ bool asks_conditions(const Words& words, const IntentScreen& screen) {
                                                  "condition", "conditions", "limits",    "limitations", "valid",
                                                  "validity"};
   static constexpr std::string_view k_holding[] = {"work", "works", "hold", "holds", "apply", "applies", "valid", "good"};
+  // "what is the range" on a page whose answer has a range asks that value.
+  std::vector<std::string> symbols;
+  for (const IntentAnswerValue& value : screen.answer_values) symbols.push_back(unicode::lower(value.symbol));
+  for (const IntentField& field : screen.fields) symbols.push_back(unicode::lower(field.symbol));
   bool named = false, holding = false, kind = false;
   for (const IntentWord& word : words) {
-    // "what is the range" on a page whose answer has a range asks that value.
-    for (const IntentAnswerValue& value : screen.answer_values)
-      if (unicode::lower(value.symbol) == word.lower) return false;
-    for (const IntentField& field : screen.fields)
-      if (unicode::lower(field.symbol) == word.lower) return false;
+    if (std::find(symbols.begin(), symbols.end(), word.lower) != symbols.end()) return false;
     if (intent_listed(word.lower, k_nouns)) named = true;
     else if (intent_listed(word.lower, k_holding)) holding = true;
     else if (!intent_listed(word.lower, k_page_filler) &&

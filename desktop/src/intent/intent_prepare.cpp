@@ -357,7 +357,7 @@ Words join_points(Words words, const IntentScreen& screen) {
                                  (i + 4 < words.size() && intent_listed(words[i + 3].lower, {",", "and"}) && list_item(words, i + 4))))
       continue;
     std::size_t from = i;
-    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    while (!clause_start(words, from)) --from;
     if (!intent_listed(words[from].lower, k_work_verbs)) continue;
     Words place;
     bool plain = true;
@@ -814,7 +814,7 @@ Words join_digit_groups(Words words, const IntentScreen& screen) {
     std::size_t end = i + 1;
     while (end < words.size() && group(words[end].lower) && words[end - 1].lower.find('.') == std::string::npos) ++end;
     std::size_t from = i;
-    while (from > 0 && !intent_listed(words[from - 1].lower, k_clause_ends)) --from;
+    while (!clause_start(words, from)) --from;
     Words name;
     for (std::size_t n = from; n < i; ++n)
       if (!intent_listed(words[n].lower, k_set_verbs) && !intent_listed(words[n].lower, k_links)) name.push_back(words[n]);

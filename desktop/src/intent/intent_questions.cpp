@@ -601,17 +601,18 @@ std::optional<std::string> shown_part_reply(const std::vector<IntentWord>& words
   return std::nullopt;
 }
 
-// The value or input whose symbol the words are, as typed or, when only one fits, in any case; the
-// parts of a symbol may be written apart ("R gauss") or with a hyphen.
-std::optional<std::pair<std::string, std::string>> symbol_named(const std::vector<IntentWord>& named, const IntentScreen& screen) {
+// What the value or input whose symbol the words are is, found by its symbol as typed or, when only one
+// fits, in any case; the parts of a symbol may be written apart ("R gauss") or with a hyphen.
+std::optional<std::string> symbol_named(const std::vector<IntentWord>& named, const IntentScreen& screen) {
   if (named.empty() || named.size() > 3) return std::nullopt;
   std::string typed;
   for (const IntentWord& w : named) typed += (typed.empty() ? "" : "_") + w.typed;
   std::replace(typed.begin(), typed.end(), '-', '_');
-  std::vector<std::pair<std::string, std::string>> exact, loose;  // the sentence, then what it is
+  const std::string typed_lower = unicode::lower(typed);
+  std::vector<std::string> exact, loose;
   const auto offer = [&](const std::string& symbol, std::string said) {
-    if (symbol == typed) exact.emplace_back(symbol, std::move(said));
-    else if (unicode::lower(symbol) == unicode::lower(typed)) loose.emplace_back(symbol, std::move(said));
+    if (symbol == typed) exact.push_back(std::move(said));
+    else if (unicode::lower(symbol) == typed_lower) loose.push_back(std::move(said));
   };
   const auto the_meaning = [](const std::string& meaning) {
     // "the prime-vertical radius of curvature"; a meaning that is a formula ("4 pi A / P^2") stands alone.
@@ -634,22 +635,17 @@ std::optional<std::pair<std::string, std::string>> symbol_named(const std::vecto
 // ("mean") the question happens to use. ("what is N" is answered by the value's sentence, which names both.)
 std::optional<std::string> symbol_meaning_reply(const std::vector<IntentWord>& spoken, const IntentScreen& screen) {
   if (screen.view != "capability" || spoken.size() < 2) return std::nullopt;
-  std::size_t from = 0, to = spoken.size();
+  std::size_t to = spoken.size();
   // A place that says nothing more: "here", "on this page", "in this context".
   while (to > 0 && intent_listed(spoken[to - 1].lower, {"here", "now", "on", "in", "this", "the", "page", "context", "exactly"})) --to;
-  if (spoken[0].lower == "what" && to >= 4 && intent_listed(spoken[1].lower, {"does", "do"})) {
-    from = 2;
-    if (intent_listed(spoken[to - 1].lower, {"mean", "represent", "denote", "signify", "stand"})) --to;
-    else if (to >= 5 && spoken[to - 2].lower == "stand" && spoken[to - 1].lower == "for") to -= 2;
-    else return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
+  if (spoken[0].lower != "what" || to < 4 || !intent_listed(spoken[1].lower, {"does", "do"})) return std::nullopt;
+  if (intent_listed(spoken[to - 1].lower, {"mean", "represent", "denote", "signify", "stand"})) --to;
+  else if (to >= 5 && spoken[to - 2].lower == "stand" && spoken[to - 1].lower == "for") to -= 2;
+  else return std::nullopt;
+  std::size_t from = 2;
   if (from < to && spoken[from].lower == "the") ++from;
   if (from >= to) return std::nullopt;
-  const auto named = symbol_named(intent_words_between(spoken, from, to), screen);
-  if (!named) return std::nullopt;
-  return named->second;
+  return symbol_named(intent_words_between(spoken, from, to), screen);
 }
 
 }  // namespace
@@ -1077,9 +1073,8 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
         if (const IntentField* const* input = std::get_if<const IntentField*>(&kind)) return input_reply(**input);
       }
   }
-  if (const IntentAnswerValue* value = found.value)
-    if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
   if (const IntentAnswerValue* value = found.value) {
+    if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));
     // A list of members ("nodes within the cutoff") counts them; a list with one entry for each of
