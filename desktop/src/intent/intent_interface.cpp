@@ -107,8 +107,11 @@ struct TabNoun {
   std::string_view word;
   ActionTab tab;
 };
-constexpr std::array<TabNoun, 13> k_tab_nouns = {{{"explain", ActionTab::Explanation},
+constexpr std::array<TabNoun, 15> k_tab_nouns = {{{"explain", ActionTab::Explanation},
                                                  {"explanation", ActionTab::Explanation},
+                                                 // The explanation tab is where the formula stands.
+                                                 {"formula", ActionTab::Explanation},
+                                                 {"formulas", ActionTab::Explanation},
                                                  {"details", ActionTab::Explanation},
                                                  {"detail", ActionTab::Explanation},
                                                  {"meaning", ActionTab::Explanation},
