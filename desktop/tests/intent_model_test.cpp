@@ -1608,6 +1608,7 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // A whole number and its fraction in words are one number, never a partial plan.
       {"orv_map_scale_ground_distance", "the map distance is one and a half centimetres", "set map_distance 1.5 cm"},
       {"orv_map_scale_ground_distance", "map distance is 4 and three quarters cm", "set map_distance 4.75 cm"},
+      {"orv_geodesic_destination", "head off on a bearing of one hundred and twenty degrees", "set azimuth 120"},
   };
   expect_plans(cases);
 }

@@ -80,6 +80,12 @@ TEST(IntentNumbers, Reading) {
       {"twenty five", 0, "25", 25, "", 2},
       {"two hundred thousand", 0, "200000", 2e5, "", 3},
       {"one million two hundred thousand", 0, "1200000", 1.2e6, "", 5},
+      {"one hundred and twenty degrees", 0, "120", 120, "deg", 5},
+      {"two thousand and five", 0, "2005", 2005, "", 4},
+      {"twelve hundred", 0, "1200", 1200, "", 2},
+      {"a hundred and one", 0, "101", 101, "", 4},
+      {"one hundred and b", 0, "100", 100, "", 2},  // an "and" before no number word joins two clauses
+      {"five five", 0, "5", 5, "", 1},               // two numbers, never their sum
       {"three point one four", 0, "3.14", 3.14, "", 4},
       {"three point", 0, "3", 3, "", 1},
       {"three point ten", 0, "3", 3, "", 1},

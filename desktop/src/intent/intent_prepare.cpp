@@ -827,6 +827,20 @@ Words join_digit_groups(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// "one hundred and twenty", "two thousand and five": a number spelled with an "and" inside is one number,
+// so that the "and" cuts no clause inside it.
+Words fold_spelled_and(Words words) {
+  const auto lower = [&](std::size_t k) { return std::string_view(words[k].lower); };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const WrittenSpelled spelled = written_spelled_whole(words.size(), lower, i);
+    const auto first = words.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto last = first + static_cast<std::ptrdiff_t>(spelled.words);
+    if (std::none_of(first, last, [](const IntentWord& w) { return w.lower == "and"; })) continue;
+    merge(words, i, i + spelled.words, written_number_text(spelled.value));
+  }
+  return words;
+}
+
 // "two and a half inches", "3 and three quarters": a whole number and its fraction are one number, so
 // that the "and" cuts no clause inside it.
 Words fold_fractions(Words words) {
@@ -854,7 +868,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = fold_fractions(std::move(words));
+  words = fold_fractions(fold_spelled_and(std::move(words)));
   words = join_digit_groups(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);

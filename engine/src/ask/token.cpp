@@ -201,95 +201,11 @@ struct Cutter {
   }
 };
 
-// The words of a number's scale, by the zeros they add; "bn" only glued to its number ("1.2bn").
-struct NumberScale {
-  std::string_view word;
-  int zeros;
-  bool glued_only;
-};
-constexpr NumberScale k_number_scales[] = {
-    {"thousand", 3, false}, {"million", 6, false}, {"billion", 9, false}, {"bn", 9, true},
-};
-
-// The scale of a number in words that the word at k says ("two million"), or 0.
-double spelled_scale(const std::vector<AskToken>& tokens, std::size_t k) {
-  if (k < tokens.size() && tokens[k].kind == AskTokenKind::Word)
-    for (const NumberScale& s : k_number_scales)
-      if (!s.glued_only && tokens[k].lower == s.word) {
-        double scale = 1;
-        for (int z = 0; z < s.zeros; ++z) scale *= 10;
-        return scale;
-      }
-  return 0;
-}
-
-// A number in words from `at` as English spells it: groups below a thousand ("three hundred and forty",
-// "twenty-five"), each but the last followed by a scale word smaller than the one before ("two million
-// five hundred thousand", "one thousand two hundred and fifty", "one thousand and five"). `words` is
-// how many tokens it spans and `scaled` whether it took a scale word.
-double spelled_number(const std::vector<AskToken>& tokens, std::size_t at, std::size_t& words, bool& scaled) {
-  const auto word = [&](std::size_t k) {
-    return k < tokens.size() && tokens[k].kind == AskTokenKind::Word ? written_number_word(tokens[k].lower)
-                                                                      : std::nullopt;
-  };
-  std::size_t k = at;
-  // Tens then units ("twenty five"), or one word.
-  const auto below_hundred = [&](double& value) {
-    const auto first = word(k);
-    if (!first) return false;
-    value = *first;
-    ++k;
-    if (const auto unit = word(k); *first >= 20 && std::fmod(*first, 10) == 0 && unit && *unit > 0 && *unit < 10) {
-      value += *unit;
-      ++k;
-    }
-    return true;
-  };
-  const auto below_thousand = [&](double& value) {
-    if (!below_hundred(value)) return false;
-    if (value > 0 && value < 10 && k < tokens.size() && tokens[k].lower == "hundred") {
-      value *= 100;
-      ++k;
-      const std::size_t before = k;
-      if (k < tokens.size() && tokens[k].lower == "and") ++k;
-      if (double rest = 0; below_hundred(rest) && rest < 100) value += rest;
-      else k = before;
-    }
-    return true;
-  };
-  double total = 0;
-  double last_scale = 0;  // the scale of the group before; 0 before the first
-  scaled = false;
-  std::size_t end = at;
-  for (bool first = true;; first = false) {
-    const std::size_t start = k;
-    // "one thousand and five": an "and" leads only the last group, below a hundred.
-    const bool joined = !first && k < tokens.size() && tokens[k].lower == "and";
-    if (joined) ++k;
-    double group = 0;
-    if (!(joined ? below_hundred(group) : below_thousand(group))) {
-      k = start;
-      break;
-    }
-    const double scale = spelled_scale(tokens, k);
-    if (scale > 0 && !joined && group > 0 && (last_scale == 0 || scale < last_scale)) {
-      total += group * scale;
-      last_scale = scale;
-      scaled = true;
-      end = ++k;
-      continue;
-    }
-    if (scale > 0) {
-      // A scale out of order ("two thousand three thousand") starts the next number.
-      k = start;
-      break;
-    }
-    total += group;
-    end = k;
-    break;
-  }
-  words = end - at;
-  return total;
+// A number in words as English spells it, over the tokens from `at` (see `written_spelled_whole`).
+WrittenSpelled spelled_number(const std::vector<AskToken>& tokens, std::size_t at) {
+  return written_spelled_whole(tokens.size(), [&](std::size_t k) {
+    return tokens[k].kind == AskTokenKind::Word ? std::string_view(tokens[k].lower) : std::string_view();
+  }, at);
 }
 
 // "5.2 million", "300 thousand", "1.2bn", "two million", "twenty-five thousand": a number with the word
@@ -303,24 +219,21 @@ void join_number_scales(std::vector<AskToken>& tokens) {
     // A number in words with a scale ("two million five hundred thousand") is whole; without one it
     // stays words for the readers of numbers with units.
     if (token.kind == AskTokenKind::Word && written_number_word(token.lower)) {
-      std::size_t words = 0;
-      bool scaled = false;
-      const double spelled = spelled_number(tokens, i, words, scaled);
-      if (scaled) {
-        token.text = std::to_string(static_cast<long long>(spelled));
+      if (const WrittenSpelled spelled = spelled_number(tokens, i); spelled.scaled) {
+        token.text = std::to_string(static_cast<long long>(spelled.value));
         token.lower = token.text;
-        token.value = spelled;
+        token.value = spelled.value;
         token.kind = AskTokenKind::Number;
         out.push_back(std::move(token));
-        i += words - 1;
+        i += spelled.words - 1;
         continue;
       }
     }
     const bool number = token.kind == AskTokenKind::Number && token.text.find_first_of("eE") == std::string::npos;
     const std::size_t next = i + 1;
-    const NumberScale* scale = nullptr;
+    const WrittenNumberScale* scale = nullptr;
     if (number && next < tokens.size() && tokens[next].kind == AskTokenKind::Word)
-      for (const NumberScale& s : k_number_scales)
+      for (const WrittenNumberScale& s : written_number_scales())
         if (tokens[next].lower == s.word && !(s.glued_only && tokens[next].blank_before)) scale = &s;
     if (scale == nullptr) {
       out.push_back(std::move(token));

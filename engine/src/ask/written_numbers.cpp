@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
+#include <functional>
 
 
 namespace telvar {
@@ -35,58 +36,38 @@ void trim_fraction(std::string& text) {
   while (text.back() == '.') text.pop_back();
 }
 
-// The number read from words, or nothing; `end` is one past the last word taken.
+constexpr WrittenNumberScale k_number_scales[] = {
+    {"thousand", 3, false}, {"million", 6, false}, {"billion", 9, false}, {"bn", 9, true},
+};
+
+// The number read from words, or nothing; `end` is one past the last word taken. A whole number is read
+// by the one grammar of spelled numbers; around it "half" and "point five".
 std::optional<WrittenNumber> read_number_words(const std::vector<WrittenWord>& words, std::size_t start,
                                               std::size_t& end) {
-  double total = 0;
-  double group = 0;
-  bool seen = false;
-  std::size_t at = start;
-  const auto multiplier = [](std::string_view w) { return w == "hundred" || w == "thousand" || w == "million"; };
-  if (words[start].lower == "a" && start + 1 < words.size() && multiplier(words[start + 1].lower)) {
-    group = 1;
-    at = start + 1;
-  }
-  const auto number = [](double value, std::size_t stop, std::size_t& end_out) {
-    end_out = stop;
+  const auto number = [&](double value, std::size_t stop) {
+    end = stop;
     return WrittenNumber{written_number_text(value), std::nullopt, value, 1};
   };
-  std::size_t taken = start;  // one past the last word taken
-  for (; at < words.size(); ++at) {
-    const std::string& w = words[at].lower;
-    if (auto value = written_number_word(w)) {
-      group += *value;
-      seen = true;
-    } else if (multiplier(w) && (seen || group > 0)) {
-      if (w == "hundred") {
-        group *= 100;
-      } else {
-        total += group * (w == "thousand" ? 1000 : 1000000);
-        group = 0;
-      }
-    } else if (w == "half") {
-      if (at > 0 && (words[at - 1].lower == "one" || words[at - 1].lower == "a")) return number(0.5, at + 1, end);
-      if (at == start && at + 1 < words.size() && written_is_article(words[at + 1].lower))
-        return number(0.5, at + 2, end);
-      break;
-    } else if (w == "point" && (seen || at == start)) {
-      // "point five" is 0.5 as "zero point five" is; reading "five" alone would set ten times the value.
-      std::string digits;
-      std::size_t next = at + 1;
-      for (; next < words.size(); ++next) {
-        const auto digit = written_number_word(words[next].lower);
-        if (!digit || *digit >= 10) break;
-        digits += static_cast<char>('0' + static_cast<int>(*digit));
-      }
-      if (digits.empty()) break;
-      return number(total + group + read_double("0." + digits).value_or(0), next, end);
-    } else {
-      break;
+  const auto lower = [&](std::size_t k) { return k < words.size() ? std::string_view(words[k].lower) : ""; };
+  // "one half", "a half", "half a": a half.
+  if ((lower(start) == "one" || written_is_article(lower(start))) && lower(start + 1) == "half")
+    return number(0.5, start + 2);
+  if (lower(start) == "half" && written_is_article(lower(start + 1))) return number(0.5, start + 2);
+  const WrittenSpelled whole = written_spelled_whole(words.size(), lower, start);
+  std::size_t at = start + whole.words;
+  if (lower(at) == "point") {
+    // "point five" is 0.5 as "zero point five" is; reading "five" alone would set ten times the value.
+    std::string digits;
+    std::size_t next = at + 1;
+    for (; next < words.size(); ++next) {
+      const auto digit = written_number_word(words[next].lower);
+      if (!digit || *digit >= 10) break;
+      digits += static_cast<char>('0' + static_cast<int>(*digit));
     }
-    taken = at + 1;
+    if (!digits.empty()) return number(whole.value + read_double("0." + digits).value_or(0), next);
   }
-  if (!seen && group <= 0 && total <= 0) return std::nullopt;
-  return number(total + group, taken, end);
+  if (whole.words == 0) return std::nullopt;
+  return number(whole.value, at);
 }
 
 }  // namespace
@@ -131,6 +112,75 @@ std::optional<double> written_number_word(std::string_view word) {
 }
 
 bool written_is_article(std::string_view word) { return word == "a" || word == "an"; }
+
+std::span<const WrittenNumberScale> written_number_scales() { return k_number_scales; }
+
+WrittenSpelled written_spelled_whole(std::size_t count, const std::function<std::string_view(std::size_t)>& lower_at,
+                                     std::size_t at) {
+  const auto word_at = [&](std::size_t k) { return k < count ? lower_at(k) : std::string_view(); };
+  const auto value_at = [&](std::size_t k) { return written_number_word(word_at(k)); };
+  const auto scale_at = [&](std::size_t k) -> double {
+    for (const WrittenNumberScale& s : k_number_scales)
+      if (!s.glued_only && word_at(k) == s.word) return std::pow(10.0, s.zeros);
+    return 0;
+  };
+  std::size_t k = at;
+  // Tens then units ("twenty five"), or one word; "a" counts one before "hundred" or a scale ("a thousand").
+  const auto below_hundred = [&](double& value) {
+    if (written_is_article(word_at(k)) && (word_at(k + 1) == "hundred" || scale_at(k + 1) > 0)) {
+      value = 1;
+      ++k;
+      return true;
+    }
+    const auto first = value_at(k);
+    if (!first) return false;
+    value = *first;
+    ++k;
+    if (const auto unit = value_at(k); *first >= 20 && std::fmod(*first, 10) == 0 && unit && *unit > 0 && *unit < 10) {
+      value += *unit;
+      ++k;
+    }
+    return true;
+  };
+  // "three hundred and forty", "twelve hundred".
+  const auto below_thousand = [&](double& value) {
+    if (!below_hundred(value)) return false;
+    if (value > 0 && word_at(k) == "hundred") {
+      value *= 100;
+      ++k;
+      const std::size_t before = k;
+      if (word_at(k) == "and") ++k;
+      if (double rest = 0; below_hundred(rest) && rest < 100) value += rest;
+      else k = before;
+    }
+    return true;
+  };
+  WrittenSpelled read;
+  double last_scale = 0;  // the scale of the group before; 0 before the first
+  std::size_t end = at;
+  for (bool first = true;; first = false) {
+    // "one thousand and five": an "and" leads only the last group, below a hundred.
+    const bool joined = !first && word_at(k) == "and";
+    if (joined) ++k;
+    double group = 0;
+    if (!(joined ? below_hundred(group) : below_thousand(group))) break;
+    const double scale = scale_at(k);
+    if (scale > 0 && !joined && group > 0 && (last_scale == 0 || scale < last_scale)) {
+      read.value += group * scale;
+      last_scale = scale;
+      read.scaled = true;
+      end = ++k;
+      continue;
+    }
+    // A scale out of order ("two thousand three thousand") starts the next number.
+    if (scale > 0) break;
+    read.value += group;
+    end = k;
+    break;
+  }
+  read.words = end - at;
+  return read;
+}
 
 std::optional<WrittenNumber> written_number_at(const std::vector<WrittenWord>& words, std::size_t start) {
   if (start >= words.size()) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -159,6 +160,24 @@ std::span<const WrittenNumberWord> written_number_words();
 // The value of a number word from "zero" to "ninety".
 std::optional<double> written_number_word(std::string_view word);
 bool written_is_article(std::string_view word);
+// The words of a number's scale, by the zeros they add; "bn" only glued to its number ("1.2bn").
+struct WrittenNumberScale {
+  std::string_view word;
+  int zeros;
+  bool glued_only;
+};
+std::span<const WrittenNumberScale> written_number_scales();
+// A whole number spelled in English from word `at` of `count` (`lower_at(k)` is word k lowered, empty where
+// there is no word): groups below a thousand ("three hundred and forty", "twenty-five", "twelve hundred",
+// "a hundred"), each but the last followed by a scale word smaller than the one before ("two million five
+// hundred thousand", "one thousand and five"). `words` is 0 when no number begins there.
+struct WrittenSpelled {
+  double value = 0;
+  std::size_t words = 0;
+  bool scaled = false;  // a scale word was taken ("two million")
+};
+WrittenSpelled written_spelled_whole(std::size_t count, const std::function<std::string_view(std::size_t)>& lower_at,
+                                     std::size_t at);
 // The number that begins at word `start`, with its unit, or nothing.
 std::optional<WrittenNumber> written_number_at(const WrittenWords& words, std::size_t start);
 // About twelve significant digits in fixed point from 0.0001 up to 1e9, else "1.5e-5" style.
