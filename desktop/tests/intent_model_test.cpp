@@ -1609,6 +1609,14 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_map_scale_ground_distance", "the map distance is one and a half centimetres", "set map_distance 1.5 cm"},
       {"orv_map_scale_ground_distance", "map distance is 4 and three quarters cm", "set map_distance 4.75 cm"},
       {"orv_geodesic_destination", "head off on a bearing of one hundred and twenty degrees", "set azimuth 120"},
+      // A place's name before two numbers only labels the point.
+      {"orv_geodesic_midpoint", "halfway between Porto 41.15 -8.61 and Rome 41.9 12.5",
+       "set lat1 41.15; set lon1 -8.61; set lat2 41.9; set lon2 12.5"},
+      {"orv_web_mercator_forward", "Nairobi -1.2921 36.8219", "set lat -1.2921; set lon 36.8219"},
+      {"orv_geodetic_to_enu", "point: Mont Blanc, 45.8326, 6.8652, 4808 m", "set lat 45.8326; set lon 6.8652; set h 4808 m"},
+      {"orv_geohash_encode", "the Brandenburg Gate 52.5163 13.3777", "set lat 52.5163; set lon 13.3777"},
+      {"orv_rhumb_line_inverse", "from Rio de Janeiro -22.91, -43.17 to Cape Town -33.92, 18.42",
+       "set lat1 -22.91; set lon1 -43.17; set lat2 -33.92; set lon2 18.42"},
   };
   expect_plans(cases);
 }

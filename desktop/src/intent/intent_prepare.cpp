@@ -333,6 +333,50 @@ bool names_a_value(const IntentScreen& screen, const Words& words) {
   });
 }
 
+// "Lisbon 38.72 -9.14", "New York 40.71, -74.01", "Monte Rosa, 45.9369, 7.8668": on a page of latitudes
+// and longitudes a place's name written with capitals just before two numbers that can be a latitude and a
+// longitude only labels them: the name goes, and the two numbers stand as a pair with a comma between.
+Words drop_place_labels(Words words, const IntentScreen& screen) {
+  const auto names = [&](bool latitude) {
+    return std::any_of(screen.fields.begin(), screen.fields.end(),
+                       [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
+  };
+  if (!names(true) || !names(false)) return words;
+  const auto capital = [&](std::size_t k) {
+    const std::string& typed = words[k].typed;
+    return !typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z' && !intent_listed(words[k].lower, k_set_verbs);
+  };
+  // A decimal number (a point or a sign in it: "12" alone is too often a count) within `limit`.
+  const auto coordinate = [&](std::size_t k, double limit) {
+    if (k >= words.size() || !written_is_numeral(words[k].lower)) return false;
+    const double value = std::strtod(words[k].lower.c_str(), nullptr);
+    return std::fabs(value) <= limit;
+  };
+  const auto decimal = [&](std::size_t k) { return words[k].lower.find_first_of(".-") != std::string::npos; };
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!capital(i)) continue;
+    std::size_t end = i;  // one past the name
+    Words place;
+    while (end < words.size() &&
+           (capital(end) || (end > i && end + 1 < words.size() && capital(end + 1) &&
+                             intent_listed(words[end].lower, {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"}))))
+      place.push_back(words[end++]);
+    std::size_t lat = end < words.size() && words[end].lower == "," ? end + 1 : end;
+    const std::size_t lon = lat + 1 < words.size() && words[lat + 1].lower == "," ? lat + 2 : lat + 1;
+    if (!coordinate(lat, 90) || !coordinate(lon, 180) || !(decimal(lat) || decimal(lon)) || named_input(screen, place) ||
+        names_a_value(screen, place)) {
+      i = end > i ? end - 1 : i;
+      continue;
+    }
+    if (lon == lat + 1) words.insert(words.begin() + static_cast<std::ptrdiff_t>(lon), intent_word(","));
+    // "the Eiffel Tower 48.8584 2.2945": the name's article goes with it.
+    const std::size_t from = i > 0 && intent_listed(words[i - 1].lower, {"the", "a", "an"}) ? i - 1 : i;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(lat));
+    i = from;
+  }
+  return words;
+}
+
 // "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" or "on 0, 0" at the end of a
 // clause, "the location to 3, 4", and both ends of "from 48.85, 2.35 to 55.75, 37.62".
 Words join_points(Words words, const IntentScreen& screen) {
@@ -870,6 +914,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
   words = fold_fractions(fold_spelled_and(std::move(words)));
   words = join_digit_groups(std::move(words), screen);
+  words = drop_place_labels(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
