@@ -1693,6 +1693,14 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
       {"orv_nearest_neighbour_index", "use (0, 0), (2, 0) and (1, 3)", "set x 0, 2, 1; set y 0, 0, 3"},
       // Of several such pairs of lists, the one the words name.
       {"orv_discrete_frechet_distance", "second line: (0,2), (1,3), (2,2)", "set x2 0, 1, 2; set y2 2, 3, 2"},
+      // Words that name nothing else of a page with one list of points describe them; a colon glued to a
+      // word only opens the list; a list of latitudes and longitudes takes points as one of x and y does.
+      {"orv_polygon_compactness", "the lot boundary is (0,0), (8,0), (8,3), (0,3)", "set x 0, 8, 8, 0; set y 0, 0, 3, 3"},
+      {"orv_mean_center_standard_distance", "stores: (2,1) (4,4) (7,3)", "set x 2, 4, 7; set y 1, 4, 3"},
+      {"orv_discrete_frechet_distance", "first line via (0,0) (3,1), second via (0,1) (3,2)",
+       "set x1 0, 3; set y1 0, 1; set x2 0, 3; set y2 1, 2"},
+      {"orv_geodesic_polygon_area", "corners: 5N 10E, 5N 12E, 7N 11E", "set lats 5, 5, 7; set lons 10, 12, 11"},
+      {"orv_weighted_mean_center", "weights (1,1) (2,2)", "message: w is a list of numbers, ..."},
       {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
       {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
       {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},

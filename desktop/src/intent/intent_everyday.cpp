@@ -383,9 +383,12 @@ std::optional<IntentAnswer> points_as_lists(const Words& words, const IntentScre
       ++points;
       continue;
     }
-    if (!intent_is_set_verb(w.lower) && !intent_listed(w.lower, {",", "and", "point", "points", "at", "the", "are", "is",
-                                                                  ":", "with", "of", "to", "these", "my", "coordinates"}))
-      name.push_back(w.lower.size() > 1 && w.lower.ends_with(':') ? intent_word(w.typed.substr(0, w.typed.size() - 1)) : w);
+    // "points:" is "points": a colon glued to the word only opens the list.
+    const IntentWord word = w.lower.size() > 1 && w.lower.ends_with(':') ? intent_word(w.typed.substr(0, w.typed.size() - 1)) : w;
+    if (!intent_is_set_verb(word.lower) &&
+        !intent_listed(word.lower, {",", "and", "point", "points", "at", "the", "are", "is", ":", "with", "of", "to", "these",
+                                    "my", "coordinates", "through", "via"}))
+      name.push_back(word);
   }
   if (points < 2) return std::nullopt;
   const auto lists = intent_point_lists(screen, name);

@@ -459,14 +459,18 @@ Words join_points(Words words, const IntentScreen& screen) {
 
 using FieldPair = std::pair<const IntentField*, const IntentField*>;
 
-// The page's list inputs of x and of y under one name: x and y, x1 and y1, ...
+// The page's list inputs of x and of y under one name: x and y, x1 and y1, ...; and of latitudes and
+// longitudes (lats and lons), a point being written latitude first.
 std::vector<FieldPair> point_list_pairs(const IntentScreen& screen) {
   std::vector<FieldPair> pairs;
   for (const IntentField& x : screen.fields) {
     const std::string symbol = unicode::lower(x.symbol);
-    if (x.type != "vector" || !symbol.starts_with('x')) continue;
+    if (x.type != "vector") continue;
+    const std::string_view first = symbol.starts_with('x') ? "x" : symbol.starts_with("lat") ? "lat" : "";
+    if (first.empty()) continue;
+    const std::string second = (first == "x" ? "y" : "lon") + symbol.substr(first.size());
     for (const IntentField& y : screen.fields)
-      if (y.type == "vector" && unicode::lower(y.symbol) == "y" + symbol.substr(1)) pairs.emplace_back(&x, &y);
+      if (y.type == "vector" && unicode::lower(y.symbol) == second) pairs.emplace_back(&x, &y);
   }
   return pairs;
 }
@@ -830,7 +834,13 @@ std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_li
     });
   };
   const std::vector<FieldPair> pairs = point_list_pairs(screen);
-  if (keys.empty()) return pairs.size() == 1 ? std::optional(pairs.front()) : std::nullopt;
+  // "the parcel corners", "my trees": where the page has one list of points, words that name nothing else
+  // of the page only describe them.
+  Words content;  // the name without its small words ("the", "are"), which any meaning may hold
+  for (const IntentWord& w : name)
+    if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) content.push_back(w);
+  if (keys.empty() || (pairs.size() == 1 && !names_a_value(screen, content)))
+    return pairs.size() == 1 ? std::optional(pairs.front()) : std::nullopt;
   std::optional<FieldPair> found;
   for (const FieldPair& pair : pairs)
     if (holds_keys(pair.first) && holds_keys(pair.second)) {
