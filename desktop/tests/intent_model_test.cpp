@@ -1701,6 +1701,12 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
        "set x1 0, 3; set y1 0, 1; set x2 0, 3; set y2 1, 2"},
       {"orv_geodesic_polygon_area", "corners: 5N 10E, 5N 12E, 7N 11E", "set lats 5, 5, 7; set lons 10, 12, 11"},
       {"orv_weighted_mean_center", "weights (1,1) (2,2)", "message: w is a list of numbers, ..."},
+      // On a page of two points, words beside a point that name neither leave it asked; words of one's
+      // meaning place it, and words that only say it is a point give the page's first.
+      {"orv_gnomonic_forward", "plane touches the globe at 45N 7E",
+       "message: which point is (45, 7): lat and lon (latitude (decimal degrees)) or lat0 and lon0 ..."},
+      {"orv_orthographic_forward", "the view is centred on 52N 5E", "set lat0 52; set lon0 5"},
+      {"orv_gnomonic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
       {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
       {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
       {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},

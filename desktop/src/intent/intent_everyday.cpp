@@ -103,10 +103,29 @@ bool role_meant(const std::array<std::string_view, 6>& role, const std::vector<s
   });
 }
 
+// Keys of words that say only that a value is a point, or that the page's own work is done on it
+// ("convert", "project"): they name the page's first point.
+constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of",
+                                        "conver", "transf", "projec", "encode", "comput", "calcul", "locate", "map",
+                                        "plea", "now", "instea", "location", "positi"};
+
+// Of a page of several points, words beside a point that name none of them ("tangent plane at …", "the
+// satellite sits over …"): which point is meant is asked, never guessed.
+bool describes_no_point(const std::vector<FieldPair>& pairs, const Words& words) {
+  if (pairs.size() < 2) return false;
+  std::vector<std::string> lower;
+  for (const IntentWord& w : words)
+    if (!intent_point_word(w.typed) && !written_is_numeral(w.lower) && !intent_is_set_verb(w.lower)) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  return std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
+    return !intent_is_hemisphere(k) &&
+           std::none_of(std::begin(k_plain), std::end(k_plain), [&](std::string_view p) { return k.starts_with(p); });
+  });
+}
+
 std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
   const std::vector<FieldPair> pairs = coordinate_pairs(fields);
   if (pairs.empty()) return std::nullopt;
-  static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
   std::vector<std::size_t> named;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     const std::vector<std::string>& meaning = pairs[p].first->meaning_keys;
@@ -118,6 +137,7 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
     });
     if (by_role || by_word) named.push_back(p);
   }
+  if (named.empty() && describes_no_point(pairs, words)) return std::nullopt;
   const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
   // "end at ..." on a page whose only point is the start is not a value for it.
   for (const auto& role : k_roles)
@@ -145,6 +165,15 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
   std::vector<FieldPair> targets;
   if (points.size() == 1) {
     const auto pair = coordinate_pair(screen.fields, words);
+    if (!pair && describes_no_point(coordinate_pairs(screen.fields), words)) {
+      std::vector<std::string> each;
+      for (const FieldPair& p : coordinate_pairs(screen.fields))
+        each.push_back(fmt::format("{} and {} ({})", p.first->symbol, p.second->symbol, p.first->meaning));
+      const FieldPair& last = coordinate_pairs(screen.fields).back();
+      return IntentMessage{fmt::format("which point is ({}, {}): {}? Name it by its symbols (\"set {} to {}, {} to {}\")",
+                                       points[0].first, points[0].second, fmt::join(each, " or "), last.first->symbol,
+                                       points[0].first, last.second->symbol, points[0].second)};
+    }
     if (!pair) return std::nullopt;
     targets.push_back(*pair);
   } else {
@@ -721,6 +750,13 @@ std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen
 }
 
 }  // namespace
+
+bool intent_point_unnamed(const Words& words, const IntentScreen& screen) {
+  const std::vector<FieldPair> pairs = coordinate_pairs(screen.fields);
+  const std::size_t points = static_cast<std::size_t>(
+      std::count_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }));
+  return points == 1 && !coordinate_pair(screen.fields, words) && describes_no_point(pairs, words);
+}
 
 IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};

@@ -19,6 +19,9 @@ namespace telvar::desktop {
 // name no input, sets that input.
 IntentAnswer intent_read_quantity_by_kind(const std::vector<IntentWord>& words, const IntentScreen& screen);
 IntentAnswer intent_read_values(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// A clause holding one point on a page of several points, beside words that name none of them ("tangent
+// plane at 60N 20W"): which point is meant must be asked.
+bool intent_point_unnamed(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // A choice of the page named without a set verb, or its "none" after a "no" or "don't".
 IntentAnswer intent_read_bare_choice(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // "run it again": compute; "work out / find / calculate the X": the value on screen, else compute.

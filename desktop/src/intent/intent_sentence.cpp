@@ -933,7 +933,8 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
     };
     if (at != clause.end() && at + 1 != clause.end() && !before.empty() && !intent_asks_something(clause)) {
       const Words rest(at + 1, clause.end());
-      if (!holds_values() && names_nothing()) {
+      // "tangent plane at 60N 20W" on a page of two points: words that name neither leave the point asked.
+      if (!holds_values() && names_nothing() && !intent_point_unnamed(clause, context.screen)) {
         IntentAnswer again = first_answer(rest, context);
         if (sets_only(again)) return again;
       } else if (holds_values()) {
