@@ -192,8 +192,15 @@ TEST_F(AutomationActions, SetStoresWhatTheFieldTakesAndARefusalChangesNothing) {
   method.choices = {"exact", "series"};
   method.value = "series";
   method.required = false;
+  InputField offset;  // an optional number: "default" empties it, as it does a choice
+  offset.symbol = "offset";
+  offset.type = "number";
+  offset.value = "5";
+  offset.unit = "m";
+  offset.required = false;
   inputs.push_back(flag);
   inputs.push_back(method);
+  inputs.push_back(offset);
   app.cap_page()->spec.target = "azimuth";
 
   struct Case {
@@ -209,6 +216,7 @@ TEST_F(AutomationActions, SetStoresWhatTheFieldTakesAndARefusalChangesNothing) {
       {{"ellipsoid", "grs80", std::nullopt}, "ellipsoid = GRS80 []"},
       {{"ellipsoid", "default", std::nullopt}, "ellipsoid is one of: WGS84, GRS80"},
       {{"METHOD", "Default", std::nullopt}, "method =  []"},
+      {{"offset", "default", std::nullopt}, "offset =  [m]"},
       {{"azimuth", "3", std::nullopt}, "the open capability has no input \"azimuth\""},
       {{"nothing", "3", std::nullopt}, "the open capability has no input \"nothing\""},
   };

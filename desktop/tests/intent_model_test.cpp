@@ -1707,6 +1707,12 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
        "message: which point is (45, 7): lat and lon (latitude (decimal degrees)) or lat0 and lon0 ..."},
       {"orv_orthographic_forward", "the view is centred on 52N 5E", "set lat0 52; set lon0 5"},
       {"orv_gnomonic_forward", "put the point at 10 north 20 east", "set lat 10; set lon 20"},
+      // One verb or value over two names joined by "and"; a value for each in order; "drop" with no
+      // amount empties an optional input.
+      {"orv_polar_stereographic_forward", "false easting and northing both 500 km", "set FE 500 km; set FN 500 km"},
+      {"orv_lambert_azimuthal_equal_area_forward", "drop the false easting and northing", "set FE default; set FN default"},
+      {"orv_geodesic_destination", "triple the distance and the azimuth", "set distance 300000 m; set azimuth 135"},
+      {"orv_geohash_encode", "latitude and longitude -12.05, -77.04", "set lat -12.05; set lon -77.04"},
       {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
       {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
       {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},

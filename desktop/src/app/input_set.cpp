@@ -60,13 +60,17 @@ Result<InputField*, std::string> app_set_input(CapSpec& form, const act::Set& a)
   InputField* field = action_find_settable_input(form.inputs, form.target, a.input);
   if (field == nullptr) return fmt::format("the open capability has no input \"{}\"", unicode::echo_cut(a.input));
   auto [value, unit] = set_texts(a, *field);
+  // "default" empties an optional input of any kind, so that its default holds; kept as text, a number's
+  // box would hold a word the solve cannot read.
+  if (!field->required && action_ascii_equal(value, "default")) {
+    field->value.clear();
+    return field;
+  }
   if (field->type == "boolean" || field->type == "choice") {
     static const std::vector<std::string> k_booleans{"true", "false"};
     const std::vector<std::string>& allowed = field->type == "boolean" ? k_booleans : field->choices;
     if (const std::string* choice = action_find_choice(allowed, value)) {
       value = *choice;
-    } else if (!field->required && action_ascii_equal(value, "default")) {
-      value.clear();
     } else {
       return fmt::format("{} is one of: {}", a.input, fmt::join(allowed, ", "));
     }

@@ -180,6 +180,14 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     }
   }
 
+  // "drop the false easting": "drop" with no amount or factor takes an optional input away; a required
+  // one is not dropped by halving it.
+  if (decrease && intent_has_word(words, "drop") && !amount && !factor && !multiply && !divide) {
+    if (!input->optional) return IntentNotMine{};
+    IntentActions emptied;
+    emptied.actions.push_back(intent_set_action(input->symbol, "default", std::nullopt));
+    return emptied;
+  }
   const std::optional<double> current = current_value(input->value);
   if (!current) {
     return IntentMessage{fmt::format("{} is \"{}\" now: only a number can be made larger or smaller", input->symbol,

@@ -745,35 +745,84 @@ Words numbered_parallels(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// --- One value for two inputs ---
-
-// "set FE and FN to zero": two sets of one value.
-Words share_value(Words words, const IntentScreen& screen) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (!clause_start(words, i) || !intent_listed(words[i].lower, k_set_verbs)) continue;
+// "double the distance and the azimuth", "drop the false easting and northing": a verb of change before
+// two inputs' names joined by "and" changes both; the second name alone would ask its value.
+Words share_change_verb(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (!clause_start(words, i) || !intent_is_change_verb(words[i].lower)) continue;
     std::size_t a = i + 1;
     while (a < words.size() && words[a].lower != "and" && a < i + 6) ++a;
-    if (a >= words.size() || words[a].lower != "and") continue;
-    std::size_t l = a + 1;
-    while (l < words.size() && l < a + 6 && !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) ++l;
-    if (l + 1 >= words.size() || !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) continue;
-    const std::optional<WrittenNumber> value = written_number_at(words, l + 1);
-    const std::size_t end = value ? l + 1 + value->used : l + 1;
-    if (!value || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
-    const Words first = intent_words_between(words, i + 1, a), second = intent_words_between(words, a + 1, l);
+    if (a + 1 >= words.size() || words[a].lower != "and") continue;
+    std::size_t end = a + 1;
+    while (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) ++end;
+    const Words first = intent_words_between(words, i + 1, a), second = intent_words_between(words, a + 1, end);
+    if (std::any_of(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end),
+                    [&](const IntentWord& w) { return written_number_at({w}, 0).has_value(); }))
+      continue;
     const IntentField* one = named_input(screen, first);
     const IntentField* two = named_input(screen, second);
     if (!one || !two || one == two) continue;
-    Words rewritten = {words[i]};
-    for (const IntentWord& w : naming(first)) rewritten.push_back(w);
-    rewritten.push_back(intent_word("to"));
-    const Words number = intent_words_between(words, l + 1, end);
-    rewritten.insert(rewritten.end(), number.begin(), number.end());
-    rewritten.push_back(intent_word(","));
-    rewritten.push_back(words[i]);
-    for (const IntentWord& w : naming(second)) rewritten.push_back(w);
-    rewritten.push_back(intent_word("to"));
-    rewritten.insert(rewritten.end(), number.begin(), number.end());
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(a + 1), words[i]);
+    i = end;
+  }
+  return words;
+}
+
+// --- One value for two inputs ---
+
+// "set FE and FN to zero", "false easting and northing both 2000 km": two sets of one value; "latitude and
+// longitude 48.85, 2.35": two sets of a value each.
+Words share_value(Words words, const IntentScreen& screen) {
+  static constexpr std::array<std::string_view, 4> k_value_links = {"to", "=", "at", "equal"};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i)) continue;
+    // "false easting and northing both 2000 km": without a set verb the names open the clause.
+    const bool verb = intent_listed(words[i].lower, k_set_verbs);
+    const std::size_t from = verb ? i + 1 : i;
+    std::size_t a = from;
+    while (a < words.size() && words[a].lower != "and" && a < from + 5) ++a;
+    if (a == from || a >= words.size() || words[a].lower != "and") continue;
+    std::size_t l = a + 1;
+    while (l < words.size() && l < a + 6 && !intent_listed(words[l].lower, k_value_links) && words[l].lower != "both" &&
+           (verb || !written_number_at(words, l)))
+      ++l;
+    std::size_t at = l;  // the value
+    const bool linked = at < words.size() && intent_listed(words[at].lower, k_value_links);
+    if (linked) ++at;
+    if (at < words.size() && words[at].lower == "both") ++at;
+    if ((verb && !linked) || at >= words.size() || l == a + 1) continue;
+    const std::optional<WrittenNumber> value = written_number_at(words, at);
+    std::size_t end = value ? at + value->used : at;
+    // "latitude and longitude 48.85, 2.35", "set FE and FN to 100, 200": a value for each name, in order.
+    std::optional<WrittenNumber> other;
+    if (value && end + 1 < words.size() && words[end].lower == ",") other = written_number_at(words, end + 1);
+    const std::size_t other_end = other ? end + 1 + other->used : 0;
+    if (other && (other_end == words.size() || intent_listed(words[other_end].lower, k_clause_ends)) &&
+        !(other_end + 1 < words.size() && written_number_at(words, other_end + 1)))
+      end = other_end;
+    else
+      other.reset();
+    if (end < words.size() && words[end].lower == "each") ++end;
+    // Without a verb, "latitude and longitude 48.85, 2.35" is two values, never one shared.
+    if (!value || (!other && end < words.size() &&
+                   (!intent_listed(words[end].lower, k_clause_ends) ||
+                    (!verb && end + 1 < words.size() && written_number_at(words, end + 1)))))
+      continue;
+    const Words first = intent_words_between(words, from, a), second = intent_words_between(words, a + 1, l);
+    const IntentField* one = named_input(screen, first);
+    const IntentField* two = named_input(screen, second);
+    if (!one || !two || one == two) continue;
+    const IntentWord set = verb ? words[i] : intent_word("set");
+    const Words number = intent_words_between(words, at, at + value->used);
+    const Words second_number = other ? intent_words_between(words, at + value->used + 1, end) : number;
+    Words rewritten;
+    for (const auto& [name, written] : {std::pair{&first, &number}, std::pair{&second, &second_number}}) {
+      if (!rewritten.empty()) rewritten.push_back(intent_word(","));
+      rewritten.push_back(set);
+      for (const IntentWord& w : naming(*name)) rewritten.push_back(w);
+      rewritten.push_back(intent_word("to"));
+      rewritten.insert(rewritten.end(), written->begin(), written->end());
+    }
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
     words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
     i += rewritten.size() - 1;
@@ -934,7 +983,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words), screen);
   words = join_point_runs(std::move(words), screen);
-  return share_value(std::move(words), screen);
+  return share_change_verb(share_value(std::move(words), screen), screen);
 }
 
 }  // namespace telvar::desktop

@@ -624,7 +624,9 @@ std::optional<std::string> symbol_named(const std::vector<IntentWord>& named, co
     offer(v.symbol, fmt::format("{} is {}{}", v.symbol, the_meaning(v.meaning),
                                 shown && !v.value.empty() ? fmt::format("; here it is {}{}.", v.value, unit_suffix(v.unit)) : "."));
   for (const IntentField& f : screen.fields)
-    offer(f.symbol, fmt::format("{} is an input: {}; it is set to {}{}.", f.symbol, the_meaning(f.meaning), f.value, unit_suffix(f.unit)));
+    offer(f.symbol, f.value.empty() ? fmt::format("{} is an input: {}; it is empty, so its default holds.", f.symbol, the_meaning(f.meaning))
+                                     : fmt::format("{} is an input: {}; it is set to {}{}.", f.symbol, the_meaning(f.meaning),
+                                                   f.value, unit_suffix(f.unit)));
   if (exact.size() == 1) return exact.front();
   if (exact.empty() && loose.size() == 1) return loose.front();
   return std::nullopt;
@@ -1164,6 +1166,8 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
 }
 
 std::string intent_input_sentence(const IntentField& input) {
+  // An optional input left empty has no value to state: its default holds.
+  if (input.value.empty()) return fmt::format("{} ({}) is empty, so its default holds.", input.symbol, input.meaning);
   return fmt::format("{} ({}) is set to {}{}.", input.symbol, input.meaning, input.value, unit_suffix(input.unit));
 }
 

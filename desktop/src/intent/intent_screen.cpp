@@ -57,6 +57,7 @@ IntentField field_from(const Json& entry) {
   if (choices.is_array() && choices.size() > 0)
     for (const Json& choice : choices.items()) field.choices.push_back(intent_value_text(choice));
   field.has_unit = !unit_default.empty() || !field.unit.empty();
+  field.optional = at(entry, "optional").is_bool() && at(entry, "optional").as_bool();
   return field;
 }
 

@@ -29,6 +29,7 @@ struct IntentField {
   // The keys of the meaning's words, split once when the field is read: every reader matches words
   // against them.
   std::vector<std::string> meaning_keys;
+  bool optional = false;  // left empty, its default holds
 };
 
 struct IntentAnswerValue {
