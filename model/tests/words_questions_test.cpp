@@ -598,6 +598,13 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
        "along the geodesic? Give the latitude.",
        "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
+      // A course held all the way is a rhumb line; a sentence that only names the unit asks nothing.
+      {"Holding a steady heading of 045\xC2\xB0 from Lisbon (38.7223 N, 9.1393 W), we travel 1200 km. What latitude "
+       "do we arrive at on WGS84?",
+       "orv_rhumb_line_destination", "lat2", 46.360919332, 1e-8, "", "RhumbSolve -p 9"},
+      {"How far is Tokyo (35.6762 N, 139.6503 E) from Sydney (33.8688 S, 151.2093 E) on WGS84? Express the answer "
+       "in kilometres.",
+       "orv_geodesic_midpoint", "distance", 7792174.8271, 1e-3, "", "GeodSolve -i -p 9"},
       // A traveller who ends, finishes or ends up somewhere asks the destination.
       {"From Montreal at 45\xC2\xB0" "30'N 73\xC2\xB0" "34'W I head out on bearing 60\xC2\xB0 for 1500 km along the "
        "geodesic \xE2\x80\x94 what longitude do I end at?",

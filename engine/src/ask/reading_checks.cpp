@@ -174,9 +174,12 @@ class WordChecks {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
   }
 
+  // "keep a bearing of 45°", "a constant course", "a steady heading": a direction of travel held the same
+  // all the way is the line of one bearing, whatever word names the direction.
   bool holds_a_bearing() const {
     for (std::size_t t = 0; t < tokens_.size(); ++t) {
-      if (tokens_[t].lower != "bearing") continue;
+      const std::string& w = tokens_[t].lower;
+      if (w != "bearing" && w != "course" && w != "heading" && w != "track") continue;
       for (std::size_t k = t >= 3 ? t - 3 : 0; k < t; ++k)
         if (tokens_[k].lower == "keep" || tokens_[k].lower == "keeping" || tokens_[k].lower == "constant" ||
             tokens_[k].lower == "steady" || tokens_[k].lower == "hold" || tokens_[k].lower == "holding")
@@ -351,14 +354,14 @@ class WordChecks {
     // says which capability is asked, as the same name after the asking word would.
     const bool heading = std::any_of(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(start),
                                      [](const AskToken& t) { return t.kind == AskTokenKind::Sign && t.text == ":"; });
-    // "On the ellipsoidal Mercator (...), what northing ...": before the asking word, the proper name of
-    // another capability (and none of this one's) says which is meant.
-    if (!heading)
-      for (std::size_t i = 0; i < start; ++i) {
-        if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
-        const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
-        if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
-      }
+    // "On the ellipsoidal Mercator (...), what northing ...", "Australian Albers: standard parallels ...":
+    // before the asking word, the proper name of another capability (and none of this one's) says which
+    // is meant.
+    for (std::size_t i = 0; i < start; ++i) {
+      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
+      const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
+      if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
+    }
     AskWordSet asked_head;
     for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
     const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
@@ -599,7 +602,10 @@ class WordChecks {
       });
       // An input only this capability has ("bearing 60°") does not outweigh the other's line named in words
       // ("along the geodesic").
-      if (said || (!other_said && names_own_input(*other))) continue;
+      // A direction held all the way ("a constant course") says this one where only it takes a bearing.
+      const bool holds_own_bearing =
+          holds_a_bearing() && has_input(capability_, "bearing") && !has_input(*other, "bearing");
+      if (said || (!other_said && (names_own_input(*other) || holds_own_bearing))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
       return;
