@@ -598,6 +598,17 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
        "along the geodesic? Give the latitude.",
        "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
+      // Digits grouped by blanks, a name with a number, one hemisphere after two parallels, "no false origin".
+      {"In Lambert-93 (standard parallels 44\xC2\xB0 and 49\xC2\xB0 N, origin 46.5\xC2\xB0 N 3\xC2\xB0 E, false "
+       "easting 700 000 m, false northing 6 600 000 m, GRS80), what is the easting of Lyon at 45.7640 N 4.8357 E?",
+       "orv_lambert_conformal_conic_forward", "x", 842666.6592, 1e-3, "", "pyproj +proj=lcc +ellps=GRS80"},
+      {"Albers equal-area, standard parallels 29.5\xC2\xB0 N and 45.5\xC2\xB0 N, latitude of origin 23, central "
+       "meridian 96\xC2\xB0 W, GRS80, no false origin. What is the northing of Denver, 39.7392\xC2\xB0 N "
+       "104.9903\xC2\xB0 W?",
+       "orv_albers_equal_area_forward", "y", 1893843.5996, 1e-3, "", "pyproj +proj=aea +ellps=GRS80"},
+      {"A Lambert conformal conic point (parallels 44 and 49 N, origin 46.5 N 3 E, FE 700 000 m, FN 6 600 000 m, "
+       "GRS80) has x = 842 000 m and y = 6 519 000 m. What is its longitude?",
+       "orv_lambert_conformal_conic_inverse", "lon", 4.826850003, 1e-8, "", "pyproj +proj=lcc +ellps=GRS80, inverse"},
       // A course held all the way is a rhumb line; a sentence that only names the unit asks nothing.
       {"Holding a steady heading of 045\xC2\xB0 from Lisbon (38.7223 N, 9.1393 W), we travel 1200 km. What latitude "
        "do we arrive at on WGS84?",
