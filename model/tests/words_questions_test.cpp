@@ -598,6 +598,25 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
        "along the geodesic? Give the latitude.",
        "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
+      // A place's name before its coordinates, a noun after the projection's initials, and "how wide is the
+      // swath" describe things; they ask nothing else.
+      {"Transverse Mercator with origin 0 N 3 E, scale factor 0.9996, false easting 500 km, GRS80: what is the "
+       "northing of the Eiffel Tower on the Champ de Mars, Paris (48.8584 N, 2.2945 E)?",
+       "orv_transverse_mercator_forward", "y", 5411954.9098, 1e-3, "", "pyproj +proj=tmerc +ellps=GRS80"},
+      {"What's the easting of Lisbon (38.7223 N, 9.1393 W) in the LAEA grid centred on 52 N 10 E, false easting "
+       "4321 km, false northing 3210 km, GRS80?",
+       "orv_lambert_azimuthal_equal_area_forward", "x", 2665519.2143, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"A camera with 4.4 \xC2\xB5m pixels and an 8.8 mm lens takes images 4000 pixels across. At 120 m above ground, "
+       "how wide is the swath?",
+       "orv_ground_sample_distance", "swath", 240, 1e-9, "", "exact arithmetic"},
+      {"Convert 33\xC2\xB0" "52'10\" S into decimal degrees.", "orv_dms_to_decimal", "decimal", -33.869444444, 1e-8, "",
+       "exact arithmetic"},
+      {"What is the 6-character geohash of the point 48.8584, 2.2945?", "orv_geohash_encode", "geohash", k_text, 0,
+       "u09tun", "python3 bisection"},
+      // Rows written as lists beside the matrix they make say its values again.
+      {"Map classes in rows, reference in columns: urban 50, 5, 1; rural 10, 35, 2; water 1, 2, 30, i.e. the "
+       "confusion matrix [[50, 5, 1], [10, 35, 2], [1, 2, 30]]. What is the kappa?",
+       "orv_classification_accuracy", "kappa", 0.76233668969, 1e-9, "", "python3 (po - pe) / (1 - pe)"},
       // Digits grouped by blanks, a name with a number, one hemisphere after two parallels, "no false origin".
       {"In Lambert-93 (standard parallels 44\xC2\xB0 and 49\xC2\xB0 N, origin 46.5\xC2\xB0 N 3\xC2\xB0 E, false "
        "easting 700 000 m, false northing 6 600 000 m, GRS80), what is the easting of Lyon at 45.7640 N 4.8357 E?",

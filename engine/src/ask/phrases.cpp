@@ -186,6 +186,13 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
   for (; p < stop && phrase.head.size() < 8; ++p) {
     const AskToken& token = tokens[p];
     if (phrase.head.empty()) {
+      // "the 9-character geohash", "a 30-metre grid": a number glued by a hyphen to a word is a measure
+      // of the thing named after it.
+      if (token.kind == AskTokenKind::Number && p + 2 < stop && tokens[p + 1].text == "-" &&
+          !tokens[p + 1].blank_before && is_word(tokens[p + 2]) && !tokens[p + 2].blank_before) {
+        p += 2;
+        continue;
+      }
       if (token.kind == AskTokenKind::Number) continue;
       if (token.kind == AskTokenKind::Sign && (token.text == "'" || token.text == "%")) continue;
       if (!is_word(token)) break;

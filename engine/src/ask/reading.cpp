@@ -2195,7 +2195,37 @@ class ProcedureReader {
     return ask_context_words(tokens_, first, last - first);
   }
 
+  // "forest 112, 9, 3; cropland 14, 87, 6; water 2, 4, 53, i.e. the matrix [[112, 9, 3], ...]": a list for
+  // every row of a matrix given, in its order, writes that matrix again; they are read with it.
+  void drop_rows_of_placed_matrices() {
+    const auto same = [](const Json& a, const Json& b) {
+      if (!a.is_array() || !b.is_array() || a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a.items()[i].is_number() || !b.items()[i].is_number() || a.items()[i].as_double() != b.items()[i].as_double())
+          return false;
+      return true;
+    };
+    std::vector<Json> matrices;  // placed, or among the lists
+    for (const auto& [symbol, value] : placed_)
+      if (value.is_json()) matrices.push_back(value.as_json());
+    for (const auto& [position, value] : lists_) matrices.push_back(value);
+    for (const Json& matrix : matrices) {
+      if (!matrix.is_array() || matrix.size() < 2 || !matrix.items()[0].is_array()) continue;
+      const std::vector<Json>& rows = matrix.items();
+      if (rows.size() > lists_.size()) continue;
+      for (std::size_t first = 0; first + rows.size() <= lists_.size(); ++first) {
+        bool all = true;
+        for (std::size_t r = 0; r < rows.size() && all; ++r) all = same(lists_[first + r].second, rows[r]);
+        if (!all) continue;
+        lists_.erase(lists_.begin() + static_cast<std::ptrdiff_t>(first),
+                     lists_.begin() + static_cast<std::ptrdiff_t>(first + rows.size()));
+        return;
+      }
+    }
+  }
+
   void place_lists() {
+    drop_rows_of_placed_matrices();
     std::vector<const InputSpec*> inputs;
     for (const InputSpec& input : capability_.inputs)
       if (is_list_type(input.type) && !placed(input.symbol)) inputs.push_back(&input);
@@ -2656,6 +2686,13 @@ class ProcedureReader {
       if (choice.empty() || choice.size() > words.size()) continue;
       if (normalised)
         for (std::string& w : choice) w = ask_normalize_word(w);
+      // "WGS-84": a name written with a hyphen before its number is the choice written without one.
+      const auto same = [](const std::string& choice_word, const std::string& word) {
+        if (choice_word == word) return true;
+        const std::size_t hyphen = word.rfind('-');
+        return hyphen != std::string::npos && hyphen + 1 < word.size() && std::isdigit(static_cast<unsigned char>(word[hyphen + 1])) &&
+               word.substr(0, hyphen) + word.substr(hyphen + 1) == choice_word;
+      };
       for (std::size_t s = 0; s + choice.size() <= words.size(); ++s)
         if (std::equal(choice.begin(), choice.end(), words.begin() + static_cast<std::ptrdiff_t>(s), same)) {
           matches.push_back(c);
@@ -2686,13 +2723,6 @@ class ProcedureReader {
       if (!input.required || placed(input.symbol)) continue;
       const bool is_datum = input.type == "choice" &&
                             unicode::lower(input.meaning).find("ellipsoid") != std::string::npos &&
-      // "WGS-84": a name written with a hyphen before its number is the choice written without one.
-      const auto same = [](const std::string& choice_word, const std::string& word) {
-        if (choice_word == word) return true;
-        const std::size_t hyphen = word.rfind('-');
-        return hyphen != std::string::npos && hyphen + 1 < word.size() && std::isdigit(static_cast<unsigned char>(word[hyphen + 1])) &&
-               word.substr(0, hyphen) + word.substr(hyphen + 1) == choice_word;
-      };
                             std::find(input.choices.begin(), input.choices.end(), "WGS84") != input.choices.end();
       if (!is_datum || datum != nullptr) return;
       datum = &input;
@@ -2774,7 +2804,7 @@ namespace {
 
 using AskedWords = std::optional<std::vector<std::string>>;
 
-// "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
+// "convert X to Y", "convert X into Y" and "X back to Y" ask for Y: the words after its last "to" or "into".
 AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector<std::string>& asked) {
   bool back_to = false;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
@@ -2783,7 +2813,8 @@ AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector
   if (!back_to && !converting) return std::nullopt;
   std::size_t to = tokens.size();
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
+    if (tokens[i].kind == AskTokenKind::Word && (tokens[i].lower == "to" || (converting && tokens[i].lower == "into")))
+      to = i;
   std::vector<std::string> after;
   for (std::size_t i = to + 1; i < tokens.size(); ++i)
     if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))

@@ -346,8 +346,8 @@ class WordChecks {
       // A unit read with its number ("1200 NM") is a value's, not a subject.
       if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
-      // "on WGS84": the choice the reading placed is a value given.
-      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return std::pair(w, t);
+      // "on WGS84": the choice the reading placed is a value given; "S0": the asked result's own symbol.
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w) && !is_output_symbol(w)) return std::pair(w, t);
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
@@ -398,7 +398,7 @@ class WordChecks {
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
       if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
-      if (describes_a_given_place(i) || describes_written_target(i)) continue;
+      if (describes_a_given_place(i) || describes_written_target(i) || names_a_place(i) || names_own_kind(i)) continue;
       // "what bearing takes a ship": the verb of the asked clause is no subject of it.
       if (ask_is_verb_before_object(tokens_, i)) continue;
       const bool capitals = is_capitals_word(token);
@@ -759,6 +759,19 @@ class WordChecks {
             ask_is_capitalised(tokens_[k])))
       ++k;
     return k < tokens_.size() && is_value_token(k);
+  }
+
+  // "the Spire on O'Connell Street, Dublin (53.35 N, ...)": a capitalised word of a place's name whose
+  // coordinates follow is that place's, unless it is a word some capability is named by.
+  bool names_a_place(std::size_t i) const {
+    return ask_is_capitalised(tokens_[i]) && !is_capitals_word(tokens_[i]) &&
+           !is_proper_name_word(ask_normalize_word(ask_without_apostrophes(tokens_[i].lower))) && place_name_at(i);
+  }
+
+  // "the European LAEA grid", "a UTM map": a noun right after the capability's initials says what the
+  // capability makes, not another subject.
+  bool names_own_kind(std::size_t i) const {
+    return i > 0 && is_capitals_word(tokens_[i - 1]) && own_.initials.contains(ask_normalize_word(tokens_[i - 1].lower));
   }
 
   // "the top of Mont Blanc (45.83 N, ...)": a word that says which part of a given place is meant.
