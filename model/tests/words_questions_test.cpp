@@ -609,6 +609,9 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"A camera with 4.4 \xC2\xB5m pixels and an 8.8 mm lens takes images 4000 pixels across. At 120 m above ground, "
        "how wide is the swath?",
        "orv_ground_sample_distance", "swath", 240, 1e-9, "", "exact arithmetic"},
+      {"On a Mollweide map, how big is the maximum angular distortion at 30\xC2\xB0 N, 45\xC2\xB0 east of the central "
+       "meridian?",
+       "orv_tissot_indicatrix", "omega", 14.420260635, 1e-8, "", "pyproj Proj('+proj=moll').get_factors"},
       {"Convert 33\xC2\xB0" "52'10\" S into decimal degrees.", "orv_dms_to_decimal", "decimal", -33.869444444, 1e-8, "",
        "exact arithmetic"},
       {"What is the 6-character geohash of the point 48.8584, 2.2945?", "orv_geohash_encode", "geohash", k_text, 0,

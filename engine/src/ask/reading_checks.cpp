@@ -229,8 +229,30 @@ class WordChecks {
            ask_is_content_word(name.front());
   }
 
+  // "how large is the maximum angular distortion": "how large" was read as an area; where the capability
+  // gives none, the size is asked of the result the words after the verb name.
+  // The words the phrase after the verb names, or none.
+  std::vector<std::string> size_of_a_named_thing() const {
+    const auto [start, end] = ask_question_start(tokens_);
+    std::vector<std::string> named;
+    for (std::size_t i = start; i + 3 < end; ++i)
+      if (tokens_[i].lower == "how" && tokens_[i + 1].lower == "area" &&
+          (tokens_[i + 1].text == "large" || tokens_[i + 1].text == "big") &&
+          (tokens_[i + 2].lower == "is" || tokens_[i + 2].lower == "are")) {
+        for (const std::string& w : ask_phrase_words(tokens_, i + 3, end).head)
+          if (!ask_is_stop_word(w)) named.push_back(ask_normalize_word(w));
+        break;
+      }
+    return named;
+  }
+
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    if (!reading_.target && !words_.asked.empty() && words_.asked.front() == "area")
+      if (const std::vector<std::string> named = size_of_a_named_thing(); !named.empty()) {
+        reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, named);
+        size_of_result_ = reading_.target.has_value();
+      }
     // "the Shimbel index of node 2": an item is asked of the result the asked words name by its symbol.
     if (reading_.item)
       for (const std::string& w : words_.asked)
@@ -711,6 +733,8 @@ class WordChecks {
             return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
           }))
         continue;
+      // "how large is the distortion": the size of the result asked, no quantity of its own.
+      if (size_of_result_ && p == "area" && h < phrase_.typed.size() && phrase_.typed[h] != head) continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
@@ -865,6 +889,7 @@ class WordChecks {
   AskPhraseWords phrase_;
   AskWordSet asked_;
   bool place_asked_ = false;  // a place was asked with "where"
+  bool size_of_result_ = false;  // "how large is the <result>": the size is that result's
 };
 
 }  // namespace
