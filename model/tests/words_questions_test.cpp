@@ -616,7 +616,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "exact arithmetic"},
       {"What is the 6-character geohash of the point 48.8584, 2.2945?", "orv_geohash_encode", "geohash", k_text, 0,
        "u09tun", "python3 bisection"},
-      // Rows written as lists beside the matrix they make say its values again.
+      // Rows written as lists beside the matrix they make, or a window written twice, say its values again.
+      {"A 3 by 3 window of elevations with 10 m cells, north row first: 100 101 103 / 98 100 102 / 95 97 99 "
+       "(metres), i.e. [[100, 101, 103], [98, 100, 102], [95, 97, 99]]. Using Horn's method, what is the aspect?",
+       "orv_slope_aspect_horn", "aspect_deg", 221.423665625, 1e-8, "", "mpmath Horn gradients, atan2"},
       {"Map classes in rows, reference in columns: urban 50, 5, 1; rural 10, 35, 2; water 1, 2, 30, i.e. the "
        "confusion matrix [[50, 5, 1], [10, 35, 2], [1, 2, 30]]. What is the kappa?",
        "orv_classification_accuracy", "kappa", 0.76233668969, 1e-9, "", "python3 (po - pe) / (1 - pe)"},

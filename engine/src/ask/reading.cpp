@@ -2195,19 +2195,28 @@ class ProcedureReader {
     return ask_context_words(tokens_, first, last - first);
   }
 
+  // Two values of the same numbers, item by item (a list of rows as deep as another).
+  static bool same_numbers(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) return a.as_double() == b.as_double();
+    if (!a.is_array() || !b.is_array() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!same_numbers(a.items()[i], b.items()[i])) return false;
+    return true;
+  }
+
   // "forest 112, 9, 3; cropland 14, 87, 6; water 2, 4, 53, i.e. the matrix [[112, 9, 3], ...]": a list for
-  // every row of a matrix given, in its order, writes that matrix again; they are read with it.
+  // every row of a matrix given, in its order, writes that matrix again; they are read with it. So does a
+  // matrix that is one placed already ("412 418 425 / 408 414 421 / ..., i.e. [[412, 418, 425], ...]").
   void drop_rows_of_placed_matrices() {
-    const auto same = [](const Json& a, const Json& b) {
-      if (!a.is_array() || !b.is_array() || a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a.items()[i].is_number() || !b.items()[i].is_number() || a.items()[i].as_double() != b.items()[i].as_double())
-          return false;
-      return true;
-    };
+    const auto same = [](const Json& a, const Json& b) { return a.is_array() && same_numbers(a, b); };
     std::vector<Json> matrices;  // placed, or among the lists
     for (const auto& [symbol, value] : placed_)
-      if (value.is_json()) matrices.push_back(value.as_json());
+      if (value.is_json()) {
+        std::erase_if(lists_, [&](const auto& list) {
+          return value.as_json().size() >= 2 && value.as_json().items()[0].is_array() && same(list.second, value.as_json());
+        });
+        matrices.push_back(value.as_json());
+      }
     for (const auto& [position, value] : lists_) matrices.push_back(value);
     for (const Json& matrix : matrices) {
       if (!matrix.is_array() || matrix.size() < 2 || !matrix.items()[0].is_array()) continue;
