@@ -603,6 +603,10 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Transverse Mercator with origin 0 N 3 E, scale factor 0.9996, false easting 500 km, GRS80: what is the "
        "northing of the Eiffel Tower on the Champ de Mars, Paris (48.8584 N, 2.2945 E)?",
        "orv_transverse_mercator_forward", "y", 5411954.9098, 1e-3, "", "pyproj +proj=tmerc +ellps=GRS80"},
+      // A meridian with its hemisphere after "central meridian" is the projection's, not the point's.
+      {"Transverse Mercator, central meridian 15\xC2\xB0 E, latitude of origin 0, scale factor 0.9996, false easting "
+       "500000 m, WGS84: what's the easting of the Brandenburg Gate on Pariser Platz, Berlin (52.5163 N, 13.3777 E)?",
+       "orv_transverse_mercator_forward", "x", 389917.8326, 1e-3, "", "pyproj +proj=tmerc +ellps=WGS84"},
       {"What's the easting of Lisbon (38.7223 N, 9.1393 W) in the LAEA grid centred on 52 N 10 E, false easting "
        "4321 km, false northing 3210 km, GRS80?",
        "orv_lambert_azimuthal_equal_area_forward", "x", 2665519.2143, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},

@@ -974,7 +974,8 @@ class ProcedureReader {
     const InputSpec* found = nullptr;
     int count = 0;
     for (const InputSpec& input : capability_.inputs) {
-      if (!free_plain_number(input)) continue;
+      // "scale factor on the central meridian" names a meridian, and is no angle.
+      if (!free_plain_number(input) || input.angle == InputAngle::None) continue;
       const std::string meaning = unicode::lower(input.meaning);
       const bool lat = meaning.find("latitude") != std::string::npos || meaning.find("parallel") != std::string::npos;
       const bool lon = meaning.find("longitude") != std::string::npos || meaning.find("meridian") != std::string::npos;
