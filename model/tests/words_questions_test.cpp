@@ -930,6 +930,11 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A count that is not the length of the list beside it is a value that goes nowhere.
       {"standard distance of these 4 points: x = [1, 2, 3, 4, 5], y = [2, 4, 1, 3, 5]",
        "orv_mean_center_standard_distance", "[]"},
+      // The first two words of another capability's name in a heading say that one: no plain Mercator answer
+      // (with the scale factor taken as the latitude of true scale) for a transverse Mercator question.
+      {"Transverse Mercator, central meridian 15\xC2\xB0 E, scale factor 0.9996, WGS84: what's the easting of Berlin "
+       "(52.5163 N, 13.3777 E)?",
+       "orv_mercator_forward", "[]"},
       // Words of another capability's way ("rhumb lines") in a describing clause still point to it.
       {"Area on WGS84 of a geodesic polygon which is bounded by rhumb lines: latitudes 1, 1, -1, -1 and longitudes 10, "
        "11, 11, 10",

@@ -384,6 +384,15 @@ class WordChecks {
       const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
       if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
     }
+    // "Transverse Mercator, central meridian ...": a word this capability does not know that opens another
+    // capability's name with the next word, one this capability knows, says that one.
+    for (std::size_t i = 0; i + 1 < start; ++i) {
+      if (tokens_[i].kind != AskTokenKind::Word || tokens_[i + 1].kind != AskTokenKind::Word || is_value_token(i)) continue;
+      const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
+      const std::string next = ask_normalize_word(ask_without_apostrophes(tokens_[i + 1].lower));
+      if (!ask_is_content_word(w) || known(w) || placed_text(w) || !known(next)) continue;
+      if (opens_another_name(w, next)) return std::pair(w, i);
+    }
     AskWordSet asked_head;
     for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
     const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
@@ -469,6 +478,16 @@ class WordChecks {
         return is_value_token(k - 1) || before.kind == AskTokenKind::Number || before.kind == AskTokenKind::Group ||
                (before.kind == AskTokenKind::Word && placed_text(ask_normalize_word(before.lower)));
       }
+    }
+    return false;
+  }
+
+  // Another capability's name opens with the two words.
+  bool opens_another_name(const std::string& first, const std::string& second) const {
+    for (const AskIndexEntry& entry : index_.entries) {
+      if (entry.key == capability_.key) continue;
+      const std::vector<std::string> name = ask_words_of_text(entry.name);
+      if (name.size() >= 2 && ask_normalize_word(name[0]) == first && ask_normalize_word(name[1]) == second) return true;
     }
     return false;
   }
