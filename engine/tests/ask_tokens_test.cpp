@@ -55,6 +55,11 @@ const TokCase k_cases[] = {
     {"100,000,000", "N:100000000"},
     {"100,200", "N:100200"},
     {"12,345,678", "N:12345678"},
+    // Groups of three digits apart by blanks are one number before a unit or when the last is 000; a
+    // number after another and a blank starts a list, and no unit follows these.
+    {"700 000 m, 6\u2009600\u2009000 m, 1 234.5 m", "N:700000 W:m S_, N:6600000 W:m S_, N:1234.5 W:m"},
+    {"3 000 and 412 418 425 / 408 414 421", "N:3000 W:and N:412 N:418 N:425 S:/ N:408 N:414 N:421"},
+    {"1 2 000 m 123 4567 m", "N:1 N:2 N:000 W:m N:123 N:4567 W:m"},
     {"(1,2)", "G:(1, 2)"},
     {"( 1 , 2 )", "G:(1, 2)"},
     {"(5)", "S:( N_5 S_)"},
@@ -65,6 +70,8 @@ const TokCase k_cases[] = {
     {"[1, 2", "S:[ N_1 S_, N:2"},
     {"don\u2019t x-coordinate", "W:don't W:x-coordinate"},
     {"a-1", "W:a S_- N_1"},
+    // A capitalised word with a number after a hyphen is a name.
+    {"Lambert-93 Sentinel-2. X-1 lat-45 Zone-1.5", "W:Lambert-93 W:Sentinel-2 S_. W:X S_- N_1 W:lat S_- N_45 W:Zone S_- N_1.5"},
     {"it's-", "W:it's S_-"},
     {"lat1 2x _x", "W:lat1 N:2 W_x W:_x"},
     {"m\u00B2 \u00B2", "W:m\u00B2 S:\u00B2"},

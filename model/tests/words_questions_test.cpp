@@ -598,6 +598,53 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
       {"Leaving Reykjavik (64.1466 N, 21.9426 W) on an initial azimuth of 135 degrees, where am I after 800 km "
        "along the geodesic? Give the latitude.",
        "orv_geodesic_destination", "lat2", 58.685621374, 1e-8, "", "GeodSolve -p 9"},
+      // A place's name before its coordinates, a noun after the projection's initials, and "how wide is the
+      // swath" describe things; they ask nothing else.
+      {"Transverse Mercator with origin 0 N 3 E, scale factor 0.9996, false easting 500 km, GRS80: what is the "
+       "northing of the Eiffel Tower on the Champ de Mars, Paris (48.8584 N, 2.2945 E)?",
+       "orv_transverse_mercator_forward", "y", 5411954.9098, 1e-3, "", "pyproj +proj=tmerc +ellps=GRS80"},
+      // A meridian with its hemisphere after "central meridian" is the projection's, not the point's.
+      {"Transverse Mercator, central meridian 15\xC2\xB0 E, latitude of origin 0, scale factor 0.9996, false easting "
+       "500000 m, WGS84: what's the easting of the Brandenburg Gate on Pariser Platz, Berlin (52.5163 N, 13.3777 E)?",
+       "orv_transverse_mercator_forward", "x", 389917.8326, 1e-3, "", "pyproj +proj=tmerc +ellps=WGS84"},
+      {"What's the easting of Lisbon (38.7223 N, 9.1393 W) in the LAEA grid centred on 52 N 10 E, false easting "
+       "4321 km, false northing 3210 km, GRS80?",
+       "orv_lambert_azimuthal_equal_area_forward", "x", 2665519.2143, 1e-3, "", "pyproj +proj=laea +ellps=GRS80"},
+      {"A camera with 4.4 \xC2\xB5m pixels and an 8.8 mm lens takes images 4000 pixels across. At 120 m above ground, "
+       "how wide is the swath?",
+       "orv_ground_sample_distance", "swath", 240, 1e-9, "", "exact arithmetic"},
+      {"On a Mollweide map, how big is the maximum angular distortion at 30\xC2\xB0 N, 45\xC2\xB0 east of the central "
+       "meridian?",
+       "orv_tissot_indicatrix", "omega", 14.420260635, 1e-8, "", "pyproj Proj('+proj=moll').get_factors"},
+      {"Convert 33\xC2\xB0" "52'10\" S into decimal degrees.", "orv_dms_to_decimal", "decimal", -33.869444444, 1e-8, "",
+       "exact arithmetic"},
+      {"What is the 6-character geohash of the point 48.8584, 2.2945?", "orv_geohash_encode", "geohash", k_text, 0,
+       "u09tun", "python3 bisection"},
+      // Rows written as lists beside the matrix they make, or a window written twice, say its values again.
+      {"A 3 by 3 window of elevations with 10 m cells, north row first: 100 101 103 / 98 100 102 / 95 97 99 "
+       "(metres), i.e. [[100, 101, 103], [98, 100, 102], [95, 97, 99]]. Using Horn's method, what is the aspect?",
+       "orv_slope_aspect_horn", "aspect_deg", 221.423665625, 1e-8, "", "mpmath Horn gradients, atan2"},
+      {"Map classes in rows, reference in columns: urban 50, 5, 1; rural 10, 35, 2; water 1, 2, 30, i.e. the "
+       "confusion matrix [[50, 5, 1], [10, 35, 2], [1, 2, 30]]. What is the kappa?",
+       "orv_classification_accuracy", "kappa", 0.76233668969, 1e-9, "", "python3 (po - pe) / (1 - pe)"},
+      // Digits grouped by blanks, a name with a number, one hemisphere after two parallels, "no false origin".
+      {"In Lambert-93 (standard parallels 44\xC2\xB0 and 49\xC2\xB0 N, origin 46.5\xC2\xB0 N 3\xC2\xB0 E, false "
+       "easting 700 000 m, false northing 6 600 000 m, GRS80), what is the easting of Lyon at 45.7640 N 4.8357 E?",
+       "orv_lambert_conformal_conic_forward", "x", 842666.6592, 1e-3, "", "pyproj +proj=lcc +ellps=GRS80"},
+      {"Albers equal-area, standard parallels 29.5\xC2\xB0 N and 45.5\xC2\xB0 N, latitude of origin 23, central "
+       "meridian 96\xC2\xB0 W, GRS80, no false origin. What is the northing of Denver, 39.7392\xC2\xB0 N "
+       "104.9903\xC2\xB0 W?",
+       "orv_albers_equal_area_forward", "y", 1893843.5996, 1e-3, "", "pyproj +proj=aea +ellps=GRS80"},
+      {"A Lambert conformal conic point (parallels 44 and 49 N, origin 46.5 N 3 E, FE 700 000 m, FN 6 600 000 m, "
+       "GRS80) has x = 842 000 m and y = 6 519 000 m. What is its longitude?",
+       "orv_lambert_conformal_conic_inverse", "lon", 4.826850003, 1e-8, "", "pyproj +proj=lcc +ellps=GRS80, inverse"},
+      // A course held all the way is a rhumb line; a sentence that only names the unit asks nothing.
+      {"Holding a steady heading of 045\xC2\xB0 from Lisbon (38.7223 N, 9.1393 W), we travel 1200 km. What latitude "
+       "do we arrive at on WGS84?",
+       "orv_rhumb_line_destination", "lat2", 46.360919332, 1e-8, "", "RhumbSolve -p 9"},
+      {"How far is Tokyo (35.6762 N, 139.6503 E) from Sydney (33.8688 S, 151.2093 E) on WGS84? Express the answer "
+       "in kilometres.",
+       "orv_geodesic_midpoint", "distance", 7792174.8271, 1e-3, "", "GeodSolve -i -p 9"},
       // A traveller who ends, finishes or ends up somewhere asks the destination.
       {"From Montreal at 45\xC2\xB0" "30'N 73\xC2\xB0" "34'W I head out on bearing 60\xC2\xB0 for 1500 km along the "
        "geodesic \xE2\x80\x94 what longitude do I end at?",
@@ -883,6 +930,11 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // A count that is not the length of the list beside it is a value that goes nowhere.
       {"standard distance of these 4 points: x = [1, 2, 3, 4, 5], y = [2, 4, 1, 3, 5]",
        "orv_mean_center_standard_distance", "[]"},
+      // The first two words of another capability's name in a heading say that one: no plain Mercator answer
+      // (with the scale factor taken as the latitude of true scale) for a transverse Mercator question.
+      {"Transverse Mercator, central meridian 15\xC2\xB0 E, scale factor 0.9996, WGS84: what's the easting of Berlin "
+       "(52.5163 N, 13.3777 E)?",
+       "orv_mercator_forward", "[]"},
       // Words of another capability's way ("rhumb lines") in a describing clause still point to it.
       {"Area on WGS84 of a geodesic polygon which is bounded by rhumb lines: latitudes 1, 1, -1, -1 and longitudes 10, "
        "11, 11, 10",

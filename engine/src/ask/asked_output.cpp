@@ -400,6 +400,14 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
                                     is_word(tokens[i + 2], "off")))
         tokens[i + 2].lower = "the";
     }
+    // "how wide is the swath": the thing named after the verb is the quantity asked; the adjective says no
+    // other.
+    if ((is_word(next, "wide") || is_word(next, "deep") || is_word(next, "thick") || is_word(next, "tall")) &&
+        i + 3 < tokens.size() && (is_word(tokens[i + 2], "is") || is_word(tokens[i + 2], "are")) &&
+        (is_word(tokens[i + 3], "the") || is_word(tokens[i + 3], "its") || is_word(tokens[i + 3], "their"))) {
+      next.lower = "the";
+      continue;
+    }
     // "how big is the cell", "how large an area": the area.
     if (is_word(next, "big") || is_word(next, "large")) name = "area";
     // "how many km", "how many nautical miles" ask for a length as "how far" does, "how many square km" for

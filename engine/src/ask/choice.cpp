@@ -43,13 +43,20 @@ void ask_order_readings(std::vector<AskReading>& readings) {
 }
 
 void ask_negation_guard(std::vector<AskReading>& readings, const std::vector<AskToken>& tokens) {
-  for (const std::string& word : ask_question_words(tokens)) {
-    if (std::find(k_negation_words.begin(), k_negation_words.end(), word) == k_negation_words.end()) continue;
-    const std::string doubt =
-        fmt::format("the word '{}' changes the meaning in a way this reader does not read", word);
-    for (AskReading& r : readings) r.doubts.push_back(doubt);
-    return;
-  }
+  std::vector<std::pair<std::size_t, std::string>> negations;  // token, word
+  for (std::size_t t = 0; t < tokens.size(); ++t)
+    for (const std::string& word : ask_question_words(std::vector<AskToken>{tokens[t]}))
+      if (std::find(k_negation_words.begin(), k_negation_words.end(), word) != k_negation_words.end()) {
+        negations.emplace_back(t, word);
+        break;
+      }
+  // A negation a reading took as the writing of a value ("no false origin") is read by that reading.
+  for (AskReading& r : readings)
+    for (const auto& [t, word] : negations) {
+      if (std::find(r.value_tokens.begin(), r.value_tokens.end(), t) != r.value_tokens.end()) continue;
+      r.doubts.push_back(fmt::format("the word '{}' changes the meaning in a way this reader does not read", word));
+      break;
+    }
 }
 
 void ask_keep_primary_readings(std::vector<AskReading>& readings, const Model& model) {

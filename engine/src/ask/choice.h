@@ -21,7 +21,8 @@ struct Model;
 
 // Stable: score descending, then key in byte order. A NaN score is a defect.
 void ask_order_readings(std::vector<AskReading>& readings);
-// The first negating word of the question, if any, becomes a doubt of every reading.
+// The first negating word of the question that a reading did not read as a value's writing becomes a doubt
+// of that reading.
 void ask_negation_guard(std::vector<AskReading>& readings, const std::vector<AskToken>& tokens);
 // Keeps the readings of formulas, in order.
 void ask_keep_primary_readings(std::vector<AskReading>& readings, const Model& model);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
 
@@ -133,17 +134,34 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   const auto fraction_unknown = [&](std::size_t i) {
     return i >= 2 && tokens[i - 2].text == "1" && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "in");
   };
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower) && !fraction_unknown(i)) {
-      start = i;
-      asking = true;
-    }
-  // "Four tracts with ... residents. Index of dissimilarity?": with no asking word, the sentence that ends
-  // in the question mark is the one that asks.
   const auto closes = [&](std::size_t i) {
     const std::string& t = tokens[i].text;
     return tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";");
   };
+  // "Give it in kilometres.", "Express the answer in metres.": a sentence of none but asking words, stop
+  // words and units says the unit the answer is wanted in; the asking is in a sentence before it.
+  const auto names_unit_only = [&](std::size_t from) {
+    bool unit = false;
+    for (std::size_t i = from; i < tokens.size() && !closes(i); ++i) {
+      if (!is_word(tokens[i])) return false;
+      const std::string& w = tokens[i].lower;
+      if (written_unit_word(tokens[i].text)) unit = true;
+      else if (!ask_is_question_word(w) && !ask_is_stop_word(w)) return false;
+    }
+    return unit;
+  };
+  std::optional<std::size_t> before_unit;  // the last asking word of a sentence before the one at `start`
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower) && !fraction_unknown(i)) {
+      if (asking && std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                                [&](const AskToken& t) { return t.kind == AskTokenKind::Sign && (t.text == "." || t.text == "?" || t.text == "!"); }))
+        before_unit = start;
+      start = i;
+      asking = true;
+    }
+  if (asking && before_unit && names_unit_only(start)) start = *before_unit;
+  // "Four tracts with ... residents. Index of dissimilarity?": with no asking word, the sentence that ends
+  // in the question mark is the one that asks.
   // A ";" there parts the items of a list, not sentences.
   if (!asking && tokens.back().kind == AskTokenKind::Sign && tokens.back().text == "?")
     for (std::size_t i = tokens.size() - 1; i-- > 0;)
@@ -168,6 +186,13 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
   for (; p < stop && phrase.head.size() < 8; ++p) {
     const AskToken& token = tokens[p];
     if (phrase.head.empty()) {
+      // "the 9-character geohash", "a 30-metre grid": a number glued by a hyphen to a word is a measure
+      // of the thing named after it.
+      if (token.kind == AskTokenKind::Number && p + 2 < stop && tokens[p + 1].text == "-" &&
+          !tokens[p + 1].blank_before && is_word(tokens[p + 2]) && !tokens[p + 2].blank_before) {
+        p += 2;
+        continue;
+      }
       if (token.kind == AskTokenKind::Number) continue;
       if (token.kind == AskTokenKind::Sign && (token.text == "'" || token.text == "%")) continue;
       if (!is_word(token)) break;

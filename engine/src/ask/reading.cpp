@@ -105,6 +105,7 @@ class ProcedureReader {
     place_coordinate_ranges();
     place_ordinal_parallel();
     read_cell_size();
+    place_numbers_of_a_plural();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -119,6 +120,7 @@ class ProcedureReader {
     place_scale_of_two_lengths();
     place_located_numbers();
     place_numbers_after_meanings();
+    place_absent_offsets();
     place_directed_lengths();
     place_bounds();
     place_numbers_of_a_plural();
@@ -972,7 +974,8 @@ class ProcedureReader {
     const InputSpec* found = nullptr;
     int count = 0;
     for (const InputSpec& input : capability_.inputs) {
-      if (!free_plain_number(input)) continue;
+      // "scale factor on the central meridian" names a meridian, and is no angle.
+      if (!free_plain_number(input) || input.angle == InputAngle::None) continue;
       const std::string meaning = unicode::lower(input.meaning);
       const bool lat = meaning.find("latitude") != std::string::npos || meaning.find("parallel") != std::string::npos;
       const bool lon = meaning.find("longitude") != std::string::npos || meaning.find("meridian") != std::string::npos;
@@ -1568,6 +1571,52 @@ class ProcedureReader {
     }
   }
 
+  // "no false origin", "without a false easting": an offset said to be absent is 0, on the optional inputs
+  // with no other default whose names the word after the negation says (the next word, where it names some of
+  // them, narrows them: "no false easting" is the easting's alone). The words are that value's writing.
+  void place_absent_offsets() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || (tokens_[p].lower != "no" && tokens_[p].lower != "without")) continue;
+      std::size_t k = p + 1;
+      if (k < n && (tokens_[k].lower == "a" || tokens_[k].lower == "any")) ++k;
+      if (k >= n || tokens_[k].kind != AskTokenKind::Word || used_[k]) continue;
+      const std::string first = ask_normalize_word(tokens_[k].lower);
+      const std::string second =
+          k + 1 < n && tokens_[k + 1].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[k + 1].lower) : std::string();
+      const auto names = [&](const InputSpec& input, const std::string& word) {
+        for (const std::string& w : ask_words_of_text(input.meaning))
+          if (ask_normalize_word(w) == word) return true;
+        return false;
+      };
+      // A plain number or a length, whose 0 is written alike in any unit.
+      const auto zero_of = [&](const InputSpec& input) -> std::optional<InputValue> {
+        const Dimension* dimension = input_dimension(model_, input);
+        if (dimension == nullptr) return InputValue::real(0);
+        if (*dimension == written_length_dimension()) return InputValue::text("0 m");
+        return std::nullopt;
+      };
+      std::vector<const InputSpec*> offsets;
+      for (const InputSpec& input : capability_.inputs)
+        if (!input.required && is_number_type(input.type) && !placed(input.symbol) && zero_of(input) &&
+            (input.meaning.find("default") == std::string::npos || input.meaning.find("(default 0)") != std::string::npos) &&
+            names(input, first))
+          offsets.push_back(&input);
+      if (offsets.empty()) continue;
+      const bool narrows = !second.empty() && std::any_of(offsets.begin(), offsets.end(), [&](const InputSpec* input) {
+        return names(*input, second);
+      });
+      if (narrows) std::erase_if(offsets, [&](const InputSpec* input) { return !names(*input, second); });
+      for (const InputSpec* input : offsets)
+        put(*input, *zero_of(*input));
+      const std::size_t end = k + (narrows || (second.size() > 0 && !ask_is_stop_word(second)) ? 2 : 1);
+      for (std::size_t t = p; t < end && t < n; ++t) {
+        used_[t] = true;
+        reading_.value_tokens.push_back(t);
+      }
+    }
+  }
+
   // "1500 m east, 2300 m south and 120 m up": a length with the way it points goes on the input of that
   // axis (its meaning opens with "east", "north" or "up"), negative when it points west, south or down.
   void place_directed_lengths() {
@@ -1813,25 +1862,35 @@ class ProcedureReader {
     return found;
   }
 
-  // "standard parallels 29.5 and 45.5": two numbers after a word that two free inputs name ("first
-  // standard parallel", "second standard parallel") go on them in their order.
+  // "standard parallels 29.5 and 45.5", "parallels 44° and 49° N", "18° S and 36° S": two numbers after a
+  // word that two free inputs name ("first standard parallel", "second standard parallel") go on them in
+  // their order. A hemisphere written after one of them alone is the other's too, as in a range.
   void place_numbers_of_a_plural() {
     const std::size_t n = tokens_.size();
-    // A number bare or in degrees ("29.5°"): the tokens it spans, or 0.
-    const auto plain = [&](std::size_t p) -> std::size_t {
-      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return 0;
-      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
-      if (!unit) return 1;
-      return unit->unit_text == "\u00B0" || unit->unit_text == "deg" ? 1 + unit->token_count : 0;
+    struct Plain {
+      std::size_t tokens = 0;         // the tokens it spans, 0 for no such number
+      std::optional<char> hemisphere;  // 'n', 's', 'e' or 'w' written after it
+    };
+    // A number bare or in degrees ("29.5°"), with a hemisphere after it or not.
+    const auto plain = [&](std::size_t p) -> Plain {
+      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return {};
+      std::size_t count = 1;
+      if (const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p)) {
+        if (unit->unit_text != "\u00B0" && unit->unit_text != "deg") return {};
+        count += unit->token_count;
+      }
+      if (p + count < n && tokens_[p + count].kind == AskTokenKind::Word && !used_[p + count])
+        if (const std::optional<char> h = written_hemisphere(tokens_[p + count].lower)) return {count + 1, h};
+      return {count, std::nullopt};
     };
     for (std::size_t p = 1; p + 2 < n; ++p) {
-      const std::size_t first = plain(p);
-      if (first == 0 || p + first + 1 >= n) continue;
-      const std::string& joiner = tokens_[p + first].lower;
+      const Plain first = plain(p);
+      if (first.tokens == 0 || p + first.tokens + 1 >= n) continue;
+      const std::string& joiner = tokens_[p + first.tokens].lower;
       if (joiner != "and" && joiner != "," && joiner != "/") continue;
-      const std::size_t q = p + first + 1;
-      const std::size_t second = plain(q);
-      if (second == 0 || (q + second < n && tokens_[q + second].kind == AskTokenKind::Number)) continue;
+      const std::size_t q = p + first.tokens + 1;
+      const Plain second = plain(q);
+      if (second.tokens == 0 || (q + second.tokens < n && tokens_[q + second.tokens].kind == AskTokenKind::Number)) continue;
       const std::string word =
           tokens_[p - 1].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[p - 1].lower) : std::string();
       std::vector<const InputSpec*> named;
@@ -1845,12 +1904,21 @@ class ProcedureReader {
       }
       // "(29.5/45.5, ...)", "conic 33°/45°": two numbers glued by a slash that no word names go on the one
       // pair of inputs that are a first and a second of one thing (a conic's standard parallels).
-      if (named.size() != 2 && joiner == "/" && !tokens_[p + first].blank_before && !tokens_[q].blank_before)
+      if (named.size() != 2 && joiner == "/" && !tokens_[p + first.tokens].blank_before && !tokens_[q].blank_before)
         if (const auto pair = first_and_second()) named = {pair->first, pair->second};
       if (named.size() != 2) continue;
-      put(*named[0], InputValue::real(tokens_[p].value));
-      put(*named[1], InputValue::real(tokens_[q].value));
-      for (std::size_t k = p; k < q + second; ++k) used_[k] = true;
+      // Hemispheres only on latitudes (N, S) or longitudes (E, W), and the same on both where both are written.
+      const std::optional<char> h1 = first.hemisphere ? first.hemisphere : second.hemisphere;
+      const std::optional<char> h2 = second.hemisphere ? second.hemisphere : first.hemisphere;
+      if (h1) {
+        const bool latitude = *h1 == 'n' || *h1 == 's';
+        const InputAngle axis = latitude ? InputAngle::Latitude : InputAngle::Longitude;
+        if (named[0]->angle != axis || named[1]->angle != axis || latitude != (*h2 == 'n' || *h2 == 's')) continue;
+      }
+      const auto signed_value = [](double v, const std::optional<char>& h) { return h && (*h == 's' || *h == 'w') ? -v : v; };
+      put(*named[0], InputValue::real(signed_value(tokens_[p].value, h1)));
+      put(*named[1], InputValue::real(signed_value(tokens_[q].value, h2)));
+      for (std::size_t k = p; k < q + second.tokens; ++k) used_[k] = true;
     }
   }
 
@@ -2128,7 +2196,46 @@ class ProcedureReader {
     return ask_context_words(tokens_, first, last - first);
   }
 
+  // Two values of the same numbers, item by item (a list of rows as deep as another).
+  static bool same_numbers(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) return a.as_double() == b.as_double();
+    if (!a.is_array() || !b.is_array() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!same_numbers(a.items()[i], b.items()[i])) return false;
+    return true;
+  }
+
+  // "forest 112, 9, 3; cropland 14, 87, 6; water 2, 4, 53, i.e. the matrix [[112, 9, 3], ...]": a list for
+  // every row of a matrix given, in its order, writes that matrix again; they are read with it. So does a
+  // matrix that is one placed already ("412 418 425 / 408 414 421 / ..., i.e. [[412, 418, 425], ...]").
+  void drop_rows_of_placed_matrices() {
+    const auto same = [](const Json& a, const Json& b) { return a.is_array() && same_numbers(a, b); };
+    std::vector<Json> matrices;  // placed, or among the lists
+    for (const auto& [symbol, value] : placed_)
+      if (value.is_json()) {
+        std::erase_if(lists_, [&](const auto& list) {
+          return value.as_json().size() >= 2 && value.as_json().items()[0].is_array() && same(list.second, value.as_json());
+        });
+        matrices.push_back(value.as_json());
+      }
+    for (const auto& [position, value] : lists_) matrices.push_back(value);
+    for (const Json& matrix : matrices) {
+      if (!matrix.is_array() || matrix.size() < 2 || !matrix.items()[0].is_array()) continue;
+      const std::vector<Json>& rows = matrix.items();
+      if (rows.size() > lists_.size()) continue;
+      for (std::size_t first = 0; first + rows.size() <= lists_.size(); ++first) {
+        bool all = true;
+        for (std::size_t r = 0; r < rows.size() && all; ++r) all = same(lists_[first + r].second, rows[r]);
+        if (!all) continue;
+        lists_.erase(lists_.begin() + static_cast<std::ptrdiff_t>(first),
+                     lists_.begin() + static_cast<std::ptrdiff_t>(first + rows.size()));
+        return;
+      }
+    }
+  }
+
   void place_lists() {
+    drop_rows_of_placed_matrices();
     std::vector<const InputSpec*> inputs;
     for (const InputSpec& input : capability_.inputs)
       if (is_list_type(input.type) && !placed(input.symbol)) inputs.push_back(&input);
@@ -2589,8 +2696,15 @@ class ProcedureReader {
       if (choice.empty() || choice.size() > words.size()) continue;
       if (normalised)
         for (std::string& w : choice) w = ask_normalize_word(w);
+      // "WGS-84": a name written with a hyphen before its number is the choice written without one.
+      const auto same = [](const std::string& choice_word, const std::string& word) {
+        if (choice_word == word) return true;
+        const std::size_t hyphen = word.rfind('-');
+        return hyphen != std::string::npos && hyphen + 1 < word.size() && std::isdigit(static_cast<unsigned char>(word[hyphen + 1])) &&
+               word.substr(0, hyphen) + word.substr(hyphen + 1) == choice_word;
+      };
       for (std::size_t s = 0; s + choice.size() <= words.size(); ++s)
-        if (std::equal(choice.begin(), choice.end(), words.begin() + static_cast<std::ptrdiff_t>(s))) {
+        if (std::equal(choice.begin(), choice.end(), words.begin() + static_cast<std::ptrdiff_t>(s), same)) {
           matches.push_back(c);
           break;
         }
@@ -2700,7 +2814,7 @@ namespace {
 
 using AskedWords = std::optional<std::vector<std::string>>;
 
-// "convert X to Y" and "X back to Y" ask for Y: the words after its last "to".
+// "convert X to Y", "convert X into Y" and "X back to Y" ask for Y: the words after its last "to" or "into".
 AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector<std::string>& asked) {
   bool back_to = false;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
@@ -2709,7 +2823,8 @@ AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector
   if (!back_to && !converting) return std::nullopt;
   std::size_t to = tokens.size();
   for (std::size_t i = 0; i < tokens.size(); ++i)
-    if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
+    if (tokens[i].kind == AskTokenKind::Word && (tokens[i].lower == "to" || (converting && tokens[i].lower == "into")))
+      to = i;
   std::vector<std::string> after;
   for (std::size_t i = to + 1; i < tokens.size(); ++i)
     if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))

@@ -174,9 +174,12 @@ class WordChecks {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
   }
 
+  // "keep a bearing of 45°", "a constant course", "a steady heading": a direction of travel held the same
+  // all the way is the line of one bearing, whatever word names the direction.
   bool holds_a_bearing() const {
     for (std::size_t t = 0; t < tokens_.size(); ++t) {
-      if (tokens_[t].lower != "bearing") continue;
+      const std::string& w = tokens_[t].lower;
+      if (w != "bearing" && w != "course" && w != "heading" && w != "track") continue;
       for (std::size_t k = t >= 3 ? t - 3 : 0; k < t; ++k)
         if (tokens_[k].lower == "keep" || tokens_[k].lower == "keeping" || tokens_[k].lower == "constant" ||
             tokens_[k].lower == "steady" || tokens_[k].lower == "hold" || tokens_[k].lower == "holding")
@@ -226,8 +229,30 @@ class WordChecks {
            ask_is_content_word(name.front());
   }
 
+  // "how large is the maximum angular distortion": "how large" was read as an area; where the capability
+  // gives none, the size is asked of the result the words after the verb name.
+  // The words the phrase after the verb names, or none.
+  std::vector<std::string> size_of_a_named_thing() const {
+    const auto [start, end] = ask_question_start(tokens_);
+    std::vector<std::string> named;
+    for (std::size_t i = start; i + 3 < end; ++i)
+      if (tokens_[i].lower == "how" && tokens_[i + 1].lower == "area" &&
+          (tokens_[i + 1].text == "large" || tokens_[i + 1].text == "big") &&
+          (tokens_[i + 2].lower == "is" || tokens_[i + 2].lower == "are")) {
+        for (const std::string& w : ask_phrase_words(tokens_, i + 3, end).head)
+          if (!ask_is_stop_word(w)) named.push_back(ask_normalize_word(w));
+        break;
+      }
+    return named;
+  }
+
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    if (!reading_.target && !words_.asked.empty() && words_.asked.front() == "area")
+      if (const std::vector<std::string> named = size_of_a_named_thing(); !named.empty()) {
+        reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, named);
+        size_of_result_ = reading_.target.has_value();
+      }
     // "the Shimbel index of node 2": an item is asked of the result the asked words name by its symbol.
     if (reading_.item)
       for (const std::string& w : words_.asked)
@@ -343,22 +368,31 @@ class WordChecks {
       // A unit read with its number ("1200 NM") is a value's, not a subject.
       if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
-      // "on WGS84": the choice the reading placed is a value given.
-      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return std::pair(w, t);
+      // "on WGS84": the choice the reading placed is a value given; "S0": the asked result's own symbol.
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w) && !is_output_symbol(w)) return std::pair(w, t);
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
     // says which capability is asked, as the same name after the asking word would.
     const bool heading = std::any_of(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(start),
                                      [](const AskToken& t) { return t.kind == AskTokenKind::Sign && t.text == ":"; });
-    // "On the ellipsoidal Mercator (...), what northing ...": before the asking word, the proper name of
-    // another capability (and none of this one's) says which is meant.
-    if (!heading)
-      for (std::size_t i = 0; i < start; ++i) {
-        if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
-        const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
-        if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
-      }
+    // "On the ellipsoidal Mercator (...), what northing ...", "Australian Albers: standard parallels ...":
+    // before the asking word, the proper name of another capability (and none of this one's) says which
+    // is meant.
+    for (std::size_t i = 0; i < start; ++i) {
+      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
+      const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
+      if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
+    }
+    // "Transverse Mercator, central meridian ...": a word this capability does not know that opens another
+    // capability's name with the next word, one this capability knows, says that one.
+    for (std::size_t i = 0; i + 1 < start; ++i) {
+      if (tokens_[i].kind != AskTokenKind::Word || tokens_[i + 1].kind != AskTokenKind::Word || is_value_token(i)) continue;
+      const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
+      const std::string next = ask_normalize_word(ask_without_apostrophes(tokens_[i + 1].lower));
+      if (!ask_is_content_word(w) || known(w) || placed_text(w) || !known(next)) continue;
+      if (opens_another_name(w, next)) return std::pair(w, i);
+    }
     AskWordSet asked_head;
     for (const std::string& w : ask_asked_words(tokens_)) ask_word_set_insert(asked_head, ask_normalize_word(w));
     const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
@@ -395,7 +429,7 @@ class WordChecks {
       // "in km", "in square kilometres" name the unit the answer is wanted in, not a subject of the capability.
       if (unit_word(token) || unit_after_number(i) || ((token.lower == "square" || token.lower == "cubic") && i + 1 < end && unit_word(tokens_[i + 1])))
         continue;
-      if (describes_a_given_place(i) || describes_written_target(i)) continue;
+      if (describes_a_given_place(i) || describes_written_target(i) || names_a_place(i) || names_own_kind(i)) continue;
       // "what bearing takes a ship": the verb of the asked clause is no subject of it.
       if (ask_is_verb_before_object(tokens_, i)) continue;
       const bool capitals = is_capitals_word(token);
@@ -444,6 +478,16 @@ class WordChecks {
         return is_value_token(k - 1) || before.kind == AskTokenKind::Number || before.kind == AskTokenKind::Group ||
                (before.kind == AskTokenKind::Word && placed_text(ask_normalize_word(before.lower)));
       }
+    }
+    return false;
+  }
+
+  // Another capability's name opens with the two words.
+  bool opens_another_name(const std::string& first, const std::string& second) const {
+    for (const AskIndexEntry& entry : index_.entries) {
+      if (entry.key == capability_.key) continue;
+      const std::vector<std::string> name = ask_words_of_text(entry.name);
+      if (name.size() >= 2 && ask_normalize_word(name[0]) == first && ask_normalize_word(name[1]) == second) return true;
     }
     return false;
   }
@@ -599,7 +643,10 @@ class WordChecks {
       });
       // An input only this capability has ("bearing 60°") does not outweigh the other's line named in words
       // ("along the geodesic").
-      if (said || (!other_said && names_own_input(*other))) continue;
+      // A direction held all the way ("a constant course") says this one where only it takes a bearing.
+      const bool holds_own_bearing =
+          holds_a_bearing() && has_input(capability_, "bearing") && !has_input(*other, "bearing");
+      if (said || (!other_said && (names_own_input(*other) || holds_own_bearing))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
       return;
@@ -705,6 +752,8 @@ class WordChecks {
             return written_compass_point(w).has_value() && output->named.contains(ask_normalize_word(w));
           }))
         continue;
+      // "how large is the distortion": the size of the result asked, no quantity of its own.
+      if (size_of_result_ && p == "area" && h < phrase_.typed.size() && phrase_.typed[h] != head) continue;
       // "how many km": the unit the answer is wanted in, not a quantity.
       if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
         continue;
@@ -753,6 +802,19 @@ class WordChecks {
             ask_is_capitalised(tokens_[k])))
       ++k;
     return k < tokens_.size() && is_value_token(k);
+  }
+
+  // "the Spire on O'Connell Street, Dublin (53.35 N, ...)": a capitalised word of a place's name whose
+  // coordinates follow is that place's, unless it is a word some capability is named by.
+  bool names_a_place(std::size_t i) const {
+    return ask_is_capitalised(tokens_[i]) && !is_capitals_word(tokens_[i]) &&
+           !is_proper_name_word(ask_normalize_word(ask_without_apostrophes(tokens_[i].lower))) && place_name_at(i);
+  }
+
+  // "the European LAEA grid", "a UTM map": a noun right after the capability's initials says what the
+  // capability makes, not another subject.
+  bool names_own_kind(std::size_t i) const {
+    return i > 0 && is_capitals_word(tokens_[i - 1]) && own_.initials.contains(ask_normalize_word(tokens_[i - 1].lower));
   }
 
   // "the top of Mont Blanc (45.83 N, ...)": a word that says which part of a given place is meant.
@@ -846,6 +908,7 @@ class WordChecks {
   AskPhraseWords phrase_;
   AskWordSet asked_;
   bool place_asked_ = false;  // a place was asked with "where"
+  bool size_of_result_ = false;  // "how large is the <result>": the size is that result's
 };
 
 }  // namespace

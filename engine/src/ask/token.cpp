@@ -24,7 +24,7 @@ std::u32string fold(std::string_view text) {
     const char32_t c = unicode::utf8_next(text, pos);
     ++count;
     switch (c) {
-      case 0x00A0: out.push_back(U' '); break;
+      case 0x00A0: case 0x2009: case 0x202F: out.push_back(U' '); break;
       case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;
       case 0x2013: case 0x2014: case 0x2212: out.push_back(U'-'); break;
       case 0x2018: case 0x2019: out.push_back(U'\''); break;
@@ -52,6 +52,7 @@ struct Cutter {
     double value = k_nan;
     if (kind == AskTokenKind::Number) {
       std::erase(text, ',');
+      std::erase(text, ' ');
       std::string_view digits(text);
       const bool negative = digits.front() == '-';
       if (digits.front() == '+' || negative) digits.remove_prefix(1);
@@ -134,6 +135,7 @@ struct Cutter {
         i += 4;
       }
       if (first - start == 3 && groups >= 2 && !zero_led) i = first;
+      if (groups == 0) i = blank_groups_end(start, i);
     }
     if (at(i) == U'.' && is_ascii_digit(at(i + 1))) {
       ++i;
@@ -150,13 +152,52 @@ struct Cutter {
     return i;
   }
 
+  // "700 000 m", "6 600 000 m": groups of three digits apart by single blanks after 1 to 3 digits are one
+  // number where a unit follows them or the last group is 000, as a measure or a round figure is written.
+  // A number after another and a blank is an item of a list of numbers ("412 418 425"), which groups nothing.
+  std::size_t blank_groups_end(std::size_t start, std::size_t first) const {
+    std::size_t lead = start;
+    if (lead > 0 && (s[lead - 1] == U'-' || s[lead - 1] == U'+')) --lead;
+    if (lead >= 2 && s[lead - 1] == U' ' && is_ascii_digit(s[lead - 2])) return first;
+    std::size_t i = first;
+    std::size_t groups = 0;
+    while (at(i) == U' ' && is_ascii_digit(at(i + 1)) && is_ascii_digit(at(i + 2)) && is_ascii_digit(at(i + 3)) &&
+           !is_ascii_digit(at(i + 4))) {
+      ++groups;
+      i += 4;
+    }
+    if (groups == 0) return first;
+    std::size_t after = i;
+    if (at(after) == U'.' && is_ascii_digit(at(after + 1)))
+      for (++after; is_ascii_digit(at(after));) ++after;
+    const bool round = after == i && at(i - 1) == U'0' && at(i - 2) == U'0' && at(i - 3) == U'0';
+    while (at(after) == U' ') ++after;
+    if (is_ascii_digit(at(after))) return first;
+    if (!round) {
+      if (!is_letter(at(after))) return first;
+      const std::size_t end = word_end(after);
+      if (!written_unit_word(unicode::utf8_encode(std::u32string_view(s).substr(after, end - after)))) return first;
+    }
+    return i;
+  }
+
+  // "Lambert-93", "Sentinel-2", "WGS-84": a capitalised word with a number after a hyphen is a name, not a
+  // word and a value.
   std::size_t word_end(std::size_t i) const {
+    const std::size_t start = i;
+    const bool capital = unicode::is_upper(s[i]);
     ++i;
     while (i < s.size()) {
       const char32_t c = s[i];
       if (is_word_char(c)) ++i;
       else if ((c == U'-' || c == U'\'') && i + 1 < s.size() && is_letter(s[i + 1])) i += 2;
-      else break;
+      else if (c == U'-' && capital && i - start >= 2 && is_ascii_digit(at(i + 1))) {
+        std::size_t j = i + 1;
+        while (is_ascii_digit(at(j))) ++j;
+        if ((at(j) == U'.' || at(j) == U',') && is_ascii_digit(at(j + 1))) break;
+        i = j;
+      } else
+        break;
     }
     return i;
   }
