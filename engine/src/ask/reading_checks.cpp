@@ -343,8 +343,8 @@ class WordChecks {
       // A unit read with its number ("1200 NM") is a value's, not a subject.
       if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
       std::string w = ask_normalize_word(token.lower);
-      // "on WGS84": the choice the reading placed is a value given.
-      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w)) return std::pair(w, t);
+      // "on WGS84": the choice the reading placed is a value given; "S0" may be the result's own symbol.
+      if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w) && !is_output_symbol(w)) return std::pair(w, t);
     }
     const auto [start, end] = ask_question_start(tokens_);
     // "Lambert azimuthal equal-area ...: what's x for ...?": a compound name in a heading before a colon
