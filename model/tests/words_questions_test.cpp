@@ -514,6 +514,22 @@ TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
 
 // A result given for every node of a network, asked of one node by its number: that node's item is the
 // asked value; a node the network does not have is said and no value given.
+// Two lists side by side, the nodes of the stores and their floor areas, each on its own input; the store
+// asked "at node 3" is one of those listed, not the origin.
+TEST(WordsQuestions, ListsBesideEachOtherGoOnTheInputsTheirWordsName) {
+  const char* question =
+      "Streets: 0-1 2 km, 1-2 3 km, 0-2 6 km, 2-3 1 km, 1-3 5 km, 3-4 2 km. A shopper lives at node 0. Three shops "
+      "stand at nodes 1, 3 and 4 with floor areas 5000, 12000 and 8000 m\xC2\xB2 respectively. With a Huff model "
+      "using attractiveness exponent 1 and distance-decay exponent 2, what is the probability that the shopper "
+      "picks the shop at node 3?";
+  const Json result = ask_question(model::model_get(), question);
+  ASSERT_EQ(result.string_or("outcome"), "SOLVED") << result.string_or("message");
+  const Json* probabilities = answer_value(result, "probabilities");
+  ASSERT_TRUE(probabilities != nullptr && probabilities->is_array() && probabilities->size() == 3) << json_write(result);
+  // networkx single_source_dijkstra_path_length from 0, S / d^2 normalised
+  EXPECT_NEAR(probabilities->items()[1].as_double(), 0.1951219512195122, 1e-9);
+}
+
 TEST(WordsQuestions, AnItemOfAResultForEveryNodeIsAskedByItsNode) {
   struct Case {
     const char* question;

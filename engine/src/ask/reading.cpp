@@ -2468,8 +2468,10 @@ class ProcedureReader {
         const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
           return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
         });
+        // The one list left may also be named by the one input left among others ("at nodes 8, 12 and 5
+        // with floor areas ...": the nodes' words and the areas' both stand near it).
         if (described && list_fits(*inputs[j], lists_[v].second) &&
-            std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; }))
+            (rows[v][j] > 0.0f || std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; })))
           assignment.pairs.emplace_back(v, j);
       }
       if (assignment.pairs.size() == lists_.size()) {
