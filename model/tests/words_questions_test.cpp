@@ -399,6 +399,33 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "azimuth2", 30.076885, 1e-6, "", "GeodSolve"},
       {"where do I arrive flying 3000 km from 40 N 74 W on an azimuth of 45 degrees? longitude please",
        "orv_geodesic_destination", "lon2", -40.156434, 1e-6, "", "GeodSolve"},
+      // Edge weights with their unit after each pair, en-dashes and all; the range of the node numbers and
+      // the names that label a list's items describe the values, and are none.
+      {"A regional rail network links stations 0 to 13 as follows: 0\u20131 29 km; 0\u20132 18 km; 0\u20133 5 km; "
+       "0\u20134 11 km; 0\u20135 11 km; 0\u201310 20 km; 1\u20137 7 km; 1\u20139 16 km; 2\u20134 17 km; 4\u20138 21 km; "
+       "5\u20136 14 km; 5\u201310 11 km; 5\u201311 15 km; 6\u20138 26 km; 6\u201313 5 km; 7\u201312 9 km; 8\u201313 13 km; "
+       "10\u201311 10 km; 10\u201312 13 km. What is the network's dispersion, i.e. the sum of the Shimbel indices of "
+       "all stations (shortest-path km)?",
+       "orv_shimbel_index", "total", 6186, 0, "", "networkx all_pairs_dijkstra_path_length, summed"},
+      {"Populations of five Dutch cities: Amsterdam 931,298, Rotterdam 664,311, The Hague 562,839, Utrecht 374,238 "
+       "and Eindhoven 246,417. What is the rank-size exponent q?",
+       "orv_rank_size_rule", "q", 0.7672440494756623, 1e-9, "", "python3 least squares of ln P on ln rank"},
+      // An area in square metres, the coordinates stated in metres, is a number in square coordinate units.
+      {"I mapped 5 trees in a plot of 20000 m\xC2\xB2. Their x positions in metres are 10, 60, 110, 35, 90 and their y "
+       "positions are 20, 80, 40, 130, 150. What is the Clark-Evans nearest-neighbour index R?",
+       "orv_nearest_neighbour_index", "R", 1.976174587688453, 1e-9, "", "python3 mean NN distance / (0.5 sqrt(A/n))"},
+      // Minutes on the weights and on the cutoff; posts named by the word the question calls its nodes by.
+      {"Bus links with their times: 0-1 6 min, 1-2 4 min, 2-3 5 min, 3-4 3 min, 1-4 9 min, 4-5 2 min, 0-5 12 min. "
+       "The garage is at node 2. How many nodes can a bus reach within 10 minutes?",
+       "orv_service_area", "count", 6, 0, "", "networkx single_source_dijkstra_path_length, cutoff 10"},
+      {"The roads of a valley join hamlets 0 to 7: 0\u20131 2.5 km; 1\u20132 3 km; 2\u20133 1.5 km; 3\u20134 4 km; "
+       "4\u20135 2 km; 5\u20136 3.5 km; 6\u20137 1 km; 0\u20137 6 km; 2\u20135 5 km. Ambulance posts stand at hamlets "
+       "1 and 5. What is the mean distance from a hamlet to its nearest ambulance post?",
+       "orv_closest_facility", "mean_distance", 2.5, 1e-12, "", "networkx multi_source_dijkstra_path_length"},
+      // A band in km, the coordinates in metres, is a threshold in metres; "S0" is the result's own symbol.
+      {"Seven shops stand at x = [100, 900, 1500, 2400, 3100, 400, 1800] and y = [200, 300, 1100, 800, 1900, 2500, "
+       "2600] (coordinates in metres). Using a distance band of 1.5 km, what is S0, the sum of the weights?",
+       "orv_distance_band_weights", "s0", 12, 0, "", "python3 count of ordered pairs within 1500"},
       // "any node may host one": every node of the network is a candidate; "total" singles out the objective.
       {"p-median with 2 facilities on the network 0-1 4, 1-2 3, 2-3 2, 3-4 5, 0-4 7, 1-3 6, demand 10, 20, 30, 40, "
        "50; any node may host one. What is the total weighted distance?",
@@ -487,6 +514,22 @@ TEST(WordsQuestions, LetteredNodesAreNumberedAndTheNumberingIsSaid) {
 
 // A result given for every node of a network, asked of one node by its number: that node's item is the
 // asked value; a node the network does not have is said and no value given.
+// Two lists side by side, the nodes of the stores and their floor areas, each on its own input; the store
+// asked "at node 3" is one of those listed, not the origin.
+TEST(WordsQuestions, ListsBesideEachOtherGoOnTheInputsTheirWordsName) {
+  const char* question =
+      "Streets: 0-1 2 km, 1-2 3 km, 0-2 6 km, 2-3 1 km, 1-3 5 km, 3-4 2 km. A shopper lives at node 0. Three shops "
+      "stand at nodes 1, 3 and 4 with floor areas 5000, 12000 and 8000 m\xC2\xB2 respectively. With a Huff model "
+      "using attractiveness exponent 1 and distance-decay exponent 2, what is the probability that the shopper "
+      "picks the shop at node 3?";
+  const Json result = ask_question(model::model_get(), question);
+  ASSERT_EQ(result.string_or("outcome"), "SOLVED") << result.string_or("message");
+  const Json* probabilities = answer_value(result, "probabilities");
+  ASSERT_TRUE(probabilities != nullptr && probabilities->is_array() && probabilities->size() == 3) << json_write(result);
+  // networkx single_source_dijkstra_path_length from 0, S / d^2 normalised
+  EXPECT_NEAR(probabilities->items()[1].as_double(), 0.1951219512195122, 1e-9);
+}
+
 TEST(WordsQuestions, AnItemOfAResultForEveryNodeIsAskedByItsNode) {
   struct Case {
     const char* question;
@@ -927,6 +970,10 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
        "orv_polygon_compactness", "[]"},
       {"Schwartzberg index of the simplified triangle with vertices (0,0), (4,0), (2,3)", "orv_polygon_compactness",
        "[]"},
+      // A length on an input in coordinate units, the coordinates' unit not stated, goes nowhere.
+      {"Seven shops stand at x = [100, 900, 1500, 2400, 3100, 400, 1800] and y = [200, 300, 1100, 800, 1900, 2500, "
+       "2600]. Using a distance band of 1.5 km, what is S0, the sum of the weights?",
+       "orv_distance_band_weights", R"(["threshold"])"},
       // A count that is not the length of the list beside it is a value that goes nowhere.
       {"standard distance of these 4 points: x = [1, 2, 3, 4, 5], y = [2, 4, 1, 3, 5]",
        "orv_mean_center_standard_distance", "[]"},

@@ -92,6 +92,7 @@ class ProcedureReader {
 
   AskReading read() && {
     skip_asked_fraction();
+    read_coordinate_unit();
     place_zone();
     read_written_symbols();
     place_matrix_rows();
@@ -99,8 +100,10 @@ class ProcedureReader {
     read_matrix_sizes();
     place_grid_letters();
     place_edges();
+    skip_network_descriptions();
     place_route_ends();
     place_valued_points();
+    place_points_with_values();
     place_point_groups();
     place_coordinate_ranges();
     place_ordinal_parallel();
@@ -128,6 +131,7 @@ class ProcedureReader {
     place_asked_node();
     place_numbers();
     place_choices();
+    name_placed_numbers();
     collect();
     if (reading_.item) {
       // "node 1's Shimbel index": the node's words say which item is asked, not which result.
@@ -185,6 +189,9 @@ class ProcedureReader {
       // "map scale: 5 cm on the map ...": the capability's own result named before what is given.
       if (input == nullptr && is_sign(tokens_[i + 1], ":") && names_output(name)) continue;
       if (input == nullptr) {
+        // "travel times in minutes: [0-1 4; 1-2 3]": edges after a word and a colon are the network, whatever
+        // that word is another capability's symbol of.
+        if (value_token.kind == AskTokenKind::Group && takes_network() && !edge_group(i + 2).first.empty()) continue;
         if (index_.symbols.contains(name.lower) &&
             (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
           used_[i + 2] = true;
@@ -330,11 +337,44 @@ class ProcedureReader {
     return value;
   }
 
+  // The unit after the number at `at`; on a network whose weights are times, "minutes" and "hours" after
+  // a number are times too (elsewhere a minute may be an angle's).
+  std::optional<AskUnitReading> unit_after(std::size_t at) const {
+    std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, at);
+    if (unit || !network_unit_ || at + 1 >= tokens_.size()) return unit;
+    const std::optional<Unit> second = written_engine_unit("s");
+    if (!second || !(network_unit_->dimension == second->dimension)) return unit;
+    const char* symbol = time_word(tokens_[at + 1].lower);
+    if (symbol == nullptr) return unit;
+    if (const std::optional<Unit> time = written_engine_unit(symbol)) return AskUnitReading{symbol, 1, *time};
+    return unit;
+  }
+
+  static const char* time_word(const std::string& w) {
+    return w == "minute" || w == "minutes" ? "min" : w == "hour" || w == "hours" ? "h" : nullptr;
+  }
+
+  // "travel times in minutes: [0-1 4; ...]": the unit the words just before a network state is its
+  // weights' unit, and those words are the network's.
+  void read_network_unit_before(std::size_t start) {
+    for (std::size_t k = start >= 6 ? start - 6 : 0; k + 1 < start; ++k) {
+      if (tokens_[k].lower != "in" || tokens_[k + 1].kind != AskTokenKind::Word) continue;
+      std::optional<Unit> unit = written_unit_word(tokens_[k + 1].text);
+      if (const char* time = time_word(tokens_[k + 1].lower)) unit = written_engine_unit(time);
+      if (!unit || ask_dims_dimensionless(unit->dimension)) continue;
+      if (network_unit_ && !(network_unit_->dimension == unit->dimension && ask_numbers_close(network_unit_->factor, unit->factor)))
+        return;
+      network_unit_ = unit;
+      reading_.value_tokens.push_back(k + 1);
+      return;
+    }
+  }
+
   std::optional<InputValue> written_value(const InputSpec& input, std::size_t at) {
     const std::size_t n = tokens_.size();
     const AskToken& token = tokens_[at];
     const Dimension* dim = input_dimension(model_, input);
-    const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, at);
+    const std::optional<AskUnitReading> unit = unit_after(at);
     switch (token.kind) {
       case AskTokenKind::Word: {
         if (input.type != "choice" && input.type != "text") return std::nullopt;
@@ -376,7 +416,18 @@ class ProcedureReader {
             }
           }
         if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
-          doubt(input.symbol + " is a pure number, but a unit is written after it");
+          if (const std::optional<double> value = in_data_units(token.value, unit->unit, input)) {
+            for (std::size_t k = at + 1; k <= at + unit->token_count; ++k) {
+              used_[k] = true;
+              reading_.value_tokens.push_back(k);
+            }
+            return InputValue::real(*value);
+          }
+          if (data_measure(input) != 0)
+            doubt(input.symbol + " is measured in the units of the question's coordinates or network, which " +
+                  unit->unit_text + " does not agree with or which it does not state");
+          else
+            doubt(input.symbol + " is a pure number, but a unit is written after it");
           return std::nullopt;
         }
         if (at + 1 < n && tokens_[at + 1].text == "%") {
@@ -1688,9 +1739,17 @@ class ProcedureReader {
            token.text.find_first_not_of("0123456789") == std::string::npos;
   }
 
-  // An edge "3-4" at `p` of `tokens`, its weight after it when one is written: its text and where it ends.
-  static std::optional<std::pair<std::string, std::size_t>> edge_at(const std::vector<AskToken>& tokens,
-                                                                    const std::vector<bool>& used, std::size_t p) {
+  // An edge as written: its text ("3-4 2.5"), where it ends, and the unit written after its weight.
+  struct WrittenEdge {
+    std::string text;
+    std::size_t end;
+    std::optional<AskUnitReading> unit;
+  };
+
+  // An edge "3-4" at `p` of `tokens`, its weight after it when one is written ("0-1 3 min"): the weight's
+  // unit is that of the whole network, and the weight goes in as the number.
+  static std::optional<WrittenEdge> edge_at(const std::vector<AskToken>& tokens, const std::vector<bool>& used,
+                                            std::size_t p) {
     const std::size_t n = tokens.size();
     if (p + 2 >= n || used[p] || !whole_node(tokens[p]) || !is_sign(tokens[p + 1], "-") ||
         tokens[p + 1].blank_before || tokens[p + 2].blank_before || !whole_node(tokens[p + 2]))
@@ -1705,26 +1764,37 @@ class ProcedureReader {
          is_sign(tokens[end], ":")))
       ++end;
     // A number after it is its weight unless it starts the next edge.
+    std::optional<AskUnitReading> unit;
     if (end < n && tokens[end].kind == AskTokenKind::Number && tokens[end].blank_before &&
         !(end + 1 < n && is_sign(tokens[end + 1], "-") && !tokens[end + 1].blank_before)) {
       text += " " + tokens[end].text;
+      if (const std::optional<AskUnitReading> written = ask_read_unit_after(tokens, end);
+          written && !ask_dims_dimensionless(written->unit.dimension)) {
+        unit = written;
+        end += written->token_count;
+      }
       ++end;
     }
-    return std::pair{std::move(text), end};
+    return WrittenEdge{std::move(text), end, std::move(unit)};
   }
 
   // The edges from `p` apart by commas, semicolons or "and", as the network's text, and where they end.
+  // The weights' unit, when they write one, is the same on every edge: a run ends where it changes.
   static std::pair<std::string, std::size_t> edge_run(const std::vector<AskToken>& tokens, const std::vector<bool>& used,
-                                                      std::size_t p) {
+                                                      std::size_t p, std::optional<Unit>* unit = nullptr) {
     const std::size_t n = tokens.size();
     std::vector<std::string> edges;
+    std::optional<AskUnitReading> weights_unit;
     std::size_t q = p, end = p;
     while (const auto edge = edge_at(tokens, used, q)) {
-      edges.push_back(edge->first);
-      end = edge->second;
+      if (!edges.empty() && edge->unit.has_value() != weights_unit.has_value()) break;
+      if (!edges.empty() && edge->unit && edge->unit->unit_text != weights_unit->unit_text) break;
+      weights_unit = edge->unit;
+      edges.push_back(edge->text);
+      end = edge->end;
       q = end;
       // "0-1-2-3": a chain goes on from the node it reached.
-      if (q < n && is_sign(tokens[q], "-") && !tokens[q].blank_before && edge->first.find(' ') == std::string::npos) {
+      if (q < n && is_sign(tokens[q], "-") && !tokens[q].blank_before && edge->text.find(' ') == std::string::npos) {
         q = end - 1;
         continue;
       }
@@ -1734,6 +1804,7 @@ class ProcedureReader {
     if (edges.size() < 2) return {};
     std::string text;
     for (const std::string& edge : edges) text += (text.empty() ? "" : "; ") + edge;
+    if (unit != nullptr && weights_unit) *unit = weights_unit->unit;
     return {std::move(text), end};
   }
 
@@ -1771,6 +1842,23 @@ class ProcedureReader {
 
   // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input; so do
   // edges written in brackets ("[0-1 3; 1-2 2]") that fill them.
+  bool takes_network() const {
+    return std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                       [](const InputSpec& input) { return input.type == "edges"; });
+  }
+
+  // The edges written in brackets at token `p` ("[0-1 3; 1-2 2]") that fill them: their text and unit.
+  std::pair<std::string, std::optional<Unit>> edge_group(std::size_t p) const {
+    if (tokens_[p].kind != AskTokenKind::Group || used_[p] || tokens_[p].text.size() <= 2 ||
+        (tokens_[p].text.front() != '[' && tokens_[p].text.front() != '('))
+      return {};
+    const std::vector<AskToken> inner = ask_tokenize(tokens_[p].text.substr(1, tokens_[p].text.size() - 2));
+    std::optional<Unit> unit;
+    auto [text, end] = edge_run(inner, std::vector<bool>(inner.size(), false), 0, &unit);
+    if (text.empty() || end != inner.size()) return {};
+    return {std::move(text), unit};
+  }
+
   void place_edges() {
     const InputSpec* network = nullptr;
     for (const InputSpec& input : capability_.inputs)
@@ -1778,11 +1866,11 @@ class ProcedureReader {
     if (network == nullptr) return;
     const std::size_t n = tokens_.size();
     for (std::size_t p = 0; p < n; ++p) {
-      if (tokens_[p].kind == AskTokenKind::Group && !used_[p] && tokens_[p].text.size() > 2 &&
-          (tokens_[p].text.front() == '[' || tokens_[p].text.front() == '(')) {
-        const std::vector<AskToken> inner = ask_tokenize(tokens_[p].text.substr(1, tokens_[p].text.size() - 2));
-        auto [text, end] = edge_run(inner, std::vector<bool>(inner.size(), false), 0);
-        if (text.empty() || end != inner.size()) continue;
+      if (tokens_[p].kind == AskTokenKind::Group) {
+        auto [text, unit] = edge_group(p);
+        if (text.empty()) continue;
+        network_unit_ = unit;
+        read_network_unit_before(p);
         put(*network, InputValue::text(std::move(text)));
         used_[p] = true;
         // "edges = [...]": the symbol written before them is this input's.
@@ -1790,11 +1878,78 @@ class ProcedureReader {
           used_[p - 1] = used_[p - 2] = true;
         return;
       }
-      auto [text, end] = edge_run(tokens_, used_, p);
+      auto [text, end] = edge_run(tokens_, used_, p, &network_unit_);
       if (text.empty()) continue;
       put(*network, InputValue::text(std::move(text)));
       for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      read_network_unit_before(p);
       return;
+    }
+  }
+
+  // The last node of the network placed: the nodes are numbered from 0, and the largest number an edge
+  // "a-b w" writes at either end is the last.
+  std::optional<long long> network_last_node() const {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "edges" || !placed(input.symbol)) continue;
+      const auto edges = placed_.find(input.symbol);
+      if (!edges->second.is_text()) return std::nullopt;
+      long long last = -1;
+      std::size_t at = 0;
+      std::string_view edge;
+      const std::string text = edges->second.as_text();
+      while (ask_str_split_next(text, ';', at, edge)) {
+        const std::size_t dash = edge.find('-');
+        if (dash == std::string_view::npos) return std::nullopt;
+        const std::size_t end = edge.find(' ', dash);
+        for (std::string_view node : {edge.substr(0, dash), edge.substr(dash + 1, end == std::string_view::npos ? end : end - dash - 1)}) {
+          while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
+          if (node.empty() || node.size() > 6 || node.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+          last = std::max(last, std::stoll(std::string(node)));
+        }
+      }
+      if (last >= 0) return last;
+    }
+    return std::nullopt;
+  }
+
+  // "node", or the word the question calls its nodes by ("junctions numbered 0 to 19": junction).
+  bool node_word(const AskToken& token) const {
+    if (token.kind != AskTokenKind::Word) return false;
+    const std::string w = ask_normalize_word(token.lower);
+    return w == "node" || std::find(node_words_.begin(), node_words_.end(), w) != node_words_.end();
+  }
+
+  // Words that describe the network placed and are no values: the range of its nodes ("junctions
+  // numbered 0 to 19", "(15 nodes, 0 to 14)"), their count ("all 20 junctions") and the order of a list by
+  // them ("(village 0 first)"). The words before the range name the nodes.
+  void skip_network_descriptions() {
+    const std::optional<long long> last = network_last_node();
+    if (!last) return;
+    const std::size_t n = tokens_.size();
+    const auto describe = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k <= to; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+    };
+    for (std::size_t p = 0; p + 2 < n; ++p) {
+      if (used_[p] || !whole_node(tokens_[p]) || tokens_[p].value != 0 || used_[p + 2] || !whole_node(tokens_[p + 2]) ||
+          tokens_[p + 2].value != static_cast<double>(*last) ||
+          (tokens_[p + 1].lower != "to" && tokens_[p + 1].lower != "through"))
+        continue;
+      for (std::size_t k = p; k > 0 && k + 3 > p; --k)
+        if (tokens_[k - 1].kind == AskTokenKind::Word && !ask_is_stop_word(tokens_[k - 1].lower))
+          node_words_.push_back(ask_normalize_word(tokens_[k - 1].lower));
+      describe(p, p + 2);
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || !whole_node(tokens_[p])) continue;
+      if (tokens_[p].value == static_cast<double>(*last + 1) && node_word(tokens_[p + 1])) describe(p, p);
+      else if (p > 0 && tokens_[p].value <= static_cast<double>(*last) && node_word(tokens_[p - 1]) &&
+               tokens_[p + 1].lower == "first")
+        describe(p - 1, p + 1);
     }
   }
 
@@ -1818,27 +1973,11 @@ class ProcedureReader {
     for (std::size_t p = 0; p + 1 < n; ++p) {
       const std::string& w = tokens_[p].lower;
       if (used_[p] || (w != "any" && w != "every" && w != "all" && w != "each")) continue;
-      if (ask_normalize_word(tokens_[p + 1].lower) != "node") continue;
-      const auto edges = placed_.find(network->symbol);
-      if (edges == placed_.end() || !edges->second.is_text()) return;
-      // The nodes are numbered from 0; the largest number an edge "a-b w" writes at either end is the last.
-      long long last = -1;
-      std::size_t at = 0;
-      std::string_view edge;
-      const std::string text = edges->second.as_text();
-      while (ask_str_split_next(text, ';', at, edge)) {
-        const std::size_t dash = edge.find('-');
-        if (dash == std::string_view::npos) return;
-        const std::size_t end = edge.find(' ', dash);
-        for (std::string_view node : {edge.substr(0, dash), edge.substr(dash + 1, end == std::string_view::npos ? end : end - dash - 1)}) {
-          while (!node.empty() && node.front() == ' ') node.remove_prefix(1);
-          if (node.empty() || node.size() > 6 || node.find_first_not_of("0123456789") != std::string_view::npos) return;
-          last = std::max(last, std::stoll(std::string(node)));
-        }
-      }
-      if (last < 0) return;
+      if (!node_word(tokens_[p + 1])) continue;
+      const std::optional<long long> last = network_last_node();
+      if (!last) return;
       Json all = Json::array();
-      for (long long k = 0; k <= last; ++k) all.push_back(Json::integer_text(std::to_string(k)));
+      for (long long k = 0; k <= *last; ++k) all.push_back(Json::integer_text(std::to_string(k)));
       put(*nodes, InputValue::json(std::move(all)));
       for (std::size_t k = p; k < n && tokens_[k].kind == AskTokenKind::Word; ++k) {
         used_[k] = true;
@@ -1985,16 +2124,24 @@ class ProcedureReader {
   // "5 at (0,0), 7 at (10,0), 9 at (0,10)": values each at its point, for a capability that takes the
   // points as two columns and the values as one more list; then the one pair left, the location asked
   // about, goes on the two numbers that are its x and y ("x of the location").
-  void place_valued_points() {
+  // The free point columns and the one other free list, that of the values at the points.
+  std::optional<std::pair<std::pair<const InputSpec*, const InputSpec*>, const InputSpec*>> columns_and_values() const {
     const auto columns = point_columns(false);
-    if (!columns) return;
+    if (!columns) return std::nullopt;
     const InputSpec* values = nullptr;
     for (const InputSpec& input : capability_.inputs)
       if (input.type == "vector" && !placed(input.symbol) && &input != columns->first && &input != columns->second) {
-        if (values != nullptr) return;
+        if (values != nullptr) return std::nullopt;
         values = &input;
       }
-    if (values == nullptr) return;
+    if (values == nullptr) return std::nullopt;
+    return std::pair{*columns, values};
+  }
+
+  void place_valued_points() {
+    const auto found = columns_and_values();
+    if (!found) return;
+    const auto& [columns, values] = *found;
     const std::size_t n = tokens_.size();
     std::vector<std::pair<double, double>> points;
     Json at_points = Json::array();
@@ -2008,10 +2155,134 @@ class ProcedureReader {
       taken.insert(taken.end(), {p, p + 1, p + 2});
     }
     if (points.size() < 2) return;
-    put_columns(*columns, points);
+    put_columns(columns, points);
     put(*values, InputValue::json(std::move(at_points)));
     for (std::size_t p : taken) used_[p] = true;
     place_location_pair();
+  }
+
+  // A number at `p` with the unit written after it, when one is: the value, the unit and where it ends.
+  struct UnitNumber {
+    double value;
+    std::optional<AskUnitReading> unit;
+    std::size_t end;
+  };
+  std::optional<UnitNumber> unit_number_at(std::size_t p) const {
+    if (p >= tokens_.size() || used_[p] || tokens_[p].kind != AskTokenKind::Number) return std::nullopt;
+    std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+    const std::size_t end = p + 1 + (unit ? unit->token_count : 0);
+    return UnitNumber{tokens_[p].value, std::move(unit), end};
+  }
+
+  // "(2.0 km, 3.5 km) 14.2 °C; (7.5 km, 1.2 km) 13.8 °C; ...": values each after its point, the points'
+  // coordinates in one length unit (or none) and the values in one unit (or none), for a capability that
+  // takes the points as two columns and the values as one more list. The coordinates' unit is the one the
+  // question's other lengths are measured in.
+  void place_points_with_values() {
+    const auto found = columns_and_values();
+    if (!found) return;
+    const auto& [columns, values] = *found;
+    const std::size_t n = tokens_.size();
+    const auto unit_text = [](const UnitNumber& number) { return number.unit ? number.unit->unit_text : std::string(); };
+    std::vector<std::pair<double, double>> points;
+    Json at_points = Json::array();
+    std::optional<std::string> coordinates_unit, values_unit;
+    std::optional<Unit> length;
+    std::size_t begin = n, end = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (used_[p] || !is_sign(tokens_[p], "(")) continue;
+      const std::optional<UnitNumber> x = unit_number_at(p + 1);
+      if (!x || x->end >= n || !is_sign(tokens_[x->end], ",")) continue;
+      const std::optional<UnitNumber> y = unit_number_at(x->end + 1);
+      if (!y || y->end >= n || !is_sign(tokens_[y->end], ")") || unit_text(*x) != unit_text(*y)) continue;
+      const std::optional<UnitNumber> z = unit_number_at(y->end + 1);
+      if (!z) continue;
+      if (x->unit && !written_is_length_unit(x->unit->unit)) return;
+      if ((coordinates_unit && *coordinates_unit != unit_text(*x)) || (values_unit && *values_unit != unit_text(*z))) return;
+      coordinates_unit = unit_text(*x);
+      values_unit = unit_text(*z);
+      if (x->unit) length = x->unit->unit;
+      points.emplace_back(x->value, y->value);
+      at_points.push_back(Json(z->value));
+      begin = std::min(begin, p);
+      end = z->end;
+      p = z->end - 1;
+    }
+    if (points.size() < 3) return;
+    put_columns(columns, points);
+    put(*values, InputValue::json(std::move(at_points)));
+    for (std::size_t k = begin; k < end; ++k) used_[k] = true;
+    if (length) state_coordinate_unit(*length);
+  }
+
+  void state_coordinate_unit(const Unit& unit) {
+    if (coordinate_unit_ && !(coordinate_unit_->dimension == unit.dimension && ask_numbers_close(coordinate_unit_->factor, unit.factor)))
+      coordinate_unit_conflict_ = true;
+    coordinate_unit_ = unit;
+  }
+
+  // The unit the question states the points' coordinates in: "x positions in metres", "(coordinates in
+  // km)", or a length unit in parentheses right after a list ("y = [...] (km)").
+  void read_coordinate_unit() {
+    if (!point_columns(false)) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 1; p + 1 < n; ++p) {
+      std::optional<Unit> unit;
+      if (tokens_[p].lower == "in" && tokens_[p + 1].kind == AskTokenKind::Word) {
+        bool coordinates = false;
+        for (std::size_t k = p; k > 0 && k + 3 > p; --k) {
+          const std::string w = ask_normalize_word(tokens_[k - 1].lower);
+          coordinates = coordinates || w == "coordinate" || w == "position" || w == "x" || w == "y";
+        }
+        if (coordinates) unit = written_unit_word(tokens_[p + 1].text);
+      } else if (is_sign(tokens_[p], "(") && p + 2 < n && is_sign(tokens_[p + 2], ")") &&
+                 tokens_[p - 1].kind == AskTokenKind::Group) {
+        unit = written_unit_word(tokens_[p + 1].text);
+      }
+      if (!unit || !written_is_length_unit(*unit)) continue;
+      state_coordinate_unit(*unit);
+      used_[p + 1] = true;
+      reading_.value_tokens.push_back(p + 1);
+    }
+  }
+
+  // A length measured in the units of the question's own data: the coordinates its points are written
+  // in, or the weights of its network. 1 for a length, 2 for an area; 0 for an input measured otherwise.
+  int data_measure(const InputSpec& input) const {
+    if (input_dimension(model_, input) != nullptr || !is_number_type(input.type)) return 0;
+    // Only a capability that takes points as coordinates or a network has data whose units these are.
+    const bool points = std::any_of(capability_.inputs.begin(), capability_.inputs.end(), [](const InputSpec& in) {
+      return in.type == "vector" && unicode::lower(in.meaning).starts_with("x coordinates");
+    });
+    if (!takes_network() && !points) return 0;
+    const std::string meaning = unicode::lower(input.meaning);
+    const std::vector<std::string> words = ask_words_of_text(input.meaning);
+    const auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    if (meaning.find("square coordinate unit") != std::string::npos) return 2;
+    if (meaning.find("coordinate unit") != std::string::npos || meaning.starts_with("x of") || meaning.starts_with("y of"))
+      return 1;
+    if (has("distance") || has("range") || has("radius") || has("bandwidth")) return 1;
+    return 0;
+  }
+
+  // A number with a unit on an input measured in the data's units: its value in them ("8000 m²" for an
+  // area in square coordinate units, the coordinates in metres; "10 km" for a threshold, the weights in
+  // metres, is 10000). Nothing when the unit is of another kind or the data's unit is not stated.
+  std::optional<double> in_data_units(double value, const Unit& unit, const InputSpec& input) const {
+    const int measure = data_measure(input);
+    if (measure == 0) return std::nullopt;
+    const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                      [&](const InputSpec& in) { return in.type == "edges" && placed(in.symbol); });
+    const std::optional<Unit>& data = network ? network_unit_ : coordinate_unit_;
+    if (!data || (!network && coordinate_unit_conflict_) || data->offset != 0 || unit.offset != 0) return std::nullopt;
+    Unit base = *data;
+    if (measure == 2) {
+      const std::optional<Dimension> square = units_dim_scale(data->dimension, Ratio{2, 1});
+      if (!square) return std::nullopt;
+      base = Unit{*square, data->factor * data->factor, 0.0};
+    }
+    if (!(unit.dimension == base.dimension)) return std::nullopt;
+    return value * unit.factor / base.factor;
   }
 
   // "IDW at the point (250, 200) from ...": the one pair in parentheses the question writes goes on the two
@@ -2113,6 +2384,8 @@ class ProcedureReader {
         else
           doubt("a list that is not a list of numbers");
         used_[p++] = true;
+      } else if (token.kind == AskTokenKind::Word && has_list && ask_is_capitalised(token)) {
+        p = read_labelled_run(p);
       } else if (token.kind == AskTokenKind::Number && has_list && read_repeated_value(p)) {
         ++p;
       } else if (token.kind == AskTokenKind::Number && has_list) {
@@ -2145,6 +2418,44 @@ class ProcedureReader {
     return true;
   }
 
+  // "Berlin 3,755,251, Hamburg 1,892,122, ... and Essen 586,608": three or more numbers each after the
+  // capitalised name it belongs to, apart by commas or "and", are a list; the names label its items and
+  // are no words of what is asked. Returns where the walk goes on.
+  std::size_t read_labelled_run(std::size_t p) {
+    const std::size_t n = tokens_.size();
+    std::vector<std::size_t> numbers, labels;
+    std::size_t q = p;
+    while (q < n) {
+      std::size_t label = q;
+      while (label < n && label < q + 3 && !used_[label] && tokens_[label].kind == AskTokenKind::Word &&
+             ask_is_capitalised(tokens_[label]))
+        ++label;
+      if (label == q || label >= n || used_[label] || tokens_[label].kind != AskTokenKind::Number ||
+          ask_read_unit_after(tokens_, label))
+        break;
+      for (std::size_t k = q; k < label; ++k) labels.push_back(k);
+      numbers.push_back(label);
+      q = label + 1;
+      const bool comma = q < n && tokens_[q].text == ",";
+      if (comma) ++q;
+      const bool last = q < n && tokens_[q].lower == "and";
+      if (last) ++q;
+      if (!comma && !last) break;
+    }
+    if (numbers.size() < 3) return p + 1;
+    Json items = Json::array();
+    for (std::size_t k : numbers) {
+      items.push_back(Json(tokens_[k].value));
+      used_[k] = true;
+    }
+    for (std::size_t k : labels) {
+      used_[k] = true;
+      reading_.value_tokens.push_back(k);
+    }
+    lists_.emplace_back(p, std::move(items));
+    return numbers.back() + 1;
+  }
+
   // Two numbers make a list only where the words before them name a list input ("at nodes 1 and 4").
   bool list_named_before(std::size_t p) const {
     const std::vector<AskContextWord> context = ask_context_words(tokens_, p, 0);
@@ -2175,7 +2486,9 @@ class ProcedureReader {
       run.push_back(q++);
       if (last) break;
     }
-    if (run.size() < 2 || (run.size() == 2 && !list_named_before(p))) return p + 1;
+    // "posts at hamlets 1 and 5": the word the question calls its nodes by names a list of nodes too.
+    if (run.size() < 2 || (run.size() == 2 && !list_named_before(p) && !(p > 0 && node_word(tokens_[p - 1]))))
+      return p + 1;
     Json items = Json::array();
     for (std::size_t k : run) {
       items.push_back(Json(tokens_[k].value));
@@ -2262,8 +2575,10 @@ class ProcedureReader {
         const bool described = std::any_of(context.begin(), context.end(), [](const AskContextWord& w) {
           return !ask_is_stop_word(w.word) && !ask_is_collection_word(w.word);
         });
+        // The one list left may also be named by the one input left among others ("at nodes 8, 12 and 5
+        // with floor areas ...": the nodes' words and the areas' both stand near it).
         if (described && list_fits(*inputs[j], lists_[v].second) &&
-            std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; }))
+            (rows[v][j] > 0.0f || std::all_of(rows[v].begin(), rows[v].end(), [](float score) { return score == 0.0f; })))
           assignment.pairs.emplace_back(v, j);
       }
       if (assignment.pairs.size() == lists_.size()) {
@@ -2329,6 +2644,20 @@ class ProcedureReader {
     }
   }
 
+  // Whether `node` is in a list of nodes placed ("store nodes").
+  bool in_listed_nodes(double node) const {
+    for (const InputSpec& input : capability_.inputs) {
+      const std::vector<std::string> words = ask_words_of_text(input.meaning);
+      if (input.type != "vector" || !placed(input.symbol) || words.empty() || ask_normalize_word(words.back()) != "node")
+        continue;
+      const InputValue& value = placed_.find(input.symbol)->second;
+      if (!value.is_json() || !value.as_json().is_array()) continue;
+      for (const Json& item : value.as_json().items())
+        if (item.is_number() && item.as_double() == node) return true;
+    }
+    return false;
+  }
+
   // "how many nodes can be reached from node 0 within a cutoff of 10": on a network, the number after
   // "node" goes on the one free single input that takes a node ("facility node"), whatever words follow
   // it; several nodes named so are left to the readers after.
@@ -2344,6 +2673,14 @@ class ProcedureReader {
     const bool network = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
                                      [&](const InputSpec& input) { return input.type == "edges" && placed(input.symbol); });
     if (taker == nullptr || !network) return;
+    // "stores at nodes 8, 12 and 5 ... the store at node 12": a node of a list of nodes given names one of
+    // those, not the node the single input takes.
+    for (std::size_t p = 1; p < tokens_.size(); ++p)
+      if (!used_[p] && tokens_[p - 1].lower == "node" && whole_node(tokens_[p]) && in_listed_nodes(tokens_[p].value)) {
+        used_[p] = true;
+        reading_.value_tokens.push_back(p - 1);
+        reading_.value_tokens.push_back(p);
+      }
     std::vector<std::size_t> at;
     for (std::size_t p = 1; p < tokens_.size(); ++p)
       if (!used_[p] && tokens_[p - 1].lower == "node" && whole_node(tokens_[p])) {
@@ -2439,8 +2776,13 @@ class ProcedureReader {
     return std::find(words.begin(), words.end(), "time") != words.end();
   }
 
+  std::optional<double> number_in_data_units(const NumberValue& value, const InputSpec& input) const {
+    if (!value.unit || !value.stated_unit.empty() || value.percent) return std::nullopt;
+    return in_data_units(tokens_[value.position].value, value.unit->unit, input);
+  }
+
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
-    if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
+    if (degrees_on_angle(value, input) || time_as_written(value, input) || number_in_data_units(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
     if (!value.stated_unit.empty()) return dim == nullptr && stated_unit_of(input) == value.stated_unit;
     const bool unit_fits = dim != nullptr ? value.unit ? ask_dims_equal(value.unit->unit.dimension, *dim)
@@ -2586,6 +2928,7 @@ class ProcedureReader {
     const AskToken& token = tokens_[value.position];
     if (degrees_on_angle(value, input)) return InputValue::real(written_in_degrees(token.value, value.unit->unit));
     if (time_as_written(value, input)) return InputValue::real(token.value);
+    if (const std::optional<double> in_data = number_in_data_units(value, input)) return InputValue::real(*in_data);
     if (input_dimension(model_, input) != nullptr)
       return InputValue::text(value.unit ? ask_quantity_text(token, *value.unit) : token.text + " m");
     if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
@@ -2603,7 +2946,7 @@ class ProcedureReader {
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
       if (in_own_name(p) || in_result_name(p, result_meanings) || repeats[p]) continue;
-      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}, {}};
+      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", unit_after(p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
         if (is_number_type(input.type) && !placed(input.symbol) && input_dimension(model_, input) == nullptr)
@@ -2665,15 +3008,45 @@ class ProcedureReader {
       std::erase(assignment.unplaced_inputs, fits[0]);
     }
 
+    // "a band of 10 km (... within 10 km)": a quantity written again, the same number in the same unit as
+    // one placed, says that value again.
+    const auto unit_of = [&](const NumberValue& value) { return value.unit ? value.unit->unit_text : std::string(); };
+    std::erase_if(assignment.unplaced_values, [&](std::size_t u) {
+      if (!values[u].unit) return false;
+      const std::size_t at = values[u].position;
+      const auto again = [&](std::size_t q) {
+        if (q == at || tokens_[q].kind != AskTokenKind::Number || tokens_[q].text != tokens_[at].text) return false;
+        const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, q);
+        return unit && unit->unit_text == unit_of(values[u]);
+      };
+      bool said = false;
+      for (const auto& [v, j] : assignment.pairs) said = said || again(values[v].position);
+      for (std::size_t q = 0; q < n && !said; ++q) said = used_[q] && again(q);
+      if (!said) return false;
+      for (std::size_t k = at; k <= at + values[u].unit->token_count; ++k) reading_.value_tokens.push_back(k);
+      return true;
+    });
     check_words_before_values(values, assignment, inputs, input_words);
     for (const auto& [v, j] : assignment.pairs) {
       const NumberValue& value = values[v];
-      // The stated unit's tokens ("sr", "/") are the value's, not words of what is asked.
-      if (!value.stated_unit.empty())
+
+      // The stated unit's tokens ("sr", "/") are the value's, not words of what is asked; so are those of
+      // a unit that the data's unit turns into a plain number.
+      if (value.unit && (!value.stated_unit.empty() || number_in_data_units(value, *inputs[j])))
         for (std::size_t k = 1; k <= value.unit->token_count; ++k) reading_.value_tokens.push_back(value.position + k);
       ask_input_map_insert(placed_, inputs[j]->symbol, number_input_value(value, *inputs[j]));
     }
     reading_.unread += assignment.unplaced_values.size();
+    // "a band of 1.5 km" with no unit stated for the coordinates: say why the length went nowhere.
+    for (std::size_t v : assignment.unplaced_values) {
+      if (!values[v].unit || ask_dims_dimensionless(values[v].unit->unit.dimension)) continue;
+      for (std::size_t j : assignment.unplaced_inputs)
+        if (data_measure(*inputs[j]) != 0) {
+          doubt(inputs[j]->symbol + " is measured in the units of the question's coordinates or network, which " +
+                values[v].unit->unit_text + " does not agree with or which it does not state");
+          break;
+        }
+    }
     for (std::size_t v : assignment.unplaced_values) {
       const std::size_t at = values[v].position;
       const std::size_t span = values[v].percent ? 1 : values[v].unit ? values[v].unit->token_count : 0;
@@ -2684,6 +3057,19 @@ class ProcedureReader {
       }
       reading_.unread_values.push_back(std::move(text));
     }
+  }
+
+  // "at x = 12 km": the name written before "=" and a number placed is that value's, and no word of what
+  // is asked, whichever input it named.
+  void name_placed_numbers() {
+    for (std::size_t p = 2; p < tokens_.size(); ++p)
+      // Another capability's symbol ("count = 33" where no input is a count) left its number unread.
+      if (used_[p] && tokens_[p].kind == AskTokenKind::Number && is_sign(tokens_[p - 1], "=") &&
+          tokens_[p - 2].kind == AskTokenKind::Word &&
+          !(written_symbol(tokens_[p - 2]) == nullptr && index_.symbols.contains(tokens_[p - 2].lower))) {
+        reading_.value_tokens.push_back(p - 2);
+        reading_.value_tokens.push_back(p - 1);
+      }
   }
 
   // --- Choice words ---
@@ -2800,6 +3186,10 @@ class ProcedureReader {
   AskReading reading_;
   std::vector<bool> used_;
   std::size_t item_at_ = 0;  // the token of the asked node's number, when one is read
+  std::vector<std::string> node_words_;  // the words the question calls the network's nodes by
+  std::optional<Unit> network_unit_;     // the unit the edges' weights were written in ("min", "km")
+  std::optional<Unit> coordinate_unit_;  // the unit the question states its points' coordinates in
+  bool coordinate_unit_conflict_ = false;
   AskPlacedInputs placed_;
   std::vector<std::pair<std::size_t, Json>> lists_;
 };
