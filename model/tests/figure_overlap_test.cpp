@@ -2396,5 +2396,43 @@ TEST(TruthFiguresVLabels, WeightedCentreLabelClearOfTheWeights) {
   }
 }
 
+// Where a user's chords cross on every side of an edge, its weight is still never struck through: a line
+// across it is drawn before a plate under it. In the model's own network figure and in the engine's
+// drawing of the edges, on rings of 12 to 24 nodes, with lengths of a few units and of road metres (six
+// digits, written as numbers are, never "2.537e+05", and whole on the canvas).
+TEST(TruthFiguresLabels, EdgeWeightsOnCrowdedRingsNeverStruck) {
+  // The same network with every length times 10007.
+  const auto in_metres = [](const std::string& edges) {
+    std::string out;
+    for (std::size_t at = 0; at < edges.size();) {
+      const std::size_t space = edges.find(' ', at), end = std::min(edges.find("; ", at), edges.size());
+      out += (out.empty() ? "" : "; ") + edges.substr(at, space - at) + " " +
+             std::to_string(10007 * std::atoi(edges.c_str() + space + 1));
+      at = end == edges.size() ? end : end + 2;
+    }
+    return out;
+  };
+  std::size_t weights = 0;
+  for (const auto& [n, extra, seed, metres] :
+       {std::tuple{12, 6, 3u, false}, {14, 6, 11u, false}, {16, 8, 5u, false}, {18, 9, 13u, false},
+        {20, 10, 7u, false}, {24, 12, 9u, false}, {16, 8, 5u, true}, {20, 10, 7u, true}}) {
+    const std::string edges = metres ? in_metres(user_network(n, extra, seed)) : user_network(n, extra, seed);
+    for (const std::string& request :
+         {R"({"key":"orv_shimbel_index","clock":false,"inputs":{"edges":")" + edges + R"("}})",
+          R"({"key":"orv_closest_facility","clock":false,"inputs":{"edges":")" + edges + R"(","facilities":"[0]"}})"})
+      for (const DrawnFigure& f : drawn_figures(request)) {
+        if (f.kind != "network" && f.kind != "graph") continue;
+        for (const PlacedText& t : f.drawing.texts) {
+          if (t.class_name != "kop-lt" || t.text.find_first_of("0123456789") != 0) continue;
+          ++weights;
+          EXPECT_EQ(t.text.find_first_not_of("0123456789.,"), std::string::npos) << f.slug << ": weight " << t.text;
+          EXPECT_TRUE(unstruck(f.drawing, t.box)) << n << " nodes, " << f.slug << ": weight " << t.text;
+          EXPECT_TRUE(inside(t.box, f.drawing)) << n << " nodes, " << f.slug << ": weight " << t.text << " cut";
+        }
+      }
+  }
+  EXPECT_GT(weights, 400u);
+}
+
 }  // namespace
 }  // namespace telvar::model
