@@ -2434,5 +2434,28 @@ TEST(TruthFiguresLabels, EdgeWeightsOnCrowdedRingsNeverStruck) {
   EXPECT_GT(weights, 400u);
 }
 
+// Every entry of a long list stands in its figure: the 81 sums of a 9 x 9 grid's nodes, drawn as dots
+// with no line through them, are 81 dots (the first 64 alone hid the grid's last rows).
+TEST(TruthFiguresValues, EveryEntryOfALongListIsADot) {
+  for (const int side : {9, 7}) {
+    std::string edges;
+    for (int i = 0; i < side * side; ++i) {
+      if (i % side + 1 < side) edges += (edges.empty() ? "" : "; ") + std::to_string(i) + "-" + std::to_string(i + 1) + " " + std::to_string(1 + i * 7 % 5);
+      if (i + side < side * side) edges += "; " + std::to_string(i) + "-" + std::to_string(i + side) + " " + std::to_string(2 + i % 3);
+    }
+    std::size_t series = 0;
+    for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_shimbel_index","clock":false,"inputs":{"edges":")" + edges + R"("}})")) {
+      if (f.kind != "series") continue;
+      ++series;
+      std::size_t dots = 0;
+      for (std::size_t at = f.svg.find("<circle class=\"kop-d\""); at != std::string::npos;
+           at = f.svg.find("<circle class=\"kop-d\"", at + 1))
+        ++dots;
+      EXPECT_EQ(dots, static_cast<std::size_t>(side * side)) << f.caption;
+    }
+    EXPECT_EQ(series, 1u) << side;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model
