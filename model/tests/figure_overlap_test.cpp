@@ -2457,5 +2457,25 @@ TEST(TruthFiguresValues, EveryEntryOfALongListIsADot) {
   }
 }
 
+// The total demand's line is named where no covered demand's dot lies under the name: a user's network
+// whose facilities cover nearly all of it puts the dots of the larger p along that line.
+TEST(TruthFiguresLabels, TotalDemandNamedOffTheDots) {
+  std::size_t named = 0;
+  for (const auto& [n, extra, seed] : {std::tuple{16, 8, 5u}, {12, 6, 3u}, {20, 10, 7u}})
+    for (const char* coverage : {"40", "60", "90"}) {
+      const std::string request = R"({"key":"orv_maximal_covering_location","clock":false,"inputs":{"edges":")" +
+                                  user_network(n, extra, seed) + R"(","demand":")" +
+                                  "[" + user_values(n, 1, 90, seed) + "]" + R"(","candidates":"[0, 1, 2, 3, 4, 5, 6, 7]","p":2,"coverage":)" +
+                                  coverage + "}}";
+      for (const DrawnFigure& f : drawn_figures(request))
+        for (const PlacedText& t : f.drawing.texts) {
+          if (!t.text.starts_with("all demand")) continue;
+          ++named;
+          for (const Box& m : f.drawing.marks) EXPECT_FALSE(overlap(t.box, m)) << n << " nodes, coverage " << coverage;
+        }
+    }
+  EXPECT_GE(named, 5u);
+}
+
 }  // namespace
 }  // namespace telvar::model
