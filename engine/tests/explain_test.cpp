@@ -93,6 +93,17 @@ TEST(ExplainFormatValue, TextsOfAnswerValues) {
   for (const Case& c : cases) EXPECT_EQ(explain_format_value(parse(c.json)), c.text) << c.json;
 }
 
+// A number the user gave, repeated with every digit it takes to read back as itself: past a billion that
+// is a whole run of digits, grouped as the answer groups its own (never "1660726113"); one that reads back
+// from fewer digits keeps its power of ten.
+TEST(ExplainGivenNumber, ManyDigitsAreGrouped) {
+  const std::pair<double, const char*> cases[] = {
+      {1660726113, "1,660,726,113"}, {-1660726113, "-1,660,726,113"}, {12345678901.5, "12,345,678,901.5"},
+      {1.5e9, "1.5 × 10⁹"},          {24544775, "24,544,775"},        {2.5e-7, "2.5 × 10⁻⁷"},
+  };
+  for (const auto& [x, text] : cases) EXPECT_EQ(telvar::explain_given_number_text(x, 4), text) << x;
+}
+
 TEST(ExplainParsePlaceholder, ReadsKindNameAndLength) {
   auto ph = telvar::explain_parse_placeholder("out:d_1} rest");
   ASSERT_TRUE(ph);

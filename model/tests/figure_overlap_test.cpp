@@ -2396,5 +2396,86 @@ TEST(TruthFiguresVLabels, WeightedCentreLabelClearOfTheWeights) {
   }
 }
 
+// Where a user's chords cross on every side of an edge, its weight is still never struck through: a line
+// across it is drawn before a plate under it. In the model's own network figure and in the engine's
+// drawing of the edges, on rings of 12 to 24 nodes, with lengths of a few units and of road metres (six
+// digits, written as numbers are, never "2.537e+05", and whole on the canvas).
+TEST(TruthFiguresLabels, EdgeWeightsOnCrowdedRingsNeverStruck) {
+  // The same network with every length times 10007.
+  const auto in_metres = [](const std::string& edges) {
+    std::string out;
+    for (std::size_t at = 0; at < edges.size();) {
+      const std::size_t space = edges.find(' ', at), end = std::min(edges.find("; ", at), edges.size());
+      out += (out.empty() ? "" : "; ") + edges.substr(at, space - at) + " " +
+             std::to_string(10007 * std::atoi(edges.c_str() + space + 1));
+      at = end == edges.size() ? end : end + 2;
+    }
+    return out;
+  };
+  std::size_t weights = 0;
+  for (const auto& [n, extra, seed, metres] :
+       {std::tuple{12, 6, 3u, false}, {14, 6, 11u, false}, {16, 8, 5u, false}, {18, 9, 13u, false},
+        {20, 10, 7u, false}, {24, 12, 9u, false}, {16, 8, 5u, true}, {20, 10, 7u, true}}) {
+    const std::string edges = metres ? in_metres(user_network(n, extra, seed)) : user_network(n, extra, seed);
+    for (const std::string& request :
+         {R"({"key":"orv_shimbel_index","clock":false,"inputs":{"edges":")" + edges + R"("}})",
+          R"({"key":"orv_closest_facility","clock":false,"inputs":{"edges":")" + edges + R"(","facilities":"[0]"}})"})
+      for (const DrawnFigure& f : drawn_figures(request)) {
+        if (f.kind != "network" && f.kind != "graph") continue;
+        for (const PlacedText& t : f.drawing.texts) {
+          if (t.class_name != "kop-lt" || t.text.find_first_of("0123456789") != 0) continue;
+          ++weights;
+          EXPECT_EQ(t.text.find_first_not_of("0123456789.,"), std::string::npos) << f.slug << ": weight " << t.text;
+          EXPECT_TRUE(unstruck(f.drawing, t.box)) << n << " nodes, " << f.slug << ": weight " << t.text;
+          EXPECT_TRUE(inside(t.box, f.drawing)) << n << " nodes, " << f.slug << ": weight " << t.text << " cut";
+        }
+      }
+  }
+  EXPECT_GT(weights, 400u);
+}
+
+// Every entry of a long list stands in its figure: the 81 sums of a 9 x 9 grid's nodes, drawn as dots
+// with no line through them, are 81 dots (the first 64 alone hid the grid's last rows).
+TEST(TruthFiguresValues, EveryEntryOfALongListIsADot) {
+  for (const int side : {9, 7}) {
+    std::string edges;
+    for (int i = 0; i < side * side; ++i) {
+      if (i % side + 1 < side) edges += (edges.empty() ? "" : "; ") + std::to_string(i) + "-" + std::to_string(i + 1) + " " + std::to_string(1 + i * 7 % 5);
+      if (i + side < side * side) edges += "; " + std::to_string(i) + "-" + std::to_string(i + side) + " " + std::to_string(2 + i % 3);
+    }
+    std::size_t series = 0;
+    for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_shimbel_index","clock":false,"inputs":{"edges":")" + edges + R"("}})")) {
+      if (f.kind != "series") continue;
+      ++series;
+      std::size_t dots = 0;
+      for (std::size_t at = f.svg.find("<circle class=\"kop-d\""); at != std::string::npos;
+           at = f.svg.find("<circle class=\"kop-d\"", at + 1))
+        ++dots;
+      EXPECT_EQ(dots, static_cast<std::size_t>(side * side)) << f.caption;
+    }
+    EXPECT_EQ(series, 1u) << side;
+  }
+}
+
+// The total demand's line is named where no covered demand's dot lies under the name: a user's network
+// whose facilities cover nearly all of it puts the dots of the larger p along that line.
+TEST(TruthFiguresLabels, TotalDemandNamedOffTheDots) {
+  std::size_t named = 0;
+  for (const auto& [n, extra, seed] : {std::tuple{16, 8, 5u}, {12, 6, 3u}, {20, 10, 7u}})
+    for (const char* coverage : {"40", "60", "90"}) {
+      const std::string request = R"({"key":"orv_maximal_covering_location","clock":false,"inputs":{"edges":")" +
+                                  user_network(n, extra, seed) + R"(","demand":")" +
+                                  "[" + user_values(n, 1, 90, seed) + "]" + R"(","candidates":"[0, 1, 2, 3, 4, 5, 6, 7]","p":2,"coverage":)" +
+                                  coverage + "}}";
+      for (const DrawnFigure& f : drawn_figures(request))
+        for (const PlacedText& t : f.drawing.texts) {
+          if (!t.text.starts_with("all demand")) continue;
+          ++named;
+          for (const Box& m : f.drawing.marks) EXPECT_FALSE(overlap(t.box, m)) << n << " nodes, coverage " << coverage;
+        }
+    }
+  EXPECT_GE(named, 5u);
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -89,7 +89,10 @@ TEST(ModelFigureFrame, AxisTicks) {
       {axis(1, 1000, true), {1, 10, 100, 1000}},
       {axis(1, 1e12, true), {1, 1e3, 1e6, 1e9, 1e12}},         // 13 powers, every third
       {axis(2, 30, true), {2, 5, 10, 20}},                     // 1-2-5 inside a short range
-      {axis(2, 3, true), {std::sqrt(6.0)}},                    // neither a 1-2-5 pair nor a power of ten
+      // Neither a 1-2-5 pair nor a power of ten: the plain steps, never one tick at the middle (2.449).
+      {axis(2, 3, true), {2, 2.2, 2.4, 2.6, 2.8, 3}},
+      {axis(2400, 5100, true), {2500, 3000, 3500, 4000, 4500, 5000}},  // a density gradient that hardly falls
+      {axis(800, 1500, true), {800, 900, 1000, 1100, 1200, 1300, 1400, 1500}},  // one power of ten, alone
   };
   for (const TickCase& c : cases) {
     const std::vector<double> ticks = mfig_axis_ticks(c.axis);

@@ -405,7 +405,8 @@ std::optional<FigAxis> line_y_axis(std::span<const FigLineSeries> series, const 
 }
 
 // Each series as its line (none over whole-number steps, which have no values between them) and, for a
-// discrete chart or one of at most 12 points, its first 64 dots.
+// discrete chart or one of at most 12 points, its dots: the first 64 of them along a line, every one
+// where no line is drawn.
 void draw_line_series(std::string& body, std::span<const FigLineSeries> series, const FigAxis& xa,
                       const FigAxis& ya, bool discrete) {
   for (std::size_t i = 0; i < series.size(); ++i) {
@@ -428,7 +429,9 @@ void draw_line_series(std::string& body, std::span<const FigLineSeries> series, 
       // A point with gaps on both sides has no line through it: its dot is all that shows it.
       const bool alone = (k == 0 || !s.points[k - 1]) && (k + 1 == s.points.size() || !s.points[k + 1]);
       if (!every && !alone) continue;
-      if (++dots > 64) break;
+      // Without a line through them the dots are the values themselves (81 nodes of a 9 x 9 grid): all
+      // are drawn; the first 64 only of those a line already shows.
+      if (!d.empty() && ++dots > 64) break;
       if (ya.logarithmic && p->y <= 0) continue;
       body += "<circle class=\"";
       body += k_dot_colours.series(i);

@@ -517,11 +517,20 @@ void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
                   const std::vector<std::array<double, 4>>& lines, std::vector<std::array<double, 4>>& taken) {
   for (std::size_t i = 0; i < edges.size(); ++i) {
     if (!edges[i].weight) continue;
-    const std::string weight = num_format_sig(*edges[i].weight, 4);
+    // Written as every other number of the page ("643,578", never "6.436e+05").
+    const std::string weight = fig_measure_text(*edges[i].weight, 4);
     const double hw = fig_text_width(weight, k_legend_font) / 2;
-    const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, taken);
+    const auto [bx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, taken);
+    // Beside an edge at the ring's side a long weight would run off the canvas: it is kept on it.
+    const double cx = std::clamp(bx, hw + 2, std::max(hw + 2, k_canvas_width - 2 - hw));
     // A space's width between two numbers side by side, so that "44" and "2" never read as "442".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+    // Where chords cross on every side of an edge no place beside it is off the other lines: the weight
+    // gets a plate in the card's colour over them, so that none strikes it through.
+    const bool struck = std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+      return fig_segment_crosses(l, cx - hw + 0.5, cy - 6, cx + hw - 0.5, cy + 6);
+    });
+    if (struck) figkit_value_plate(body, {cx - hw - 1, cy - 6.5, cx + hw + 1, cy + 6.5});
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4},
                  {k_legend_text});
     fig_xml_escape_to(body, weight);

@@ -158,7 +158,11 @@ std::string plain_number_text(double x, unsigned digits) {
       break;
     }
   }
-  if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
+  if (!rounded || std::fabs(*rounded) < k_plain_from) return text;
+  // Asked for as many digits as it has whole ones, %g writes a number of a billion or more out in full
+  // (1660726113 at 10): grouped as every other whole number, never a bare run of ten digits.
+  if (!(std::fabs(*rounded) < k_plain_below))
+    return std::isfinite(*rounded) && text.find('e') == std::string::npos ? pyfmt_group_commas(text) : text;
   // More whole digits than significant ones: the whole number itself.
   if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);
   return pyfmt_group_commas(text);

@@ -22,10 +22,36 @@ void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, boo
                {k_plot_frame.left, py, k_plot_frame.right, py}, {k_line_colours.muted()});
   // The line and its text kept for the labels placed after them (a reference line's label sat on it).
   frame.strokes.push_back({k_plot_frame.left, py, k_plot_frame.right, py});
-  if (label.empty()) return;
+  mfig_reference_label(frame, y, label, at_start);
+}
+
+void mfig_reference_label(PlotFrame& frame, double y, std::string_view label, bool at_start) {
+  if (label.empty() || !std::isfinite(y) || y < frame.y.low || y > frame.y.high) return;
+  const double py = mfig_py(frame, y);
   const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
-  const MfigPlace place{at_start ? k_plot_frame.left + k_frame_inset : k_plot_frame.right - k_frame_inset, ly,
-                        at_start ? "start" : "end"};
+  const double other_ly = ly == py + 15 ? py - 5 : py + 15;
+  const double start_x = k_plot_frame.left + k_frame_inset, end_x = k_plot_frame.right - k_frame_inset;
+  const MfigPlace asked{at_start ? start_x : end_x, ly, at_start ? "start" : "end"};
+  // Where asked, unless a dot drawn before lies under the text (the covered demand of many facilities
+  // runs just under the total's line): the other end, then the other side of the line, then a row or
+  // more farther below it.
+  const MfigPlace other_end{at_start ? end_x : start_x, ly, at_start ? "end" : "start"};
+  std::vector<MfigPlace> places{asked, other_end, {asked.x, other_ly, asked.anchor}, {other_end.x, other_ly, other_end.anchor}};
+  for (int row = 1; row <= 3; ++row)
+    for (const MfigPlace& p : {asked, other_end}) places.push_back({p.x, std::max(ly, other_ly) + 12.0 * row, p.anchor});
+  MfigPlace place = asked;
+  for (const MfigPlace& p : places) {
+    const std::array<double, 4> box = mfig_text_box(p, label, k_legend_font);
+    const auto on = [&](const std::array<double, 4>& d) {
+      return box[0] < d[2] && d[0] < box[2] && box[1] < d[3] && d[1] < box[3];
+    };
+    const bool inside = box[1] >= k_plot_frame.top && box[3] <= k_plot_frame.bottom;
+    if (inside && std::none_of(frame.dots.begin(), frame.dots.end(), on) &&
+        std::none_of(frame.text_boxes.begin(), frame.text_boxes.end(), on)) {
+      place = p;
+      break;
+    }
+  }
   mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, place.anchor, label);
   mfig_keep_text_box(frame, place, label, k_legend_font);
 }

@@ -24,6 +24,10 @@ namespace telvar::model {
 // A dashed kop-c4 line across the plot at y (the frame's bounds included), its label above it (below
 // near the top) at the start or the end; nothing outside the y range.
 void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start);
+// That label alone, for a line drawn before the dots: where mfig_reference_line puts it unless a dot or a
+// text lies under it, else at the other end, else on the other side of the line at either end, else a row
+// to three farther below it at either end.
+void mfig_reference_label(PlotFrame& frame, double y, std::string_view label, bool at_start);
 
 // The line, and dots without a legend entry when there are at most 60 points.
 void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,

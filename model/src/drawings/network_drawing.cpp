@@ -95,6 +95,12 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
     // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+    // Where chords cross on every side of an edge no place beside it is off the other lines: the weight
+    // gets a plate in the card's colour over them, as a node's label does, so that none strikes it through.
+    const bool struck = std::any_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
+      return fig_segment_crosses(e, cx - hw + 0.5, cy - 6, cx + hw - 0.5, cy + 6);
+    });
+    if (struck) figkit_value_plate(layout.body, {cx - hw - 1, cy - 6.5, cx + hw + 1, cy + 6.5});
     figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", k_legend_text, label);
   }
   layout.pending_edge_labels.clear();

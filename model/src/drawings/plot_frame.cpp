@@ -322,6 +322,13 @@ std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
     if (b - a + 1 <= 2) {
       std::vector<double> ticks = one_two_five(axis.low, axis.high);
       if (ticks.size() > 1) return ticks;
+      // A range narrower than from one 1-2-5 value to the next (densities from 2,400 to 5,100) would get
+      // one tick at its geometric middle (3476), read as no round value: its plain steps instead.
+      if (b <= a) {
+        PlotAxis plain = axis;
+        plain.logarithmic = false;
+        if (std::vector<double> steps = figkit_axis_ticks(plain); steps.size() > 1) return steps;
+      }
     }
     return figkit_axis_ticks(axis);
   }

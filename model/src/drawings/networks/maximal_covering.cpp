@@ -51,11 +51,13 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
   }
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, true);
   if (!frame) return std::nullopt;
-  mfig_reference_line(*frame, total, "all demand " + mfig_num4(total), false);
+  mfig_reference_line(*frame, total, "", false);
   const auto coverage = engine_si_find(ctx.answer->si, "coverage");
   if (!coverage) return std::nullopt;
   // Dots alone: p counts facilities, and no value lies between two counts that a line could show.
   mfig_frame_dots(*frame, points, 0, "covered within " + mfig_num4(*coverage));
+  // The line's label once the dots are down: the demand covered by many facilities runs along the line.
+  mfig_reference_label(*frame, total, "all demand " + mfig_num4(total), false);
   // Covered demand never falls as facilities are added, so the text goes below and right of the marker,
   // clear of the curve rising on; at the right end of the plot, above and left of it.
   mfig_frame_label(*frame, *p, *covered, "");

@@ -98,7 +98,8 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j)
       if (j != i && joined(*W, i, j)) mfig_arrow(*frame, points->x[i], points->y[i], points->x[j], points->y[j], 0, 6);
-  mfig_legend_add(*frame, "to each of the " + mfig_num6(*k) + " nearest", 0);
+  // One neighbour is "the nearest", not "each of the 1 nearest".
+  mfig_legend_add(*frame, *k == 1 ? std::string("to the nearest") : "to each of the " + mfig_num6(*k) + " nearest", 0);
   mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, "");
   std::vector<std::size_t> unnumbered;
   for (std::size_t i = 0; i < n; ++i)
