@@ -256,6 +256,38 @@ TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
   }
 }
 
+// A Mercator x whole turns of the world past the map is the place of the longitude it returns: the
+// stated point is marked among the lines, which move the turns with it, and the caption says so.
+TEST(ModelFigureGraticule, InverseBeyondTheWorldIsMarkedAmongItsLines) {
+  for (const char* x : {"25000000", "-30000000", "60000000", "1000000"}) {
+    const SolvedRequest r = solve_texts(
+        "orv_mercator_inverse", {{"x", x}, {"y", "1000000"}, {"lon0", "170"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}});
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+    ASSERT_TRUE(figure) << x;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const test::SvgElement& e : test::fig_elements(figure->svg, "path")) {
+      if (e.attribute("class") != "kop-c4") continue;  // the graticule's lines
+      std::istringstream d(e.attribute("d"));
+      char command = 0;
+      double px = 0, py = 0;
+      char comma = 0;
+      while (d >> command >> px >> comma >> py) lo = std::min(lo, px), hi = std::max(hi, px);
+    }
+    std::size_t markers = 0;
+    for (const test::SvgElement& e : test::fig_elements(figure->svg, "circle"))
+      if (e.attribute("class") == k_marker_class) {
+        ++markers;
+        EXPECT_GE(e.number("cx"), lo) << x;
+        EXPECT_LE(e.number("cx"), hi) << x;
+      }
+    EXPECT_EQ(markers, 1u) << x;
+    const bool past = std::string_view(x) != "1000000";
+    EXPECT_EQ(figure->caption.find("of their place, where the stated point lies.") != std::string::npos, past)
+        << figure->caption;
+  }
+}
+
 TEST(ModelFigureGraticule, InverseWithoutReturnedPointHasNoFigure) {
   const Answer answer = test::built_answer({{"x", 1e6}, {"y", 7e6}, {"lon0", 0}}, {{"lat", Json(60.0)}});
   const std::vector<NamedInput> inputs{{"x", InputValue::real(1e6)}, {"y", InputValue::real(7e6)}};
