@@ -173,6 +173,30 @@ TEST(ModelFigureEarthFrames, EastNorthUpPanels) {
   EXPECT_TRUE(test::fig_renders(f->svg));
 }
 
+// A centimetre's offset: the returned position is written with the digits that tell it from the origin
+// (six wrote "→ 51.5, -0.13", the origin itself), in the legend and the caption alike.
+TEST(ModelFigureEarthFrames, PositionACentimetreOffReadsApartFromTheOrigin) {
+  SolvedContext s("orv_enu_to_geodetic", {{"lat0", "51.5"},
+                                         {"lon0", "-0.13"},
+                                         {"h0", "11"},
+                                         {"e", "0.01"},
+                                         {"n", "-0.01"},
+                                         {"u", "0.001"},
+                                         {"ellipsoid", "WGS84"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  const std::optional<Figure> f = mfig_enu_frame(s.ctx, EnuDirection::Inverse);
+  ASSERT_TRUE(f);
+  const auto lat = engine_answer_number(s.answer, "lat"), lon = engine_answer_number(s.answer, "lon"),
+             h = engine_answer_number(s.answer, "h");
+  ASSERT_TRUE(lat && lon && h);
+  const std::string lat_text = mfig_num_apart(*lat, 51.5), lon_text = mfig_num_apart(*lon, -0.13);
+  EXPECT_NE(lat_text, mfig_num6(51.5));
+  EXPECT_NE(lon_text, mfig_num6(-0.13));
+  EXPECT_TRUE(svg_has_text(f->svg, "→ " + lat_text + ", " + lon_text + ", " + mfig_measure6(*h) + " m")) << f->svg;
+  EXPECT_NE(f->caption.find("latitude " + lat_text + "°, longitude " + lon_text + "°"), std::string::npos)
+      << f->caption;
+}
+
 // --- Sky plot ---
 
 TEST(ModelFigureSky, Projection) {

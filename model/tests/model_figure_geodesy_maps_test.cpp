@@ -256,6 +256,36 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   EXPECT_LE(d.ctx.solves, 185u);
 }
 
+// A destination a metre or less away is written with the digits that tell it from the start: with six,
+// 48.8583936 read as the start's 48.8584. The arrival's text, read back, is the answer's point.
+TEST(ModelFigureGeodesyMaps, ArrivalNearTheStartReadsApartFromIt) {
+  const std::regex arrival(R"((?:arrives at|→) (-?[0-9.]+)°, (-?[0-9.]+)°)");
+  for (const char* distance : {"1 m", "0.5 m", "3 cm"}) {
+    SolvedContext geodesic = destination("48.8584", "2.2946", "135", distance);
+    SolvedContext rhumb("orv_rhumb_line_destination", {{"lat1", "48.8584"},
+                                                       {"lon1", "2.2946"},
+                                                       {"bearing", "135"},
+                                                       {"distance", distance},
+                                                       {"ellipsoid", "WGS84"}});
+    for (SolvedContext* s : {&geodesic, &rhumb}) {
+      ASSERT_EQ(s->answer.outcome, Outcome::Solved) << distance;
+      const auto lat2 = engine_answer_number(s->answer, "lat2"), lon2 = engine_answer_number(s->answer, "lon2");
+      ASSERT_TRUE(lat2 && lon2);
+      std::vector<Figure> figures = mfig_dispatch(s->ctx);
+      ASSERT_FALSE(figures.empty()) << distance;
+      for (const Figure& f : figures) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(f.caption, m, arrival)) << f.caption;
+        EXPECT_NE(m[1].str(), "48.8584") << f.caption;
+        EXPECT_NE(m[2].str(), "2.2946") << f.caption;
+        EXPECT_NEAR(std::stod(m[1].str()), *lat2, 1e-12 + std::fabs(*lat2 - 48.8584)) << f.caption;
+        EXPECT_NEAR(std::stod(m[2].str()), *lon2, 1e-12 + std::fabs(*lon2 - 2.2946)) << f.caption;
+        EXPECT_NE(f.svg.find(m[1].str() + "°, " + m[2].str() + "°"), std::string::npos) << f.caption;
+      }
+    }
+  }
+}
+
 TEST(ModelFigureGeodesyMaps, WhatIsLeftWhenAFigureCannotBeDrawn) {
   // Near the pole the Mercator projection refuses the start: only the circles come.
   SolvedContext polar = destination("89.6", "10", "45", "10 km");

@@ -215,4 +215,14 @@ std::vector<double> mfig_points_ys(std::span<const MfigPoint> first, std::span<c
   return gather(first, second, &MfigPoint::y);
 }
 
+std::string mfig_num_apart(double value, double from) {
+  unsigned digits = 6;
+  while (digits < 10 && value != from && mfig_num(value, digits) == mfig_num(from, digits)) ++digits;
+  return mfig_num(value, digits);
+}
+
+std::string mfig_arrival_text(double lat1, double lon1, double lat2, double lon2) {
+  return mfig_num_apart(lat2, lat1) + "°, " + mfig_num_apart(lon2, lon1) + "°";
+}
+
 }  // namespace telvar::model

@@ -126,4 +126,10 @@ void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view tex
 std::vector<double> mfig_points_xs(std::span<const MfigPoint> first, std::span<const MfigPoint> second = {});
 std::vector<double> mfig_points_ys(std::span<const MfigPoint> first, std::span<const MfigPoint> second = {});
 
+// The value with the digits that tell it from `from`: 6 at least, 10 at most (a millimetre of latitude;
+// nearer than that, rounding alone may part them). A place a metre away, written with 6, read as the other.
+std::string mfig_num_apart(double value, double from);
+// The arrival's latitude and longitude, each told apart from the start's so.
+std::string mfig_arrival_text(double lat1, double lon1, double lat2, double lon2);
+
 }  // namespace telvar::model

@@ -116,15 +116,15 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
                   "rhumb line, " + mfig_length_text(rhumb->distance, 4) + (one_path ? ", under the geodesic" : ""));
   mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_length_text(distance, 4));
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
-  mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
+  mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_arrival_text(lat1, lon1, lat2, lon2));
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x (km)", "Mercator y (km)", "");
 
   const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
   if (!azimuth2) return std::nullopt;
   const std::string caption =
       "From latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) + " the geodesic leaves at azimuth " +
-      mfig_fmt_num(azimuth) + " for " + mfig_length_text(distance, 6) + " and arrives at " + mfig_fmt_num(lat2) + ", " +
-      mfig_fmt_num(lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
+      mfig_fmt_num(azimuth) + " for " + mfig_length_text(distance, 6) + " and arrives at " +
+      mfig_arrival_text(lat1, lon1, lat2, lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
       "); the rhumb line to the same point keeps bearing " + mfig_fmt_num(rhumb->angle) + " and is " +
       mfig_length_text(rhumb->distance, 6) + ". Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
@@ -201,7 +201,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
     frame->marks.push_back({sx - 7, sy - 7, sx + 7, sy + 7});
   }
   // The destination's label first, so that the short bearing texts make room for it.
-  mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
+  mfig_frame_label(*frame, target->x, target->y, mfig_arrival_text(lat1, lon1, lat2, lon2));
   for (const Ray& ray : rays) {
     // The bearing about 10 px beyond the ray's end, in its own direction.
     const double beta = ray.bearing * M_PI / 180;
@@ -216,7 +216,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
       ", every point a destination returned by the model and projected by its Mercator projection (" +
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +
-      " for " + mfig_length_text(distance, 6) + " → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
+      " for " + mfig_length_text(distance, 6) + " → " + mfig_arrival_text(lat1, lon1, lat2, lon2) + ".";
   return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, k_canvas_height);
 }
 
