@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,20 @@ TEST(ModelFigurePolygonArea, LengthsAndAreasInAUnitOfTheirSize) {
   EXPECT_NE(f->caption.find("moved 0°: 2.46181 cm², perimeter 75.7594 mm;"), std::string::npos) << f->caption;
   for (const std::string* text : {&f->caption, &f->svg})
     for (const char* unit : {" km²", " km"}) EXPECT_EQ(text->find(unit), std::string::npos) << *text;
+}
+
+// A polygon a metre across spans latitudes that four digits write alike: each cell's heading tells its
+// two ends apart ("51.5° to 51.50001°", not "51.5° to 51.5°").
+TEST(ModelFigurePolygonArea, LatitudeSpanReadsAsASpan) {
+  SolvedContext s = polygon("[51.5, 51.5, 51.50001, 51.50001]", "[-0.13, -0.12999, -0.12999, -0.13]");
+  ASSERT_TRUE(s.solved());
+  const std::optional<Figure> f = mfig_polygon_area_latitudes(s.ctx);
+  ASSERT_TRUE(f);
+  const std::regex span(R"(>(-?[0-9.]+)° to (-?[0-9.]+)°<)");
+  std::size_t spans = 0;
+  for (auto it = std::sregex_iterator(f->svg.begin(), f->svg.end(), span); it != std::sregex_iterator(); ++it, ++spans)
+    EXPECT_NE((*it)[1].str(), (*it)[2].str()) << (*it)[0].str();
+  EXPECT_EQ(spans, 2u);  // the stated place and 30° toward the pole
 }
 
 }  // namespace
