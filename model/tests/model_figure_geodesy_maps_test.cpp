@@ -368,6 +368,30 @@ TEST(ModelFigureGeodesyMaps, RhumbRaysOnTheMercatorMap) {
   EXPECT_FALSE(mfig_rhumb_on_mercator(s.ctx));
 }
 
+// A rhumb line that winds round the world more than once (40,000 km east at 60° is about two turns)
+// ends where its easting takes it, not a turn short: along the parallel the marked line is a third of
+// the ray that heads the same way three times as far.
+TEST(ModelFigureGeodesyMaps, WindingRhumbLineEndsWhereItsEastingTakesIt) {
+  for (const char* bearing : {"90", "89.99", "270"}) {
+    SolvedContext s("orv_rhumb_line_destination", {{"lat1", "60"},
+                                                   {"lon1", "0"},
+                                                   {"bearing", bearing},
+                                                   {"distance", "40000 km"},
+                                                   {"ellipsoid", "WGS84"}});
+    ASSERT_EQ(s.answer.outcome, Outcome::Solved) << bearing;
+    const std::optional<Figure> f = mfig_rhumb_on_mercator(s.ctx);
+    ASSERT_TRUE(f) << bearing;
+    const auto marked = svg_path_numbers(f->svg, R"(<path class="kop-c" d=")");
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(marked[0].size(), 4u);
+    const double along = marked[0][2] - marked[0][0];
+    double farthest = 0;  // the ray that heads the marked line's way
+    for (const auto& ray : svg_path_numbers(f->svg, R"(<path class="kop-c4" d=")"))
+      if ((ray[ray.size() - 2] - ray[0]) * along > farthest * along) farthest = ray[ray.size() - 2] - ray[0];
+    EXPECT_NEAR(farthest / along, 3, 0.03) << bearing;
+  }
+}
+
 // --- Longitude-latitude maps ---
 
 TEST(ModelFigureGeodesyMaps, MidpointAcrossTheAntimeridian) {

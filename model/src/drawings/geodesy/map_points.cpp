@@ -100,6 +100,13 @@ std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0) {
   return 4 * quarter->x;
 }
 
+std::optional<double> mfig_mercator_scale(FigureContext& ctx, double lat, double lon0) {
+  const auto k = point_resolve(ctx, "orv_mercator_forward", {{{"lat", lat}, {"lon", lon0}, {"lon0", lon0}, {"lat_ts", 0}}},
+                               "k", "x");
+  if (!k) return std::nullopt;
+  return k->first;
+}
+
 std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
                                                        double turn_km) {
   // The projection is asked within half a turn of lon0 (its range of longitudes is bounded); the turns

@@ -90,6 +90,9 @@ std::optional<Heading> mfig_rhumb_inverse_values(FigureContext& ctx, GeoPoint st
 // east of lon0 on the equator; and a point placed at its own continuous longitude `lon`, whole turns
 // of that width away from lon0 where it lies beyond ±180 of it.
 std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0);
+// The point scale factor of the model's Mercator map (true at the equator) at the latitude: map km per
+// km of ground along the parallel.
+std::optional<double> mfig_mercator_scale(FigureContext& ctx, double lat, double lon0);
 std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
                                                        double turn_km);
 

@@ -152,6 +152,24 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   const std::optional<double> turn_km = mfig_mercator_turn_km(ctx, lon0);
   if (!start || !turn_km) return std::nullopt;
   const double reach = k_ray_factor * distance;
+  // A rhumb line is straight on this map, so the easting it reaches follows from the start: Δx = Δy·tan β,
+  // or, heading within a millionth of east or west, k·s·sin β with the start's scale factor k. A point that
+  // winds past a whole turn (40,000 km east at 60°) comes back from its longitude whole turns short; they
+  // are put back. The scale factor is asked only where a line along the parallel could pass half a turn.
+  std::optional<double> scale;
+  const auto wound = [&](const MfigPoint& p, double heading, double metres) -> std::optional<MfigPoint> {
+    const double c = std::cos(heading * std::numbers::pi / 180), sn = std::sin(heading * std::numbers::pi / 180);
+    double wanted = 0;
+    if (std::fabs(c) > 1e-6) {
+      wanted = start->x + (p.y - start->y) * sn / c;
+    } else {
+      if (std::fabs(sn) * metres / 1000 < 0.45 * *turn_km * std::cos(lat1 * std::numbers::pi / 180)) return p;
+      if (!scale) scale = mfig_mercator_scale(ctx, lat1, lon0);
+      if (!scale) return std::nullopt;
+      wanted = start->x + *scale * sn * metres / 1000;
+    }
+    return MfigPoint{p.x + *turn_km * std::round((wanted - p.x) / *turn_km), p.y};
+  };
 
   // A ray ends at its first refused step; one that fails at once is left out. Its longitude follows its
   // previous point the way it heads, so a ray that passes the map's edge runs on straight beyond it.
@@ -167,14 +185,17 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
       const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, ray.bearing, reach * k / k_ray_samples);
       if (!d) break;
       lon = mfig_continuous_lon_along(d->lon, lon, ray.bearing);
-      const auto p = mfig_mercator_point_unwrapped(ctx, d->lat, lon, lon0, *turn_km);
+      const auto unwrapped = mfig_mercator_point_unwrapped(ctx, d->lat, lon, lon0, *turn_km);
+      const auto p = unwrapped ? wound(*unwrapped, ray.bearing, reach * k / k_ray_samples) : std::nullopt;
       if (!p) break;
       ray.points.push_back(*p);
     }
     if (ray.points.size() >= 2) rays.push_back(std::move(ray));
   }
-  const std::optional<MfigPoint> target =
+  const std::optional<MfigPoint> unwrapped_target =
       mfig_mercator_point_unwrapped(ctx, lat2, mfig_continuous_lon_along(lon2, lon1, bearing), lon0, *turn_km);
+  const std::optional<MfigPoint> target =
+      unwrapped_target ? wound(*unwrapped_target, bearing, distance) : std::nullopt;
   if (!target || rays.size() < 4) return std::nullopt;
 
   std::vector<double> xs, ys;
