@@ -288,6 +288,27 @@ TEST(ModelFigureGraticule, InverseBeyondTheWorldIsMarkedAmongItsLines) {
   }
 }
 
+// The azimuthal equidistant projection takes no point at its own centre; a centre on the grid (0°, 10°)
+// still has its equator drawn whole through it, not broken round the point the lines meet at.
+TEST(ModelFigureGraticule, AzimuthalCentreOnTheGridKeepsItsLinesWhole) {
+  const SolvedRequest r = solve_texts("orv_azimuthal_equidistant_forward", {{"lat", "0"},
+                                                                          {"lon", "100"},
+                                                                          {"lat0", "0"},
+                                                                          {"lon0", "10"},
+                                                                          {"ellipsoid", "WGS84"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+  ASSERT_TRUE(figure);
+  std::size_t equators = 0;
+  for (const test::SvgElement& e : test::fig_elements(figure->svg, "path"))
+    if (e.attribute("class") == "kop-c3") {
+      ++equators;
+      const std::string d = e.attribute("d");
+      EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 1) << d;  // one piece
+    }
+  EXPECT_EQ(equators, 1u);
+}
+
 TEST(ModelFigureGraticule, InverseWithoutReturnedPointHasNoFigure) {
   const Answer answer = test::built_answer({{"x", 1e6}, {"y", 7e6}, {"lon0", 0}}, {{"lat", Json(60.0)}});
   const std::vector<NamedInput> inputs{{"x", InputValue::real(1e6)}, {"y", InputValue::real(7e6)}};

@@ -70,12 +70,26 @@ bool outside_circle(const PlanRegion& region, double lat, double lon) {
   return std::acos(std::clamp(cos_c, -1.0, 1.0)) / rad > region.radius;
 }
 
-// One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid.
+// Whether (lat, lon) is the centre of a circle region, to rounding.
+bool at_circle_centre(const PlanRegion& region, double lat, double lon) {
+  return region.kind == PlanRegion::Kind::Circle && std::fabs(lat - region.lat0) < 1e-9 &&
+         std::fabs(std::remainder(lon - region.lon0, 360.0)) < 1e-9;
+}
+
+// One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid. A
+// projection that takes no point at its own centre (the azimuthal equidistant has no direction there) is
+// asked a ten-thousandth of a millimetre toward the equator: a centre on the grid broke the equator and
+// its meridian round the very point they meet at.
 GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat, double lon) {
-  std::vector<NamedOverride> overrides{{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
-  for (const auto& [name, value] : plan.fixed) overrides.push_back({name, InputValue::real(value)});
-  const std::optional<Answer> answer =
-      engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
+  const auto solve = [&](double at_lat) {
+    std::vector<NamedOverride> overrides{{"lat", InputValue::real(at_lat)}, {"lon", InputValue::real(lon)}};
+    for (const auto& [name, value] : plan.fixed) overrides.push_back({name, InputValue::real(value)});
+    return engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
+  };
+  std::optional<Answer> answer = solve(lat);
+  // Not at a pole, which the projections refuse for itself, centre or not.
+  if (!answer && std::fabs(lat) < 89 && at_circle_centre(plan.region, lat, lon))
+    answer = solve(lat > 0 ? lat - 1e-12 : lat + 1e-12);
   if (!answer) return {};
   if (plan.region.kind == PlanRegion::Kind::Zone) {
     const auto zone = engine_answer_number(*answer, "zone");
