@@ -343,6 +343,37 @@ TEST(ModelFigureCompass, TargetsAlongTheParallel) {
   EXPECT_TRUE(test::fig_renders(figure->svg));
 }
 
+// A target's name beside a ring's read as one text ("−71.58° 10,000 km", New York to Cape Town): on
+// one line, the two keep more than a space apart.
+TEST(ModelFigureCompass, TargetNamesKeepClearOfRingNames) {
+  const SolvedRequest r =
+      solve_texts("orv_azimuthal_equidistant_forward",
+                  {{"lat", "-33.92"}, {"lon", "18.42"}, {"lat0", "40.71"}, {"lon0", "-74.01"}, {"ellipsoid", "GRS80"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_azimuthal_compass(ctx);
+  ASSERT_TRUE(figure);
+  struct Box {
+    std::string text;
+    double left, right, y;
+  };
+  std::vector<Box> rings, targets;
+  for (const test::SvgElement& e : test::fig_elements(figure->svg, "text")) {
+    if (e.attribute("class") != k_legend_text) continue;
+    const double w = fig_text_width(e.text, k_legend_font), x = e.number("x");
+    const std::string anchor = e.attribute("text-anchor");
+    const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    const Box box{e.text, left, left + w, e.number("y")};
+    if (e.text.ends_with(" km")) rings.push_back(box);
+    else if (e.text.ends_with("°") && e.text.find_first_of("0123456789") != std::string::npos) targets.push_back(box);
+  }
+  ASSERT_GE(rings.size(), 2u);
+  for (const Box& ring : rings)
+    for (const Box& target : targets)
+      if (std::fabs(ring.y - target.y) < k_legend_font.size) {
+        EXPECT_TRUE(target.right + 8 <= ring.left || ring.right + 8 <= target.left) << target.text << " " << ring.text;
+      }
+}
+
 TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
   EXPECT_EQ(mfig_tissot_pixel_scale(11.5), 8);
   EXPECT_EQ(mfig_tissot_pixel_scale(1), 27);
