@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,30 @@ TEST(ModelFigureEarthFrames, EastNorthUpPanels) {
                                      "origin 52.2°, 0.12°, 10 m: returned e = "))
       << f->caption;
   EXPECT_TRUE(test::fig_renders(f->svg));
+}
+
+// A centimetre's offset: the returned position is written with the digits that tell it from the origin
+// (six wrote "→ 51.5, -0.13", the origin itself), in the legend and the caption alike.
+TEST(ModelFigureEarthFrames, PositionACentimetreOffReadsApartFromTheOrigin) {
+  SolvedContext s("orv_enu_to_geodetic", {{"lat0", "51.5"},
+                                         {"lon0", "-0.13"},
+                                         {"h0", "11"},
+                                         {"e", "0.01"},
+                                         {"n", "-0.01"},
+                                         {"u", "0.001"},
+                                         {"ellipsoid", "WGS84"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  const std::optional<Figure> f = mfig_enu_frame(s.ctx, EnuDirection::Inverse);
+  ASSERT_TRUE(f);
+  const auto lat = engine_answer_number(s.answer, "lat"), lon = engine_answer_number(s.answer, "lon"),
+             h = engine_answer_number(s.answer, "h");
+  ASSERT_TRUE(lat && lon && h);
+  const std::string lat_text = mfig_num_apart(*lat, 51.5), lon_text = mfig_num_apart(*lon, -0.13);
+  EXPECT_NE(lat_text, mfig_num6(51.5));
+  EXPECT_NE(lon_text, mfig_num6(-0.13));
+  EXPECT_TRUE(svg_has_text(f->svg, "→ " + lat_text + ", " + lon_text + ", " + mfig_measure6(*h) + " m")) << f->svg;
+  EXPECT_NE(f->caption.find("latitude " + lat_text + "°, longitude " + lon_text + "°"), std::string::npos)
+      << f->caption;
 }
 
 // --- Sky plot ---
@@ -403,6 +428,20 @@ TEST(ModelFigurePolygonArea, LengthsAndAreasInAUnitOfTheirSize) {
   EXPECT_NE(f->caption.find("moved 0°: 2.46181 cm², perimeter 75.7594 mm;"), std::string::npos) << f->caption;
   for (const std::string* text : {&f->caption, &f->svg})
     for (const char* unit : {" km²", " km"}) EXPECT_EQ(text->find(unit), std::string::npos) << *text;
+}
+
+// A polygon a metre across spans latitudes that four digits write alike: each cell's heading tells its
+// two ends apart ("51.5° to 51.50001°", not "51.5° to 51.5°").
+TEST(ModelFigurePolygonArea, LatitudeSpanReadsAsASpan) {
+  SolvedContext s = polygon("[51.5, 51.5, 51.50001, 51.50001]", "[-0.13, -0.12999, -0.12999, -0.13]");
+  ASSERT_TRUE(s.solved());
+  const std::optional<Figure> f = mfig_polygon_area_latitudes(s.ctx);
+  ASSERT_TRUE(f);
+  const std::regex span(R"(>(-?[0-9.]+)° to (-?[0-9.]+)°<)");
+  std::size_t spans = 0;
+  for (auto it = std::sregex_iterator(f->svg.begin(), f->svg.end(), span); it != std::sregex_iterator(); ++it, ++spans)
+    EXPECT_NE((*it)[1].str(), (*it)[2].str()) << (*it)[0].str();
+  EXPECT_EQ(spans, 2u);  // the stated place and 30° toward the pole
 }
 
 }  // namespace

@@ -256,6 +256,36 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   EXPECT_LE(d.ctx.solves, 185u);
 }
 
+// A destination a metre or less away is written with the digits that tell it from the start: with six,
+// 48.8583936 read as the start's 48.8584. The arrival's text, read back, is the answer's point.
+TEST(ModelFigureGeodesyMaps, ArrivalNearTheStartReadsApartFromIt) {
+  const std::regex arrival(R"((?:arrives at|→) (-?[0-9.]+)°, (-?[0-9.]+)°)");
+  for (const char* distance : {"1 m", "0.5 m", "3 cm"}) {
+    SolvedContext geodesic = destination("48.8584", "2.2946", "135", distance);
+    SolvedContext rhumb("orv_rhumb_line_destination", {{"lat1", "48.8584"},
+                                                       {"lon1", "2.2946"},
+                                                       {"bearing", "135"},
+                                                       {"distance", distance},
+                                                       {"ellipsoid", "WGS84"}});
+    for (SolvedContext* s : {&geodesic, &rhumb}) {
+      ASSERT_EQ(s->answer.outcome, Outcome::Solved) << distance;
+      const auto lat2 = engine_answer_number(s->answer, "lat2"), lon2 = engine_answer_number(s->answer, "lon2");
+      ASSERT_TRUE(lat2 && lon2);
+      std::vector<Figure> figures = mfig_dispatch(s->ctx);
+      ASSERT_FALSE(figures.empty()) << distance;
+      for (const Figure& f : figures) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(f.caption, m, arrival)) << f.caption;
+        EXPECT_NE(m[1].str(), "48.8584") << f.caption;
+        EXPECT_NE(m[2].str(), "2.2946") << f.caption;
+        EXPECT_NEAR(std::stod(m[1].str()), *lat2, 1e-12 + std::fabs(*lat2 - 48.8584)) << f.caption;
+        EXPECT_NEAR(std::stod(m[2].str()), *lon2, 1e-12 + std::fabs(*lon2 - 2.2946)) << f.caption;
+        EXPECT_NE(f.svg.find(m[1].str() + "°, " + m[2].str() + "°"), std::string::npos) << f.caption;
+      }
+    }
+  }
+}
+
 TEST(ModelFigureGeodesyMaps, WhatIsLeftWhenAFigureCannotBeDrawn) {
   // Near the pole the Mercator projection refuses the start: only the circles come.
   SolvedContext polar = destination("89.6", "10", "45", "10 km");
@@ -336,6 +366,30 @@ TEST(ModelFigureGeodesyMaps, RhumbRaysOnTheMercatorMap) {
 
   s.set_si("distance", 0);
   EXPECT_FALSE(mfig_rhumb_on_mercator(s.ctx));
+}
+
+// A rhumb line that winds round the world more than once (40,000 km east at 60° is about two turns)
+// ends where its easting takes it, not a turn short: along the parallel the marked line is a third of
+// the ray that heads the same way three times as far.
+TEST(ModelFigureGeodesyMaps, WindingRhumbLineEndsWhereItsEastingTakesIt) {
+  for (const char* bearing : {"90", "89.99", "270"}) {
+    SolvedContext s("orv_rhumb_line_destination", {{"lat1", "60"},
+                                                   {"lon1", "0"},
+                                                   {"bearing", bearing},
+                                                   {"distance", "40000 km"},
+                                                   {"ellipsoid", "WGS84"}});
+    ASSERT_EQ(s.answer.outcome, Outcome::Solved) << bearing;
+    const std::optional<Figure> f = mfig_rhumb_on_mercator(s.ctx);
+    ASSERT_TRUE(f) << bearing;
+    const auto marked = svg_path_numbers(f->svg, R"(<path class="kop-c" d=")");
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(marked[0].size(), 4u);
+    const double along = marked[0][2] - marked[0][0];
+    double farthest = 0;  // the ray that heads the marked line's way
+    for (const auto& ray : svg_path_numbers(f->svg, R"(<path class="kop-c4" d=")"))
+      if ((ray[ray.size() - 2] - ray[0]) * along > farthest * along) farthest = ray[ray.size() - 2] - ray[0];
+    EXPECT_NEAR(farthest / along, 3, 0.03) << bearing;
+  }
 }
 
 // --- Longitude-latitude maps ---

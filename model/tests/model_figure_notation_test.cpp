@@ -132,6 +132,34 @@ TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
   EXPECT_EQ(wide_ctx.solves, 0u);
 }
 
+// Longitude 180 is zone 1's west edge, -180: the point is marked there, beside the zone it belongs to,
+// not half a world east of the grid (off the plot), and the MGRS plot keeps to the zone.
+TEST(ModelFigureZones, AntimeridianPointIsMarkedInItsZone) {
+  for (const char* lon : {"180", "-180", "179.999", "-179.999"})
+    for (const char* lat : {"-17.7", "40", "83"}) {
+      const SolvedRequest zone = solve_texts("orv_utm_zone", {{"lat", lat}, {"lon", lon}});
+      const SolvedRequest mgrs = solve_texts("orv_mgrs_encode", {{"lat", lat}, {"lon", lon}});
+      for (const SolvedRequest* r : {&zone, &mgrs}) {
+        FigureContext ctx = r->context();
+        const std::optional<Figure> figure =
+            r == &zone ? mfig_utm_zones(ctx) : mfig_mgrs_squares(ctx);
+        ASSERT_TRUE(figure) << lat << ", " << lon;
+        std::size_t markers = 0;
+        for (const test::SvgElement& e : test::fig_elements(figure->svg, "circle"))
+          if (e.attribute("class") == k_marker_class) {
+            ++markers;
+            EXPECT_GE(e.number("cx"), k_plot_frame.left) << lat << ", " << lon;
+            EXPECT_LE(e.number("cx"), k_plot_frame.right) << lat << ", " << lon;
+          }
+        EXPECT_EQ(markers, 1u) << lat << ", " << lon;
+        // Ticks no more than about a zone's width apart: the plot spans the zone, not the world.
+        if (r == &mgrs) {
+          EXPECT_EQ(figure->svg.find(">100<"), std::string::npos) << lat << ", " << lon;
+        }
+      }
+    }
+}
+
 TEST(ModelFigureTiles, HeatCellOpacityIsHeldToZeroToOne) {
   const std::pair<double, const char*> cases[] = {
       {1.3, "fill-opacity=\"1.00\""}, {-0.2, "fill-opacity=\"0.00\""}, {0.555, "fill-opacity=\"0.56\""}};

@@ -256,6 +256,59 @@ TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
   }
 }
 
+// A Mercator x whole turns of the world past the map is the place of the longitude it returns: the
+// stated point is marked among the lines, which move the turns with it, and the caption says so.
+TEST(ModelFigureGraticule, InverseBeyondTheWorldIsMarkedAmongItsLines) {
+  for (const char* x : {"25000000", "-30000000", "60000000", "1000000"}) {
+    const SolvedRequest r = solve_texts(
+        "orv_mercator_inverse", {{"x", x}, {"y", "1000000"}, {"lon0", "170"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}});
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+    ASSERT_TRUE(figure) << x;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const test::SvgElement& e : test::fig_elements(figure->svg, "path")) {
+      if (e.attribute("class") != "kop-c4") continue;  // the graticule's lines
+      std::istringstream d(e.attribute("d"));
+      char command = 0;
+      double px = 0, py = 0;
+      char comma = 0;
+      while (d >> command >> px >> comma >> py) lo = std::min(lo, px), hi = std::max(hi, px);
+    }
+    std::size_t markers = 0;
+    for (const test::SvgElement& e : test::fig_elements(figure->svg, "circle"))
+      if (e.attribute("class") == k_marker_class) {
+        ++markers;
+        EXPECT_GE(e.number("cx"), lo) << x;
+        EXPECT_LE(e.number("cx"), hi) << x;
+      }
+    EXPECT_EQ(markers, 1u) << x;
+    const bool past = std::string_view(x) != "1000000";
+    EXPECT_EQ(figure->caption.find("of their place, where the stated point lies.") != std::string::npos, past)
+        << figure->caption;
+  }
+}
+
+// The azimuthal equidistant projection takes no point at its own centre; a centre on the grid (0°, 10°)
+// still has its equator drawn whole through it, not broken round the point the lines meet at.
+TEST(ModelFigureGraticule, AzimuthalCentreOnTheGridKeepsItsLinesWhole) {
+  const SolvedRequest r = solve_texts("orv_azimuthal_equidistant_forward", {{"lat", "0"},
+                                                                          {"lon", "100"},
+                                                                          {"lat0", "0"},
+                                                                          {"lon0", "10"},
+                                                                          {"ellipsoid", "WGS84"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+  ASSERT_TRUE(figure);
+  std::size_t equators = 0;
+  for (const test::SvgElement& e : test::fig_elements(figure->svg, "path"))
+    if (e.attribute("class") == "kop-c3") {
+      ++equators;
+      const std::string d = e.attribute("d");
+      EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 1) << d;  // one piece
+    }
+  EXPECT_EQ(equators, 1u);
+}
+
 TEST(ModelFigureGraticule, InverseWithoutReturnedPointHasNoFigure) {
   const Answer answer = test::built_answer({{"x", 1e6}, {"y", 7e6}, {"lon0", 0}}, {{"lat", Json(60.0)}});
   const std::vector<NamedInput> inputs{{"x", InputValue::real(1e6)}, {"y", InputValue::real(7e6)}};
@@ -288,6 +341,37 @@ TEST(ModelFigureCompass, TargetsAlongTheParallel) {
     EXPECT_NE(figure->caption.find(other), std::string::npos) << other;
   EXPECT_NE(figure->svg.find("height=\"440\""), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+}
+
+// A target's name beside a ring's read as one text ("−71.58° 10,000 km", New York to Cape Town): on
+// one line, the two keep more than a space apart.
+TEST(ModelFigureCompass, TargetNamesKeepClearOfRingNames) {
+  const SolvedRequest r =
+      solve_texts("orv_azimuthal_equidistant_forward",
+                  {{"lat", "-33.92"}, {"lon", "18.42"}, {"lat0", "40.71"}, {"lon0", "-74.01"}, {"ellipsoid", "GRS80"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_azimuthal_compass(ctx);
+  ASSERT_TRUE(figure);
+  struct Box {
+    std::string text;
+    double left, right, y;
+  };
+  std::vector<Box> rings, targets;
+  for (const test::SvgElement& e : test::fig_elements(figure->svg, "text")) {
+    if (e.attribute("class") != k_legend_text) continue;
+    const double w = fig_text_width(e.text, k_legend_font), x = e.number("x");
+    const std::string anchor = e.attribute("text-anchor");
+    const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    const Box box{e.text, left, left + w, e.number("y")};
+    if (e.text.ends_with(" km")) rings.push_back(box);
+    else if (e.text.ends_with("°") && e.text.find_first_of("0123456789") != std::string::npos) targets.push_back(box);
+  }
+  ASSERT_GE(rings.size(), 2u);
+  for (const Box& ring : rings)
+    for (const Box& target : targets)
+      if (std::fabs(ring.y - target.y) < k_legend_font.size) {
+        EXPECT_TRUE(target.right + 8 <= ring.left || ring.right + 8 <= target.left) << target.text << " " << ring.text;
+      }
 }
 
 TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {

@@ -237,14 +237,16 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
     const auto position = mfig_output_numbers(answer, {"lat", "lon", "h"});
     if (!position) return std::nullopt;
     const auto [lat, lon, h] = *position;
-    mfig_legend_add(*side, "→ " + mfig_num6(lat) + ", " + mfig_num6(lon) + ", " + mfig_measure6(h) + " m", 2);
     if (!origin_stated) return std::nullopt;
     const auto [lat0, lon0, h0] = *origin_stated;
+    // With the digits that tell the position from the origin's: a centimetre away, six wrote the origin.
+    const std::string lat_text = mfig_num_apart(lat, lat0), lon_text = mfig_num_apart(lon, lon0);
+    mfig_legend_add(*side, "→ " + lat_text + ", " + lon_text + ", " + mfig_measure6(h) + " m", 2);
     caption = "The local offset e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m, u = " + mfig_measure6(u) +
               " m from the origin " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
               " m (inputs; top: the plan, bottom: the vertical plane through the target, the horizontal distance "
               "√(e² + n²) from the inputs) and the geodetic position the model returns for it: latitude " +
-              mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_measure6(h) + " m.";
+              lat_text + "°, longitude " + lon_text + "°, height " + mfig_measure6(h) + " m.";
   }
   std::string side_body = mfig_frame_finish(std::move(*side), "horizontal distance (km)", "up (km)", "");
   return stacked_figure(ctx, "frames",

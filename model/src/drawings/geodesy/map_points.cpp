@@ -100,6 +100,13 @@ std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0) {
   return 4 * quarter->x;
 }
 
+std::optional<double> mfig_mercator_scale(FigureContext& ctx, double lat, double lon0) {
+  const auto k = point_resolve(ctx, "orv_mercator_forward", {{{"lat", lat}, {"lon", lon0}, {"lon0", lon0}, {"lat_ts", 0}}},
+                               "k", "x");
+  if (!k) return std::nullopt;
+  return k->first;
+}
+
 std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
                                                        double turn_km) {
   // The projection is asked within half a turn of lon0 (its range of longitudes is bounded); the turns
@@ -213,6 +220,16 @@ std::vector<double> mfig_points_xs(std::span<const MfigPoint> first, std::span<c
 
 std::vector<double> mfig_points_ys(std::span<const MfigPoint> first, std::span<const MfigPoint> second) {
   return gather(first, second, &MfigPoint::y);
+}
+
+std::string mfig_num_apart(double value, double from) {
+  unsigned digits = 6;
+  while (digits < 10 && value != from && mfig_num(value, digits) == mfig_num(from, digits)) ++digits;
+  return mfig_num(value, digits);
+}
+
+std::string mfig_arrival_text(double lat1, double lon1, double lat2, double lon2) {
+  return mfig_num_apart(lat2, lat1) + "°, " + mfig_num_apart(lon2, lon1) + "°";
 }
 
 }  // namespace telvar::model

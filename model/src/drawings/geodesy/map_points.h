@@ -90,6 +90,9 @@ std::optional<Heading> mfig_rhumb_inverse_values(FigureContext& ctx, GeoPoint st
 // east of lon0 on the equator; and a point placed at its own continuous longitude `lon`, whole turns
 // of that width away from lon0 where it lies beyond ±180 of it.
 std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0);
+// The point scale factor of the model's Mercator map (true at the equator) at the latitude: map km per
+// km of ground along the parallel.
+std::optional<double> mfig_mercator_scale(FigureContext& ctx, double lat, double lon0);
 std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
                                                        double turn_km);
 
@@ -125,5 +128,11 @@ void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view tex
 // The x (or y) of every point of the first list, then of the second; values that are not finite stay.
 std::vector<double> mfig_points_xs(std::span<const MfigPoint> first, std::span<const MfigPoint> second = {});
 std::vector<double> mfig_points_ys(std::span<const MfigPoint> first, std::span<const MfigPoint> second = {});
+
+// The value with the digits that tell it from `from`: 6 at least, 10 at most (a millimetre of latitude;
+// nearer than that, rounding alone may part them). A place a metre away, written with 6, read as the other.
+std::string mfig_num_apart(double value, double from);
+// The arrival's latitude and longitude, each told apart from the start's so.
+std::string mfig_arrival_text(double lat1, double lon1, double lat2, double lon2);
 
 }  // namespace telvar::model

@@ -237,7 +237,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   mfig_frame_dots(*frame, start, 0, "");
   mfig_keep_strokes(*frame, route, false);
   for (const Circle& circle : circles) mfig_keep_strokes(*frame, circle.points, true);
-  mfig_frame_label(*frame, lambda2, lat2, position(lat2, lon2));
+  mfig_frame_label(*frame, lambda2, lat2, mfig_arrival_text(lat1, lon1, lat2, lon2));
   const std::string body = finish(std::move(*frame));
 
   const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
@@ -252,7 +252,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
       " runs), drawn in longitude and latitude (a circle widens east to west where a degree of longitude is short). "
       "Marked: the geodesic at azimuth " +
       mfig_fmt_num(azimuth) + " for " + mfig_length_text(d, 6) + ", drawn through " + std::to_string(k_route_steps - 1) +
-      " destinations along it, → " + position(lat2, lon2) + ", arriving at azimuth " + mfig_fmt_num(*azimuth2) + ".";
+      " destinations along it, → " + mfig_arrival_text(lat1, lon1, lat2, lon2) + ", arriving at azimuth " + mfig_fmt_num(*azimuth2) + ".";
   return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, k_canvas_height);
 }
 

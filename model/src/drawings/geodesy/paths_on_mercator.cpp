@@ -116,15 +116,15 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
                   "rhumb line, " + mfig_length_text(rhumb->distance, 4) + (one_path ? ", under the geodesic" : ""));
   mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_length_text(distance, 4));
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
-  mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
+  mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_arrival_text(lat1, lon1, lat2, lon2));
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x (km)", "Mercator y (km)", "");
 
   const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
   if (!azimuth2) return std::nullopt;
   const std::string caption =
       "From latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) + " the geodesic leaves at azimuth " +
-      mfig_fmt_num(azimuth) + " for " + mfig_length_text(distance, 6) + " and arrives at " + mfig_fmt_num(lat2) + ", " +
-      mfig_fmt_num(lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
+      mfig_fmt_num(azimuth) + " for " + mfig_length_text(distance, 6) + " and arrives at " +
+      mfig_arrival_text(lat1, lon1, lat2, lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
       "); the rhumb line to the same point keeps bearing " + mfig_fmt_num(rhumb->angle) + " and is " +
       mfig_length_text(rhumb->distance, 6) + ". Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
@@ -152,6 +152,24 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   const std::optional<double> turn_km = mfig_mercator_turn_km(ctx, lon0);
   if (!start || !turn_km) return std::nullopt;
   const double reach = k_ray_factor * distance;
+  // A rhumb line is straight on this map, so the easting it reaches follows from the start: Δx = Δy·tan β,
+  // or, heading within a millionth of east or west, k·s·sin β with the start's scale factor k. A point that
+  // winds past a whole turn (40,000 km east at 60°) comes back from its longitude whole turns short; they
+  // are put back. The scale factor is asked only where a line along the parallel could pass half a turn.
+  std::optional<double> scale;
+  const auto wound = [&](const MfigPoint& p, double heading, double metres) -> std::optional<MfigPoint> {
+    const double c = std::cos(heading * std::numbers::pi / 180), sn = std::sin(heading * std::numbers::pi / 180);
+    double wanted = 0;
+    if (std::fabs(c) > 1e-6) {
+      wanted = start->x + (p.y - start->y) * sn / c;
+    } else {
+      if (std::fabs(sn) * metres / 1000 < 0.45 * *turn_km * std::cos(lat1 * std::numbers::pi / 180)) return p;
+      if (!scale) scale = mfig_mercator_scale(ctx, lat1, lon0);
+      if (!scale) return std::nullopt;
+      wanted = start->x + *scale * sn * metres / 1000;
+    }
+    return MfigPoint{p.x + *turn_km * std::round((wanted - p.x) / *turn_km), p.y};
+  };
 
   // A ray ends at its first refused step; one that fails at once is left out. Its longitude follows its
   // previous point the way it heads, so a ray that passes the map's edge runs on straight beyond it.
@@ -167,14 +185,17 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
       const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, ray.bearing, reach * k / k_ray_samples);
       if (!d) break;
       lon = mfig_continuous_lon_along(d->lon, lon, ray.bearing);
-      const auto p = mfig_mercator_point_unwrapped(ctx, d->lat, lon, lon0, *turn_km);
+      const auto unwrapped = mfig_mercator_point_unwrapped(ctx, d->lat, lon, lon0, *turn_km);
+      const auto p = unwrapped ? wound(*unwrapped, ray.bearing, reach * k / k_ray_samples) : std::nullopt;
       if (!p) break;
       ray.points.push_back(*p);
     }
     if (ray.points.size() >= 2) rays.push_back(std::move(ray));
   }
-  const std::optional<MfigPoint> target =
+  const std::optional<MfigPoint> unwrapped_target =
       mfig_mercator_point_unwrapped(ctx, lat2, mfig_continuous_lon_along(lon2, lon1, bearing), lon0, *turn_km);
+  const std::optional<MfigPoint> target =
+      unwrapped_target ? wound(*unwrapped_target, bearing, distance) : std::nullopt;
   if (!target || rays.size() < 4) return std::nullopt;
 
   std::vector<double> xs, ys;
@@ -201,7 +222,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
     frame->marks.push_back({sx - 7, sy - 7, sx + 7, sy + 7});
   }
   // The destination's label first, so that the short bearing texts make room for it.
-  mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
+  mfig_frame_label(*frame, target->x, target->y, mfig_arrival_text(lat1, lon1, lat2, lon2));
   for (const Ray& ray : rays) {
     // The bearing about 10 px beyond the ray's end, in its own direction.
     const double beta = ray.bearing * M_PI / 180;
@@ -216,7 +237,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
       ", every point a destination returned by the model and projected by its Mercator projection (" +
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +
-      " for " + mfig_length_text(distance, 6) + " → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
+      " for " + mfig_length_text(distance, 6) + " → " + mfig_arrival_text(lat1, lon1, lat2, lon2) + ".";
   return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, k_canvas_height);
 }
 

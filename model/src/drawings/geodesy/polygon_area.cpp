@@ -123,8 +123,11 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       const auto [lat_lo, lat_hi] = std::minmax_element(shape.lats.begin(), shape.lats.end());
       // On two lines: three cells side by side leave no room for the whole phrase on one.
       figkit_text_in_bounds(canvas, cx, 34, "middle", k_bold_text, "latitudes");
+      // With the digits that tell the ends apart: a polygon a metre across read "51.5° to 51.5°".
+      unsigned digits = 4;
+      while (digits < 15 && *lat_lo != *lat_hi && mfig_num(*lat_lo, digits) == mfig_num(*lat_hi, digits)) ++digits;
       figkit_text_in_bounds(canvas, cx, 54, "middle", k_bold_text,
-                            mfig_num4(*lat_lo) + "° to " + mfig_num4(*lat_hi) + "°");
+                            mfig_num(*lat_lo, digits) + "° to " + mfig_num(*lat_hi, digits) + "°");
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;
       canvas.body += "<rect class=\"" + std::string(k_bar_colours.series(i % 3));
       fig_fragment(canvas.body, "\" x=\"{}\" y=\"236\" width=\"{}\" height=\"12\"/>", {cx - cells->bar_room / 2, bar});

@@ -235,6 +235,8 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   const std::optional<std::string> band = figkit_value_text(answer.values, "band");
   if (!zone || !central || !band || !(*lat >= -80 && *lat < 84)) return std::nullopt;
   const std::vector<std::pair<double, double>> rows = band_rows(*lat);
+  // The axis runs unwrapped round the central meridian: longitude 180 stands at -180, beside zone 1's.
+  const double lon_here = *lon + 360 * std::round((*central - *lon) / 360);
   // From the west edge of the zone three west of the point's.
   const double west = *central - 3 - 3 * k_zone_width, east = west + k_stretches * k_stretch;
   const ZoneGrid grid = read_zone_grid(ctx, rows, west);
@@ -252,10 +254,10 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
   }
   const MfigPoint top[] = {{west, rows.back().second}, {east, rows.back().second}};
   mfig_frame_line(*frame, top, 3, "");
-  mfig_keep_marker(*frame, *lon, *lat);
+  mfig_keep_marker(*frame, lon_here, *lat);
   for (const ZoneCell& cell : grid.labels) write_cell_label(*frame, cell, *central);
   draw_central_meridian(*frame, *lat, *central);
-  mfig_frame_label(*frame, *lon, *lat, "");
+  mfig_frame_label(*frame, lon_here, *lat, "");
   const std::string body =
       mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)",
                         mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon) + ": zone " + mfig_num6(*zone) + *band);
@@ -286,7 +288,9 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   // Points 1° apart across and an eighth of the band up (1°, 1.5° in the tall band), in step with the
   // stated point, so that it is one of them and its square's letters are printed where it is marked.
   const double dy = (band1 - band0) / 8;
-  const double x_first = *lon - std::floor(*lon - w), y_first = *lat - dy * std::floor((*lat - band0) / dy);
+  // The stated longitude within the zone's span: 180 is zone 1's west edge, -180.
+  const double lon_here = *lon - 360 * std::floor((*lon - w) / 360);
+  const double x_first = lon_here - std::floor(lon_here - w), y_first = *lat - dy * std::floor((*lat - band0) / dy);
   std::vector<CellLabel> labels;
   for (int i = 0; i < 12; ++i)
     for (int j = 0; j < 8; ++j) {
@@ -303,7 +307,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
 
   // Half a column of room east of the zone: the letters of its last column stand to the right of their
   // dots as all others do, not to the left, where they would read as the column before's ("WE WE").
-  const double xs[] = {w, east + 0.5, *lon}, ys[] = {band0, band1, *lat};
+  const double xs[] = {w, east + 0.5, lon_here}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
   frame->x.longitude = true;
@@ -311,15 +315,15 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   std::vector<MfigPoint> dots;
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
   mfig_frame_dots(*frame, dots, 3, "");
-  mfig_keep_marker(*frame, *lon, *lat);
+  mfig_keep_marker(*frame, lon_here, *lat);
   // The stated point's letters first, so that they take the place beside its marker.
   std::stable_partition(labels.begin(), labels.end(),
-                        [&](const CellLabel& l) { return l.x == *lon && l.y == *lat; });
+                        [&](const CellLabel& l) { return l.x == lon_here && l.y == *lat; });
   for (const CellLabel& l : labels)
     mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? k_value_text : k_legend_text, l.text);
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
-  mfig_frame_label(*frame, *lon, *lat, "");
+  mfig_frame_label(*frame, lon_here, *lat, "");
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude (°)", "latitude (°)", *mgrs);
 
   const std::string caption =

@@ -68,6 +68,8 @@ constexpr double k_target_dot_px = 3.2;
 constexpr double k_stated_marker_px = 6;
 // How much farther than k_label_px a direction may move to keep off the outer ring.
 constexpr double k_label_reach_px = 30;
+// The room a ring's name keeps on either side from the names written after it, past the 2 px of all texts.
+constexpr double k_name_gap_px = 8;
 
 // The stated point's parallel every k_step_deg of longitude, each a re-solve; the centre itself, which
 // has no direction, and points that do not solve are left out.
@@ -123,7 +125,12 @@ void name_rings(FigCanvas& canvas, MfigPolarRoom& room, const CompassRings& ring
     for (const double bearing : {140.0, 120.0, 160.0, 220.0, 240.0, 200.0, 100.0, 260.0})
       places.push_back({k_cx + r * std::sin(bearing * k_rad) + (bearing < 180 ? 4 : -4 - w),
                         k_cy - r * std::cos(bearing * k_rad) + 14});
-    room.write(canvas, places, "start", name);
+    // A target's name written a space from a ring's ran on into it ("−71.58° 10,000 km"): the names keep
+    // a space and more from the ring's on either side.
+    if (room.write(canvas, places, "start", name)) {
+      room.boxes.back()[0] -= k_name_gap_px;
+      room.boxes.back()[2] += k_name_gap_px;
+    }
   }
 }
 

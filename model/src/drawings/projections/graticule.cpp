@@ -70,12 +70,26 @@ bool outside_circle(const PlanRegion& region, double lat, double lon) {
   return std::acos(std::clamp(cos_c, -1.0, 1.0)) / rad > region.radius;
 }
 
-// One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid.
+// Whether (lat, lon) is the centre of a circle region, to rounding.
+bool at_circle_centre(const PlanRegion& region, double lat, double lon) {
+  return region.kind == PlanRegion::Kind::Circle && std::fabs(lat - region.lat0) < 1e-9 &&
+         std::fabs(std::remainder(lon - region.lon0, 360.0)) < 1e-9;
+}
+
+// One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid. A
+// projection that takes no point at its own centre (the azimuthal equidistant has no direction there) is
+// asked a ten-thousandth of a millimetre toward the equator: a centre on the grid broke the equator and
+// its meridian round the very point they meet at.
 GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat, double lon) {
-  std::vector<NamedOverride> overrides{{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
-  for (const auto& [name, value] : plan.fixed) overrides.push_back({name, InputValue::real(value)});
-  const std::optional<Answer> answer =
-      engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
+  const auto solve = [&](double at_lat) {
+    std::vector<NamedOverride> overrides{{"lat", InputValue::real(at_lat)}, {"lon", InputValue::real(lon)}};
+    for (const auto& [name, value] : plan.fixed) overrides.push_back({name, InputValue::real(value)});
+    return engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
+  };
+  std::optional<Answer> answer = solve(lat);
+  // Not at a pole, which the projections refuse for itself, centre or not.
+  if (!answer && std::fabs(lat) < 89 && at_circle_centre(plan.region, lat, lon))
+    answer = solve(lat > 0 ? lat - 1e-12 : lat + 1e-12);
   if (!answer) return {};
   if (plan.region.kind == PlanRegion::Kind::Zone) {
     const auto zone = engine_answer_number(*answer, "zone");
@@ -324,7 +338,7 @@ struct DrawnLines {
 
 // The parallels and meridians through the nodes, then the marked parallels, solved afresh.
 DrawnLines draw_lines(PlotFrame& frame, NodeSolver& solver, const Sampling& s,
-                      const std::vector<GraticuleNode>& nodes, double jump) {
+                      const std::vector<GraticuleNode>& nodes, double jump, double shift_km) {
   const std::size_t rows = s.rows.size(), columns = s.columns.size();
   DrawnLines drawn;
   std::vector<GraticuleNode> line;
@@ -354,6 +368,7 @@ DrawnLines draw_lines(PlotFrame& frame, NodeSolver& solver, const Sampling& s,
     std::size_t valid = 0;
     for (const double column : s.columns) {
       line.push_back(solver.visit(marked, column));
+      line.back().x += shift_km;
       valid += line.back().valid;
     }
     if (valid < 2) continue;
@@ -367,7 +382,8 @@ DrawnLines draw_lines(PlotFrame& frame, NodeSolver& solver, const Sampling& s,
 // The caption: the lines and how each point was projected, then the marked point: a forward's with its
 // scale note, an inverse's (no note) from its stated coordinates.
 std::string graticule_caption(const FigureContext& ctx, const GraticulePlan& plan, const DrawnLines& drawn,
-                              std::size_t points, const MarkedPoint& m, const std::optional<std::string>& note) {
+                              std::size_t points, const MarkedPoint& m, const std::optional<std::string>& note,
+                              double shift_km, double own_x_km) {
   const std::vector<std::string> parameters = mfig_parameter_texts(ctx, plan.parameters);
   std::string region_note;
   if (plan.region.kind == PlanRegion::Kind::Circle && plan.region.radius < 170)
@@ -379,7 +395,12 @@ std::string graticule_caption(const FigureContext& ctx, const GraticulePlan& pla
     marked = "Marked: the stated point " + std::string(plan.x_stated) + " = " + mfig_measure6(m.x) + " m, " +
              std::string(plan.y_stated) + " = " + mfig_measure6(m.y) +
              " m, at the returned latitude " + mfig_fmt_num(m.lat) + " and longitude " + mfig_fmt_num(m.lon) +
-             ", where it falls among the lines.";
+             ", where it falls among the lines." +
+             (shift_km != 0 ? " That longitude projects to " + std::string(plan.x_stated) + " = " +
+                                  mfig_measure6(own_x_km * 1000) + " m: the lines are drawn " +
+                                  mfig_measure6(std::fabs(shift_km) * 1000) + " m " +
+                                  (shift_km > 0 ? "east" : "west") + " of their place, where the stated point lies."
+                            : std::string());
   else
     marked = "Marked: latitude " + mfig_fmt_num(m.lat) + ", longitude " + mfig_fmt_num(m.lon) + " → " +
              std::string(plan.x_output) + " = " + mfig_measure6(m.x) + " m, " + std::string(plan.y_output) + " = " +
@@ -404,13 +425,30 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   if (!s) return std::nullopt;
   NodeSolver solver{ctx, plan};
   std::vector<double> xs, ys;
-  const std::vector<GraticuleNode> nodes = solve_nodes(solver, *s, xs, ys);
+  std::vector<GraticuleNode> solved = solve_nodes(solver, *s, xs, ys);
   if (solver.points < 8) return std::nullopt;
   const std::optional<MarkedPoint> m = marked_point(*ctx.answer, plan, inverse);
   if (!m) return std::nullopt;
+  const double px = m->x / 1000, py = m->y / 1000;
+  // An inverse's stated x may lie whole turns of the world past the map (a Mercator x of 25,000 km): the
+  // lines then stand where the returned point projects, far from the mark. They move by the turns it lies
+  // past, so that the mark falls among them.
+  std::vector<GraticuleNode> nodes = std::move(solved);
+  double shift_km = 0, own_x_km = 0;
+  const auto nodes_x = mfig_finite_range(xs);
+  const bool mark_apart = nodes_x && (px < nodes_x->first || px > nodes_x->second);
+  if (inverse && mark_apart) {
+    const GraticuleNode own = project(ctx, plan, m->lat, m->lon);
+    if (own.valid && std::fabs(py - own.y) < 1e-6 * std::max(1.0, std::fabs(py)) &&
+        std::fabs(px - own.x) > nodes_x->second - nodes_x->first) {
+      shift_km = px - own.x;
+      own_x_km = own.x;
+      for (GraticuleNode& node : nodes) node.x += shift_km;
+      for (double& x : xs) x += shift_km;
+    }
+  }
 
   // Lay out: an equal-aspect kilometre frame round the nodes and the marked point.
-  const double px = m->x / 1000, py = m->y / 1000;
   xs.push_back(px);
   ys.push_back(py);
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
@@ -419,7 +457,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   const double jump = k_jump_share * std::max(x_range->second - x_range->first, y_range->second - y_range->first);
 
   // Draw.
-  const DrawnLines drawn = draw_lines(*frame, solver, *s, nodes, jump);
+  const DrawnLines drawn = draw_lines(*frame, solver, *s, nodes, jump, shift_km);
   if (drawn.parallels + drawn.meridians < 3) return std::nullopt;
   std::optional<std::string> note;
   if (!inverse) {
@@ -430,7 +468,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   if (drawn.equator) mfig_legend_add(*frame, "equator", 2);
   mfig_frame_label(*frame, px, py, mfig_fmt_num(m->lat) + ", " + mfig_fmt_num(m->lon));
   const std::string body = mfig_frame_finish(std::move(*frame), plan.x_label, plan.y_label, "");
-  const std::string caption = graticule_caption(ctx, plan, drawn, solver.points, *m, note);
+  const std::string caption = graticule_caption(ctx, plan, drawn, solver.points, *m, note, shift_km, own_x_km);
   const std::string_view kind = ctx.key == "orv_mollweide_forward" ? "projection" : "graticule";
   return figkit_model_figure(ctx, kind, plan.title, caption, body, k_figure_height);
 }
