@@ -17,6 +17,9 @@
 #include "drawings/geostatistics/geostatistics_figures.h"
 #include "drawings/grids.h"
 #include "drawings/point_patterns/point_pattern_figures.h"
+#include "figures/plot_kit.h"
+#include "figures/values.h"
+#include "solve/answer.h"
 
 namespace telvar::model {
 namespace {
@@ -259,6 +262,19 @@ TEST(ModelFigureSurfaces, TrendSurfaceAfterItsRefit) {
     EXPECT_NE(f->caption.find("·x·y + "), std::string::npos);
     EXPECT_NE(f->caption.find("·y² with"), std::string::npos);
     EXPECT_TRUE(test::fig_renders(f->svg));
+  }
+  {
+    // Falling to the east and north: the negative coefficients are taken away, never added as "+ -".
+    SolvedContext s("orv_trend_surface", {{"x", "[0, 1, 2, 0, 1, 2]"}, {"y", "[0, 0, 0, 1, 1, 1]"},
+                                          {"z", "[6, 4.1, 2, 5.2, 3, 1]"}, {"order", "1"}});
+    const std::optional<Figure> f = mfig_trend_surface(s.ctx);
+    ASSERT_TRUE(f);
+    const std::optional<std::vector<double>> c = figkit_value_numbers(s.answer.values, "coefficients");
+    ASSERT_TRUE(c && (*c)[1] < 0 && (*c)[2] < 0);
+    const std::string equation = "z = " + fig_answer_number_text((*c)[0]) + " − " +
+                                 fig_answer_number_text(-(*c)[1]) + "·x − " + fig_answer_number_text(-(*c)[2]) + "·y with";
+    EXPECT_NE(f->caption.find(equation), std::string::npos) << f->caption;
+    EXPECT_EQ(f->caption.find("+ -"), std::string::npos);
   }
   // A polynomial reproduces itself under least squares, so only a refit of another order disagrees (the
   // agreement itself is a table of ModelFigureRefit); coefficients of neither order make no re-solve.
