@@ -191,6 +191,22 @@ TEST(ModelFigureSurfaces, KrigingEstimateAndVariance) {
     EXPECT_TRUE(test::fig_renders(f->svg));
   }
   {
+    // A variance of 1e-13 (a sill of 1e-12) is the answer's, in the caption as on the map: no 0.
+    SolvedContext s("orv_ordinary_kriging", {{"x", "[0, 10, 0, 10]"}, {"y", "[0, 0, 10, 10]"}, {"z", "[1, 2, 3, 4]"},
+                                             {"px", "4"}, {"py", "6"}, {"model", "spherical"}, {"nugget", "0"},
+                                             {"sill", "1e-12"}, {"range", "20"}});
+    ASSERT_EQ(s.answer.outcome, Outcome::Solved) << s.answer.message;
+    const double variance = *engine_answer_number(s.answer, "variance");
+    ASSERT_LT(variance, 1e-12);
+    const std::optional<Figure> f = mfig_ordinary_kriging(s.ctx);
+    ASSERT_TRUE(f);
+    const std::string said = ", variance " + fig_answer_number_text(variance) + ".";
+    EXPECT_NE(f->caption.find(said), std::string::npos) << f->caption;
+    EXPECT_TRUE(svg_has_text(f->svg, fig_answer_number_text(variance)));
+    // Nor is the key of its shading cut short: every end keeps its power of ten.
+    EXPECT_EQ(f->svg.find("\u2026"), std::string::npos) << f->svg;
+  }
+  {
     // Cells whose solve is refused stay blank in both panels; the caption counts the others.
     SolvedContext s = kriging_example();
     s.ctx.solves = 400 - 50;
