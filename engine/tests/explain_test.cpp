@@ -10,6 +10,7 @@ namespace {
 
 using telvar::explain_fill;
 using telvar::explain_format_value;
+using telvar::explain_number_text;
 using telvar::Json;
 using telvar::json_literal_text;
 
@@ -91,6 +92,16 @@ TEST(ExplainFormatValue, TextsOfAnswerValues) {
       {R"("text as is")", "text as is"},
   };
   for (const Case& c : cases) EXPECT_EQ(explain_format_value(parse(c.json)), c.text) << c.json;
+}
+
+TEST(ExplainNumberText, AHalfRoundsAlikeAtEveryCountOfDigits) {
+  // A figure's label at four digits and its caption at six write the same whole number.
+  for (const double x : {597000.5, 6643000.5, 6643001.5, -1234566.5, 10001965.7293})
+    for (const unsigned digits : {2u, 3u, 4u, 5u})
+      EXPECT_EQ(explain_number_text(x, digits), explain_number_text(x, 6)) << x << " at " << digits;
+  EXPECT_EQ(explain_number_text(597000.5, 6), "597,000");
+  EXPECT_EQ(explain_number_text(6643000.5, 6), "6,643,000");
+  EXPECT_EQ(explain_number_text(6643001.5, 4), "6,643,002");
 }
 
 TEST(ExplainParsePlaceholder, ReadsKindNameAndLength) {
