@@ -10,6 +10,7 @@ namespace {
 
 using telvar::explain_fill;
 using telvar::explain_format_value;
+using telvar::explain_number_text;
 using telvar::Json;
 using telvar::json_literal_text;
 
@@ -102,6 +103,16 @@ TEST(ExplainGivenNumber, ManyDigitsAreGrouped) {
       {1.5e9, "1.5 × 10⁹"},          {24544775, "24,544,775"},        {2.5e-7, "2.5 × 10⁻⁷"},
   };
   for (const auto& [x, text] : cases) EXPECT_EQ(telvar::explain_given_number_text(x, 4), text) << x;
+}
+
+TEST(ExplainNumberText, AHalfRoundsAlikeAtEveryCountOfDigits) {
+  // A figure's label at four digits and its caption at six write the same whole number.
+  for (const double x : {597000.5, 6643000.5, 6643001.5, -1234566.5, 10001965.7293})
+    for (const unsigned digits : {2u, 3u, 4u, 5u})
+      EXPECT_EQ(explain_number_text(x, digits), explain_number_text(x, 6)) << x << " at " << digits;
+  EXPECT_EQ(explain_number_text(597000.5, 6), "597,000");
+  EXPECT_EQ(explain_number_text(6643000.5, 6), "6,643,000");
+  EXPECT_EQ(explain_number_text(6643001.5, 4), "6,643,002");
 }
 
 TEST(ExplainParsePlaceholder, ReadsKindNameAndLength) {

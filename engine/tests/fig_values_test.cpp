@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "figures/plot_kit.h"
+#include "figures/text_width.h"
 #include "figures/values.h"
 #include "solve/pack.h"
 
@@ -100,6 +102,14 @@ TEST(FigValues, LinesOfValues) {
   std::string many = "[0";
   for (int i = 1; i < 401; ++i) many += ",1";
   EXPECT_EQ(fig_value_line({"l", parse(many + "]"), "", ""}), std::nullopt);
+  // Items of ten characters and more: as many as the row above a plot holds whole, the rest left to
+  // "...", so that no cut falls inside one ("7.52603 ×…").
+  const std::optional<std::string> gamma =
+      fig_value_line({"gamma", parse("[7.31892e-13, 8.82346e-13, 7.52603e-13, 8.1e-13, 9.2e-13]"), "", ""});
+  ASSERT_TRUE(gamma);
+  EXPECT_LE(fig_text_width(*gamma, k_mark_font), k_top_note_room) << *gamma;
+  EXPECT_TRUE(gamma->starts_with("gamma = [7.31892 × 10⁻¹³, ")) << *gamma;
+  EXPECT_TRUE(gamma->ends_with(" × 10⁻¹³, ...]")) << *gamma;
 }
 
 TEST(FigValues, NumbersReferencesAndComplexParts) {

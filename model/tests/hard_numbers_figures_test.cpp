@@ -77,7 +77,7 @@ TEST(HardNumbersFigures, ExtremeInputsDrawOnlyFiniteFigures) {
        4, "orv-trend-surface-map"},
       // A coefficient of -3.1e-308 times x = 1e308 is no 0 in the surface's equation.
       {R"("orv_trend_surface","inputs":{"x":"[1e308, 1, 2, 0, 1, 2]","y":"[0, 0, 0, 1, 1, 1]","z":"[1, 3, 5.2, 2, 4.1, 6]","order":"1"})",
-       3, "z = 4.1 + -3.1 × 10⁻³⁰⁸·x"},
+       3, "z = 4.1 − 3.1 × 10⁻³⁰⁸·x"},
       {R"("orv_web_mercator_forward","inputs":{"lat":"52.2","lon":"5e-324"})", 3, ""},
       // The azimuth is taken modulo 360: next to 1e308 its neighbours' shades are noise, and no sweep is
       // drawn; the values side by side are.

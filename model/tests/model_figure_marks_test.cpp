@@ -128,5 +128,13 @@ TEST(ModelFigureMarks, InputTexts) {
   for (const auto& [name, text] : cases) EXPECT_EQ(mfig_input_text(values, name), text) << name;
 }
 
+TEST(ModelFigureMarks, UnnumberedNoteAgreesInNumber) {
+  const std::size_t one[] = {26}, three[] = {34, 35, 36};
+  EXPECT_EQ(mfig_unnumbered_note(one, "Units"), " Unit 26 is not numbered in the picture: no room by its dot.");
+  EXPECT_EQ(mfig_unnumbered_note(three, "Points"),
+            " Points 34, 35 and 36 are not numbered in the picture: no room by their dots.");
+  EXPECT_EQ(mfig_unnumbered_note({}, "Nodes"), "");
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <span>
 #include <cmath>
 #include <string>
@@ -22,6 +24,7 @@
 #include "drawings/network_drawing.h"
 #include "figures/planner.h"
 #include "figures/style.h"
+#include "figures/values.h"
 #include "drawings/networks/network_figures.h"
 #include "drawings/spatial_statistics/spatial_statistics_figures.h"
 
@@ -511,6 +514,90 @@ TEST(ModelFigureAutocorrelation, GeneralGAndGearysC) {
   EXPECT_TRUE(has(geary->caption, "C = 1 (above 1: neighbours differ)"));
   EXPECT_TRUE(svg_has_text(geary->svg, "Δ² = 4"));  // 8 against 6
   EXPECT_TRUE(svg_has_text(geary->svg, "3: y = 6"));  // the mean 4.333: above
+}
+
+// The weights of n units on a grid of `columns`, linked to their eight neighbours (queen) or four (rook).
+std::string grid_weights(std::size_t rows, std::size_t columns, bool queen) {
+  std::string W;
+  const std::size_t n = rows * columns;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const long dr = static_cast<long>(i / columns) - static_cast<long>(j / columns);
+      const long dc = static_cast<long>(i % columns) - static_cast<long>(j % columns);
+      const bool linked = i != j && std::labs(dr) <= 1 && std::labs(dc) <= 1 && (queen || dr == 0 || dc == 0);
+      W += j ? ", " : (i ? "; " : "");
+      W += linked ? "1" : "0";
+    }
+  }
+  return W;
+}
+
+TEST(ModelFigureAutocorrelation, CrowdedLinksAndNearlyEqualValues) {
+  // Geary's squared differences: on a sparse ring each stands clear of every link; on a crowded one
+  // (16 units, 42 queen links) none is written over a link: they are left off and the caption says so.
+  const std::regex link(R"re(<path class="kop-c4" d="M([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+)"/>)re");
+  const std::regex square(R"re(<text class="kop-lt" x="([-0-9.]+)" y="([-0-9.]+)"[^>]*>(Δ² = [^<]*)</text>)re");
+  for (const bool crowded : {false, true}) {
+    SolvedContext c("orv_gearys_c", {{"y", crowded ? "[10, 10.1, 10.2, 10.3, 10.4, 10.5, 10.6, 10.7, 10.8, 10.9, 11, "
+                                                     "11.1, 11.2, 11.3, 11.4, 501.5]"
+                                                   : "[8, 6, 6, 3, 2, 1]"},
+                                      {"W", crowded ? grid_weights(4, 4, true) : std::string(k_w6)},
+                                      {"transform", "row"}});
+    ASSERT_EQ(c.answer.outcome, Outcome::Solved) << c.answer.message;
+    const auto fig = mfig_gearys_c_network(c.ctx);
+    ASSERT_TRUE(fig);
+    std::vector<std::array<double, 4>> lines;
+    for (auto it = std::sregex_iterator(fig->svg.begin(), fig->svg.end(), link); it != std::sregex_iterator(); ++it)
+      lines.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    std::size_t written = 0;
+    for (auto it = std::sregex_iterator(fig->svg.begin(), fig->svg.end(), square); it != std::sregex_iterator(); ++it) {
+      ++written;
+      const double x = std::stod((*it)[1]), y = std::stod((*it)[2]) - 3.4;
+      const double hw = fig_text_width((*it)[3].str(), k_legend_font) / 2;
+      for (const std::array<double, 4>& l : lines)
+        EXPECT_FALSE(fig_segment_crosses(l, x - hw + 1, y - 5.5, x + hw - 1, y + 5.5)) << (*it)[3] << " crowded " << crowded;
+    }
+    EXPECT_EQ(written, crowded ? 0u : lines.size());
+    EXPECT_EQ(has(fig->caption, "squared differences of linked values are not written"), crowded) << fig->caption;
+  }
+
+  // Nearly equal values: the nodes' values keep the digits that tell them apart, and General G's caption
+  // writes G apart from its expectation and the answer's variance of 2.5e-26, no 0.
+  SolvedContext g("orv_getis_ord_general_g",
+                  {{"y", "[1000.001, 1000.002, 1000.003, 1000.002, 1000.001, 1000, 999.999, 999.998, 999.997, 999.998, "
+                         "999.999, 1000]"},
+                   {"W", "0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1; 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0; "
+                         "0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0; 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0; "
+                         "0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0; "
+                         "0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0; "
+                         "0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0; 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0; "
+                         "0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1; 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0"}});
+  ASSERT_EQ(g.answer.outcome, Outcome::Solved) << g.answer.message;
+  const auto fig = mfig_general_g_network(g.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(svg_has_text(fig->svg, "3: 1,000.003")) << fig->svg;
+  EXPECT_TRUE(svg_has_text(fig->svg, "6: 1,000")) << fig->svg;
+  const std::regex said(R"re(General G = ([^ ]+) against its expectation ([^ ]+) \(variance ([^,]+),)re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(fig->caption, m, said)) << fig->caption;
+  EXPECT_NE(m[1], m[2]);
+  EXPECT_EQ(m[3], fig_answer_number_text(*engine_answer_number(g.answer, "VG")));
+  EXPECT_NE(m[3], "0");
+
+  // Local Gi past a dozen units: each node's label is its z-score alone, its value left to the caption.
+  for (const std::size_t side : {3u, 4u}) {
+    std::string y = "[";
+    for (std::size_t k = 0; k < side * side; ++k) y += (k ? ", " : "") + std::to_string(10 + k * k);
+    SolvedContext gi("orv_local_getis_ord_gi", {{"y", y + "]"}, {"W", grid_weights(side, side, false)},
+                                                {"statistic", "gi_star"}});
+    ASSERT_EQ(gi.answer.outcome, Outcome::Solved) << gi.answer.message;
+    const auto hot = mfig_local_gi_network(gi.ctx);
+    ASSERT_TRUE(hot);
+    EXPECT_EQ(svg_has_text(hot->svg, "1: y=10, z=" + mfig_num6(figkit_value_numbers(gi.answer.values, "Zs")->front())),
+              side == 3);
+    EXPECT_EQ(has(hot->svg, ">1: z="), side == 4);
+    EXPECT_EQ(has(hot->caption, "each node shows its value and the z-score"), side == 3);
+  }
 }
 
 TEST(ModelFigureAutocorrelation, UnitsLinksAndHotSpots) {

@@ -142,6 +142,8 @@ TEST(ModelFigureCentrography, MeanCentreAndCircle) {
   EXPECT_EQ(single->svg.find(R"(<circle class="kop-c")"), std::string::npos);
   EXPECT_FALSE(svg_has_text(single->svg, "one standard distance"));
   EXPECT_TRUE(svg_has_text(single->svg, "(2, 3)"));
+  EXPECT_TRUE(svg_has_text(single->svg, "1 point"));  // in the singular, as in the caption
+  EXPECT_TRUE(single->caption.starts_with("The 1 point x = [2], y = [3] with")) << single->caption;
   EXPECT_TRUE(test::fig_renders(single->svg));
 }
 

@@ -17,6 +17,9 @@
 #include "drawings/geostatistics/geostatistics_figures.h"
 #include "drawings/grids.h"
 #include "drawings/point_patterns/point_pattern_figures.h"
+#include "figures/plot_kit.h"
+#include "figures/values.h"
+#include "solve/answer.h"
 
 namespace telvar::model {
 namespace {
@@ -188,6 +191,22 @@ TEST(ModelFigureSurfaces, KrigingEstimateAndVariance) {
     EXPECT_TRUE(test::fig_renders(f->svg));
   }
   {
+    // A variance of 1e-13 (a sill of 1e-12) is the answer's, in the caption as on the map: no 0.
+    SolvedContext s("orv_ordinary_kriging", {{"x", "[0, 10, 0, 10]"}, {"y", "[0, 0, 10, 10]"}, {"z", "[1, 2, 3, 4]"},
+                                             {"px", "4"}, {"py", "6"}, {"model", "spherical"}, {"nugget", "0"},
+                                             {"sill", "1e-12"}, {"range", "20"}});
+    ASSERT_EQ(s.answer.outcome, Outcome::Solved) << s.answer.message;
+    const double variance = *engine_answer_number(s.answer, "variance");
+    ASSERT_LT(variance, 1e-12);
+    const std::optional<Figure> f = mfig_ordinary_kriging(s.ctx);
+    ASSERT_TRUE(f);
+    const std::string said = ", variance " + fig_answer_number_text(variance) + ".";
+    EXPECT_NE(f->caption.find(said), std::string::npos) << f->caption;
+    EXPECT_TRUE(svg_has_text(f->svg, fig_answer_number_text(variance)));
+    // Nor is the key of its shading cut short: every end keeps its power of ten.
+    EXPECT_EQ(f->svg.find("\u2026"), std::string::npos) << f->svg;
+  }
+  {
     // Cells whose solve is refused stay blank in both panels; the caption counts the others.
     SolvedContext s = kriging_example();
     s.ctx.solves = 400 - 50;
@@ -259,6 +278,19 @@ TEST(ModelFigureSurfaces, TrendSurfaceAfterItsRefit) {
     EXPECT_NE(f->caption.find("·x·y + "), std::string::npos);
     EXPECT_NE(f->caption.find("·y² with"), std::string::npos);
     EXPECT_TRUE(test::fig_renders(f->svg));
+  }
+  {
+    // Falling to the east and north: the negative coefficients are taken away, never added as "+ -".
+    SolvedContext s("orv_trend_surface", {{"x", "[0, 1, 2, 0, 1, 2]"}, {"y", "[0, 0, 0, 1, 1, 1]"},
+                                          {"z", "[6, 4.1, 2, 5.2, 3, 1]"}, {"order", "1"}});
+    const std::optional<Figure> f = mfig_trend_surface(s.ctx);
+    ASSERT_TRUE(f);
+    const std::optional<std::vector<double>> c = figkit_value_numbers(s.answer.values, "coefficients");
+    ASSERT_TRUE(c && (*c)[1] < 0 && (*c)[2] < 0);
+    const std::string equation = "z = " + fig_answer_number_text((*c)[0]) + " − " +
+                                 fig_answer_number_text(-(*c)[1]) + "·x − " + fig_answer_number_text(-(*c)[2]) + "·y with";
+    EXPECT_NE(f->caption.find(equation), std::string::npos) << f->caption;
+    EXPECT_EQ(f->caption.find("+ -"), std::string::npos);
   }
   // A polynomial reproduces itself under least squares, so only a refit of another order disagrees (the
   // agreement itself is a table of ModelFigureRefit); coefficients of neither order make no re-solve.

@@ -228,13 +228,20 @@ std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning)
     return name + " = " + fig_complex_text(parts->first, parts->second);
   if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {
     if (const auto numbers = fig_values_as_numbers(v.value.items())) {
-      std::string out = name + " = [";
-      for (std::size_t i = 0; i < std::min<std::size_t>(numbers->size(), 4); ++i) {
-        if (i > 0) out += ", ";
-        out += fig_answer_number_text((*numbers)[i]);  // as the answer writes each item
-      }
-      if (numbers->size() >= 5) out += ", ...";
-      return out + "]" + suffix;
+      // Up to four items, as the answer writes each, and fewer where four run past the row above a plot:
+      // there a cut would fall inside an item and lose its power of ten ("7.52603 ×…").
+      const auto line = [&](std::size_t items) {
+        std::string out = name + " = [";
+        for (std::size_t i = 0; i < items; ++i) {
+          if (i > 0) out += ", ";
+          out += fig_answer_number_text((*numbers)[i]);
+        }
+        if (numbers->size() > items) out += ", ...";
+        return out + "]" + suffix;
+      };
+      std::size_t items = std::min<std::size_t>(numbers->size(), 4);
+      while (items > 1 && fig_text_width(line(items), k_mark_font) > k_top_note_room) --items;
+      return line(items);
     }
   }
   if (const std::optional<std::string> t = fig_value_short_text(v.value)) return name + " = " + *t;

@@ -163,8 +163,9 @@ std::string plain_number_text(double x, unsigned digits) {
   // (1660726113 at 10): grouped as every other whole number, never a bare run of ten digits.
   if (!(std::fabs(*rounded) < k_plain_below))
     return std::isfinite(*rounded) && text.find('e') == std::string::npos ? pyfmt_group_commas(text) : text;
-  // More whole digits than significant ones: the whole number itself.
-  if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);
+  // More whole digits than significant ones: the whole number itself, a half rounded to even as the
+  // digits above round it, so that 597,000.5 reads 597,000 at four digits as at six (not 597,001).
+  if (text.find('e') != std::string::npos) text = num_format_fixed(x, 0);
   return pyfmt_group_commas(text);
 }
 

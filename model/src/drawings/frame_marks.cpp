@@ -225,8 +225,11 @@ std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::stri
   std::string list;
   for (std::size_t k = 0; k < numbers.size(); ++k)
     list += (k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[k]);
-  return " " + std::string(what) + " " + list + (numbers.size() == 1 ? " is" : " are") +
-         " not numbered in the picture: no room by their dots.";
+  // One mark is named in the singular ("Unit 26 is ... by its dot"), `what` being the plural.
+  if (numbers.size() == 1 && what.ends_with('s')) what.remove_suffix(1);
+  return " " + std::string(what) + " " + list +
+         (numbers.size() == 1 ? " is not numbered in the picture: no room by its dot."
+                              : " are not numbered in the picture: no room by their dots.");
 }
 
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,

@@ -61,7 +61,8 @@ std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<cons
                                           std::span<const MfigPoint> b);
 
 // The caption's sentence for the numbered marks left without their number for want of room: " Units 34,
-// 35 and 36 are not numbered in the picture: no room by their dots." with `what` = "Units"; empty when none.
+// 35 and 36 are not numbered in the picture: no room by their dots." with `what` = "Units" (" Unit 26 is not
+// numbered in the picture: no room by its dot." for one); empty when none.
 std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what);
 
 // A text by a mark of radius r at the data point (x, y): at the nearest of the places round it

@@ -475,7 +475,12 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", fig_on_shade(k_legend_text),
                  "z = " + explain_given_number_text(panel.zs[i], 6));
-  const std::string note = std::string(panel.name) + ": " + fig_shade_range_text(lo, hi);
+  // The shading's key in the row above the plot, its ends with fewer digits where the answer's six run
+  // past the row: cut there, the strong end would lose its power of ten ("8.63448 ×…").
+  std::string note = std::string(panel.name) + ": " + fig_shade_range_text(lo, hi);
+  for (unsigned digits = 5; digits >= 3 && hi > lo && fig_text_width(note, k_mark_font) > k_top_note_room; --digits)
+    note = std::string(panel.name) + ": faint " + fig_measure_text(lo, digits) + " to strong " +
+           fig_measure_text(hi, digits);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

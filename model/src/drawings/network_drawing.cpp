@@ -82,28 +82,76 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
   if (!label.empty()) layout.pending_edge_labels.emplace_back(layout.edge_lines.size() - 1, std::string(label));
 }
 
-void mfig_network_edge_labels(NetworkLayout& layout) {
+namespace {
+
+struct EdgeLabelPlace {
+  double cx = 0, cy = 0, hw = 0;
+  std::size_t edge = 0;
+  bool on_taken = false;  // on a disc or a label before it: no free place was found
+};
+
+double segment_distance(const std::array<double, 4>& s, double x, double y) {
+  const double dx = s[2] - s[0], dy = s[3] - s[1], length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / length2, 0.0, 1.0) : 0.0;
+  return std::hypot(s[0] + t * dx - x, s[1] + t * dy - y);
+}
+
+// Where each waiting edge label goes: its centre and half width, beside its edge.
+std::vector<EdgeLabelPlace> edge_label_places(const NetworkLayout& layout) {
   // The node discs with room for a ring round them.
   std::vector<std::array<double, 4>> taken;
   for (const MfigPoint& d : layout.positions)
     taken.push_back({d.x - k_ring_radius, d.y - k_ring_radius, d.x + k_ring_radius, d.y + k_ring_radius});
   // And the node labels of a figure that wrote them first.
   for (const MfigBox& b : layout.node_labels) taken.push_back({b.left, b.top, b.right, b.bottom});
+  std::vector<EdgeLabelPlace> places;
   for (const auto& [edge, label] : layout.pending_edge_labels) {
     const double hw = fig_text_width(label, k_legend_font) / 2;
     const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
+    const bool on_taken = std::any_of(taken.begin(), taken.end(), [&](const std::array<double, 4>& b) {
+      return cx - hw < b[2] && b[0] < cx + hw && cy - 6.5 < b[3] && b[1] < cy + 6.5;
+    });
     // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+    places.push_back({cx, cy, hw, edge, on_taken});
+  }
+  return places;
+}
+
+void write_edge_labels(NetworkLayout& layout, std::span<const EdgeLabelPlace> places) {
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    const EdgeLabelPlace& p = places[k];
+    layout.edge_labels.push_back({p.cx - p.hw - 4, p.cy - 6.5, p.cx + p.hw + 4, p.cy + 6.5});
     // Where chords cross on every side of an edge no place beside it is off the other lines: the weight
     // gets a plate in the card's colour over them, as a node's label does, so that none strikes it through.
     const bool struck = std::any_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
-      return fig_segment_crosses(e, cx - hw + 0.5, cy - 6, cx + hw - 0.5, cy + 6);
+      return fig_segment_crosses(e, p.cx - p.hw + 0.5, p.cy - 6, p.cx + p.hw - 0.5, p.cy + 6);
     });
-    if (struck) figkit_value_plate(layout.body, {cx - hw - 1, cy - 6.5, cx + hw + 1, cy + 6.5});
-    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", k_legend_text, label);
+    if (struck) figkit_value_plate(layout.body, {p.cx - p.hw - 1, p.cy - 6.5, p.cx + p.hw + 1, p.cy + 6.5});
+    figkit_text_in_bounds(layout, p.cx, p.cy + 3.4, "middle", k_legend_text, layout.pending_edge_labels[k].second);
   }
   layout.pending_edge_labels.clear();
+}
+
+}  // namespace
+
+void mfig_network_edge_labels(NetworkLayout& layout) { write_edge_labels(layout, edge_label_places(layout)); }
+
+bool mfig_network_edge_labels_clear(NetworkLayout& layout) {
+  const std::vector<EdgeLabelPlace> places = edge_label_places(layout);
+  // Clear: off every line, and beside its own edge, nearer to it than to any other line and no farther
+  // than the places beside it reach (a label moved a text's width along reads as another edge's).
+  const bool clear = std::none_of(places.begin(), places.end(), [&](const EdgeLabelPlace& p) {
+    const double own = segment_distance(layout.edge_lines[p.edge], p.cx, p.cy);
+    return p.on_taken || own > p.hw + 6.5 + 17 ||
+           std::any_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const std::array<double, 4>& line) {
+             return fig_segment_crosses(line, p.cx - p.hw, p.cy - 6.5, p.cx + p.hw, p.cy + 6.5) ||
+                    (line != layout.edge_lines[p.edge] && segment_distance(line, p.cx, p.cy) < own);
+           });
+  });
+  if (clear) write_edge_labels(layout, places);
+  layout.pending_edge_labels.clear();
+  return clear;
 }
 
 namespace {

@@ -72,6 +72,10 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
 // writes its weights so too), clear of every edge, of the node discs and their rings, of node labels
 // written before and of the labels before (figkit_beside_segment).
 void mfig_network_edge_labels(NetworkLayout& layout);
+// The waiting edge labels placed so, written only where every one lies off every line (a leader too),
+// beside its own edge and nearer to it than to any other (on a crowded ring some would be struck through
+// or sit far from their own edges, reading as others'); true when written. Either way none waits longer.
+bool mfig_network_edge_labels_clear(NetworkLayout& layout);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two
 // lines, the second from "(" on. A label that would lie on a disc, an earlier label or an edge moves away

@@ -101,8 +101,7 @@ std::optional<Figure> mfig_ordinary_kriging(FigureContext& ctx) {
       ", sill " + mfig_num6(*sill) + ", range " + mfig_num6(*range) +
       "): top, the estimate the model returns at each of " + std::to_string(present) +
       " cell centres; bottom, the kriging variance, smallest at the samples and largest away from them. Marked: (" +
-      mfig_num6(*px) + ", " + mfig_num6(*py) + "), estimate " + mfig_num6(*estimate) + ", variance " +
-      mfig_num6(*variance) + ".";
+      mfig_num6(*px) + ", " + mfig_num6(*py) + "), estimate " + texts[0] + ", variance " + texts[1] + ".";
   return figkit_model_figure(ctx, "map", "Kriging estimate and its variance", caption, body, height);
 }
 

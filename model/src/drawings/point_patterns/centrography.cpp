@@ -66,11 +66,13 @@ std::optional<Figure> mfig_mean_center_standard_distance(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   const std::string n = std::to_string(points->x.size());
   mfig_circle(*frame, *mx, *my, *sd, 0, "one standard distance");
-  mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, n + " points");
+  // One point is "1 point", in the key and the caption alike.
+  const std::string counted = n + (points->x.size() == 1 ? " point" : " points");
+  mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, counted);
   mfig_frame_label(*frame, *mx, *my, centre_text(*mx, *my));
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
-  const std::string caption = "The " + n + " points x = " + mfig_number_list_text(points->x) +
+  const std::string caption = "The " + counted + " x = " + mfig_number_list_text(points->x) +
                               ", y = " + mfig_number_list_text(points->y) +
                               " with the mean centre and standard distance the model computes: marked, the centre (" +
                               mfig_num6(*mx) + ", " + mfig_num6(*my) + "); the circle has radius " + mfig_num6(*sd) +

@@ -109,10 +109,12 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
   if (!body) return std::nullopt;
 
   // The coefficients as the answer writes them: a tiny one times a huge coordinate is no 0.
-  std::vector<std::string> t;
-  for (const double v : *c) t.push_back(fig_answer_number_text(v));
-  std::string equation = "z = " + t[0] + " + " + t[1] + "·x + " + t[2] + "·y";
-  if (c->size() == 6) equation += " + " + t[3] + "·x² + " + t[4] + "·x·y + " + t[5] + "·y²";
+  // A negative one is taken away ("− 0.3·y"), never added as "+ -0.3·y".
+  const std::string_view terms[] = {"", "·x", "·y", "·x²", "·x·y", "·y²"};
+  std::string equation = "z = " + fig_answer_number_text((*c)[0]);
+  for (std::size_t k = 1; k < c->size(); ++k)
+    equation += std::string(std::signbit((*c)[k]) ? " − " : " + ") + fig_answer_number_text(std::fabs((*c)[k])) +
+                std::string(terms[k]);
   const std::string caption = "A trend surface fitted to " + std::to_string(points->x.size()) + " samples (z = " +
                               mfig_number_list_text(*z) + " at the drawn points): the shading is " + equation +
                               " with the coefficients the model returns (evaluated on a grid; refitting the model "
