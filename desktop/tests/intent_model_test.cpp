@@ -1713,6 +1713,10 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
       {"orv_lambert_azimuthal_equal_area_forward", "drop the false easting and northing", "set FE default; set FN default"},
       {"orv_geodesic_destination", "triple the distance and the azimuth", "set distance 300000 m; set azimuth 135"},
       {"orv_geohash_encode", "latitude and longitude -12.05, -77.04", "set lat -12.05; set lon -77.04"},
+      // A subject's way of starting or ending, or a verb of going, before a node only says which end it is.
+      {"orv_huff_model", "the customer starts at node 2", "set origin 2"},
+      {"orv_detour_index", "the walk begins at node 2 and ends at node 1", "set origin 2; set destination 1"},
+      {"orv_detour_index", "travel from node 1 to node 0", "set origin 1; set destination 0"},
       {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
       {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
       {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},

@@ -768,6 +768,37 @@ Words share_change_verb(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// "the shopper starts at node 3", "go from node 1 to node 3", "the trip ends at node 5": a subject's way
+// of starting or ending, or a verb of going before "from", only says which end the place is: "from" or
+// "to" alone says it as the page's readers take it.
+Words ends_as_prepositions(Words words) {
+  static constexpr std::string_view k_going[] = {"go", "goes", "going", "travel", "travels", "drive", "drives", "walk",
+                                                 "walks", "fly", "flies", "ride", "rides", "head", "heads", "route"};
+  static constexpr std::string_view k_starting[] = {"starts", "started", "begins", "began", "departs", "leaves", "lives", "sits", "stands"};
+  static constexpr std::string_view k_ending[] = {"ends", "ended", "finishes", "arrives", "stops"};
+  for (std::size_t i = 1; i + 2 < words.size(); ++i) {
+    const std::string& w = words[i].lower;
+    const std::string& next = words[i + 1].lower;
+    std::string_view end;
+    if (intent_listed(w, k_going) && next == "from") end = "from";
+    else if (intent_listed(w, k_starting) && intent_listed(next, {"at", "from"}) && intent_listed(words[i + 2].lower, {"node", "nodes"})) end = "from";
+    else if (intent_listed(w, k_ending) && intent_listed(next, {"at", "in"}) && intent_listed(words[i + 2].lower, {"node", "nodes"})) end = "to";
+    else continue;
+    // The words before the verb are its subject ("the shopper"): no values, back to the clause's start.
+    std::size_t from = i;
+    while (from > 0 && !clause_start(words, from) && !written_number_at(words, from - 1)) --from;
+    if (!clause_start(words, from)) continue;
+    // "starts at node 2 and ends at node 5" is "from node 2 to node 5".
+    if (end == "to" && from > 0 && words[from - 1].lower == "and") --from;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), intent_word(end));
+    i = from;
+  }
+  if (!words.empty() && intent_listed(words[0].lower, k_going) && words.size() > 1 && words[1].lower == "from")
+    words.erase(words.begin());
+  return words;
+}
+
 // --- One value for two inputs ---
 
 // "set FE and FN to zero", "false easting and northing both 2000 km": two sets of one value; "latitude and
@@ -971,7 +1002,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = fold_fractions(fold_spelled_and(std::move(words)));
+  words = fold_fractions(fold_spelled_and(ends_as_prepositions(std::move(words))));
   words = join_digit_groups(std::move(words), screen);
   words = drop_place_labels(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
