@@ -960,6 +960,9 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_rank_size_rule", "which figure is shown first", " | Figure 1 of 3: Rank-size rule of a settlement system."},
       {"orv_hillshade", "what section does this belong to", " | This page is under Terrain analysis in the Orvalis model."},
       {"orv_geodesic_destination", "which topic is this page under", " | This page is under Ellipsoidal geodesy in the Orvalis model."},
+      // A value the page does not give: the ones it does are named; the inputs asked back are shown too.
+      {"orv_gearys_c", "what p value does it give", "message: The page has no answer to \"what p value does it give\": it shows Geary's C (C), ...z-score under randomization (z_rand)."},
+      {"orv_dms_to_decimal", "what were the inputs again", "tab inputs | The inputs: degrees = ..."},
       {"orv_kernel_density", "what does this page compute", " | This page computes: The two-dimensional kernel density (per unit area...bandwidth."},
       {"orv_geodesic_destination", "what are the assumptions",
        " | The page holds under these conditions: start latitude strictly between -90 and 90; 0 < distance <= 15000 km."},
@@ -971,6 +974,12 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_utm_forward", "which longitudes is this valid for", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
+      {"orv_mean_center_standard_distance", "any assumptions behind this?", " | The page holds under these conditions: population form (divide by n)."},
+      // Whether it does a thing its conditions or its purpose speak of: both, for the user to judge.
+      {"orv_hillshade", "does it do cast shadows?", " | This page computes: The illumination...conditions: row 0 is the northern row; no cast shadows."},
+      {"orv_nearest_neighbour_index", "does it correct for edge effects?", " | This page computes: ...conditions: distinct points; no edge correction."},
+      {"orv_gravity_model_poisson_fit", "can it fit a doubly constrained model", " | This page computes: The constant k...conditions: non-negative flows, positive masses and distances that vary."},
+      {"orv_ground_sample_distance", "does this account for terrain or an oblique view?", " | This page computes: ...conditions: flat ground, nadir view."},
       {"orv_web_mercator_forward", "what does this work for", " | This page computes: Web Mercator (EPSG:3857)...as web maps use them."},
       {"orv_ordinary_kriging", "what is the range", " | range (range (practical range for exponential and gaussian)) is set to 20."},
       {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
@@ -1469,6 +1478,19 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
       {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
       {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) NDBI is ..."},
+      // The result by another name or form: a follow-up by its meaning word, a pronoun in another unit, a
+      // short form of a word of its meaning, its symbol's raised power, a name the title gives in brackets.
+      {"orv_auxiliary_latitudes", "and the conformal one?", " | Conformal latitude (degrees) conformal is 44.8..."},
+      {"orv_brightness_temperature", "what is that in celsius?", " | Brightness temperature T is 33.024 degC."},
+      {"orv_geodesic_polygon_area", "give me the area in square kilometres", " | Enclosed area on the ellipsoid area is 12308... km\u00b2."},
+      {"orv_mgrs_encode", "what's the grid ref?", " | MGRS reference (no spaces) mgrs is 32UNA7166639109."},
+      {"orv_utm_inverse", "lat long?", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},
+      {"orv_web_mercator_inverse", "where is that in lat/long", " | Latitude (degrees) lat is 52.2. Longitude (degrees) lon is 0.12."},
+      {"orv_trend_surface", "how good is the fit, R²?", " | Coefficient of determination r_squared is 0.99872."},
+      {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) detour_index is 1.4."},
+      // A value the page gives is no input given to it; the unit asked of an input is the input's.
+      {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) lat is 53.276..."},
+      {"orv_toa_reflectance", "what unit does the radiance take", " | radiance (at-sensor spectral radiance (W/(m^2 sr um))) is set to ..."},
   };
   expect_plans(cases);
 }
@@ -1482,7 +1504,9 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       {"orv_morans_i", "what does k0 mean", "message: ..."},
       {"orv_radii_of_curvature", "what does N mean here", " | N is the prime-vertical radius of curvature; here it is ... m."},
       // Something asked of a value that no value of the page is: the values are named, not the one asked about.
-      {"orv_ordinary_kriging", "how uncertain is the estimate", "message: No value of this page says how uncertain the estimate is: ...kriging variance (variance)."},
+      {"orv_ordinary_kriging", "how robust is the estimate", "message: No value of this page says how robust the estimate is: ...kriging variance (variance)."},
+      // Uncertainty is a variance or an error: of the value named, where the page gives one.
+      {"orv_ordinary_kriging", "how uncertain is the estimate", " | Kriging variance is 0.877..."},
       // An adjective of degree asks how much of the value named there is.
       {"orv_tissot_indicatrix", "how bad is the angular distortion", " | Maximum angular distortion (degrees) omega is 48.6984."},
   };

@@ -57,10 +57,11 @@ bool only_filler_and(const Words& words, std::initializer_list<std::string_view>
 }
 
 bool asks(const Words& words) {
-  // "number of inputs?": a count asked without a question word.
+  // "number of inputs?": a count asked without a question word; "any assumptions?", "can it ...": asked
+  // by what leads a question of yes or no.
   const bool count = intent_asks_count(words);
   return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
-                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does"}));
+                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any"}));
 }
 
 const IndexModel* model_of(const IntentScreen& screen) {
@@ -245,7 +246,7 @@ bool asks_conditions(const Words& words, const IntentScreen& screen) {
     else if (intent_listed(word.lower, k_holding)) holding = true;
     else if (!intent_listed(word.lower, k_page_filler) &&
              !intent_listed(word.lower, {"behind", "underlying", "made", "make", "makes", "under", "for", "when", "where",
-                                         "with", "values", "kinds", "kind", "?"})) {
+                                         "with", "values", "kinds", "kind", "any", "there", "?"})) {
       const std::string key = intent_word_key(word.lower);
       if (std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
             return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end();
@@ -255,6 +256,41 @@ bool asks_conditions(const Words& words, const IntentScreen& screen) {
     }
   }
   return named || (holding && kind);
+}
+
+// "does it correct for edge effects", "can it fit a doubly constrained model", "does this account for
+// terrain": a question of yes or no whether the page does something, about a thing its conditions or what
+// it computes speak of. No word names an input, a result or a choice of the page ("does it use GRS80" asks
+// what the input holds).
+bool asks_what_it_does(const Words& words, const IntentScreen& screen, const CapData& entry) {
+  if (words.size() < 4 || !intent_listed(words[0].lower, {"does", "do", "can", "could", "will", "would"})) return false;
+  std::size_t at = 1;
+  if (words[at].lower == "the" && intent_listed(words[at + 1].lower, {"page", "model", "tool", "calculator", "method"})) ++at;
+  else if (!intent_listed(words[at].lower, {"it", "this", "you"})) return false;
+  ++at;
+  std::vector<std::string> spoken;
+  for (const IntentWord& word : intent_words_between(words, at, words.size())) {
+    if (intent_names_a_symbol(screen.fields, word)) return false;
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (unicode::lower(value.symbol) == word.lower) return false;
+    for (const IntentField& field : screen.fields)
+      for (const std::string& choice : field.choices)
+        if (unicode::lower(choice) == word.lower) return false;
+    spoken.push_back(word.lower);
+  }
+  std::string stated = entry.purpose;
+  for (const Json& condition : entry.conditions) stated += " " + intent_value_text(condition);
+  const std::vector<std::string> own = intent_text_keys(stated);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(spoken));
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(own.begin(), own.end(), key) != own.end();
+  });
+}
+
+std::string conditions_text(const CapData& entry) {
+  std::string conditions;
+  for (const Json& condition : entry.conditions) conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);
+  return conditions;
 }
 
 // Questions about what the page is, answered from its catalog entry: its topic ("what section does this
@@ -299,11 +335,17 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
   if (asks_conditions(words, screen)) {
-    std::string conditions;
-    for (const Json& condition : entry->conditions)
-      conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);
+    const std::string conditions = conditions_text(*entry);
     if (conditions.empty()) return "The page states no conditions beyond its inputs.";
     return fmt::format("The page holds under these conditions: {}.", conditions);
+  }
+  // Whether it does a thing is told by what it computes and the conditions it holds under, for the user
+  // to judge: the reader cannot say yes or no to what the page does not state.
+  if (asks_what_it_does(words, screen, *entry)) {
+    const std::string conditions = conditions_text(*entry);
+    return fmt::format("This page computes: {}{}", entry->purpose,
+                       conditions.empty() ? std::string(" It states no conditions beyond its inputs.")
+                                          : fmt::format(" It holds under these conditions: {}.", conditions));
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
@@ -46,8 +47,8 @@ bool asks_where(const std::vector<IntentWord>& words) {
   return intent_listed(tail, k_where_tails) || (noun && intent_listed(tail, k_where_tails_after_a_noun));
 }
 
-constexpr std::array<std::string_view, 22> k_opening_phrases = {
-    "what is",     "what's",  "whats",   "what are", "how much is", "how big is",    "how large is",
+constexpr std::array<std::string_view, 23> k_opening_phrases = {
+    "what is",     "what's",  "whats",   "what are", "what were", "how much is", "how big is",    "how large is",
     "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
     "what value is", "what was", "how much", "what",  "value of", "remind me what", "remind me of", "remind me"};
 
@@ -142,6 +143,21 @@ void strip_leading(std::string& subject, std::string_view prefix) {
   while (subject.starts_with(prefix)) subject.erase(0, prefix.size());
 }
 
+// "what p value does it give", "which values does this page provide": the page's own giving names what
+// it shows, not an input given to it. Giving said of anyone else ("what k0 did they give") is the inputs'.
+bool page_gives(const std::vector<IntentWord>& words) {
+  bool page = false, other = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!intent_listed(words[i].lower, intent_given_words())) continue;
+    // "give me the area": the request's own verb, whoever is asked.
+    const bool request = i == 0 && i + 1 < words.size() && intent_listed(words[i + 1].lower, {"me", "us"});
+    const bool by_page = request || (intent_listed(words[i].lower, {"give", "gives", "provide", "provides"}) && i > 0 &&
+                                     intent_listed(words[i - 1].lower, {"it", "this", "that", "page", "tool", "model", "calculator", "you"}));
+    (by_page ? page : other) = true;
+  }
+  return page && !other;
+}
+
 // --- Questions beyond "what is": "which ...", "how far ...", terse ones, a unit asked for ---
 
 // Openers tried after the ones above; "how far" and its like ask for a quantity by its kind.
@@ -156,7 +172,8 @@ struct ImpliedWords {
   std::array<std::string_view, 2> words;
 };
 // The words a value goes by when "how far" and its like name no value themselves.
-constexpr std::array<ImpliedWords, 17> k_implied = {{{"far", {"distance", "range"}},
+constexpr std::array<ImpliedWords, 18> k_implied = {{{"far", {"distance", "range"}},
+                                                     {"uncertain", {"variance", "error"}},
                                                      {"hot", {"temperature", ""}},
                                                      {"warm", {"temperature", ""}},
                                                      {"cold", {"temperature", ""}},
@@ -246,9 +263,16 @@ BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, c
         // A hyphen joins the parts of a name as "_" does: "polsby-popper" is polsby_popper.
         std::string joined = asked[i].lower;
         std::replace(joined.begin(), joined.end(), '-', '_');
-        underscored += (i > first ? "_" : "") + joined;
-        std::erase(joined, '_');
-        squeezed += asked[i].lower == "squared" ? "2" : joined;
+        // "R²" is r_squared as "r squared" is: a raised two or three spells its power.
+        std::string spelled = joined, squeezed_power = joined;
+        for (const auto& [raised, word, digit] : {std::tuple{"\u00b2", "_squared", "2"}, std::tuple{"\u00b3", "_cubed", "3"}})
+          if (const std::size_t at = joined.find(raised); at != std::string::npos && at > 0 && at + std::string_view(raised).size() == joined.size()) {
+            spelled = joined.substr(0, at) + word;
+            squeezed_power = joined.substr(0, at) + digit;
+          }
+        underscored += (i > first ? "_" : "") + spelled;
+        std::erase(squeezed_power, '_');
+        squeezed += asked[i].lower == "squared" ? "2" : squeezed_power;
         found.keys.push_back(intent_word_key(asked[i].lower));
       }
       for (const IntentAnswerValue& v : values) {
@@ -362,6 +386,12 @@ bool holds_as_kind(const std::vector<std::string>& own, const std::string& key) 
          std::any_of(own.begin(), own.end(), [](const std::string& k) { return intent_listed(k, k_kind_keys); });
 }
 
+// "lat", "long", "ref": a short form of a word of the meaning, the word's first three letters or more.
+bool holds_as_short_form(const std::vector<std::string>& own, const std::string& key) {
+  return key.size() >= 3 && !ordinary(key) &&
+         std::any_of(own.begin(), own.end(), [&](const std::string& k) { return k.size() > key.size() && k.starts_with(key); });
+}
+
 ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const std::vector<std::string>& keys,
                            const std::vector<std::string>& all) {
   const IntentAnswerValue* best = nullptr;
@@ -378,9 +408,11 @@ ValueFound best_by_meaning(const std::vector<IntentAnswerValue>& values, const s
       for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
     add_other_names(own);
     const auto count = static_cast<std::size_t>(
-        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key) || holds_as_kind(own, key); }));
+        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) {
+          return holds(own, key) || holds_as_kind(own, key) || holds_as_short_form(own, key);
+        }));
     if (names_more && std::none_of(keys.begin(), keys.end(), [&](const std::string& key) {
-          return !intent_listed(key, k_generic_keys) && holds(own, key);
+          return !intent_listed(key, k_generic_keys) && (holds(own, key) || holds_as_short_form(own, key));
         }))
       continue;
     if (count > best_count) {
@@ -470,6 +502,16 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     else if (rest.size() == 1 && written_engine_unit(rest.front().typed)) unit = rest.front().typed;
     // "in km2": a length's square written with a plain digit.
     else if (rest.size() == 1) unit = written_length_power(rest.front().typed);
+    // "in square kilometres", "in cubic metres", "in metres squared": a length's power written out.
+    else if (rest.size() == 2) {
+      const bool before = intent_listed(rest[0].lower, {"square", "sq", "cubic"});
+      const bool after = intent_listed(rest[1].lower, {"squared", "cubed"});
+      const std::string_view power = rest[before ? 0 : 1].lower == "cubic" || rest[1].lower == "cubed" ? "^3" : "^2";
+      if (before != after)
+        if (const auto length = written_unit_at(std::vector<IntentWord>{rest[before ? 1 : 0]}, 0); length && length->used == 1)
+          if (const std::optional<Unit> read = written_engine_unit(length->text); read && written_is_length_unit(*read))
+            unit = length->text + std::string(power);
+    }
     if (!unit) return std::nullopt;
     asked.resize(in);
     return unit;
@@ -780,6 +822,24 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     return IntentNotMine{};
   }
   if (std::optional<std::string> shown = shown_part_reply(words, asked, screen)) return intent_reply(std::move(*shown));
+  // "what unit does the radiance take", "which units is the area in": the unit is asked of what the other
+  // words name, never of a value whose meaning says "units" (the Earth-Sun distance in astronomical units).
+  if (screen.view == "capability" && asked.size() > 1 && intent_listed(asked.front().lower, {"unit", "units"})) {
+    std::vector<IntentWord> named;
+    for (std::size_t i = 1; i < asked.size(); ++i)
+      if (!intent_listed(asked[i].lower, {"does", "do", "is", "are", "the", "a", "of", "for", "in", "take", "takes", "use", "uses",
+                                           "have", "has", "measured", "expressed", "given", "written"}))
+        named.push_back(asked[i]);
+    if (named.empty()) return IntentNotMine{};
+    const IntentInputFound input = intent_find_input(screen.fields, named);
+    const IntentField* const* field = std::get_if<const IntentField*>(&input);
+    const ValueFound value = screen.answer_state == "refused" ? ValueFound{} : find_value(screen.answer_values, named, true);
+    // "take" and the words of giving say an input is meant where both are named.
+    const bool taken = intent_has_any_word(asked, {"take", "takes"}) || intent_has_any_word(asked, intent_given_words());
+    if (field && (!value.value || taken)) return input_reply(**field);
+    if (value.value) return intent_reply(intent_value_sentence(*value.value));
+    return IntentNotMine{};
+  }
   // "show me the area figure" asks for a figure, "show me the map" too.
   if (names_a_figure(asked, screen) ||
       (intent_listed(words[0].lower, {"show", "display"}) && intent_has_any_word(asked, {"map", "maps"})))
@@ -804,11 +864,23 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (intent_listed(subject, k_theme_subjects))
     return intent_reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
-  if (intent_listed(subject, {"inputs", "input values", "values of the inputs"}) && !screen.fields.empty()) {
+  // "what were the inputs again", "remind me of the inputs": asked back, the inputs are shown on their tab
+  // as well as said.
+  const bool recalled = intent_has_word(words, "again") || words[0].lower == "remind";
+  std::string recalled_subject = subject;
+  if (recalled) {
+    for (std::string_view verb : {"were ", "are ", "was ", "is "}) strip_leading(recalled_subject, verb);
+    strip_leading(recalled_subject, "the ");
+    if (recalled_subject.ends_with(" again")) recalled_subject.resize(recalled_subject.size() - std::string_view(" again").size());
+  }
+  if (intent_listed(recalled ? recalled_subject : subject, {"inputs", "input values", "values of the inputs"}) &&
+      !screen.fields.empty()) {
     std::string inputs;
     for (const IntentField& field : screen.fields)
       inputs += fmt::format("{}{} = {}{}", inputs.empty() ? "" : ", ", field.symbol, field.value, unit_suffix(field.unit));
-    return intent_reply(fmt::format("The inputs: {}.", inputs));
+    IntentActions answer{{}, fmt::format("The inputs: {}.", inputs)};
+    if (recalled) answer.actions.push_back(act::Tab{ActionTab::Inputs});
+    return answer;
   }
   // "how far apart are they", "how far is it": the kind of quantity is all that names the value.
   std::span<const std::string_view> implied;
@@ -827,9 +899,14 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     if (asked.empty()) return IntentNotMine{};
   }
   const bool pronoun = intent_listed(subject, {"it", "they", "them", "this", "that", "these", "those"});
-  if (intent_listed(subject, k_answer_subjects) && !(pronoun && !implied.empty())) {
+  // "what is that in celsius": a pronoun with a unit is the answer, in the unit asked.
+  if ((intent_listed(subject, k_answer_subjects) || (pronoun && unit)) && !(pronoun && !implied.empty())) {
     if (screen.answer_state == "refused") return intent_reply("There is no number: " + screen.answer_message);
     if (screen.answer_values.empty()) return IntentNotMine{};
+    // The page's first value the unit fits ("the result in km" where the first value is a count).
+    if (unit)
+      for (const IntentAnswerValue& value : screen.answer_values)
+        if (converts(value, *unit)) return intent_reply(value_in_unit(value, *unit));
     if (unit) return intent_reply(value_in_unit(screen.answer_values.front(), *unit));
     return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
@@ -858,7 +935,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   }
   // "what is the azimuth set to?", "what are the supply nodes in the inputs", "what k0 did they put in":
   // a question about what was given answers from the inputs, never with an answer value of a like name.
-  if (intent_has_any_word(words, intent_given_words())) {
+  if (intent_has_any_word(words, intent_given_words()) && !page_gives(words)) {
     IntentInputFound found = intent_find_input(screen.fields, asked);
     std::vector<IntentWord> named;
     for (const IntentWord& w : asked)
@@ -897,7 +974,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
         each += (each.empty() ? "" : " ") + *std::get<IntentActions>(input_reply(*input)).reply;
       return intent_reply(std::move(each));
     }
-  const bool entered = intent_has_any_word(words, intent_given_words()) ||
+  const bool entered = (intent_has_any_word(words, intent_given_words()) && !page_gives(words)) ||
                        intent_has_any_word(words, {"now", "currently", "presently"}) ||
                        intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
   return intent_page_value_reply(asked, screen,
@@ -906,20 +983,60 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
                                       !intent_listed(words[1].lower, k_degree_adjectives)});
 }
 
+namespace {
+
+// "lat long?": two or three words, none naming a value with the others, each of which alone names a value
+// of its own (by its symbol, its meaning or a short form of a word of it); else not mine.
+IntentAnswer juxtaposed_values_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen) {
+  std::vector<IntentWord> named;
+  for (const IntentWord& word : asked)
+    if (!intent_content_words({word.lower}).empty()) named.push_back(word);
+  if (named.size() < 2 || named.size() > 3 || screen.answer_state == "refused") return IntentNotMine{};
+  std::vector<const IntentAnswerValue*> found;
+  for (const IntentWord& word : named) {
+    const ValueFound one = find_value(screen.answer_values, {word}, true);
+    if (!one.value || std::find(found.begin(), found.end(), one.value) != found.end()) return IntentNotMine{};
+    found.push_back(one.value);
+  }
+  std::string reply;
+  for (const IntentAnswerValue* value : found) reply += (reply.empty() ? "" : " ") + intent_value_sentence(*value);
+  return intent_reply(std::move(reply));
+}
+
+}  // namespace
+
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
                                      const IntentValueAsk& how) {
   IntentAnswer whole = value_reply(asked, screen, how);
-  if (!std::holds_alternative<IntentNotMine>(whole) || !intent_has_word(asked, "and")) return whole;
-  // "the latitude and longitude of the destination": each part named on its own, the words after the
-  // last part shared ("of the destination" goes with both).
+  if (!std::holds_alternative<IntentNotMine>(whole)) return whole;
+  // "the latitude and longitude of the destination", "lat/long": each part named on its own, the words
+  // after the last part shared ("of the destination" goes with both).
   std::vector<std::vector<IntentWord>> parts(1);
   for (const IntentWord& word : asked) {
-    if (word.lower == "and") parts.emplace_back();
-    else parts.back().push_back(word);
+    if (intent_listed(word.lower, {"and", "/", "&"})) {
+      parts.emplace_back();
+      continue;
+    }
+    // "lat/long" written as one word: its halves, where both are words.
+    const std::size_t slash = word.typed.find('/');
+    const bool halves = slash != std::string::npos && slash > 0 && slash + 1 < word.typed.size() &&
+                        word.typed.find('/', slash + 1) == std::string::npos &&
+                        std::all_of(word.typed.begin(), word.typed.end(), [](char c) { return c == '/' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    if (!halves) {
+      parts.back().push_back(word);
+      continue;
+    }
+    parts.back().push_back(intent_word(word.typed.substr(0, slash)));
+    parts.emplace_back().push_back(intent_word(word.typed.substr(slash + 1)));
   }
+  if (parts.size() == 1) return juxtaposed_values_reply(asked, screen);
   std::string reply;
   for (std::vector<IntentWord>& part : parts) {
     IntentAnswer one = value_reply(part, screen, how);
+    // "lat/long": a word alone names its value loosely, as a short form of its meaning.
+    if (std::holds_alternative<IntentNotMine>(one) && part.size() == 1 && screen.answer_state != "refused")
+      if (const ValueFound alone = find_value(screen.answer_values, part, true); alone.value)
+        one = intent_reply(intent_value_sentence(*alone.value));
     if (std::holds_alternative<IntentNotMine>(one) && part.size() == 1) {
       std::vector<IntentWord> shared = part;
       const std::vector<IntentWord>& last = parts.back();
@@ -1006,6 +1123,17 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   const bool refused = screen.answer_state == "refused";
   // "how many vertices are kept": the number of kept vertices before the indices of the kept ones.
   ValueFound found;
+  // "how uncertain is the estimate": a variance is always of something, so the one variance of the page,
+  // or the one of them the other words name, is what is asked, whatever the words name beside.
+  if (!how.implied.empty() && how.implied.front() == "variance") {
+    found = find_value(screen.answer_values, {intent_word("variance")}, false);
+    if (!found.value && !found.several.empty()) {
+      std::vector<IntentWord> of = asked;
+      of.push_back(intent_word("variance"));
+      found = find_value(screen.answer_values, of, true);
+    }
+    if (!found.value) found = {};
+  }
   for (std::string_view word : how.implied) {
     if (found.value || word.empty()) continue;
     found = find_value(screen.answer_values, asked, false, word);
@@ -1019,6 +1147,23 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   for (std::string_view word : how.implied)
     if (!found.value && found.several.empty() && !word.empty())
       found = find_value(screen.answer_values, {intent_word(word)}, false);
+  // "what's the circuity" on the "Network detour index (circuity)" page: a name the page's title gives in
+  // brackets is another name of the words before them.
+  if (!found.value && found.several.empty()) {
+    const std::vector<std::string> keys = question_keys(asked);
+    const std::string& title = screen.capability_name;
+    for (std::size_t open = title.find('('); !keys.empty() && open != std::string::npos; open = title.find('(', open + 1)) {
+      const std::size_t close = title.find(')', open);
+      if (close == std::string::npos) break;
+      const std::vector<std::string> inner = intent_text_keys(title.substr(open + 1, close - open - 1));
+      if (!std::all_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(inner, key); })) continue;
+      // The words before the brackets, back to the title's start or a mark that ends a name.
+      const std::size_t from = title.find_last_of(":,;)", open);
+      const std::vector<std::string> before = intent_text_keys(title.substr(from == std::string::npos ? 0 : from + 1, open - (from == std::string::npos ? 0 : from + 1)));
+      if (!before.empty()) found = best_by_meaning(screen.answer_values, before, before);
+      break;
+    }
+  }
   // Parts asked without "which" or "where" ("how steep is it": slope in degrees or in per cent) are one
   // value, the shortest named, as any other several.
   if (found.parts && !how.members && !how.every) {
@@ -1152,6 +1297,11 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   // "set lat 💣" gives a value no reader took: no question about the value on screen.
   if (intent_is_set_verb(words.front().lower) && words.back().lower != "?") return IntentNotMine{};
   std::vector<IntentWord> asked = intent_question_words(words);
+  // "and the conformal one?": a follow-up leads with "and", which joins it to what was asked before.
+  if (asked.size() > 1 && asked.front().lower == "and") asked.erase(asked.begin());
+  // "the conformal one": "one" after a word stands for the thing it names, no number.
+  if (asked.size() > 1 && intent_listed(asked.back().lower, {"one", "ones"}) && !written_number_at(asked, asked.size() - 2))
+    asked.pop_back();
   if (asked.empty() || names_a_figure(asked, screen)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))

@@ -1766,7 +1766,11 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     if (std::holds_alternative<IntentNotMine>(answer)) {
       // "is there water here? what's the NDWI": a yes-or-no question that a later question of the
       // sentence answers with a value stands aside for it; it stays unread when nothing answers.
-      if (i + 1 < clauses.size() && asks_yes_or_no(clauses[i]) && !intent_is_question_opener(clauses[i].front().lower))
+      // So does a question of degree ("how good is the fit, R²?"): the later clause names the value meant.
+      const bool of_degree = clauses[i].size() >= 3 && clauses[i][0].lower == "how" &&
+                             intent_listed(clauses[i][2].lower, {"is", "are", "was", "were"});
+      if (i + 1 < clauses.size() &&
+          ((asks_yes_or_no(clauses[i]) && !intent_is_question_opener(clauses[i].front().lower)) || of_degree))
         weighed.emplace_back(as_typed(i), replies);
       else
         unread.push_back(as_typed(i));
