@@ -1332,6 +1332,18 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
       // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
       {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
+      // After a verb of opening, a page named by what the catalog says of it (what it is for, what it gives
+      // by symbol and meaning), from another page too; a word of when is none of the name.
+      {"", "take me to the page that turns ECEF xyz back into lat/lon", "open orvalis/orv_ecef_to_geodetic"},
+      {"orv_utm_forward", "switch to the utm to lat/long converter", "open orvalis/orv_utm_inverse"},
+      {"orv_vegetation_indices", "open the burn severity index", "open orvalis/orv_water_burn_built_indices"},
+      // A verb that may mean the open page's parts names the other page rather than leave this one.
+      {"orv_vegetation_indices", "i want the burn severity index",
+       "message: nothing on this page is called \"burn severity index\"; to leave it for Water, moisture, burn ..."},
+      {"orv_segregation_evenness", "bring up zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"orv_brightness_temperature", "now open the gsd calculator", "open orvalis/orv_ground_sample_distance"},
+      {"orv_local_getis_ord_gi", "open Moran's I instead", "open orvalis/orv_morans_i"},
+      {"", "I want the dog-walking distance between two GPS tracks", "open orvalis/orv_discrete_frechet_distance"},
   };
   expect_plans(cases);
 }
