@@ -811,6 +811,13 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_vegetation_indices", "back to the overview", "home"},
       // "values" names no tab.
       {"orv_geodesic_destination", "show the values", "message: no capability matches \"values\" (try search)"},
+      // "it" after a set is the input just set; a command of one word mistyped; the explanation scrolled
+      // from another tab goes there first; one change taken back is told the window keeps no history.
+      {"orv_hillshade", "set sun azimuth to 200 then put it back how the example had it",
+       "set sun_azimuth 200; set sun_azimuth 315"},
+      {"orv_dms_to_decimal", "recalcualte", "compute"},
+      {"orv_trend_surface", "scroll the explanation all the way down", "scroll explanation bottom"},
+      {"orv_hillshade", "oops, undo that last change", "message: the window keeps no history to undo..."},
   };
   expect_plans(cases);
 }
@@ -1685,6 +1692,13 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
        "set observer_height 2 m; set target_height 3 m"},
       // One choice said twice in one sentence is set once.
       {"orv_spatial_lag", "raw weights, no row standardisation", "set transform none"},
+      // A verb of choosing with the input named and no choice asks which; a choice written as its adverb;
+      // "open" with a count of what the page opens sets that count.
+      {"orv_kernel_density", "pick another kernel", "message: which kernel? kernel is one of: gaussian, epanechnikov, uniform"},
+      {"orv_tissot_indicatrix", "pick one of the equal area projections", "message: which projection? projection is one of: ..."},
+      {"orv_gravity_accessibility", "decay exponentially with distance", "set impedance exponential"},
+      {"orv_line_of_sight_profile", "take the curvature of the earth into account", "set curvature earth_refraction"},
+      {"orv_p_median", "open three sites instead of two", "set p 3"},
   };
   expect_plans(cases);
 }
