@@ -126,7 +126,7 @@ TEST(IntentFiller, Stripping) {
 }
 
 TEST(IntentFiller, Vocabulary) {
-  ASSERT_EQ(intent_leading_phrases().size(), 28u);
+  ASSERT_EQ(intent_leading_phrases().size(), 35u);
   ASSERT_EQ(intent_refused_words().size(), 26u);
   ASSERT_EQ(intent_help_phrases().size(), 10u);
   // Each leading phrase goes whole before a command; "and" only after its longer phrase had its turn.

@@ -64,6 +64,8 @@ TEST(IntentInterface, Scrolling) {
       // The navigation row is tried before the answer row.
       {"scroll the answer to the top of the list", "capability", "navigation", {K::Top, 0}},
       {"scroll the result to the end", "capability", "answer", {K::Bottom, 0}},
+      {"scroll the explanation all the way down", "capability", "explanation", {K::Bottom, 0}},
+      {"scroll the inputs all the way up", "capability", "inputs", {K::Top, 0}},
   };
   for (const ScrollCase& c : cases) {
     const IntentAnswer answer = intent_read_scroll(words_of(c.clause), c.view);
@@ -79,6 +81,13 @@ TEST(IntentInterface, Scrolling) {
     const auto again = action_parse_text(text);
     EXPECT_TRUE(again && *again == actions[0]) << c.clause << " -> " << text;
   }
+  // The explanation scrolled from another tab: the tab first, then the scroll.
+  const IntentAnswer from_inputs = intent_read_scroll(words_of("scroll the explanation all the way down"), "capability", "inputs");
+  ASSERT_TRUE(std::holds_alternative<IntentActions>(from_inputs));
+  const auto& both = std::get<IntentActions>(from_inputs).actions;
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(action_to_text(both[0]), "tab explanation");
+  EXPECT_EQ(action_to_text(both[1]), "scroll explanation bottom");
   EXPECT_EQ(answer_text(intent_read_scroll(words_of("go down the page"), "home")), "not mine");
   EXPECT_EQ(answer_text(intent_read_scroll(words_of("the page down"), "home")), "not mine");
 }

@@ -811,6 +811,13 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_vegetation_indices", "back to the overview", "home"},
       // "values" names no tab.
       {"orv_geodesic_destination", "show the values", "message: no capability matches \"values\" (try search)"},
+      // "it" after a set is the input just set; a command of one word mistyped; the explanation scrolled
+      // from another tab goes there first; one change taken back is told the window keeps no history.
+      {"orv_hillshade", "set sun azimuth to 200 then put it back how the example had it",
+       "set sun_azimuth 200; set sun_azimuth 315"},
+      {"orv_dms_to_decimal", "recalcualte", "compute"},
+      {"orv_trend_surface", "scroll the explanation all the way down", "scroll explanation bottom"},
+      {"orv_hillshade", "oops, undo that last change", "message: the window keeps no history to undo..."},
   };
   expect_plans(cases);
 }
@@ -1341,6 +1348,18 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "open 2sfca", "open orvalis/orv_two_step_floating_catchment"},
       // A hemisphere's letter against a number makes a coordinate, not a name: the question is asked.
       {"", "what utm zone is 60.39N 5.32E in", "ask what utm zone is 60.39N 5.32E in"},
+      // After a verb of opening, a page named by what the catalog says of it (what it is for, what it gives
+      // by symbol and meaning), from another page too; a word of when is none of the name.
+      {"", "take me to the page that turns ECEF xyz back into lat/lon", "open orvalis/orv_ecef_to_geodetic"},
+      {"orv_utm_forward", "switch to the utm to lat/long converter", "open orvalis/orv_utm_inverse"},
+      {"orv_vegetation_indices", "open the burn severity index", "open orvalis/orv_water_burn_built_indices"},
+      // A verb that may mean the open page's parts names the other page rather than leave this one.
+      {"orv_vegetation_indices", "i want the burn severity index",
+       "message: nothing on this page is called \"burn severity index\"; to leave it for Water, moisture, burn ..."},
+      {"orv_segregation_evenness", "bring up zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"orv_brightness_temperature", "now open the gsd calculator", "open orvalis/orv_ground_sample_distance"},
+      {"orv_local_getis_ord_gi", "open Moran's I instead", "open orvalis/orv_morans_i"},
+      {"", "I want the dog-walking distance between two GPS tracks", "open orvalis/orv_discrete_frechet_distance"},
   };
   expect_plans(cases);
 }
@@ -1705,6 +1724,13 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
        "set observer_height 2 m; set target_height 3 m"},
       // One choice said twice in one sentence is set once.
       {"orv_spatial_lag", "raw weights, no row standardisation", "set transform none"},
+      // A verb of choosing with the input named and no choice asks which; a choice written as its adverb;
+      // "open" with a count of what the page opens sets that count.
+      {"orv_kernel_density", "pick another kernel", "message: which kernel? kernel is one of: gaussian, epanechnikov, uniform"},
+      {"orv_tissot_indicatrix", "pick one of the equal area projections", "message: which projection? projection is one of: ..."},
+      {"orv_gravity_accessibility", "decay exponentially with distance", "set impedance exponential"},
+      {"orv_line_of_sight_profile", "take the curvature of the earth into account", "set curvature earth_refraction"},
+      {"orv_p_median", "open three sites instead of two", "set p 3"},
   };
   expect_plans(cases);
 }

@@ -597,14 +597,17 @@ namespace {
 
 bool none_choice(std::string_view choice) { return intent_listed(choice, {"none", "no", "off", "false"}); }
 
-// The keys of the open page's own name and of what it gives: "the area" on the area page says what is
-// computed, not which input is meant.
+// The keys of the open page's own name, of what it is for and of what it gives: "the area" on the area
+// page says what is computed, not which input is meant; "with distance" on a page of what distance
+// discounts says how.
 std::vector<std::string> page_keys(const IntentScreen& screen) {
   std::vector<std::string> keys = intent_text_keys(screen.capability_name);
   if (const auto parts = screen.capability_open ? intent_split_open(*screen.capability_open) : std::nullopt)
-    if (const CapData* entry = intent_catalog_entry(parts->first, parts->second))
+    if (const CapData* entry = intent_catalog_entry(parts->first, parts->second)) {
       for (const Output& output : entry->outputs)
         for (std::string& key : intent_text_keys(output.meaning + " " + output.symbol)) keys.push_back(std::move(key));
+      for (std::string& key : intent_text_keys(entry->purpose)) keys.push_back(std::move(key));
+    }
   return keys;
 }
 
@@ -630,7 +633,10 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
     // between two of its words.
     const bool and_inside = w.lower == "and" && std::any_of(choice_words.begin(), choice_words.begin() + i, std::identity{}) &&
                             std::any_of(choice_words.begin() + i + 1, choice_words.end(), std::identity{});
-    if (choice_words[i] || and_inside ||
+    // "decay exponentially": the verb a choice written as its adverb says how of.
+    const bool verb_of_adverb = i + 1 < words.size() && choice_words[i + 1] && words[i + 1].lower.ends_with("ly") &&
+                                !written_number_at({w}, 0);
+    if (choice_words[i] || and_inside || verb_of_adverb ||
         intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now",
                                 "account", "take", "into", "include", "consider", "apply"}) ||
         intent_listed(w.lower, intent_wishing_words()))
@@ -830,8 +836,21 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
       return intent_one_of(**input);
     }
   }
-  if (on > 0 && on < words.size() && !negated && !as_they_stand) {
-    const IntentInputFound found = choice_named(screen, intent_words_between(words, on, words.size()));
+  // "take the curvature of the earth into account": what is taken into account is included.
+  std::size_t on_end = words.size();
+  if (on == 0 && words.size() > 3 && words[0].lower == "take" && words[on_end - 2].lower == "into" &&
+      words[on_end - 1].lower == "account") {
+    on = 1;
+    on_end -= 2;
+    // "the curvature of the earth": the thing is the noun before "of".
+    for (std::size_t i = on + 1; i < on_end; ++i)
+      if (words[i].lower == "of") {
+        on_end = i;
+        break;
+      }
+  }
+  if (on > 0 && on < on_end && !negated && !as_they_stand) {
+    const IntentInputFound found = choice_named(screen, intent_words_between(words, on, on_end));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "true");
       std::vector<const std::string*> others;

@@ -20,6 +20,8 @@ constexpr std::string_view k_leading_phrases[] = {
     "i'd like to", "i would like to", "id like to", "let's",   "lets",     "let me",  "now",
     "then",     "ok",        "okay",            "hey",         "so",       "and",     "also",
     "just",     "kindly",    "go ahead and",    "try to",      "i need to", "you should", "next",
+    // Sounds that only come before a request: "oops, undo that", "hmm, try 5".
+    "oops",     "whoops",    "oh",              "hmm",         "um",       "uh",      "ah",
 };
 
 // "next figure" is a command of its own, not filler.

@@ -138,10 +138,10 @@ constexpr std::array<std::string_view, 10> k_example_words = {"original", "defau
 constexpr std::array<std::string_view, 14> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
                                                            "reload", "put",     "bring",  "load",  "go",     "undo",
                                                            "start",  "begin"};
-constexpr std::array<std::string_view, 30> k_reset_other_words = {
+constexpr std::array<std::string_view, 31> k_reset_other_words = {
     "to",       "the",        "all",  "my",  "its",  "it",  "again", "values", "value", "inputs",
     "input",    "numbers",    "settings", "everything", "page", "of", "from", "how", "what", "way",
-    "was",      "were",       "when", "i",   "first", "as",  "like", "they",  "at",   "make"};
+    "was",      "were",       "when", "i",   "first", "as",  "like", "they",  "at",   "make", "had"};
 
 // Idioms that name the state a page opens in: "back to square one", "start from scratch", "begin afresh".
 constexpr std::array<std::string_view, 6> k_fresh_idioms = {"square one", "scratch", "afresh", "anew", "slate", "fresh start"};
@@ -355,9 +355,11 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
   const bool paging = intent_find_phrase(words, "page down") == 0u || intent_find_phrase(words, "page up") == 0u;
   if (!intent_has_word(words, "scroll") && !paging && !goes_to_a_place(words)) return IntentNotMine{};
   ActionScroll by;
-  if (intent_has_any_word(words, {"beginning", "start", "top"})) {
+  // "all the way down": as far as it goes, the end.
+  const bool all_the_way = intent_find_phrase(words, "all the way").has_value();
+  if (intent_has_any_word(words, {"beginning", "start", "top"}) || (all_the_way && intent_has_word(words, "up"))) {
     by = {ActionScroll::Kind::Top, 0};
-  } else if (intent_has_any_word(words, {"end", "bottom"})) {
+  } else if (intent_has_any_word(words, {"end", "bottom"}) || (all_the_way && intent_has_word(words, "down"))) {
     by = {ActionScroll::Kind::Bottom, 0};
   } else {
     by = {ActionScroll::Kind::Points, intent_has_word(words, "up") ? -300.0f : 300.0f};
@@ -373,6 +375,9 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
       break;
     }
   }
+  // The explanation stands on its own tab: scrolling it from another tab goes there first.
+  if (view == "capability" && region == "explanation" && !tab.empty() && tab != "explanation")
+    return IntentActions{{act::Tab{ActionTab::Explanation}, act::Scroll{std::move(region), by}}, std::nullopt};
   return intent_one_action(act::Scroll{std::move(region), by});
 }
 
@@ -462,10 +467,13 @@ IntentAnswer intent_read_reset_input(const std::vector<IntentWord>& words, const
     set.front() = intent_word("set");
     if (IntentAnswer answer = intent_read_set(set, screen); std::holds_alternative<IntentActions>(answer)) return answer;
   }
-  if (!names_example || !goes_back || naming.empty()) return IntentNotMine{};
+  if (!names_example || !goes_back) return IntentNotMine{};
+  // "set the azimuth to 200, then put it back how the example had it": "it" is the input just set.
+  const IntentField* last = naming.empty() && intent_has_any_word(words, {"it", "that"}) ? intent_last_set_field(screen) : nullptr;
+  if (naming.empty() && !last) return IntentNotMine{};
   if (std::any_of(naming.begin(), naming.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); }))
     return IntentNotMine{};
-  const IntentInputFound found = intent_find_input(screen.fields, naming);
+  const IntentInputFound found = last ? IntentInputFound{last} : intent_find_input(screen.fields, naming);
   if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
   const IntentField* const* input = std::get_if<const IntentField*>(&found);
   if (!input) return IntentNotMine{};

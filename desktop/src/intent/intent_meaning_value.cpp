@@ -173,7 +173,8 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   std::optional<Value> value = one_value(words, screen);
   // "use an equal-area projection": a set verb and a choice input named by its symbol, none of its
   // choices named (a reader before took those): asked which, never taken for a page to search.
-  if (!value && intent_is_set_verb(words[0].lower))
+  // "pick another kernel", "choose a different projection": a verb of choosing asks the same.
+  if (!value && (intent_is_set_verb(words[0].lower) || intent_listed(words[0].lower, {"pick", "choose", "select"})))
     for (const IntentWord& w : words)
       for (const IntentField& f : screen.fields)
         if (f.type == "choice" && intent_word_key(w.lower) == intent_word_key(f.symbol))

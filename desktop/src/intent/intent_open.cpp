@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "app/action_names.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
+#include "data/catalog.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
 #include "intent/intent_inputs.h"
@@ -28,6 +30,11 @@ constexpr std::array<std::string_view, 17> k_open_verbs = {
     "open up", "open",   "go to",       "take me to", "show me",  "show",   "bring up", "load",    "launch",
     "navigate to", "switch to", "i want", "jump to", "start", "use", "pull up", "display"};
 
+
+// The verbs that only open, which leave an open capability for another ("use", "show" may mean its parts).
+constexpr std::array<std::string_view, 11> k_plain_open_verbs = {"open up", "open",        "go to",     "take me to",
+                                                                 "bring up", "load",       "launch",    "navigate to",
+                                                                 "switch to", "jump to",   "pull up"};
 
 std::string name_form(std::string_view text) {
   std::string form = unicode::lower(text);
@@ -133,9 +140,7 @@ IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view 
   const auto none = [&] {
     return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
   };
-  const auto plain = intent_leading_phrase_words(
-      words, std::array<std::string_view, 11>{"open up", "open", "go to", "take me to", "bring up", "load", "launch",
-                                              "navigate to", "switch to", "jump to", "pull up"});
+  const auto plain = intent_leading_phrase_words(words, k_plain_open_verbs);
   std::vector<const SearchHit*> close;
   for (const SearchHit& hit : hits)
     if (loosely_holds(hit, rest)) close.push_back(&hit);
@@ -203,6 +208,26 @@ bool crosses_sides(std::string_view name, const std::vector<std::string>& from_k
   return (any_in(from_keys, right) && !any_in(from_keys, left)) || (any_in(to_keys, left) && !any_in(to_keys, right));
 }
 
+// Words of a description that say how, not what: "the page that turns ECEF back into lat/lon".
+constexpr std::array<std::string_view, 10> k_describing_verbs = {"turns", "turning", "converts", "converting", "converter",
+                                                                 "back", "gives", "computes", "calculates", "finds"};
+
+// A page "A to B" named the other way round: "open the utm to lat/long converter" is no page from latitude
+// and longitude to UTM.
+// The verbs of a description ("converts", "turns") are no words of either side.
+bool goes_the_other_way(const std::vector<IntentWord>& said, const SearchHit& hit) {
+  std::vector<IntentWord> words;
+  for (const IntentWord& w : said)
+    if (!intent_listed(w.lower, k_asking_words) && !intent_listed(w.lower, k_describing_verbs)) words.push_back(w);
+  const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
+  if (to == words.end()) return false;
+  const std::vector<std::string> from_keys = intent_text_keys(intent_join_lower(std::vector<IntentWord>(words.begin(), to)));
+  const std::vector<std::string> to_keys = intent_text_keys(intent_join_lower(std::vector<IntentWord>(to + 1, words.end())));
+  std::string key = hit.key;
+  std::replace(key.begin(), key.end(), '_', ' ');
+  return crosses_sides(unicode::lower(hit.title), from_keys, to_keys) || crosses_sides(key, from_keys, to_keys);
+}
+
 // A search score that only a page named by the words reaches: a question about the weather or a city's
 // population scores a third of it at most.
 constexpr float k_described_score = 18.0f;
@@ -248,6 +273,105 @@ std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& wor
   return fit;
 }
 
+namespace {
+
+// True when the letters are the first letters of the text's first words: "gsd" of "ground sample
+// distance", "vmr" of "variance-to-mean ratio" (the small joining words skipped or not).
+bool abbreviates(std::string_view letters, std::string_view text) {
+  std::string all, content;
+  std::string word;
+  for (char c : unicode::lower(text) + " ") {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      word += c;
+    } else if (!word.empty()) {
+      all += word.front();
+      if (!intent_listed(word, {"of", "to", "the", "a", "an", "and", "in", "per"})) content += word.front();
+      word.clear();
+    }
+  }
+  return all.starts_with(letters) || content.starts_with(letters);
+}
+
+// The keys the catalog says of a page: its title, key and topic, what it is for, and what it gives by
+// symbol and meaning ("burn severity (NBR)", "1 is Zipf's law", "lat").
+std::vector<std::string> catalog_keys(const IndexModel& model, const IndexTopic& topic, const IndexCap& cap) {
+  std::string text = fmt::format("{} {} {}", cap.title, cap.id, topic.name);
+  if (const CapData* entry = intent_catalog_entry(model.id, cap.id)) {
+    text += " " + entry->purpose;
+    for (const Output& output : entry->outputs) text += fmt::format(" {} {}", output.symbol, output.meaning);
+  }
+  return intent_text_keys(text);
+}
+
+// A page named by what the catalog says of it rather than by its title: the one page whose catalog holds
+// at least two of the words and half of them, more of them than any other page holds; "A to B" keeps its
+// way round. Several pages holding as many are searched for, unless a page is open and the verb may mean
+// its parts (`strict`, where two thirds of the words must be held). None where the words fit no page so.
+std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view name, bool strict) {
+  // "lat/lon", "x,y": the pieces of a word joined by a sign are words of their own.
+  std::vector<std::string> lower;
+  for (const IntentWord& w : rest) {
+    if (intent_listed(w.lower, k_asking_words) || intent_listed(w.lower, k_describing_verbs)) continue;
+    std::string piece;
+    for (char c : w.lower + "/")
+      if (c == '/' || c == ',') {
+        if (!piece.empty()) lower.push_back(std::exchange(piece, {}));
+      } else {
+        piece += c;
+      }
+  }
+  std::vector<std::string> query = intent_query_keys(intent_content_words(lower));
+  std::sort(query.begin(), query.end());
+  query.erase(std::unique(query.begin(), query.end()), query.end());
+  // "the gsd calculator": a name of one word that is the abbreviation one page gives as the symbol of
+  // an output. Where a page is open and the verb may mean its parts ("show the gsd"), no.
+  if (!strict && query.size() == 1 && lower.size() == 1 && lower.front().size() >= 3 &&
+      std::all_of(lower.front().begin(), lower.front().end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    std::vector<std::pair<const IndexModel*, const IndexCap*>> giving;
+    for (const IndexModel& model : data_model_index())
+      for (const IndexTopic& topic : model.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (const CapData* entry = intent_catalog_entry(model.id, cap.id))
+            if (std::any_of(entry->outputs.begin(), entry->outputs.end(), [&](const Output& output) {
+                  return unicode::lower(output.symbol) == lower.front() && abbreviates(lower.front(), output.meaning);
+                }))
+              giving.emplace_back(&model, &cap);
+    if (giving.size() == 1) return IntentActions{{act::Open{giving[0].first->id, giving[0].second->id}}, std::nullopt};
+    return std::nullopt;
+  }
+  if (query.size() < 2) return std::nullopt;
+  struct Held {
+    const IndexModel* model;
+    const IndexTopic* topic;
+    const IndexCap* cap;
+    std::size_t count;
+  };
+  std::vector<Held> held;
+  for (const IndexModel& model : data_model_index())
+    for (const IndexTopic& topic : model.topics)
+      for (const IndexCap& cap : topic.caps) {
+        if (goes_the_other_way(rest, SearchHit{cap.id, cap.title, topic.name, model.display, model.id, 0.0f})) continue;
+        const std::vector<std::string> own = catalog_keys(model, topic, cap);
+        const auto count = static_cast<std::size_t>(std::count_if(query.begin(), query.end(), [&](const std::string& key) {
+          return std::find(own.begin(), own.end(), key) != own.end();
+        }));
+        if (count >= 2 && (strict ? 3 * count >= 2 * query.size() : 2 * count >= query.size())) held.push_back({&model, &topic, &cap, count});
+      }
+  if (held.empty()) return std::nullopt;
+  std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.count > b.count; });
+  if (held.size() == 1 || held[0].count > held[1].count)
+    return IntentActions{{act::Open{held[0].model->id, held[0].cap->id}}, std::nullopt};
+  if (strict) return std::nullopt;
+  std::vector<SearchHit> hits;
+  for (const Held& h : held)
+    if (h.count == held[0].count) hits.push_back({h.cap->id, h.cap->title, h.topic->name, h.model->display, h.model->id, 0.0f});
+  std::vector<const SearchHit*> several;
+  for (const SearchHit& hit : hits) several.push_back(&hit);
+  return intent_several_fit(name, several);
+}
+
+}  // namespace
+
 IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols, bool capability_open) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
   if (!covered) return IntentNotMine{};
@@ -257,8 +381,10 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
   std::erase_if(rest, [](const IntentWord& word) {
     return intent_listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",
-                               "section", "topic"});
+                               "section", "topic", "instead"});
   });
+  // "open Moran's I now": a word of when, after the name, is none of it.
+  while (rest.size() > 1 && intent_listed(rest.back().lower, {"now", "again", "then"})) rest.pop_back();
   if (rest.empty()) return IntentNotMine{};
   // "the page that turns lat long into UTM", "the page for the Douglas-Peucker algorithm": the words after
   // the joining word describe the page rather than name it; read as a name first, then as a description.
@@ -299,10 +425,26 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   std::vector<SearchHit> hits = search_capabilities_written(name, 12);
   std::vector<SearchHit> kept;
   for (const SearchHit& hit : hits)
-    if (intent_hit_holds(hit, query)) kept.push_back(hit);
+    if (intent_hit_holds(hit, query) && !goes_the_other_way(rest, hit)) kept.push_back(hit);
   if (kept.empty() && described)
     if (std::optional<IntentAnswer> answer = by_description()) return std::move(*answer);
-  if (kept.empty()) return loose_open(words, rest, name, hits, capability_open);
+  if (kept.empty()) {
+    // A near spelling of a title the search leads with opens first; else what the catalog says of a page.
+    IntentAnswer loose = loose_open(words, rest, name, hits, capability_open);
+    const auto* taken = std::get_if<IntentActions>(&loose);
+    if (taken && taken->actions.size() == 1 && std::holds_alternative<act::Open>(taken->actions.front())) return loose;
+    const bool strict = capability_open && !intent_leading_phrase_words(words, k_plain_open_verbs);
+    std::optional<IntentAnswer> described_here = open_by_catalog(rest, name, strict);
+    if (!described_here) return loose;
+    // Where a capability is open, only a verb that plainly opens leaves it: the page is named, not opened.
+    const auto* actions = std::get_if<IntentActions>(&*described_here);
+    const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
+    if (strict && open && open->capability)
+      if (const CapData* entry = intent_catalog_entry(open->model, *open->capability))
+        return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
+                                         unicode::echo_cut(name), entry->name, unicode::echo_cut(name))};
+    return std::move(*described_here);
+  }
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
     if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);

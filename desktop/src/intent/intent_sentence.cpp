@@ -609,10 +609,61 @@ Words mend_leading_verb(Words words) {
     words[0] = intent_word(*verb);
     return words;
   }
+  // "recalcualte", "recomptue it": a command of one word (computing, putting the example back) mistyped.
+  std::vector<std::string_view> commands;
+  for (auto phrases : {intent_compute_phrases(), intent_reset_phrases()})
+    for (std::string_view phrase : phrases)
+      if (phrase.find(' ') == std::string_view::npos && !intent_listed(phrase, intent_known_verbs())) commands.push_back(phrase);
+  if (intent_listed(words[0].lower, commands)) return words;
+  if (const auto command = intent_typo_of(words[0].lower, std::span<const std::string_view>(commands))) {
+    words[0] = intent_word(*command);
+    return words;
+  }
   // "wats the ndvi": a question word mistyped, where the word typed is no English word of its own ("were").
   if (!intent_listed(words[0].lower, intent_stop_words()) && !intent_listed(words[0].lower, {"were", "whole", "witch"}))
     if (const auto opener = intent_typo_of(words[0].lower, intent_question_openers())) words[0] = intent_word(*opener);
   return words;
+}
+
+// "open three sites instead of two" on a page that counts what it opens ("number of facilities to
+// open"): the verb is the page's own and the count its input, where the noun after the count is the
+// input's counted noun, a word of its meaning or one that follows its symbol where the catalog says what
+// the page is for ("the p facility sites").
+std::optional<IntentAnswer> count_to_open(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 3 || words[0].lower != "open" || !screen.capability_open)
+    return std::nullopt;
+  const std::optional<WrittenNumber> number = written_number_at(words, 1);
+  if (!number || number->unit || 1 + number->used >= words.size()) return std::nullopt;
+  const std::size_t noun = 1 + number->used;
+  // After the noun, nothing, or the count it replaces: "instead of two", "rather than 2".
+  const Words after = intent_words_between(words, noun + 1, words.size());
+  if (!after.empty()) {
+    const bool replacing = after.size() >= 3 && intent_listed(after[0].lower, {"instead", "rather"}) &&
+                           intent_listed(after[1].lower, {"of", "than"}) && written_number_at(after, 2) &&
+                           2 + written_number_at(after, 2)->used == after.size();
+    if (!replacing) return std::nullopt;
+  }
+  const std::string key = intent_word_key(words[noun].lower);
+  std::vector<std::string> purpose;
+  if (const auto parts = intent_split_open(*screen.capability_open))
+    if (const CapData* entry = intent_catalog_entry(parts->first, parts->second)) {
+      std::string word;
+      for (char c : unicode::lower(entry->purpose) + " ")
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') word += c;
+        else if (!word.empty()) purpose.push_back(std::exchange(word, {}));
+    }
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "integer") continue;
+    const std::vector<std::string> meaning = intent_text_keys(f.meaning);
+    if (std::find(meaning.begin(), meaning.end(), intent_word_key("open")) == meaning.end()) continue;
+    bool counted = std::find(meaning.begin(), meaning.end(), key) != meaning.end();
+    const std::string symbol = unicode::lower(f.symbol);
+    for (std::size_t i = 0; i + 1 < purpose.size() && !counted; ++i)
+      if (purpose[i] == symbol)
+        for (std::size_t j = i + 1; j < purpose.size() && j <= i + 2; ++j) counted = counted || intent_word_key(purpose[j]) == key;
+    if (counted) return intent_set_answer(f, *number);
+  }
+  return std::nullopt;
 }
 
 // Every content word of the clause is a word of the capability's title or key.
@@ -740,6 +791,7 @@ const std::vector<ClauseReaderRow>& clause_readers() {
        [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); }},
       {"open", "opening a capability or a model by its name",
        [](const Words& words, ClauseContext& c) {
+         if (std::optional<IntentAnswer> counted = count_to_open(words, c.screen)) return std::move(*counted);
          IntentAnswer answer = intent_read_open(words, c.later_symbols, c.screen.view == "capability");
          const auto* actions = std::get_if<IntentActions>(&answer);
          if (const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr)

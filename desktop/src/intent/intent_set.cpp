@@ -222,6 +222,15 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
       for (std::size_t c = 0; c < wanted_forms.size(); ++c)
         if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
   }
+  // "decay exponentially", "fall off linearly": a choice of one word named by its adverb.
+  for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
+    if (taken(at) || !squeezed_words[at].ends_with("ly")) continue;
+    for (std::size_t c = 0; c < wanted_forms.size(); ++c) {
+      const std::string& form = wanted_forms[c];
+      const std::string& word = squeezed_words[at];
+      if (form.size() >= 4 && (word == form + "ly" || word == form + "ally")) mentions.push_back({longest_first[c], at, at});
+    }
+  }
   // "the grs one", "use wgs": a choice of letters and a number (GRS80) named by its letters alone, where
   // no other choice has them.
   // "GRS 1980", "wgs1984": the year written whole for the choice's two digits.
