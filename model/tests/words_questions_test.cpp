@@ -661,6 +661,11 @@ TEST(WordsQuestionDoubts, WhollyReadQuestionsAreAnsweredWithoutDoubt) {
        "orv_tissot_indicatrix", "omega", 14.420260635, 1e-8, "", "pyproj Proj('+proj=moll').get_factors"},
       {"Convert 33\xC2\xB0" "52'10\" S into decimal degrees.", "orv_dms_to_decimal", "decimal", -33.869444444, 1e-8, "",
        "exact arithmetic"},
+      // "turn X into Y" converts as "convert" does; "coordinate" and "component" say a value's kind.
+      {"Turn 73\xC2\xB0" "58'10\" W into decimal degrees.", "orv_dms_to_decimal", "decimal", -73.969444444, 1e-8, "",
+       "exact arithmetic"},
+      {"Put Lima (12.0464 S, 77.0428 W) into Web Mercator: what is its y coordinate?", "orv_web_mercator_forward", "y",
+       -1350989.4821, 1e-3, "", "pyproj EPSG:4326 -> EPSG:3857"},
       {"What is the 6-character geohash of the point 48.8584, 2.2945?", "orv_geohash_encode", "geohash", k_text, 0,
        "u09tun", "python3 bisection"},
       // Rows written as lists beside the matrix they make, or a window written twice, say its values again.

@@ -43,10 +43,12 @@ const std::array<std::string_view, 5> k_ask_link_words = {"of", "in", "for", "ab
 const std::array<std::string_view, 10> k_ask_qualifier_skips = {"a",   "an",   "of",   "the",   "its",
                                                               "for", "this", "each", "these", "their"};
 
-const std::array<std::string_view, 26> k_ask_collection_words = {
+// ("the y coordinate", "the north component": words of a value's kind, beside the word naming it.)
+const std::array<std::string_view, 28> k_ask_collection_words = {
     "set",    "data",   "list",    "item",    "value",     "given",      "score",       "point",      "these",
     "those",  "above",  "below",   "entry",   "group",     "sample",     "number",      "series",     "result",
-    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement",
+    "coordinate", "component"};
 
 namespace {
 

@@ -26,7 +26,7 @@ extern const std::array<std::string_view, 59> k_ask_connectives;
 extern const std::array<std::string_view, 5> k_ask_link_words;
 extern const std::array<std::string_view, 10> k_ask_qualifier_skips;
 // Words that name data in general rather than a particular quantity.
-extern const std::array<std::string_view, 26> k_ask_collection_words;
+extern const std::array<std::string_view, 28> k_ask_collection_words;
 
 bool ask_is_question_word(std::string_view word);
 // A word that places one thing relative to another ("along", "across", "towards"): it tells no capability

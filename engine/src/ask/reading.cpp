@@ -3209,7 +3209,10 @@ AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector
   bool back_to = false;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
     back_to = back_to || (tokens[i].lower == "back" && tokens[i + 1].lower == "to");
-  const bool converting = !asked.empty() && (asked.front() == "convert" || asked.front() == "conversion");
+  // "turn 122°25'9.7\" W into decimal degrees" converts as "convert" does; "turn" alone does not.
+  const bool into = std::any_of(tokens.begin(), tokens.end(), [](const AskToken& t) { return t.lower == "into"; });
+  const bool converting = !asked.empty() && (asked.front() == "convert" || asked.front() == "conversion" ||
+                                             (asked.front() == "turn" && into));
   if (!back_to && !converting) return std::nullopt;
   std::size_t to = tokens.size();
   for (std::size_t i = 0; i < tokens.size(); ++i)

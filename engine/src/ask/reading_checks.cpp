@@ -108,7 +108,7 @@ class WordChecks {
 
   // Converting is what a capability named "A to B" does.
   bool converting(std::string_view word) const {
-    return (word == "convert" || word == "conversion" || (word == "back" && words_.asked_named)) &&
+    return (word == "convert" || word == "conversion" || ((word == "back" || word == "turn") && words_.asked_named)) &&
            capability_.name.find(" to ") != std::string::npos;
   }
 
