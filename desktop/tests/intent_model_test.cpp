@@ -1767,6 +1767,9 @@ TEST(WordsSetValues, PointsFillTheirXAndYLists) {
       {"orv_huff_model", "the customer starts at node 2", "set origin 2"},
       {"orv_detour_index", "the walk begins at node 2 and ends at node 1", "set origin 2; set destination 1"},
       {"orv_detour_index", "travel from node 1 to node 0", "set origin 1; set destination 0"},
+      // Values on both sides of "on", the second read with it; a word after a scale's fraction says what
+      // it is the scale of.
+      {"orv_map_scale_ground_distance", "we measured 2.4 cm on a 1:50,000 chart", "set map_distance 2.4 cm; set scale 50000"},
       {"orv_discrete_frechet_distance", "the first line is (0,0), (1,0), (2,0)", "set x1 0, 1, 2; set y1 0, 0, 0"},
       {"orv_discrete_frechet_distance", "set the second line to (5,5) and (6,6)", "set x2 5, 6; set y2 5, 6"},
       {"orv_discrete_frechet_distance", "line (0,2), (1,3), (2,2)", "message: Not understood: \"line (0,2), (1,3), (2,2)\". ..."},

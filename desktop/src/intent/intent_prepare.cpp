@@ -125,6 +125,15 @@ Words scale_denominators(Words words, const IntentScreen& screen) {
     if (!read) continue;
     words[i] = intent_word(written_number_text(read->denominator));
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + read->used));
+    // "a 1:25,000 sheet", "a 1:50 000 chart": a word after the fraction that names nothing of the page
+    // only says what it is the scale of.
+    if (i + 1 < words.size() && !intent_listed(words[i + 1].lower, k_clause_ends) && !written_number_at(words, i + 1) &&
+        !written_unit_at(words, i + 1) && !intent_is_set_verb(words[i + 1].lower) &&
+        std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+          return intent_any_word_key({words[i + 1]}, intent_word_key(f.symbol)) ||
+                 std::find(f.meaning_keys.begin(), f.meaning_keys.end(), intent_word_key(words[i + 1].lower)) != f.meaning_keys.end();
+        }))
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1));
     // Written as a fraction, the number is the scale's denominator whatever other input the words
     // before it name ("my map is 1:25 000" is no map distance of 25000).
     // The name is read, never echoed: the user did not type it.

@@ -992,6 +992,8 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       } else if (holds_values()) {
         // "52.37N 4.9E at zoom 12": values on both sides, each side read alone, for inputs of its own.
         if (std::optional<IntentAnswer> both = sides_apart(before, rest, context)) return std::move(*both);
+        // "7.3 cm on a 1:25000 map": some values are read only with their "on" or "at".
+        if (std::optional<IntentAnswer> both = sides_apart(before, Words(at, clause.end()), context)) return std::move(*both);
       }
     }
     // "from (35.68, 139.69) go 1000 km": the first point ends the words it closes, and what follows is
