@@ -190,6 +190,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
       {"orv_dms_to_decimal", "switch to the explanation", "tab explanation"},
       {"orv_radii_of_curvature", "show me the formula", "tab explanation"},
+      {"orv_meridian_arc", "where's the formula?", "tab explanation"},
+      {"orv_hillshade", "where can I find the figures", "tab figures"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},
       {"orv_dms_to_decimal", "set hemisphere to sideways", "message: hemisphere is one of: N, S, E, W"},
       // After a verb that sets, "minus" and a lone "-" are the number's sign.

@@ -123,12 +123,15 @@ constexpr std::array<TabNoun, 15> k_tab_nouns = {{{"explain", ActionTab::Explana
                                                  {"graphs", ActionTab::Figures},
                                                  {"charts", ActionTab::Figures},
                                                  {"pictures", ActionTab::Figures}}};
-constexpr std::array<std::string_view, 27> k_tab_moving_words = {
+// "where's the formula", "where can I find the figures": asking where a tab's content is asks for the tab.
+constexpr std::array<std::string_view, 35> k_tab_moving_words = {
     "go",  "back", "to",   "the",  "switch", "show", "me",  "open", "return", "take", "tab",  "over", "jump", "move",
-    "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this"};
+    "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this",
+    "where", "where's", "wheres", "is", "are", "can", "i", "find"};
 // "tab" is one of them: the action language writes a tab change "tab figures".
-constexpr std::array<std::string_view, 13> k_tab_verbs = {"go",   "back", "switch", "show", "open",    "return", "take",
-                                                          "jump", "move", "see",    "explain", "flip", "tab"};
+constexpr std::array<std::string_view, 16> k_tab_verbs = {"go",   "back", "switch", "show", "open",    "return", "take",
+                                                          "jump", "move", "see",    "explain", "flip", "tab",
+                                                          "where", "where's", "wheres"};
 
 // Words that bring back the worked example: a word that names its values and a verb of going back,
 // among words that say nothing else ("put the original values back", "go back to the example").
