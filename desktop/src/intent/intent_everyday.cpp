@@ -165,11 +165,11 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
   std::vector<FieldPair> targets;
   if (points.size() == 1) {
     const auto pair = coordinate_pair(screen.fields, words);
-    if (!pair && describes_no_point(coordinate_pairs(screen.fields), words)) {
+    if (const std::vector<FieldPair> pairs = coordinate_pairs(screen.fields); !pair && describes_no_point(pairs, words)) {
       std::vector<std::string> each;
-      for (const FieldPair& p : coordinate_pairs(screen.fields))
+      for (const FieldPair& p : pairs)
         each.push_back(fmt::format("{} and {} ({})", p.first->symbol, p.second->symbol, p.first->meaning));
-      const FieldPair& last = coordinate_pairs(screen.fields).back();
+      const FieldPair& last = pairs.back();
       return IntentMessage{fmt::format("which point is ({}, {}): {}? Name it by its symbols (\"set {} to {}, {} to {}\")",
                                        points[0].first, points[0].second, fmt::join(each, " or "), last.first->symbol,
                                        points[0].first, last.second->symbol, points[0].second)};
