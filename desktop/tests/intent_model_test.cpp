@@ -335,7 +335,7 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
        "1.16915."},
       // A unit asked for: converted, or the page's unit said.
       {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance ground_distance is 2.1 km."},
-      {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 °C."},
       {"orv_toa_reflectance", "what is the reflectance in percent",
        " | Top-of-atmosphere reflectance is 20.7502 %."},
       {"orv_geodesic_destination", "what's the lat2 in radians",
@@ -1473,7 +1473,7 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) zone is 30."},
       {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) band is U."},
       {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature T is 306.174 K."},
-      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 °C."},
       {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
       {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle reock is 0.611155."},
       {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
@@ -1502,7 +1502,7 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       // The result by another name or form: a follow-up by its meaning word, a pronoun in another unit, a
       // short form of a word of its meaning, its symbol's raised power, a name the title gives in brackets.
       {"orv_auxiliary_latitudes", "and the conformal one?", " | Conformal latitude (degrees) conformal is 44.8..."},
-      {"orv_brightness_temperature", "what is that in celsius?", " | Brightness temperature T is 33.024 degC."},
+      {"orv_brightness_temperature", "what is that in celsius?", " | Brightness temperature T is 33.024 °C."},
       {"orv_geodesic_polygon_area", "give me the area in square kilometres", " | Enclosed area on the ellipsoid area is 12308... km\u00b2."},
       {"orv_mgrs_encode", "what's the grid ref?", " | MGRS reference (no spaces) mgrs is 32UNA7166639109."},
       {"orv_utm_inverse", "lat long?", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},

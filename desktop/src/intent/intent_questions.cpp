@@ -578,7 +578,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
     const double si = *number * own->factor + own->offset;
     // Written as the page writes its own numbers: "1.23088 × 10¹⁰", not "1.23088e+10".
     converted.value = explain_raised_exponent(fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor));
-    converted.unit = unit;
+    // "degC" is the unit table's name for what a reader writes "°C".
+    converted.unit = unit == "degC" ? "\u00b0C" : unit;
     return intent_value_sentence(converted);
   }
   std::string sentence = intent_value_sentence(value);
