@@ -192,6 +192,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       {"orv_radii_of_curvature", "show me the formula", "tab explanation"},
       {"orv_meridian_arc", "where's the formula?", "tab explanation"},
       {"orv_hillshade", "where can I find the figures", "tab figures"},
+      // An ordinal written in digits is one word, never a number and a unit.
+      {"orv_hillshade", "enlarge the 3rd graph", "enlarge 3"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},
       {"orv_dms_to_decimal", "set hemisphere to sideways", "message: hemisphere is one of: N, S, E, W"},
       // After a verb that sets, "minus" and a lone "-" are the number's sign.

@@ -181,6 +181,11 @@ std::optional<std::size_t> unit_split(std::string_view piece) {
   }
   if (pos == piece.size()) return std::nullopt;
   if (!written_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
+  // "2nd", "21st", "4th": an ordinal is one word, as the readers of ordinals take it.
+  const std::string tail = unicode::lower(piece.substr(pos));
+  if (pos > run_start && std::all_of(piece.begin() + static_cast<std::ptrdiff_t>(run_start), piece.begin() + static_cast<std::ptrdiff_t>(pos), ascii_digit) &&
+      (tail == "st" || tail == "nd" || tail == "rd" || tail == "th"))
+    return std::nullopt;
   return pos;
 }
 
