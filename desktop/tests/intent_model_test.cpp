@@ -194,6 +194,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       {"orv_hillshade", "where can I find the figures", "tab figures"},
       // An ordinal written in digits is one word, never a number and a unit.
       {"orv_hillshade", "enlarge the 3rd graph", "enlarge 3"},
+      // A region named in the plural is the region: "the results" are the answer.
+      {"orv_service_area", "scroll the results all the way down", "scroll answer bottom"},
       {"orv_utm_inverse", "switch to the next figure", "next figure"},
       {"orv_dms_to_decimal", "set hemisphere to sideways", "message: hemisphere is one of: N, S, E, W"},
       // After a verb that sets, "minus" and a lone "-" are the number's sign.

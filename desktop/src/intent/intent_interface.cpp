@@ -349,7 +349,8 @@ bool goes_to_a_place(const std::vector<IntentWord>& words) {
                                 "please", "top", "bottom", "beginning", "end", "very"}))
       return true;
     return std::any_of(k_scroll_regions.begin(), k_scroll_regions.end(), [&](const ScrollRegion& row) {
-      return std::find(row.words.begin(), row.words.end(), w.lower) != row.words.end();
+      return std::any_of(row.words.begin(), row.words.end(),
+                         [&](std::string_view r) { return intent_word_key(r) == intent_word_key(w.lower); });
     });
   });
 }
@@ -372,8 +373,9 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
                        : tab == "explanation" ? "explanation"
                                                : "inputs";
   for (const ScrollRegion& row : k_scroll_regions) {
+    // By the word's key, so that "the results" names the answer as "the result" does.
     if (std::any_of(row.words.begin(), row.words.end(),
-                    [&](std::string_view w) { return !w.empty() && intent_has_word(words, w); })) {
+                    [&](std::string_view w) { return !w.empty() && intent_any_word_key(words, intent_word_key(w)); })) {
       region = row.region;
       break;
     }
