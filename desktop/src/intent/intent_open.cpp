@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -208,24 +209,36 @@ bool crosses_sides(std::string_view name, const std::vector<std::string>& from_k
   return (any_in(from_keys, right) && !any_in(from_keys, left)) || (any_in(to_keys, left) && !any_in(to_keys, right));
 }
 
+// The keys typed before the first "to" or "into" and after it; none without one.
+struct TypedSides {
+  std::vector<std::string> from, to;
+};
+std::optional<TypedSides> typed_sides(const std::vector<IntentWord>& words) {
+  const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
+  if (to == words.end()) return std::nullopt;
+  return TypedSides{intent_text_keys(intent_join_lower(std::vector<IntentWord>(words.begin(), to))),
+                    intent_text_keys(intent_join_lower(std::vector<IntentWord>(to + 1, words.end())))};
+}
+
+// Whether a page's title or key, read as "A to B", holds the typed sides the other way round.
+bool hit_crosses(const SearchHit& hit, const TypedSides& sides) {
+  std::string key = hit.key;
+  std::replace(key.begin(), key.end(), '_', ' ');
+  return crosses_sides(unicode::lower(hit.title), sides.from, sides.to) || crosses_sides(key, sides.from, sides.to);
+}
+
 // Words of a description that say how, not what: "the page that turns ECEF back into lat/lon".
 constexpr std::array<std::string_view, 10> k_describing_verbs = {"turns", "turning", "converts", "converting", "converter",
                                                                  "back", "gives", "computes", "calculates", "finds"};
 
-// A page "A to B" named the other way round: "open the utm to lat/long converter" is no page from latitude
-// and longitude to UTM.
-// The verbs of a description ("converts", "turns") are no words of either side.
-bool goes_the_other_way(const std::vector<IntentWord>& said, const SearchHit& hit) {
+// The sides a request names, to keep a page "A to B" named the other way round out: "open the utm to
+// lat/long converter" is no page from latitude and longitude to UTM. The verbs of a description
+// ("converts", "turns") are no words of either side. Read once per request, then held against each page.
+std::optional<TypedSides> said_sides(const std::vector<IntentWord>& said) {
   std::vector<IntentWord> words;
   for (const IntentWord& w : said)
     if (!intent_listed(w.lower, k_asking_words) && !intent_listed(w.lower, k_describing_verbs)) words.push_back(w);
-  const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
-  if (to == words.end()) return false;
-  const std::vector<std::string> from_keys = intent_text_keys(intent_join_lower(std::vector<IntentWord>(words.begin(), to)));
-  const std::vector<std::string> to_keys = intent_text_keys(intent_join_lower(std::vector<IntentWord>(to + 1, words.end())));
-  std::string key = hit.key;
-  std::replace(key.begin(), key.end(), '_', ' ');
-  return crosses_sides(unicode::lower(hit.title), from_keys, to_keys) || crosses_sides(key, from_keys, to_keys);
+  return typed_sides(words);
 }
 
 // A search score that only a page named by the words reaches: a question about the weather or a city's
@@ -251,16 +264,8 @@ std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& wor
   if (hits.empty()) hits = search_capabilities_written(sentence, 8);
   // "ECEF to lat and lon" is no page from latitude and longitude to ECEF: the words its name holds keep
   // their typed order in its title or its key.
-  const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"to", "into"}); });
-  if (to != words.end()) {
-    const std::vector<std::string> from_keys = intent_text_keys(intent_join_lower(Words(words.begin(), to)));
-    const std::vector<std::string> to_keys = intent_text_keys(intent_join_lower(Words(to + 1, words.end())));
-    std::erase_if(hits, [&](const SearchHit& hit) {
-      std::string key = hit.key;
-      std::replace(key.begin(), key.end(), '_', ' ');
-      return crosses_sides(unicode::lower(hit.title), from_keys, to_keys) || crosses_sides(key, from_keys, to_keys);
-    });
-  }
+  if (const std::optional<TypedSides> sides = typed_sides(words))
+    std::erase_if(hits, [&](const SearchHit& hit) { return hit_crosses(hit, *sides); });
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const std::vector<std::string> own = intent_hit_words(hits[i]);
     const bool one_held = std::any_of(query.begin(), query.end(), [&](const std::string& key) {
@@ -347,10 +352,11 @@ std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view 
     std::size_t count;
   };
   std::vector<Held> held;
+  const std::optional<TypedSides> sides = said_sides(rest);
   for (const IndexModel& model : data_model_index())
     for (const IndexTopic& topic : model.topics)
       for (const IndexCap& cap : topic.caps) {
-        if (goes_the_other_way(rest, SearchHit{cap.id, cap.title, topic.name, model.display, model.id, 0.0f})) continue;
+        if (sides && hit_crosses(SearchHit{cap.id, cap.title, topic.name, model.display, model.id, 0.0f}, *sides)) continue;
         const std::vector<std::string> own = catalog_keys(model, topic, cap);
         const auto count = static_cast<std::size_t>(std::count_if(query.begin(), query.end(), [&](const std::string& key) {
           return std::find(own.begin(), own.end(), key) != own.end();
@@ -424,8 +430,9 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
   std::vector<SearchHit> hits = search_capabilities_written(name, 12);
   std::vector<SearchHit> kept;
+  const std::optional<TypedSides> sides = said_sides(rest);
   for (const SearchHit& hit : hits)
-    if (intent_hit_holds(hit, query) && !goes_the_other_way(rest, hit)) kept.push_back(hit);
+    if (intent_hit_holds(hit, query) && !(sides && hit_crosses(hit, *sides))) kept.push_back(hit);
   if (kept.empty() && described)
     if (std::optional<IntentAnswer> answer = by_description()) return std::move(*answer);
   if (kept.empty()) {

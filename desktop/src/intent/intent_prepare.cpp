@@ -323,6 +323,12 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// The small words inside a place's name: "Rio de Janeiro", "Stratford upon Avon".
+constexpr std::string_view k_place_joining_words[] = {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"};
+
+// A word written with a capital first, as a place's name is.
+bool capitalised(std::string_view typed) { return !typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z'; }
+
 // Whether a word names something of the page: a word of an input's meaning, or an answer value's symbol
 // or a word of its meaning ("Easting").
 bool names_a_value(const IntentScreen& screen, const Words& words) {
@@ -352,8 +358,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   };
   if (!names(true) || !names(false)) return words;
   const auto capital = [&](std::size_t k) {
-    const std::string& typed = words[k].typed;
-    return !typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z' && !intent_listed(words[k].lower, k_set_verbs);
+    return capitalised(words[k].typed) && !intent_listed(words[k].lower, k_set_verbs);
   };
   // A decimal number (a point or a sign in it: "12" alone is too often a count) within `limit`.
   const auto coordinate = [&](std::size_t k, double limit) {
@@ -368,7 +373,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
     Words place;
     while (end < words.size() &&
            (capital(end) || (end > i && end + 1 < words.size() && capital(end + 1) &&
-                             intent_listed(words[end].lower, {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"}))))
+                             intent_listed(words[end].lower, k_place_joining_words))))
       place.push_back(words[end++]);
     std::size_t lat = end < words.size() && words[end].lower == "," ? end + 1 : end;
     const std::size_t lon = lat + 1 < words.size() && words[lat + 1].lower == "," ? lat + 2 : lat + 1;
@@ -415,11 +420,9 @@ Words join_points(Words words, const IntentScreen& screen) {
     Words place;
     bool plain = true;
     for (std::size_t b = from + 1; plain && b < i; ++b) {
-      const std::string& typed = words[b].typed;
       if (intent_listed(words[b].lower, {"the", "a", "an", "point", "location", "position", "coordinates"})) continue;
-      // "Rio de Janeiro", "Stratford upon Avon": a small word inside a place's name.
-      const bool inside = !place.empty() && b + 1 < i && intent_listed(words[b].lower, {"de", "del", "da", "di", "la", "le", "of", "upon", "am", "sur"});
-      plain = inside || (!typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z');
+      const bool inside = !place.empty() && b + 1 < i && intent_listed(words[b].lower, k_place_joining_words);
+      plain = inside || capitalised(words[b].typed);
       place.push_back(words[b]);
     }
     if (!plain || (!place.empty() && named_input(screen, place)) || names_a_value(screen, place)) continue;

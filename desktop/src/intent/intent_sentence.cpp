@@ -615,10 +615,14 @@ Words mend_leading_verb(Words words) {
     return words;
   }
   // "recalcualte", "recomptue it": a command of one word (computing, putting the example back) mistyped.
-  std::vector<std::string_view> commands;
-  for (auto phrases : {intent_compute_phrases(), intent_reset_phrases()})
-    for (std::string_view phrase : phrases)
-      if (phrase.find(' ') == std::string_view::npos && !intent_listed(phrase, intent_known_verbs())) commands.push_back(phrase);
+  // The phrase tables are fixed: the list is made once.
+  static const std::vector<std::string_view> commands = [] {
+    std::vector<std::string_view> one_word;
+    for (auto phrases : {intent_compute_phrases(), intent_reset_phrases()})
+      for (std::string_view phrase : phrases)
+        if (phrase.find(' ') == std::string_view::npos && !intent_listed(phrase, intent_known_verbs())) one_word.push_back(phrase);
+    return one_word;
+  }();
   if (intent_listed(words[0].lower, commands)) return words;
   if (const auto command = intent_typo_of(words[0].lower, std::span<const std::string_view>(commands))) {
     words[0] = intent_word(*command);
