@@ -587,6 +587,9 @@ class WordChecks {
     const bool asked_whole = asked_output != nullptr && said_whole(*asked_output);
     const AskInputSignature own_all = ask_input_signature(capability_.inputs, false);
     const AskInputSignature own_required = ask_input_signature(capability_.inputs, true);
+    // "keep a bearing of 45°": the same for every look-alike, so read once.
+    const bool holds_bearing = holds_a_bearing();
+    const bool takes_bearing = has_input(capability_, "bearing");
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
@@ -634,7 +637,7 @@ class WordChecks {
       bool other_said = said_by_initials(their_words.initials);
       for (const AskWordPiece& piece : their_pieces) other_said = other_said || (tells(piece, own_words) && piece_said(piece));
       // "keep a bearing of 45°", "on a constant bearing": the line of one bearing, whose input that is.
-      other_said = other_said || (holds_a_bearing() && has_input(*other, "bearing") && !has_input(capability_, "bearing"));
+      other_said = other_said || (holds_bearing && has_input(*other, "bearing") && !takes_bearing);
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
         if ((plain_length || !other_said) &&
             std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) != k_plain_line_words.end())
@@ -644,8 +647,7 @@ class WordChecks {
       // An input only this capability has ("bearing 60°") does not outweigh the other's line named in words
       // ("along the geodesic").
       // A direction held all the way ("a constant course") says this one where only it takes a bearing.
-      const bool holds_own_bearing =
-          holds_a_bearing() && has_input(capability_, "bearing") && !has_input(*other, "bearing");
+      const bool holds_own_bearing = holds_bearing && takes_bearing && !has_input(*other, "bearing");
       if (said || (!other_said && (names_own_input(*other) || holds_own_bearing))) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
       reading_.unsaid_look_alike = key;
