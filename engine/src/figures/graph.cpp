@@ -525,12 +525,7 @@ void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
     const double cx = std::clamp(bx, hw + 2, std::max(hw + 2, k_canvas_width - 2 - hw));
     // A space's width between two numbers side by side, so that "44" and "2" never read as "442".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
-    // Where chords cross on every side of an edge no place beside it is off the other lines: the weight
-    // gets a plate in the card's colour over them, so that none strikes it through.
-    const bool struck = std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
-      return fig_segment_crosses(l, cx - hw + 0.5, cy - 6, cx + hw - 0.5, cy + 6);
-    });
-    if (struck) figkit_value_plate(body, {cx - hw - 1, cy - 6.5, cx + hw + 1, cy + 6.5});
+    figkit_plate_if_struck(body, lines, cx, cy, hw);
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4},
                  {k_legend_text});
     fig_xml_escape_to(body, weight);

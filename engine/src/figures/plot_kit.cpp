@@ -360,6 +360,14 @@ void figkit_value_plate(std::string& body, const std::array<double, 4>& box) {
                {box[0], box[1], box[2] - box[0], box[3] - box[1]}, {k_value_plate_class});
 }
 
+void figkit_plate_if_struck(std::string& body, std::span<const std::array<double, 4>> lines, double cx, double cy,
+                            double hw) {
+  const bool struck = std::any_of(lines.begin(), lines.end(), [&](const std::array<double, 4>& l) {
+    return fig_segment_crosses(l, cx - hw + 0.5, cy - 6, cx + hw - 0.5, cy + 6);
+  });
+  if (struck) figkit_value_plate(body, {cx - hw - 1, cy - 6.5, cx + hw + 1, cy + 6.5});
+}
+
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2) {
   fig_fragment(body, "<path class=\"{c}\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2}, {k_outline_class});
 }

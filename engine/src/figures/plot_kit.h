@@ -154,6 +154,10 @@ void figkit_key_dot(std::string& body, double x, double y);
 // An opaque plate in the card's colour over the box (left, top, right, bottom), for a value written on
 // lines that would strike it through.
 void figkit_value_plate(std::string& body, const std::array<double, 4>& box);
+// A value of half width hw centred on (cx, cy + 3.4) in the legend font, plated where one of the lines
+// strikes it through (chords crossing on every side of an edge leave no place beside it off them).
+void figkit_plate_if_struck(std::string& body, std::span<const std::array<double, 4>> lines, double cx, double cy,
+                            double hw);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
 // A dashed line from (x1, top) down to (x2, 170).
 void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84);

@@ -122,12 +122,7 @@ void write_edge_labels(NetworkLayout& layout, std::span<const EdgeLabelPlace> pl
   for (std::size_t k = 0; k < places.size(); ++k) {
     const EdgeLabelPlace& p = places[k];
     layout.edge_labels.push_back({p.cx - p.hw - 4, p.cy - 6.5, p.cx + p.hw + 4, p.cy + 6.5});
-    // Where chords cross on every side of an edge no place beside it is off the other lines: the weight
-    // gets a plate in the card's colour over them, as a node's label does, so that none strikes it through.
-    const bool struck = std::any_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
-      return fig_segment_crosses(e, p.cx - p.hw + 0.5, p.cy - 6, p.cx + p.hw - 0.5, p.cy + 6);
-    });
-    if (struck) figkit_value_plate(layout.body, {p.cx - p.hw - 1, p.cy - 6.5, p.cx + p.hw + 1, p.cy + 6.5});
+    figkit_plate_if_struck(layout.body, layout.edge_lines, p.cx, p.cy, p.hw);
     figkit_text_in_bounds(layout, p.cx, p.cy + 3.4, "middle", k_legend_text, layout.pending_edge_labels[k].second);
   }
   layout.pending_edge_labels.clear();

@@ -425,7 +425,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   if (!s) return std::nullopt;
   NodeSolver solver{ctx, plan};
   std::vector<double> xs, ys;
-  std::vector<GraticuleNode> solved = solve_nodes(solver, *s, xs, ys);
+  std::vector<GraticuleNode> nodes = solve_nodes(solver, *s, xs, ys);
   if (solver.points < 8) return std::nullopt;
   const std::optional<MarkedPoint> m = marked_point(*ctx.answer, plan, inverse);
   if (!m) return std::nullopt;
@@ -433,7 +433,6 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
   // An inverse's stated x may lie whole turns of the world past the map (a Mercator x of 25,000 km): the
   // lines then stand where the returned point projects, far from the mark. They move by the turns it lies
   // past, so that the mark falls among them.
-  std::vector<GraticuleNode> nodes = std::move(solved);
   double shift_km = 0, own_x_km = 0;
   const auto nodes_x = mfig_finite_range(xs);
   const bool mark_apart = nodes_x && (px < nodes_x->first || px > nodes_x->second);
