@@ -1737,6 +1737,10 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       {"orv_gravity_accessibility", "decay exponentially with distance", "set impedance exponential"},
       {"orv_line_of_sight_profile", "take the curvature of the earth into account", "set curvature earth_refraction"},
       {"orv_p_median", "open three sites instead of two", "set p 3"},
+      // A hemisphere word away from any number names a choice; beside one it signs the number.
+      {"orv_polar_stereographic_forward", "south pole version: point at 70 S 60 E, true scale at 71 S",
+       "set pole south; set lat -70; set lon 60; set lat_ts -71"},
+      {"orv_polar_stereographic_forward", "the south pole aspect, true scale at 71 S", "set pole south; set lat_ts -71"},
   };
   expect_plans(cases);
 }

@@ -1109,15 +1109,21 @@ struct ChoicesNamed {
 ChoicesNamed choices_named(const Words& clause, const IntentScreen& screen) {
   ChoicesNamed named;
   std::vector<bool> marked(clause.size(), false);
-  // Where the page has a latitude or longitude, a hemisphere word signs its number, and names no choice.
+  // Where the page has a latitude or longitude, a hemisphere word beside a number signs it, and names no
+  // choice; away from numbers it may ("south pole version: point at 70 S 60 E").
   const bool signs = std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
     return intent_names_coordinate(f, true) || intent_names_coordinate(f, false);
   });
+  const auto numeral_at = [&](std::size_t i) {
+    return i < clause.size() && (written_is_numeral(clause[i].lower) ||
+                                 intent_listed(clause[i].lower, {"deg", "degree", "degrees", "\u00b0"}));
+  };
   for (const IntentField& field : screen.fields) {
     if (field.type != "choice") continue;
     auto [read, words] = intent_choice_words(field, clause);
     if (signs)
-      for (std::size_t i = 0; i < clause.size(); ++i) words[i] = words[i] && !intent_is_hemisphere(clause[i].lower);
+      for (std::size_t i = 0; i < clause.size(); ++i)
+        words[i] = words[i] && !(intent_is_hemisphere(clause[i].lower) && (numeral_at(i + 1) || (i > 0 && numeral_at(i - 1))));
     const auto first = std::find(words.begin(), words.end(), true);
     if (first == words.end()) continue;
     if (const auto* asked = std::get_if<IntentMessage>(&read)) {
@@ -1162,7 +1168,9 @@ constexpr std::string_view k_beside_stated_choice[] = {
     "instead", "now", "treat", "consider", "regard", "interpret", "count", "show", "display", "draw", "plot",
     "in",    "one",   "i",    "we",      "want",    "would",   "like", "to",    "be",     "is",    "are",
     "should", "just", "then", "also",    "too",     "rather",  "of",   "by",    "do",   "let's", "lets",
-    "read",  "take",  "mark", "call"};
+    "read",  "take",  "mark", "call",
+    // "the south pole version", "spherical variant": a noun for one of the ways.
+    "version", "variant", "aspect", "case", "option", "mode", "setting", "form", "kind", "type", "flavour", "flavor", "style"};
 
 // The sets of the choices a clause names, when its other words only state them: set verbs, wishes, the
 // words above and words of the named inputs' meanings; nothing for a question or any other word.
