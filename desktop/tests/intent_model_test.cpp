@@ -954,6 +954,12 @@ TEST(WordsSentences, ScreenshotsNamedAndInTwoParts) {
        "screenshot screenshot.png answer; screenshot screenshot-inputs.png inputs"},
       {"orv_geodesic_destination", "take a screenshot of the answer and set distance to 5 km",
        "screenshot screenshot.png answer; set distance 5 km"},
+      // The action's own form typed as a sentence: the name is no part of the window.
+      {"orv_geodesic_destination", "screenshot shot.png", "screenshot shot.png"},
+      {"orv_geodesic_destination", "screenshot shot.png answer", "screenshot shot.png answer"},
+      // What a name would be when the words before ".png" were cut away is no name.
+      {"orv_geodesic_destination", "screenshot called $(touch x).png",
+       "message: a screenshot is a PNG file: name it with .png at the end, not \"$ ( touch x ) .png\""},
   };
   expect_plans(cases);
 }

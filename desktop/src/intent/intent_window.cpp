@@ -222,7 +222,8 @@ IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& scre
   }
   if (file == "screenshot.png")
     for (const IntentWord& word : words)
-      if (word.lower.size() >= 4 && word.lower.ends_with(".png")) {
+      // ".png" alone names no file: what stood before it was cut off as no part of a name.
+      if (word.lower.size() >= 5 && word.lower.ends_with(".png")) {
         file = word.typed;
         break;
       }
@@ -240,7 +241,9 @@ IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& scre
   if (of != words.end()) candidates.assign(of + 1, words.end());
   Words region_words;
   for (const IntentWord& word : candidates) {
+    // "screenshot shot.png answer": the file's name is no part of the window.
     if (intent_listed(word.lower, k_region_stops)) break;
+    if (word.typed == file) continue;
     region_words.push_back(word);
   }
   std::optional<std::string> region;
