@@ -137,6 +137,41 @@ TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
   EXPECT_FALSE(drawn_note(hugging, unicode::utf8_count(m[2].str())).crossed);
 }
 
+// A note that cannot stand by its mark does not stand level with another dot either, where it reads as
+// that dot's: a cell centre's latitude at 12 geohash characters, the one-character cell's dot far below.
+TEST(FigLineChart, ANoteAwayFromItsMarkKeepsOffTheOtherDots) {
+  Points dots{FigPoint{1, 22.5}, FigPoint{2, 42.2}, FigPoint{3, 40.1}};
+  for (int i = 4; i <= 12; ++i) dots.push_back(FigPoint{double(i), 40.75 - 0.05 / i});
+  const std::string label = "Latitude of the cell centre = 40.7488 at precision = 12";
+  const std::string body = fig_line_chart(std::vector<FigLineSeries>{{"y", dots}}, {}, 1, 12, "x", "y",
+                                          FigPoint{12, 40.7458}, label, "h", {.discrete = true});
+  const std::regex drawn(R"re(<text class="kop-mt" x="[-0-9.]+" y="[-0-9.]+" text-anchor="\w+">([^<]*)</text>)re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(body, m, drawn)) << body;
+  const DrawnNote note = drawn_note(body, unicode::utf8_count(m[1].str()));
+  for (const test::SvgElement& dot : test::fig_elements(body, "circle")) {
+    if (dot.number("r") != 3) continue;
+    const double x = dot.number("cx"), y = dot.number("cy");
+    const bool level = y > note.y0 - 8 && y < note.y1 + 8;
+    EXPECT_FALSE(level && x > note.x0 - 24 && x < note.x1 + 24) << m[1] << " by the dot at " << x << ", " << y;
+  }
+}
+
+// Bars of different values that six digits write alike carry the digits that tell them apart: five
+// auxiliary latitudes at 89.999° are not five bars "89.999".
+TEST(FigBars, ValuesWrittenAlikeGetTheDigitsThatTellThemApart) {
+  const std::vector<std::string> names{"geocentric", "reduced", "conformal", "authalic", "rectifying"};
+  const FigBarSeries series{"", {89.99899326, 89.99899664, 89.99899327, 89.99899551, 89.99899495}};
+  const std::string body = fig_bars_one_highlight(names, series, std::nullopt, "", "Value", "");
+  std::vector<std::string> values;
+  for (const test::SvgElement& t : test::fig_elements(body, "text"))
+    if (t.attribute("class") == k_bold_text) values.push_back(t.text);
+  ASSERT_EQ(values.size(), 5u) << body;
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(std::adjacent_find(values.begin(), values.end()), values.end()) << body;
+  expect_renders(body);
+}
+
 // A long note of the marked point gives up its first name, not the value of the varied input; beside a
 // legend too.
 TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {

@@ -390,7 +390,13 @@ TEST(ModelFigureFrame, NumberTexts) {
   EXPECT_EQ(mfig_num4(2.66666666), "2.667");
   EXPECT_EQ(mfig_fmt_num(45), "45°");
   EXPECT_EQ(mfig_fmt_num(1e-20), "0°");
-  EXPECT_EQ(mfig_number_list_text(std::vector<double>{0, 4.5, 1234567, 1e-13}), "[0, 4.5, 1,234,567, 0]");
+  // Inside a list a grouping comma would split one number into several: "[0, 4.5, 1,234,567]" reads as five.
+  EXPECT_EQ(mfig_number_list_text(std::vector<double>{0, 4.5, 1234567, 1e-13}), "[0, 4.5, 1234567, 0]");
+  EXPECT_EQ(mfig_number_list_text(std::vector<double>{1000.001, 1000.002, -2500000}), "[1000.001, 1000.002, -2500000]");
+  // A fit the digits would round to exact is never called exact.
+  EXPECT_EQ(mfig_r_squared_text(0.999999999996), "R² > 0.999999");
+  EXPECT_EQ(mfig_r_squared_text(1), "R² = 1");
+  EXPECT_EQ(mfig_r_squared_text(0.98765432), "R² = 0.987654");
   EXPECT_EQ(mfig_number_list_text(std::vector<double>{}), "[]");
   EXPECT_EQ(json_write(mfig_floats_to_json(std::vector<double>{1, 0.1, k_nan}).as_json()), "[1.0,0.1,null]");
 }

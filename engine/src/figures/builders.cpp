@@ -151,12 +151,17 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
   if (group.size() < minimum) return std::nullopt;
   group.resize(std::min<std::size_t>(group.size(), 12));
 
+  // Values that six digits write alike are written with the digits that tell them apart.
+  std::vector<double> numbers;
+  for (const FigValue* v : group) numbers.push_back(*fig_json_finite(v->value));
+  const unsigned apart = fig_apart_digits(numbers);
   std::string items;
   for (const FigValue* v : group) {
     if (!items.empty()) items += "; ";
     items += v->name;
     if (!fig_meaning_is_symbol(v->label, v->name)) items += " (" + v->label + ")";
-    items += " = " + fig_answer_number_text(*fig_json_finite(v->value));
+    const double x = *fig_json_finite(v->value);
+    items += " = " + (apart > 6 ? fig_measure_text(x, apart) : fig_answer_number_text(x));
   }
   const std::string& unit = units[best];
   const std::string y_label = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";

@@ -274,7 +274,8 @@ struct NotePlace {
 // free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
 // the legend leaves free). Nor over the key of the bands.
 NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
-                          std::optional<double> legend_left, bool middle = false) {
+                          std::optional<double> legend_left, std::span<const std::pair<double, double>> dots,
+                          bool middle = false) {
   constexpr double ascent = 13, descent = 4, pad = 2;
   auto box_of = [&](const NotePlace& place) {
     const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
@@ -293,20 +294,30 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
                               {px + 10, below, "start"}, {px - 10, below, "end"}};
   for (const NotePlace& place : beside)
     if (usable(place)) return place;
+  // Away from its mark the note keeps clear of the drawn dots: right beside one it reads as that dot's.
+  // Level with the note a dot reads as its owner from farther off than above or below it.
+  constexpr double dot_air_x = 24, dot_air_y = 8;
+  const auto usable_away = [&](const NotePlace& place) {
+    const Box b = box_of(place);
+    return usable(place) && std::none_of(dots.begin(), dots.end(), [&](const std::pair<double, double>& d) {
+             return d.first > b.x0 - dot_air_x && d.first < b.x1 + dot_air_x && d.second > b.y0 - dot_air_y &&
+                    d.second < b.y1 + dot_air_y;
+           });
+  };
   const double top = k_plot_frame.top + ascent + 6, bottom = k_plot_frame.bottom - descent - 6;
   const double left = k_plot_frame.left + 8, right = k_plot_frame.right - 8;
   const double centre = k_plot_frame.centre_x();
   const NotePlace edges[] = {{left, top, "start"},    {right, top, "end"},    {centre, top, "middle"},
                              {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
   for (const NotePlace& place : edges)
-    if (usable(place)) return place;
+    if (usable_away(place)) return place;
   // Curves that hug the top and the bottom (shares near 1 and near 0) leave the plot's middle free: the
   // last place in the plot, taken only for a note the row above would not hold.
   if (middle)
     for (const double share : {0.5, 0.25, 0.75}) {
       const double y = k_plot_frame.top + share * (k_plot_frame.bottom - k_plot_frame.top) + ascent / 2;
       for (const NotePlace& place : {NotePlace{left, y, "start"}, NotePlace{right, y, "end"}, NotePlace{centre, y, "middle"}})
-        if (usable(place)) return place;
+        if (usable_away(place)) return place;
     }
   if (legend_left) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
@@ -443,10 +454,11 @@ void draw_line_series(std::string& body, std::span<const FigLineSeries> series, 
 // The mark's ring at (px, py) and its note where it is read best: in the plot by the mark, else above the
 // plot, sharing its row with the legend that begins at legend_left.
 void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::string_view mark_label,
-               const Runs& runs, const std::optional<Box>& key, std::optional<double> legend_left) {
+               const Runs& runs, const std::optional<Box>& key, std::optional<double> legend_left,
+               std::span<const std::pair<double, double>> dots) {
   // No place in the plot holds a note wider than the plot: it is cut to that first.
   std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
-  NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
+  NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left, dots);
   if (place.y < k_plot_frame.top) {
     // Above the plot the note shares its row with the legend: it ends before the legend begins.
     const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
@@ -460,7 +472,7 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
     for (int step = 0; step < 10; ++step) {
       const double room = (fits + wide) / 2;
       std::string cut = cut_mark_note(mark_label, room);
-      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left, dots);
       if (at.y < k_plot_frame.top) {
         wide = room;
       } else {
@@ -495,7 +507,7 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
   if (place.y < k_plot_frame.top && legend_left && place.anchor == "start" &&
       mark_width(label) > *legend_left - 8 - place.x) {
     for (std::string cut(mark_label), shorter;; cut = shorter) {
-      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left, true);
+      const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left, dots, true);
       if (at.y > k_plot_frame.top) {
         label = cut;
         place = at;
@@ -548,8 +560,18 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       entries.push_back({series[i].name, std::string(k_bar_colours.series(i))});
     legend_left = fig_legend(body, entries);
   }
-  if (mark && (!ya->logarithmic || mark->y > 0))
-    draw_mark(body, *ya, fig_axis_map(xa, mark->x), fig_axis_map(*ya, mark->y), mark_label, runs, key, legend_left);
+  if (mark && (!ya->logarithmic || mark->y > 0)) {
+    // The dots drawn as the values themselves (draw_line_series), the mark's own aside.
+    std::vector<std::pair<double, double>> dots;
+    for (const FigLineSeries& s : series) {
+      const auto present = std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); });
+      if (!x_kind.discrete && present > 12) continue;
+      for (const std::optional<FigPoint>& p : s.points)
+        if (p && !(p->x == mark->x && p->y == mark->y)) dots.emplace_back(fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y));
+    }
+    draw_mark(body, *ya, fig_axis_map(xa, mark->x), fig_axis_map(*ya, mark->y), mark_label, runs, key, legend_left,
+              dots);
+  }
   return body;
 }
 
@@ -611,6 +633,7 @@ struct BarLayout {
   bool stagger = false, values_shown = false;
   bool rows_local = true;  // a staggered series' rows past its bars' neighbours, not the longest bar
   unsigned value_digits = 4;
+  bool apart_stagger = false;  // staggered only for the digits that tell alike-written values apart
   FigAxis axis;
 
   // Whether every value written with the digits fits the room.
@@ -719,6 +742,21 @@ std::optional<BarLayout> bar_layout(std::size_t categories, std::span<const FigB
   layout.stagger = !six_fit && s * n >= 2 && s * n <= 16 && layout.all_fit(6, 2 * layout.pitch);
   layout.value_digits = six_fit || layout.stagger ? 6 : 4;
   layout.values_shown = s * n <= 16 && (layout.value_digits == 6 || layout.all_fit(4, layout.pitch));
+  // Different values that six digits write alike (five latitudes all "89.999") take the digits that tell
+  // them apart where those fit: bars of one height with one number would say the values are equal.
+  if (layout.value_digits == 6) {
+    std::vector<double> all;
+    for (const FigBarSeries& one : series)
+      for (const std::optional<double>& v : one.values)
+        if (v) all.push_back(*v);
+    const unsigned apart = fig_apart_digits(all);
+    if (apart > 6 && layout.all_fit(apart, layout.stagger ? 2 * layout.pitch : layout.pitch)) {
+      layout.value_digits = apart;
+    } else if (apart > 6 && !layout.stagger && s * n >= 2 && layout.all_fit(apart, 2 * layout.pitch)) {
+      layout.value_digits = apart;
+      layout.stagger = layout.apart_stagger = true;
+    }
+  }
   layout.axis = layout.axis_for(layout.stagger);
   return layout;
 }
@@ -733,7 +771,7 @@ bool staggered_values_apart(const BarLayout& layout) {
       const std::optional<double>& v = g < layout.series[j].values.size() ? layout.series[j].values[g] : std::nullopt;
       if (!v || (layout.axis.logarithmic && *v <= 0)) continue;
       const double x = layout.bar_x(g, j);
-      const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
+      const double half = fig_text_width(fig_measure_text(*v, layout.value_digits), k_bold_font) / 2 + 1;
       const double c = layout.value_x(x + w / 2, half);
       const double ty = layout.value_y(*v, (g * s + j) % 2 == 1, g);
       // As tall as the capitals above the baseline and the descenders below it.
@@ -760,8 +798,9 @@ void keep_staggered_values_apart(BarLayout& layout) {
   layout.rows_local = false;
   if (staggered_values_apart(layout)) return;
   layout.stagger = false;
-  layout.value_digits = 4;
-  layout.values_shown = layout.s * layout.n <= 16 && layout.all_fit(4, layout.pitch);
+  // Back to one row of six digits, which fitted; four would round the alike values further together.
+  layout.value_digits = layout.apart_stagger ? 6 : 4;
+  layout.values_shown = layout.s * layout.n <= 16 && layout.all_fit(layout.value_digits, layout.pitch);
   layout.axis = layout.axis_for(false);
 }
 

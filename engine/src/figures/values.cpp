@@ -204,6 +204,21 @@ std::string fig_measure_text(double x, unsigned digits) { return explain_number_
 
 std::string fig_answer_number_text(double x) { return explain_number_text(x, 6); }
 
+unsigned fig_apart_digits(std::span<const double> values) {
+  unsigned digits = 6;
+  for (; digits < 15; ++digits) {
+    std::vector<std::pair<std::string, double>> texts;
+    for (const double v : values)
+      if (std::isfinite(v) && std::fabs(v) >= 1e-12) texts.emplace_back(fig_measure_text(v, digits), v);
+    std::sort(texts.begin(), texts.end());
+    bool apart = true;
+    for (std::size_t i = 1; i < texts.size() && apart; ++i)
+      apart = texts[i].first != texts[i - 1].first || texts[i].second == texts[i - 1].second;
+    if (apart) break;
+  }
+  return digits;
+}
+
 std::string fig_shade_range_text(double low, double high) {
   return high > low ? "faint " + fig_answer_number_text(low) + " to strong " + fig_answer_number_text(high)
                     : "every cell " + fig_answer_number_text(high);

@@ -76,6 +76,10 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
 std::string fig_measure_text(double x, unsigned digits);
 // An answer's own value as the answer panel and the explanation write it, wherever a figure repeats it.
 std::string fig_answer_number_text(double x);
+// The significant digits, 6 or more (up to 15), that keep different values from reading alike in
+// fig_measure_text: 89.998993 and 89.998997 are not both "89.999". Values below 1e-12, which figures write
+// as 0, are left out.
+unsigned fig_apart_digits(std::span<const double> values);
 // The key of a field shaded by value: "faint low to strong high", or "every cell v" for a field of one value
 // (no faint and strong end), numbers as fig_answer_number_text.
 std::string fig_shade_range_text(double low, double high);

@@ -524,6 +524,11 @@ std::string mfig_area_text(double square_metres, unsigned digits, double sized_b
   return fig_measure_text(square_metres * 1e4, digits) + " cm²";
 }
 
+std::string mfig_r_squared_text(double r2) {
+  const std::string text = mfig_num6(r2);
+  return r2 < 1 && text == "1" ? "R² > 0.999999" : "R² = " + text;
+}
+
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
 std::string mfig_fmt_lon(double x) {
@@ -531,28 +536,15 @@ std::string mfig_fmt_lon(double x) {
   return mfig_fmt_num(wrapped == -180 ? 180.0 : wrapped);
 }
 
-unsigned mfig_apart_digits(std::span<const double> values) {
-  // Values that read as 0 by design (below 1e-12) are left out of the comparison.
-  unsigned digits = 6;
-  for (; digits < 15; ++digits) {
-    std::vector<std::pair<std::string, double>> texts;
-    for (const double v : values)
-      if (std::isfinite(v) && std::fabs(v) >= 1e-12) texts.emplace_back(mfig_num(v, digits), v);
-    std::sort(texts.begin(), texts.end());
-    bool apart = true;
-    for (std::size_t i = 1; i < texts.size() && apart; ++i)
-      apart = texts[i].first != texts[i - 1].first || texts[i].second == texts[i - 1].second;
-    if (apart) break;
-  }
-  return digits;
-}
-
 std::string mfig_number_list_text(std::span<const double> values) {
   const unsigned digits = mfig_apart_digits(values);
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ", ";
-    out += mfig_num(values[i], digits);
+    // No grouping commas inside a list, where they would read as the commas between its numbers.
+    std::string text = mfig_num(values[i], digits);
+    std::erase(text, ',');
+    out += text;
   }
   out += "]";
   return out;

@@ -23,6 +23,7 @@
 
 #include "figures/plot_kit.h"
 #include "figures/style.h"
+#include "figures/values.h"
 #include "figures/text_width.h"
 #include "solve/request.h"
 
@@ -183,14 +184,18 @@ inline std::string mfig_measure4(double x) { return mfig_measure(x, 4); }
 // one unit: `sized_by` (the largest of them) picks it.
 std::string mfig_length_text(double metres, unsigned digits, double sized_by = 0);
 std::string mfig_area_text(double square_metres, unsigned digits, double sized_by = 0);
+// "R² = 0.98", the 6-digit text of a coefficient of determination; one that those digits would round up to
+// 1 without being 1 is "R² > 0.999999": a caption never claims an exact fit the model did not return.
+std::string mfig_r_squared_text(double r2);
 // The 6-digit text and a degree sign.
 std::string mfig_fmt_num(double x);
 // A longitude as mfig_fmt_num writes it, brought into -180° .. 180° (a sample at -190° is at 170°).
 std::string mfig_fmt_lon(double x);
 // The significant digits, 6 or more (up to 15), that keep different values from reading alike: 100.000005
 // and 100.000014 are not both "100.00001".
-unsigned mfig_apart_digits(std::span<const double> values);
-// "[1, 2.5, 0]" with 6-digit texts, or more where two different values would read alike.
+inline unsigned mfig_apart_digits(std::span<const double> values) { return fig_apart_digits(values); }
+// "[1, 2.5, 0, 1234567]" with 6-digit texts, or more where two different values would read alike; no
+// grouping commas, which inside a list would split a number in two.
 std::string mfig_number_list_text(std::span<const double> values);
 // A JSON array of the numbers for a re-solve; a value that is not finite becomes null.
 InputValue mfig_floats_to_json(std::span<const double> values);

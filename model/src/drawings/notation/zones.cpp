@@ -315,12 +315,24 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   std::vector<MfigPoint> dots;
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
   mfig_frame_dots(*frame, dots, 3, "");
-  mfig_keep_marker(*frame, lon_here, *lat);
   // The stated point's letters first, so that they take the place beside its marker.
   std::stable_partition(labels.begin(), labels.end(),
                         [&](const CellLabel& l) { return l.x == lon_here && l.y == *lat; });
-  for (const CellLabel& l : labels)
-    mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? k_value_text : k_legend_text, l.text);
+  // Beside the dot while a column is wide enough for the widest letters and air before the next dot; in a
+  // narrower one (a zone of double width) over it, centred: letters pushed off to make room read as the
+  // neighbour's.
+  const FigFont font = fig_class_font(k_legend_text).value_or(k_plain_font);
+  double widest = 0;
+  for (const CellLabel& l : labels) widest = std::max(widest, fig_text_width(l.text, font));
+  const bool over = mfig_px(*frame, x_first + 1) - mfig_px(*frame, x_first) < 7 + widest + 12;
+  // Over the dots the stated point's letters go over its marker's ring, placed before the marker is kept.
+  if (!over) mfig_keep_marker(*frame, lon_here, *lat);
+  for (const CellLabel& l : labels) {
+    const bool stated = l.x == lon_here && l.y == *lat;
+    mfig_text_at(*frame, l.x, l.y, over ? 0 : 7, over ? (stated ? -9 : -7) : 5, over ? "middle" : "start",
+                 l.text == own->letters ? k_value_text : k_legend_text, l.text);
+    if (over && stated) mfig_keep_marker(*frame, lon_here, *lat);
+  }
   const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, lon_here, *lat, "");
@@ -332,7 +344,7 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
       mfig_num6(band0) + "° to " + mfig_num6(band1) +
       "° latitude): at points every 1° of longitude and " + mfig_num6(dy) +
       "° of latitude, in step with the stated point, the model's MGRS code, of which the two letters of the 100 km "
-      "square are printed beside each point (" +
+      "square are printed " + std::string(over ? "over" : "beside") + " each point (" +
       std::to_string(labels.size()) +
       " runs); the letters change along easting and northing, not along the graticule. Marked: " + mfig_num6(*lat) +
       "°, " + mfig_num6(*lon) + "° → " + *mgrs + " (square " + own->letters + ").";

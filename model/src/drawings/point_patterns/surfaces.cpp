@@ -118,8 +118,8 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
   const std::string caption = "A trend surface fitted to " + std::to_string(points->x.size()) + " samples (z = " +
                               mfig_number_list_text(*z) + " at the drawn points): the shading is " + equation +
                               " with the coefficients the model returns (evaluated on a grid; refitting the model "
-                              "to the surface's own values gives the same coefficients); R² = " +
-                              mfig_num6(*r2) + ".";
+                              "to the surface's own values gives the same coefficients); " +
+                              mfig_r_squared_text(*r2) + ".";
   return figkit_model_figure(ctx, "map", "Trend surface through the samples", caption, *body, k_canvas_height);
 }
 

@@ -52,7 +52,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
       "Population densities D = " + mfig_number_list_text(*D) + " at distances r = " + mfig_number_list_text(*r) +
       " on a logarithmic density axis, and the negative-exponential gradient with the parameters the model returns "
       "(D0 = " +
-      mfig_measure6(*D0) + ", b = " + mfig_measure6(*b) + ", R² = " + mfig_measure6(*r2) +
+      mfig_measure6(*D0) + ", b = " + mfig_measure6(*b) + ", " + mfig_r_squared_text(*r2) +
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the returned half distance " +
       mfig_num6(*half) + ", where density falls to D0/2.";
@@ -89,7 +89,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   const std::string caption =
       "Settlement populations ranked from largest to smallest on logarithmic axes, with the rank-size line "
       "log P = log P1 − q log rank of the returned exponent q = " +
-      mfig_num6(*q) + " and fitted largest size " + mfig_measure6(*P1) + " (R² = " + mfig_num6(*r2) +
+      mfig_num6(*q) + " and fitted largest size " + mfig_measure6(*P1) + " (" + mfig_r_squared_text(*r2) +
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the largest settlement, primacy (largest over second) " +
       mfig_num6(*primacy) + ".";
