@@ -20,8 +20,9 @@
 
 namespace telvar::test {
 
-// Longer than any of the tests' waits takes on a loaded machine: only a hang passes it.
-inline constexpr std::chrono::seconds k_hang_time{30};
+// Longer than any of the tests' waits takes on a loaded machine (a recording stopped by a signal took
+// over 30 s at a load of 45 on eight cores): only a hang passes it.
+inline constexpr std::chrono::seconds k_hang_time{120};
 inline constexpr double k_hang_seconds = static_cast<double>(k_hang_time.count());
 
 // Waits, up to the hang guard, for the process `pid` to end: gone, or a zombie that whoever reaps it has
