@@ -923,6 +923,10 @@ TEST(WordsSentences, ChoicesBesideTheOneLeft) {
       {"orv_tissot_indicatrix", "mercator, not mollweide", "set projection mercator"},
       {"orv_tissot_indicatrix", "sinusoidal rather than mercator", "set projection sinusoidal"},
       {"orv_local_getis_ord_gi", "plain Gi, not Gi*", "set statistic gi"},
+      // After a set verb too, and a choice named only to be left takes the other of two.
+      {"orv_local_getis_ord_gi", "use plain Gi, not the star one", "set statistic gi"},
+      {"orv_morans_i", "use no row standardisation", "set transform none"},
+      {"orv_morans_i", "set the transform to not row", "set transform none"},
       {"orv_morans_i", "raw weights", "set transform none"},
       {"orv_trend_surface", "quadratic", "set order 2"},
       {"orv_trend_surface", "make it a linear surface", "set order 1"},

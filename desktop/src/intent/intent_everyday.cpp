@@ -710,6 +710,10 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
       const Words after = intent_words_between(words, at + leaving + length, words.size());
       rest.insert(rest.end(), after.begin(), after.end());
       std::erase_if(rest, [](const IntentWord& w) { return intent_listed(w.lower, k_stressing); });
+      // "use plain Gi, not the star one": the verb that takes the choice, not one that swaps it.
+      if (at > 0 && !rest.empty() && intent_is_set_verb(rest.front().lower) &&
+          !intent_listed(rest.front().lower, {"replace", "swap", "exchange"}))
+        rest.erase(rest.begin());
       if (rest.empty()) continue;
       for (const IntentField& f : screen.fields) {
         if (f.type != "choice") continue;
