@@ -927,6 +927,9 @@ TEST(WordsSentences, ChoicesBesideTheOneLeft) {
       {"orv_local_getis_ord_gi", "use plain Gi, not the star one", "set statistic gi"},
       {"orv_morans_i", "use no row standardisation", "set transform none"},
       {"orv_morans_i", "set the transform to not row", "set transform none"},
+      // A choice told by what its meaning says of it, or by the negation of that.
+      {"orv_local_getis_ord_gi", "hot spots without counting each place as its own neighbour", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "count each location as its own neighbour", "set statistic gi_star"},
       {"orv_morans_i", "raw weights", "set transform none"},
       {"orv_trend_surface", "quadratic", "set order 2"},
       {"orv_trend_surface", "make it a linear surface", "set order 1"},
