@@ -496,6 +496,9 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},
       {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},
+      // One word naming the weights between each edge and its number only labels them.
+      {"orv_shimbel_index", "edges: 0-1 length 4, 1-2 length 2, 2-3 length 5, 0-3 length 7",
+       "set edges 0-1 4, 1-2 2, 2-3 5, 0-3 7"},
       {"orv_shimbel_index", "set the edges to a triangle",
        "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
        "3\""},
