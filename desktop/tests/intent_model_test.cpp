@@ -499,6 +499,9 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       // One word naming the weights between each edge and its number only labels them.
       {"orv_shimbel_index", "edges: 0-1 length 4, 1-2 length 2, 2-3 length 5, 0-3 length 7",
        "set edges 0-1 4, 1-2 2, 2-3 5, 0-3 7"},
+      // A word in one meaning's head names it over one that only qualifies another ("densities at those distances").
+      {"orv_density_gradient", "distances 1 3 5 7 and densities 12000 8000 5200 3400",
+       "set r 1 3 5 7; set D 12000 8000 5200 3400"},
       {"orv_shimbel_index", "set the edges to a triangle",
        "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
        "3\""},
