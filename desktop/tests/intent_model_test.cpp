@@ -394,6 +394,9 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       {"orv_local_getis_ord_gi", "use Gi*", "set statistic gi_star"},
       {"orv_tissot_indicatrix", "use the plate carr\u00e9e", "set projection equirectangular"},
       {"orv_quadrat_test", "use a 3 by 3 grid", "set nx 3; set ny 3"},
+      // Without a verb when nothing else is said but what the grid is of.
+      {"orv_quadrat_test", "3 by 3 quadrats", "set nx 3; set ny 3"},
+      {"orv_quadrat_test", "3 by 3 neighbours", "message: Not understood: ..."},
       {"orv_p_median", "open 3 facilities", "set p 3"},
       {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},
       {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},
