@@ -397,6 +397,8 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       // Without a verb when nothing else is said but what the grid is of.
       {"orv_quadrat_test", "3 by 3 quadrats", "set nx 3; set ny 3"},
       {"orv_quadrat_test", "3 by 3 neighbours", "message: Not understood: ..."},
+      // "within" a number bounds it: the input whose meaning says it is the bound.
+      {"orv_service_area", "within 5 minutes of node 2", "set cutoff 5; set source 2"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
       {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},
       {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},

@@ -1021,12 +1021,45 @@ Words fold_fractions(Words words) {
   return words;
 }
 
+namespace {
+
+// "within 5 minutes of node 2": "within" a number bounds it from above, so the number is the one input of
+// the page whose meaning says it is a bound (a maximum, a threshold, a cutoff, "<="); the rest of the
+// clause reads as after that input's name.
+Words within_bound(Words words, const IntentScreen& screen) {
+  const IntentField* bound = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const std::vector<std::string>& keys = f.meaning_keys;
+    const bool says_bound = f.meaning.find("<=") != std::string::npos ||
+                            std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
+                              return intent_listed(k, {"maximu", "thresh", "cutoff", "limit"});
+                            }) || intent_listed(unicode::lower(f.symbol), {"cutoff", "threshold", "limit"});
+    if (!says_bound) continue;
+    if (bound) return words;
+    bound = &f;
+  }
+  if (!bound) return words;
+  // "which nodes are within 5 minutes?" asks of the answer, and sets nothing.
+  if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return w.lower.ends_with('?'); })) return words;
+  bool asking = false;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    asking = asking || intent_is_question_opener(words[i].lower) || words[i].lower.ends_with('?');
+    if (intent_is_clause_separator(words[i].lower)) asking = false;
+    if (!asking && words[i].lower == "within" && written_number_at(words, i + 1)) words[i] = intent_word(bound->symbol);
+  }
+  return words;
+}
+
+}  // namespace
+
 std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, const IntentScreen& screen) {
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
   words = fold_fractions(fold_spelled_and(ends_as_prepositions(std::move(words))));
   words = join_digit_groups(std::move(words), screen);
+  words = within_bound(std::move(words), screen);
   words = drop_place_labels(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
