@@ -394,6 +394,11 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       {"orv_local_getis_ord_gi", "use Gi*", "set statistic gi_star"},
       {"orv_tissot_indicatrix", "use the plate carr\u00e9e", "set projection equirectangular"},
       {"orv_quadrat_test", "use a 3 by 3 grid", "set nx 3; set ny 3"},
+      // Without a verb when nothing else is said but what the grid is of.
+      {"orv_quadrat_test", "3 by 3 quadrats", "set nx 3; set ny 3"},
+      {"orv_quadrat_test", "3 by 3 neighbours", "message: Not understood: ..."},
+      // "within" a number bounds it: the input whose meaning says it is the bound.
+      {"orv_service_area", "within 5 minutes of node 2", "set cutoff 5; set source 2"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
       {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},
       {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},
@@ -496,6 +501,12 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},
       {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},
+      // One word naming the weights between each edge and its number only labels them.
+      {"orv_shimbel_index", "edges: 0-1 length 4, 1-2 length 2, 2-3 length 5, 0-3 length 7",
+       "set edges 0-1 4, 1-2 2, 2-3 5, 0-3 7"},
+      // A word in one meaning's head names it over one that only qualifies another ("densities at those distances").
+      {"orv_density_gradient", "distances 1 3 5 7 and densities 12000 8000 5200 3400",
+       "set r 1 3 5 7; set D 12000 8000 5200 3400"},
       {"orv_shimbel_index", "set the edges to a triangle",
        "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
        "3\""},
@@ -923,6 +934,13 @@ TEST(WordsSentences, ChoicesBesideTheOneLeft) {
       {"orv_tissot_indicatrix", "mercator, not mollweide", "set projection mercator"},
       {"orv_tissot_indicatrix", "sinusoidal rather than mercator", "set projection sinusoidal"},
       {"orv_local_getis_ord_gi", "plain Gi, not Gi*", "set statistic gi"},
+      // After a set verb too, and a choice named only to be left takes the other of two.
+      {"orv_local_getis_ord_gi", "use plain Gi, not the star one", "set statistic gi"},
+      {"orv_morans_i", "use no row standardisation", "set transform none"},
+      {"orv_morans_i", "set the transform to not row", "set transform none"},
+      // A choice told by what its meaning says of it, or by the negation of that.
+      {"orv_local_getis_ord_gi", "hot spots without counting each place as its own neighbour", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "count each location as its own neighbour", "set statistic gi_star"},
       {"orv_morans_i", "raw weights", "set transform none"},
       {"orv_trend_surface", "quadratic", "set order 2"},
       {"orv_trend_surface", "make it a linear surface", "set order 1"},

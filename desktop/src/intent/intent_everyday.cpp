@@ -710,6 +710,10 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
       const Words after = intent_words_between(words, at + leaving + length, words.size());
       rest.insert(rest.end(), after.begin(), after.end());
       std::erase_if(rest, [](const IntentWord& w) { return intent_listed(w.lower, k_stressing); });
+      // "use plain Gi, not the star one": the verb that takes the choice, not one that swaps it.
+      if (at > 0 && !rest.empty() && intent_is_set_verb(rest.front().lower) &&
+          !intent_listed(rest.front().lower, {"replace", "swap", "exchange"}))
+        rest.erase(rest.begin());
       if (rest.empty()) continue;
       for (const IntentField& f : screen.fields) {
         if (f.type != "choice") continue;
@@ -722,6 +726,120 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
     }
   }
   return std::nullopt;
+}
+
+// What a choice does, as its input's meaning says it: "Gi* (the location counts as its own neighbour) or
+// Gi", "row-standardize the weights (row) or use them as given (none)". The pieces between "or" stand in
+// the order of the choices; in each the shorter side of the brackets names the choice, the longer says
+// what it does. The stems are that saying's content words, cut short so "counts" and "counting" meet.
+struct ChoiceSaying {
+  const IntentField* input;
+  std::string choice;
+  std::vector<std::string> stems;
+};
+
+bool saying_word(std::string_view key) {
+  return key.size() >= 3 && !intent_listed(key, intent_stop_words()) &&
+         !intent_listed(key, {"as", "them", "they", "use", "each", "own"});
+}
+
+std::vector<ChoiceSaying> choice_sayings(const IntentScreen& screen) {
+  std::vector<ChoiceSaying> sayings;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "choice" || f.choices.size() < 2) continue;
+    const std::string& meaning = f.meaning;
+    std::vector<std::string> pieces;
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < meaning.size(); ++i) {
+      if (meaning[i] == '(') ++depth;
+      else if (meaning[i] == ')') --depth;
+      else if (depth == 0 && meaning.compare(i, 4, " or ") == 0) {
+        pieces.push_back(meaning.substr(from, i - from));
+        from = i + 4;
+      }
+    }
+    pieces.push_back(meaning.substr(from));
+    if (pieces.size() != f.choices.size()) continue;
+    for (std::size_t c = 0; c < pieces.size(); ++c) {
+      const std::string& piece = pieces[c];
+      const std::size_t open = piece.find('(');
+      const std::size_t close = piece.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close < open) continue;
+      const std::vector<std::string> inner = intent_text_keys(piece.substr(open + 1, close - open - 1));
+      const std::vector<std::string> outer = intent_text_keys(piece.substr(0, open) + " " + piece.substr(close + 1));
+      const bool inner_names = inner.size() <= outer.size();
+      const std::vector<std::string>& name = inner_names ? inner : outer;
+      const std::vector<std::string>& said = inner_names ? outer : inner;
+      // The side that names must share a word with the choice in that place, or the order is not the choices'.
+      const std::vector<std::string> choice_keys = intent_text_keys(f.choices[c]);
+      if (std::none_of(name.begin(), name.end(), [&](const std::string& k) {
+            return std::find(choice_keys.begin(), choice_keys.end(), k) != choice_keys.end();
+          }))
+        continue;
+      ChoiceSaying saying{&f, f.choices[c], {}};
+      for (const std::string& key : said)
+        if (saying_word(key) && std::find(saying.stems.begin(), saying.stems.end(), key.substr(0, 5)) == saying.stems.end())
+          saying.stems.push_back(key.substr(0, 5));
+      if (saying.stems.size() >= 2) sayings.push_back(std::move(saying));
+    }
+  }
+  return sayings;
+}
+
+// "count each location as its own neighbour", "hot spots without counting each place as its own
+// neighbour": a choice told by what its meaning says it does, or, after a negation, the other of two.
+// Every word outside the saying names the page or its inputs.
+std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScreen& screen) {
+  std::optional<IntentAnswer> found;
+  for (const ChoiceSaying& saying : choice_sayings(screen)) {
+    std::vector<std::string> met;
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      // "row-standardizing" meets "row-standardize" by its pieces.
+      bool meets = false;
+      for (const std::string& key : intent_text_keys(words[i].lower)) {
+        const std::string stem = key.substr(0, 5);
+        if (!saying_word(key) || std::find(saying.stems.begin(), saying.stems.end(), stem) == saying.stems.end()) continue;
+        if (std::find(met.begin(), met.end(), stem) == met.end()) met.push_back(stem);
+        meets = true;
+      }
+      if (!meets) continue;
+      if (!first) first = i;
+      last = i;
+    }
+    if (met.size() < 2 || 2 * met.size() < saying.stems.size() || last - *first > saying.stems.size() + 4) continue;
+    // The negation stands just before the saying or inside it: "use the weights without row-standardizing them".
+    static constexpr std::string_view k_negating[] = {"without", "not", "no", "don't", "dont", "never", "excluding"};
+    std::size_t before = *first;
+    while (before > 0 && intent_listed(words[before - 1].lower, {"the", "a", "an", "by"})) --before;
+    if (before > 0 && intent_listed(words[before - 1].lower, k_negating)) --before;
+    const bool negated = std::any_of(words.begin() + static_cast<std::ptrdiff_t>(before),
+                                     words.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                                     [](const IntentWord& w) { return intent_listed(w.lower, k_negating); });
+    std::vector<std::string> keys = saying.input->meaning_keys;
+    keys.push_back(intent_word_key(saying.input->symbol));
+    for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i >= before && i <= last) continue;
+      const IntentWord& w = words[i];
+      if (intent_listed(w.lower, k_stressing) || intent_listed(w.lower, intent_wishing_words()) ||
+          (i == 0 && intent_is_set_verb(w.lower)) ||
+          intent_listed(w.lower, {"the", "a", "an", "please", "with", "using", "instead", "now", "and", "for", "them"}))
+        continue;
+      if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())
+        return std::nullopt;
+    }
+    std::string choice = saying.choice;
+    if (negated) {
+      if (saying.input->choices.size() != 2) return std::nullopt;
+      choice = saying.input->choices[saying.input->choices[0] == choice ? 1 : 0];
+    }
+    if (found) return std::nullopt;
+    found = choice_set(*saying.input, choice);
+  }
+  return found;
 }
 
 // "quadratic", "make it a linear fit": the order of a polynomial input by its name.
@@ -768,6 +886,7 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
   if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};
   if (std::optional<IntentAnswer> left = choice_left_behind(typed, screen)) return *left;
   if (std::optional<IntentAnswer> order = order_by_name(typed, screen)) return *order;
+  if (std::optional<IntentAnswer> said = choice_by_saying(typed, screen)) return *said;
   Words words = typed;
   if (words.size() > 1 && intent_listed(words.front().lower, k_stressing)) words.erase(words.begin());
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };

@@ -44,6 +44,25 @@ bool names_symbol(const IntentWord& word, const std::string& symbol) {
   return word.lower == unicode::lower(symbol);
 }
 
+// The keys of a meaning's head, the words before its first linking word: "population densities" of
+// "population densities at those distances", what it is, not what it is qualified by.
+std::vector<std::string> head_keys(std::string_view meaning) {
+  static constexpr std::string_view k_linking[] = {"at", "of", "in", "from", "for", "with", "per", "on", "to",
+                                                   "between", "along", "by", "within", "across", "over"};
+  std::size_t end = meaning.find('(');
+  for (std::size_t at = 0; at < meaning.size();) {
+    const std::size_t space = meaning.find(' ', at);
+    const std::size_t stop = space == std::string_view::npos ? meaning.size() : space;
+    if (at > 0 && intent_listed(meaning.substr(at, stop - at), k_linking)) {
+      end = std::min(end, at);
+      break;
+    }
+    if (space == std::string_view::npos) break;
+    at = space + 1;
+  }
+  return intent_text_keys(meaning.substr(0, std::min(end, meaning.size())));
+}
+
 IntentInputFound symbol_pass_result(const IntentField& input, const std::vector<std::string>& keys) {
   const std::string symbol_key = intent_word_key(input.symbol);
   const std::vector<std::string>& meaning_keys = input.meaning_keys;
@@ -153,6 +172,12 @@ IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const
   if (candidates.empty()) return IntentNoInput{};
   if (candidates.size() == 1) return candidates.front();
   if (exact.size() == 1) return exact.front();
+  // "distances" beside "distances from the centre" and "densities at those distances": the one whose head
+  // the words name.
+  std::vector<const IntentField*> by_head;
+  for (const IntentField* candidate : candidates)
+    if (holds_all(head_keys(candidate->meaning), keys)) by_head.push_back(candidate);
+  if (by_head.size() == 1) return by_head.front();
   std::string listed;
   for (const IntentField* candidate : candidates) {
     if (!listed.empty()) listed += ", ";

@@ -76,6 +76,24 @@ std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& scr
   return std::nullopt;
 }
 
+// "3 by 3 quadrats", "a 4 x 5 grid" said alone: a grid size where every other word names what the columns
+// and rows inputs count, or the grid itself.
+std::optional<IntentAnswer> bare_grid_size(const Words& words, const IntentScreen& screen) {
+  const Words rest = after(words, 0);
+  if (rest.size() < 3 || !written_number_at(rest, 0)) return std::nullopt;
+  std::optional<IntentAnswer> grid = grid_size(rest, screen);
+  const auto* actions = grid ? std::get_if<IntentActions>(&*grid) : nullptr;
+  if (!actions) return std::nullopt;
+  std::vector<std::string> keys = {"grid"};
+  for (const IntentField& field : screen.fields)
+    if (field.type == "integer") keys.insert(keys.end(), field.meaning_keys.begin(), field.meaning_keys.end());
+  const std::size_t first = written_number_at(rest, 0)->used;
+  const std::size_t second = first + 1 + written_number_at(rest, first + 1)->used;
+  for (std::size_t i = second; i < rest.size(); ++i)
+    if (std::find(keys.begin(), keys.end(), intent_word_key(rest[i].lower)) == keys.end()) return std::nullopt;
+  return grid;
+}
+
 // "open 3 facilities", "use 5 neighbours": a number and the words of an input around it.
 std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScreen& screen) {
   for (std::size_t at = 0; at < rest.size(); ++at) {
@@ -297,7 +315,10 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   const bool use = used.has_value();
   // "show the variogram" shows the page's figure of that name before it looks for another page.
   const std::optional<std::size_t> look = intent_leading_phrase_words(words, k_look_phrases);
-  if (!use && !look) return IntentNotMine{};
+  if (!use && !look) {
+    if (std::optional<IntentAnswer> grid = bare_grid_size(words, screen)) return std::move(*grid);
+    return IntentNotMine{};
+  }
   const Words rest = after(words, use ? *used : *look);
   if (rest.empty()) return IntentNotMine{};
   if (!use && rest.size() == 1 && intent_listed(rest[0].lower, {"answer", "answers", "result", "results", "output"})) {

@@ -185,10 +185,18 @@ std::optional<double> scale_word(std::string_view lower, bool plain) {
 }
 
 // The list written from `from` on: items, the commas and semicolons between them, brackets, and an "and"
-// before the last item ("1, 2 and 3"). Where `plain` the list is of plain numbers.
-ListRun read_list(const Words& words, std::size_t from, bool plain = false) {
+// before the last item ("1, 2 and 3"). Where `plain` the list is of plain numbers. In a list of `edges`
+// one word between each edge and its number, the same each time, only labels the numbers: "0-1 length 4,
+// 1-2 length 2".
+ListRun read_list(const Words& words, std::size_t from, bool plain = false, bool edges = false) {
   ListRun run;
   std::string text;
+  std::string label;
+  const auto edge_item = [&](std::size_t i) {
+    const std::string_view w = words[i].lower;
+    const std::size_t dash = w.find('-', 1);
+    return dash != std::string_view::npos && dash + 1 < w.size() && digit(w[dash - 1]) && digit(w[dash + 1]);
+  };
   const auto add = [&](std::string_view piece, bool glue) {
     if (!text.empty() && !glue && text.back() != '(' && text.back() != '[') text += ' ';
     text += piece;
@@ -222,6 +230,9 @@ ListRun read_list(const Words& words, std::size_t from, bool plain = false) {
       }
       ++run.items;
       run.bracket = run.bracket || item->find_first_of("[]") != std::string::npos;
+    } else if (edges && i > from && i + 1 < words.size() && edge_item(i - 1) && written_is_numeral(words[i + 1].lower) &&
+               std::none_of(w.begin(), w.end(), digit) && (label.empty() || label == w)) {
+      label = w;
     } else {
       break;
     }
@@ -257,7 +268,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
       const IntentField* input =
           first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
       if (input && intent_is_list_type(input->type)) {
-        const ListRun run = read_list(words, first, !input->has_unit);
+        const ListRun run = read_list(words, first, !input->has_unit, input->type == "edges");
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
           // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
@@ -283,7 +294,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
     // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
     // ("and the y coordinates to 4, 5, 6").
     if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
-    const ListRun run = read_list(words, j + 1, list_input && !input->has_unit);
+    const ListRun run = read_list(words, j + 1, list_input && !input->has_unit, list_input && input->type == "edges");
     if (run.items == 0 || (!list_input && run.items < 3 && !run.bracket) || (list_input && run.items < 2 && !run.bracket))
       continue;
     merge(words, j + 1, run.end, run.text);
@@ -1010,12 +1021,45 @@ Words fold_fractions(Words words) {
   return words;
 }
 
+namespace {
+
+// "within 5 minutes of node 2": "within" a number bounds it from above, so the number is the one input of
+// the page whose meaning says it is a bound (a maximum, a threshold, a cutoff, "<="); the rest of the
+// clause reads as after that input's name.
+Words within_bound(Words words, const IntentScreen& screen) {
+  const IntentField* bound = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const std::vector<std::string>& keys = f.meaning_keys;
+    const bool says_bound = f.meaning.find("<=") != std::string::npos ||
+                            std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
+                              return intent_listed(k, {"maximu", "thresh", "cutoff", "limit"});
+                            }) || intent_listed(unicode::lower(f.symbol), {"cutoff", "threshold", "limit"});
+    if (!says_bound) continue;
+    if (bound) return words;
+    bound = &f;
+  }
+  if (!bound) return words;
+  // "which nodes are within 5 minutes?" asks of the answer, and sets nothing.
+  if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return w.lower.ends_with('?'); })) return words;
+  bool asking = false;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    asking = asking || intent_is_question_opener(words[i].lower) || words[i].lower.ends_with('?');
+    if (intent_is_clause_separator(words[i].lower)) asking = false;
+    if (!asking && words[i].lower == "within" && written_number_at(words, i + 1)) words[i] = intent_word(bound->symbol);
+  }
+  return words;
+}
+
+}  // namespace
+
 std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, const IntentScreen& screen) {
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
   words = fold_fractions(fold_spelled_and(ends_as_prepositions(std::move(words))));
   words = join_digit_groups(std::move(words), screen);
+  words = within_bound(std::move(words), screen);
   words = drop_place_labels(std::move(words), screen);
   words = numbered_parallels(std::move(words), screen);
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);

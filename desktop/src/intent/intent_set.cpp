@@ -323,10 +323,12 @@ bool compass_names(const std::string& choice, std::string_view lower) {
          lower.front() == static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
 }
 
-// True when the words just before `at` say the choice there is the one left: "from", "not", "instead of".
+// True when the words just before `at` say the choice there is the one left: "from", "not", "instead of",
+// "no" ("no row standardisation").
 bool left_behind(const std::vector<IntentWord>& words, std::size_t at) {
   std::size_t end = at;
   while (end > 0 && intent_listed(words[end - 1].lower, {"the", "a", "an", "using"})) --end;
+  if (end > 0 && words[end - 1].lower == "no") return true;
   for (std::string_view phrase : intent_leaving_phrases()) {
     const std::size_t pieces = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
     if (end >= pieces && intent_find_phrase(intent_words_between(words, end - pieces, end), phrase) == 0u) return true;
@@ -347,6 +349,16 @@ IntentChoiceRead read_mentioned(const IntentField& input, const std::vector<Inte
   for (const ChoiceMention& m : mentions)
     if (std::none_of(meant.begin(), meant.end(), [&](const ChoiceMention* k) { return k->choice == m.choice; }))
       meant.push_back(&m);
+  // A choice named only to be left ("use no row standardisation", "not the star one") is never taken:
+  // the one choice left of two is, and more ask which.
+  if (meant.size() == 1 && left_behind(words, mentions.front().first) &&
+      std::all_of(mentions.begin(), mentions.end(), [&](const ChoiceMention& m) { return left_behind(words, m.first); })) {
+    std::vector<std::string> others;
+    for (const std::string& choice : input.choices)
+      if (choice != *meant.front()->choice) others.push_back(choice);
+    if (others.size() == 1) return others.front();
+    return IntentMessage{fmt::format("which {}: {}?", input.symbol, join(others, " or "))};
+  }
   if (meant.size() > 1) {
     // "from WGS84 to GRS80", "GRS80 instead of WGS84", "replace gaussian with uniform"; a list after the
     // leaving words leaves each of its choices: "rather than exponential or gaussian".
