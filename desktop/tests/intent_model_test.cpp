@@ -1525,6 +1525,9 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) detour_index is 1.4."},
       // A value the page gives is no input given to it; the unit asked of an input is the input's.
       {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) lat is 53.276..."},
+      // "Which way" asks a direction; "gimme" is "give me".
+      {"orv_slope_aspect_horn", "which way does the slope face", " | Aspect: downslope direction clockwise from north (none for a flat window) aspect_deg is 327.995."},
+      {"orv_web_map_tile", "gimme the quadkey", " | Quadkey of the tile quadkey is 1202020002."},
       // The words after "do" or "does" say who has the value and how, where they name no input.
       {"orv_utm_forward", "which zone does this point fall in?", " | UTM zone number (1-60) zone is 30."},
       {"orv_rhumb_line_inverse", "what bearing do i hold the whole way", " | Constant bearing (degrees clockwise from north) bearing is 30.4064."},

@@ -47,9 +47,9 @@ bool asks_where(const std::vector<IntentWord>& words) {
   return intent_listed(tail, k_where_tails) || (noun && intent_listed(tail, k_where_tails_after_a_noun));
 }
 
-constexpr std::array<std::string_view, 23> k_opening_phrases = {
+constexpr std::array<std::string_view, 24> k_opening_phrases = {
     "what is",     "what's",  "whats",   "what are", "what were", "how much is", "how big is",    "how large is",
-    "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
+    "how high is", "tell me", "show me", "give me",  "gimme",       "read me",     "say",           "what does",
     "what value is", "what was", "how much", "what",  "value of", "remind me what", "remind me of", "remind me"};
 
 // Verbs of lying and falling say where a value is, not which: "which zone does that fall in".
@@ -926,6 +926,18 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     implied = direction;
     std::erase_if(asked, [](const IntentWord& w) { return intent_listed(w.lower, {"from", "coming", "shining", "blowing", "pointing"}); });
     if (asked.empty()) return IntentNotMine{};
+  }
+  // "which way does the slope face": the way something faces or goes is a direction; where an input is a
+  // direction too ("which way do I set off" beside the initial azimuth), the way says not which.
+  const bool direction_given = std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+    return std::any_of(direction.begin(), direction.end(), [&](std::string_view word) {
+      return holds(field.meaning_keys, intent_word_key(word)) || holds(intent_text_keys(field.symbol), intent_word_key(word));
+    });
+  });
+  if (implied.empty() && !direction_given && intent_listed(words[0].lower, {"which", "what"}) && asked.size() > 1 &&
+      asked.front().lower == "way") {
+    implied = direction;
+    asked.erase(asked.begin());
   }
   const bool pronoun = intent_listed(subject, {"it", "they", "them", "this", "that", "these", "those"});
   // "what is that in celsius": a pronoun with a unit is the answer, in the unit asked.
