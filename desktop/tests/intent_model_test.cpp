@@ -1525,6 +1525,9 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) detour_index is 1.4."},
       // A value the page gives is no input given to it; the unit asked of an input is the input's.
       {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) lat is 53.276..."},
+      // The noun after "which" names what is asked: one that names nothing of the page is no question
+      // about the value the other words name.
+      {"orv_mgrs_encode", "which datum is this grid ref on", "message: The page has no answer to \"which datum is this grid ref on\": it shows MGRS reference (no spaces) (mgrs)."},
       // "Which way" asks a direction; "gimme" is "give me".
       {"orv_slope_aspect_horn", "which way does the slope face", " | Aspect: downslope direction clockwise from north (none for a flat window) aspect_deg is 327.995."},
       {"orv_web_map_tile", "gimme the quadkey", " | Quadkey of the tile quadkey is 1202020002."},

@@ -1018,6 +1018,26 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   const bool entered = (intent_has_any_word(words, intent_given_words()) && !page_gives(words)) ||
                        intent_has_any_word(words, {"now", "currently", "presently"}) ||
                        intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
+  // "which datum is this grid ref on": the noun after "which" or "what" is the thing asked; where it names
+  // nothing of the page, the value the other words name is no answer to it.
+  if (implied.empty() && intent_listed(words[0].lower, {"what", "which"}) && asked.size() > 2 &&
+      intent_listed(asked[1].lower, {"is", "are", "was", "were", "does", "do", "did"}) && !ordinary(asked[0].lower) &&
+      !intent_listed(asked[0].lower, k_choosing_words)) {
+    const std::string key = intent_word_key(asked[0].lower);
+    const auto named_in = [&](const std::vector<std::string>& own) {
+      return holds(own, key) || holds_as_kind(own, key) || holds_as_short_form(own, key);
+    };
+    bool named = intent_listed(key, k_generic_keys) || named_in(intent_text_keys(screen.capability_name)) ||
+                 intent_names_a_symbol(screen.fields, asked[0]);
+    for (const IntentAnswerValue& value : screen.answer_values) named = named || named_in(value_keys(value));
+    for (const IntentField& field : screen.fields) {
+      std::vector<std::string> own = field.meaning_keys;
+      for (const std::string& choice : field.choices)
+        for (std::string& choice_key : intent_text_keys(choice)) own.push_back(std::move(choice_key));
+      named = named || named_in(own);
+    }
+    if (!named) return IntentNotMine{};
+  }
   const IntentValueAsk how{implied, unit, true, where, words[0].lower == "which", entered,
                            how_adjective && implied.data() == adjective.data() &&
                                !intent_listed(words[1].lower, k_degree_adjectives)};
