@@ -1012,6 +1012,10 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
       {"orv_mean_center_standard_distance", "any assumptions behind this?", " | The page holds under these conditions: population form (divide by n)."},
+      // The conditions asked of one input: the page's, and what the input's own description says of it.
+      {"orv_bivariate_morans_i", "what does it assume about the weights",
+       " | The page holds under these conditions: n >= 4...neighbours. W is the spatial weights matrix (row-standardized internally)."},
+      {"orv_geodesic_destination", "what are the limits on the distance?", " | The page holds under these conditions: ...15000 km. distance is the geodesic distance travelled."},
       // Whether it does a thing its conditions or its purpose speak of: both, for the user to judge.
       {"orv_hillshade", "does it do cast shadows?", " | This page computes: The illumination...conditions: row 0 is the northern row; no cast shadows."},
       {"orv_nearest_neighbour_index", "does it correct for edge effects?", " | This page computes: ...conditions: distinct points; no edge correction."},
@@ -1526,6 +1530,12 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       // A yes-or-no question stands aside for the question after it that answers it with a value.
       {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
       {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
+      // So does a question of one thing or another, and a yes-or-no question ends at its mark before a
+      // question said without a question word.
+      {"orv_nearest_neighbour_index", "clustered or dispersed? what's R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      // One thing or another, where a value's meaning explains one of the two by its sign.
+      {"orv_terrain_curvature", "convex or concave at the centre?", " | Total curvature..."},
+      {"orv_quadrat_test", "is the pattern random? chi square and p", " | Chi-square statistic chi2 is 0.4. Upper-tail p-value p_value is 0.940242."},
       {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) NDBI is ..."},
       // The result by another name or form: a follow-up by its meaning word, a pronoun in another unit, a
       // short form of a word of its meaning, its symbol's raised power, a name the title gives in brackets.
@@ -1539,6 +1549,17 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) detour_index is 1.4."},
       // A value the page gives is no input given to it; the unit asked of an input is the input's.
       {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) lat is 53.276..."},
+      // The noun after "which" names what is asked: one that names nothing of the page is no question
+      // about the value the other words name.
+      {"orv_mgrs_encode", "which datum is this grid ref on", "message: The page has no answer to \"which datum is this grid ref on\": it shows MGRS reference (no spaces) (mgrs)."},
+      // "Which way" asks a direction; "gimme" is "give me".
+      {"orv_slope_aspect_horn", "which way does the slope face", " | Aspect: downslope direction clockwise from north (none for a flat window) aspect_deg is 327.995."},
+      {"orv_web_map_tile", "gimme the quadkey", " | Quadkey of the tile quadkey is 1202020002."},
+      // The words after "do" or "does" say who has the value and how, where they name no input.
+      {"orv_utm_forward", "which zone does this point fall in?", " | UTM zone number (1-60) zone is 30."},
+      {"orv_rhumb_line_inverse", "what bearing do i hold the whole way", " | Constant bearing (degrees clockwise from north) bearing is 30.4064."},
+      {"orv_utm_inverse", "what lat long does that come out as", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},
+      {"orv_geodesic_destination", "what azimuth does it start with", " | azimuth (initial azimuth...is set to 45."},
       {"orv_toa_reflectance", "what unit does the radiance take", " | radiance (at-sensor spectral radiance (W/(m^2 sr um))) is set to ..."},
   };
   expect_plans(cases);

@@ -287,6 +287,27 @@ bool asks_what_it_does(const Words& words, const IntentScreen& screen, const Cap
   });
 }
 
+// "what does it assume about the weights", "what are the limits on the distance": a question of the
+// conditions before "about", "on" or "for", and after it words that name one input of the page.
+const IntentField* conditions_of_input(const Words& words, const IntentScreen& screen) {
+  for (std::size_t at = 1; at + 1 < words.size(); ++at) {
+    if (!intent_listed(words[at].lower, {"about", "on", "for", "of"})) continue;
+    const Words before = intent_words_between(words, 0, at);
+    if (!asks_conditions(before, screen) || !intent_has_any_word(before, {"assume", "assumes", "assumed", "assumption",
+                                                                         "assumptions", "condition", "conditions",
+                                                                         "limits", "limitations"}))
+      continue;
+    Words named;
+    for (const IntentWord& word : intent_words_between(words, at + 1, words.size()))
+      if (!intent_listed(word.lower, {"the", "a", "an", "its", "this", "that", "input", "?"})) named.push_back(word);
+    if (named.empty()) return nullptr;
+    const IntentInputFound found = intent_find_input(screen.fields, named);
+    const IntentField* const* field = std::get_if<const IntentField*>(&found);
+    return field ? *field : nullptr;
+  }
+  return nullptr;
+}
+
 std::string conditions_text(const CapData& entry) {
   std::string conditions;
   for (const Json& condition : entry.conditions) conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);
@@ -334,6 +355,13 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
                               "default", "defaults", "still", "same", "those", "inputs"}) &&
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
+  if (const IntentField* input = conditions_of_input(words, screen)) {
+    const std::string conditions = conditions_text(*entry);
+    return fmt::format("{} {} is the {}.",
+                       conditions.empty() ? std::string("The page states no conditions beyond its inputs.")
+                                          : fmt::format("The page holds under these conditions: {}.", conditions),
+                       input->symbol, input->meaning);
+  }
   if (asks_conditions(words, screen)) {
     const std::string conditions = conditions_text(*entry);
     if (conditions.empty()) return "The page states no conditions beyond its inputs.";

@@ -47,9 +47,9 @@ bool asks_where(const std::vector<IntentWord>& words) {
   return intent_listed(tail, k_where_tails) || (noun && intent_listed(tail, k_where_tails_after_a_noun));
 }
 
-constexpr std::array<std::string_view, 23> k_opening_phrases = {
+constexpr std::array<std::string_view, 24> k_opening_phrases = {
     "what is",     "what's",  "whats",   "what are", "what were", "how much is", "how big is",    "how large is",
-    "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
+    "how high is", "tell me", "show me", "give me",  "gimme",       "read me",     "say",           "what does",
     "what value is", "what was", "how much", "what",  "value of", "remind me what", "remind me of", "remind me"};
 
 // Verbs of lying and falling say where a value is, not which: "which zone does that fall in".
@@ -800,6 +800,34 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
     if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
       return intent_reply(intent_value_sentence(*named.value));
+  // "convex or concave at the centre": one thing or another, where one of the two is a word of one
+  // value's meaning (a sign the meaning explains), is answered with that value for the user to judge.
+  if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 3 &&
+      !intent_is_question_opener(spoken[0].lower))
+    for (std::size_t at = 1; at + 1 < spoken.size(); ++at) {
+      if (spoken[at].lower != "or") continue;
+      std::vector<std::string> sides;
+      for (const IntentWord* side : {&spoken[at - 1], &spoken[at + 1]})
+        if (!ordinary(side->lower) && !intent_names_a_symbol(screen.fields, *side)) sides.push_back(intent_word_key(side->lower));
+      const auto names = [&](const std::vector<std::string>& own) {
+        return std::any_of(sides.begin(), sides.end(), [&](const std::string& key) { return holds(own, key); });
+      };
+      const bool an_input = std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+        std::vector<std::string> own = field.meaning_keys;
+        for (const std::string& choice : field.choices)
+          for (std::string& key : intent_text_keys(choice)) own.push_back(std::move(key));
+        return names(own);
+      });
+      const IntentAnswerValue* one = nullptr;
+      std::size_t hits = 0;
+      for (const IntentAnswerValue& value : screen.answer_values)
+        if (names(intent_text_keys(value.meaning))) {
+          one = &value;
+          ++hits;
+        }
+      if (sides.size() == 2 && !an_input && hits == 1) return intent_reply(intent_value_sentence(*one));
+      break;
+    }
   std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) covered = intent_leading_phrase_words(words, k_more_openers);
   // "how compact is it", "how clustered are the points": the adjective says what kind of value is asked.
@@ -899,6 +927,18 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     std::erase_if(asked, [](const IntentWord& w) { return intent_listed(w.lower, {"from", "coming", "shining", "blowing", "pointing"}); });
     if (asked.empty()) return IntentNotMine{};
   }
+  // "which way does the slope face": the way something faces or goes is a direction; where an input is a
+  // direction too ("which way do I set off" beside the initial azimuth), the way says not which.
+  const bool direction_given = std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+    return std::any_of(direction.begin(), direction.end(), [&](std::string_view word) {
+      return holds(field.meaning_keys, intent_word_key(word)) || holds(intent_text_keys(field.symbol), intent_word_key(word));
+    });
+  });
+  if (implied.empty() && !direction_given && intent_listed(words[0].lower, {"which", "what"}) && asked.size() > 1 &&
+      asked.front().lower == "way") {
+    implied = direction;
+    asked.erase(asked.begin());
+  }
   const bool pronoun = intent_listed(subject, {"it", "they", "them", "this", "that", "these", "those"});
   // "what is that in celsius": a pronoun with a unit is the answer, in the unit asked.
   if ((intent_listed(subject, k_answer_subjects) || (pronoun && unit)) && !(pronoun && !implied.empty())) {
@@ -978,10 +1018,53 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   const bool entered = (intent_has_any_word(words, intent_given_words()) && !page_gives(words)) ||
                        intent_has_any_word(words, {"now", "currently", "presently"}) ||
                        intent_find_phrase(words, "in there") || intent_find_phrase(words, "in the form");
-  return intent_page_value_reply(asked, screen,
-                                 {implied, unit, true, where, words[0].lower == "which", entered,
-                                  how_adjective && implied.data() == adjective.data() &&
-                                      !intent_listed(words[1].lower, k_degree_adjectives)});
+  // "which datum is this grid ref on": the noun after "which" or "what" is the thing asked; where it names
+  // nothing of the page, the value the other words name is no answer to it.
+  if (implied.empty() && intent_listed(words[0].lower, {"what", "which"}) && asked.size() > 2 &&
+      intent_listed(asked[1].lower, {"is", "are", "was", "were", "does", "do", "did"}) && !ordinary(asked[0].lower) &&
+      !intent_listed(asked[0].lower, k_choosing_words)) {
+    const std::string key = intent_word_key(asked[0].lower);
+    const auto named_in = [&](const std::vector<std::string>& own) {
+      return holds(own, key) || holds_as_kind(own, key) || holds_as_short_form(own, key);
+    };
+    bool named = intent_listed(key, k_generic_keys) || named_in(intent_text_keys(screen.capability_name)) ||
+                 intent_names_a_symbol(screen.fields, asked[0]);
+    for (const IntentAnswerValue& value : screen.answer_values) named = named || named_in(value_keys(value));
+    for (const IntentField& field : screen.fields) {
+      std::vector<std::string> own = field.meaning_keys;
+      for (const std::string& choice : field.choices)
+        for (std::string& choice_key : intent_text_keys(choice)) own.push_back(std::move(choice_key));
+      named = named || named_in(own);
+    }
+    if (!named) return IntentNotMine{};
+  }
+  const IntentValueAsk how{implied, unit, true, where, words[0].lower == "which", entered,
+                           how_adjective && implied.data() == adjective.data() &&
+                               !intent_listed(words[1].lower, k_degree_adjectives)};
+  IntentAnswer answer = intent_page_value_reply(asked, screen, how);
+  // "which zone does this point fall in", "what bearing do I hold the whole way": after "what" or "which",
+  // the words before "do" or "does" name the value; the rest says who has it and how, and names no input.
+  if (std::holds_alternative<IntentNotMine>(answer) && intent_listed(words[0].lower, {"what", "which"}) && implied.empty()) {
+    std::size_t aux = 1;
+    while (aux < asked.size() && !intent_listed(asked[aux].lower, {"do", "does", "did"})) ++aux;
+    if (aux + 1 < asked.size()) {
+      const std::vector<IntentWord> rest = intent_words_between(asked, aux + 1, asked.size());
+      const bool names_input = std::any_of(rest.begin(), rest.end(), [&](const IntentWord& w) {
+        const std::string key = intent_word_key(w.lower);
+        return intent_names_a_symbol(screen.fields, w) ||
+               std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+                 return !ordinary(w.lower) && holds(f.meaning_keys, key);
+               });
+      });
+      if (!names_input) {
+        IntentAnswer named = intent_page_value_reply(intent_words_between(asked, 0, aux), screen, how);
+        if (const auto* actions = std::get_if<IntentActions>(&named); actions && actions->actions.empty() && actions->reply &&
+                                                                      !actions->reply->starts_with("Which one"))
+          return named;
+      }
+    }
+  }
+  return answer;
 }
 
 namespace {

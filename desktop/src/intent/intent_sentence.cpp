@@ -1616,7 +1616,11 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
     if (beside_a_negation(i, clauses.back())) continue;
     if (!clauses.back().empty() && intent_is_question_opener(clauses.back().front().lower) && unit_asked_after(i)) continue;
     // "is it clustered? whats R": a question mark ends a question when another begins after it.
-    const bool question_ends = word == "?" && i + 1 < words.size() && asks_yes_or_no({words[i + 1]});
+    // So does a yes-or-no question before words of any kind ("is the pattern random? chi square and p").
+    const bool question_ends =
+        word == "?" && i + 1 < words.size() &&
+        (asks_yes_or_no({words[i + 1]}) ||
+         (asks_yes_or_no(clauses.back()) && !intent_is_question_opener(clauses.back().front().lower)));
     if ((is_separator(word) && !inside_a_name(i)) || after_that || question_ends) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
@@ -1840,8 +1844,12 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       // So does a question of degree ("how good is the fit, R²?"): the later clause names the value meant.
       const bool of_degree = clauses[i].size() >= 3 && clauses[i][0].lower == "how" &&
                              intent_listed(clauses[i][2].lower, {"is", "are", "was", "were"});
+      // So does a question of one thing or another ("clustered or dispersed? what's R"), said without a
+      // question word.
+      const bool either_or = clauses[i].size() >= 3 && !intent_is_question_opener(clauses[i].front().lower) &&
+                             intent_has_word(clauses[i], "or") && clauses[i].front().lower != "or";
       if (i + 1 < clauses.size() &&
-          ((asks_yes_or_no(clauses[i]) && !intent_is_question_opener(clauses[i].front().lower)) || of_degree))
+          ((asks_yes_or_no(clauses[i]) && !intent_is_question_opener(clauses[i].front().lower)) || of_degree || either_or))
         weighed.emplace_back(as_typed(i), replies);
       else
         unread.push_back(as_typed(i));
