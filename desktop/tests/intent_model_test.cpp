@@ -824,6 +824,9 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_dms_to_decimal", "recalcualte", "compute"},
       {"orv_trend_surface", "scroll the explanation all the way down", "scroll explanation bottom"},
       {"orv_hillshade", "oops, undo that last change", "message: the window keeps no history to undo..."},
+      {"orv_shimbel_index", "take back that last edit", "message: the window keeps no history to undo..."},
+      // The maths of a page stands on its explanation tab, as its formula does.
+      {"orv_lambert_conformal_conic_inverse", "show me the maths", "tab explanation"},
   };
   expect_plans(cases);
 }
