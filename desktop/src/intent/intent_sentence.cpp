@@ -513,14 +513,15 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
     if (question && asks)
       if (auto answered = answer_with_own_values(sentence, words, screen)) return std::move(*answered);
     // Words that describe another page ("semivariogram from my samples", "how accessible are GPs, two step
-    // floating catchment") open it as they do off a page; a question only where one other page fits.
+    // floating catchment") open it as they do off a page, where one other page fits them; a list of several
+    // pages is no answer here ("pick one of the equal-area ones" means the page's own choices).
     if (std::optional<Result<IntentReading, std::string>> described = open_described(words, sentence);
         described && *described) {
       const std::vector<Action>& actions = described->value().actions;
       const auto* open = actions.empty() ? nullptr : std::get_if<act::Open>(&actions.front());
       const bool elsewhere = open && open->capability && screen.capability_open != open->model + "/" + *open->capability &&
                              catalog_holds_most(*open, words);
-      if (elsewhere || (!open && !asks)) return std::move(*described);
+      if (elsewhere) return std::move(*described);
     }
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
