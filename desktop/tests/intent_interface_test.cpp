@@ -100,6 +100,9 @@ TEST(IntentInterface, ResizeAndWait) {
       {"window size 1600.5 x 900", "resize 1600.5x900"},
       {"resize the window to 1600", "not mine"},
       {"make it 1600 by 1000", "not mine"},
+      // A window named by another noun is the computation's, not the program's.
+      {"profile and plan curvature of a 3x3 DEM window", "not mine"},
+      {"the main window 1600 by 1000", "resize 1600x1000"},
       {"wait", "wait idle"},
       {"pause until it is done", "wait idle"},
       {"hold until done please", "wait idle"},

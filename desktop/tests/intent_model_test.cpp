@@ -835,6 +835,9 @@ TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
       {"orv_dms_to_decimal", "recalcualte", "compute"},
       {"orv_trend_surface", "scroll the explanation all the way down", "scroll explanation bottom"},
       {"orv_hillshade", "oops, undo that last change", "message: the window keeps no history to undo..."},
+      {"orv_shimbel_index", "take back that last edit", "message: the window keeps no history to undo..."},
+      // The maths of a page stands on its explanation tab, as its formula does.
+      {"orv_lambert_conformal_conic_inverse", "show me the maths", "tab explanation"},
   };
   expect_plans(cases);
 }
@@ -1394,6 +1397,14 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"orv_brightness_temperature", "now open the gsd calculator", "open orvalis/orv_ground_sample_distance"},
       {"orv_local_getis_ord_gi", "open Moran's I instead", "open orvalis/orv_morans_i"},
       {"", "I want the dog-walking distance between two GPS tracks", "open orvalis/orv_discrete_frechet_distance"},
+      // On a capability page too, words that describe another page open it where one other page fits them,
+      // never the one open; several pages listed are no answer there.
+      {"orv_ordinary_kriging", "semivariogram from my samples", "open orvalis/orv_empirical_semivariogram"},
+      {"orv_spatial_lag", "join count stats for a black/white map please", "open orvalis/orv_join_counts"},
+      {"orv_gravity_accessibility", "how accessible are GPs, two step floating catchment",
+       "open orvalis/orv_two_step_floating_catchment"},
+      {"orv_morans_i", "where's the page for hot spots, getis ord gi*", "open orvalis/orv_local_getis_ord_gi"},
+      {"orv_tissot_indicatrix", "pick one of the equal-area ones", "message: Not understood..."},
   };
   expect_plans(cases);
 }

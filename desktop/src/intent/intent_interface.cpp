@@ -107,11 +107,13 @@ struct TabNoun {
   std::string_view word;
   ActionTab tab;
 };
-constexpr std::array<TabNoun, 15> k_tab_nouns = {{{"explain", ActionTab::Explanation},
+constexpr std::array<TabNoun, 17> k_tab_nouns = {{{"explain", ActionTab::Explanation},
                                                  {"explanation", ActionTab::Explanation},
                                                  // The explanation tab is where the formula stands.
                                                  {"formula", ActionTab::Explanation},
                                                  {"formulas", ActionTab::Explanation},
+                                                 {"math", ActionTab::Explanation},
+                                                 {"maths", ActionTab::Explanation},
                                                  {"details", ActionTab::Explanation},
                                                  {"detail", ActionTab::Explanation},
                                                  {"meaning", ActionTab::Explanation},
@@ -388,6 +390,17 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
 
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
   if (!intent_has_any_word(words, {"size", "resize", "window"})) return IntentNotMine{};
+  // "a 3x3 DEM window", "the moving window": a noun before "window" makes it another window than the
+  // program's, unless a word of sizing says otherwise.
+  if (!intent_has_any_word(words, {"size", "resize"})) {
+    bool programs = false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (words[i].lower == "window")
+        programs = programs || i == 0 ||
+                   intent_listed(words[i - 1].lower, {"the", "this", "a", "my", "your", "app", "program", "main", "whole", "entire"}) ||
+                   intent_listed(words[i - 1].lower, intent_known_verbs());
+    if (!programs) return IntentNotMine{};
+  }
   std::vector<float> numbers;
   for (const IntentWord& w : words) {
     if (const std::optional<float> n = action_read_float32(w.lower)) numbers.push_back(*n);
@@ -444,7 +457,12 @@ bool takes_back_a_change(const std::vector<IntentWord>& words) {
   std::size_t last = words.size();
   while (last > 1 && intent_listed(words[last - 1].lower, {"again", "please", "now", ".", "!"})) --last;
   // "put it back the way it was": a state before the last change, which the window does not keep.
-  const bool back = words[last - 1].lower == "back" ||
+  // "take back that last edit": the particle before the change it names.
+  const bool names_a_change = words[1].lower == "back" && std::any_of(words.begin() + 2, words.begin() + last, [](const IntentWord& w) {
+    const std::string key = intent_word_key(w.lower);
+    return std::any_of(k_edit_words.begin(), k_edit_words.end(), [&](std::string_view edit) { return intent_word_key(edit) == key; });
+  });
+  const bool back = words[last - 1].lower == "back" || names_a_change ||
                     (intent_has_word(words, "back") && intent_listed(words[last - 1].lower, {"was", "were", "before"}));
   return back && intent_listed(verb, {"put", "take", "set", "change", "switch", "turn", "bring", "roll", "move", "make"});
 }

@@ -195,6 +195,12 @@ constexpr std::array<std::string_view, 37> k_asking_words = {
     "compute", "calculate", "work",  "out",     "turn",     "convert", "determine", "estimate", "figure", "which",
     "what",   "whats",     "what's", "show",    "me",       "use",    "thing"};
 
+}  // namespace
+
+std::span<const std::string_view> intent_asking_words() { return k_asking_words; }
+
+namespace {
+
 // A name "A to B" that holds the words typed before "to" only after its own "to", or those typed after
 // it only before: it goes the other way.
 bool crosses_sides(std::string_view name, const std::vector<std::string>& from_keys, const std::vector<std::string>& to_keys) {

@@ -18,6 +18,8 @@ struct SearchHit;
 
 // The verb phrases, in their order.
 std::span<const std::string_view> intent_open_verbs();
+// Words that ask for a page rather than describe it ("where's", "I need", "calculator").
+std::span<const std::string_view> intent_asking_words();
 // The word without its apostrophes, as names are indexed: "moran's" is looked up as "morans".
 IntentWord intent_without_apostrophes(const IntentWord& word);
 // `symbols` are the input symbols that the later clauses of the sentence name; they pick among hits. A

@@ -484,6 +484,24 @@ std::optional<IntentReading> pages_named_for(const Words& words, std::string_vie
                        std::nullopt};
 }
 
+// Whether what the catalog says of a page (its name, what it is for, what it gives) holds two of the words'
+// keys and half of them: on another page one word its title shares ("the road from the northwest") is not
+// enough.
+bool catalog_holds_most(const act::Open& open, const Words& words) {
+  const CapData* entry = open.capability ? intent_catalog_entry(open.model, *open.capability) : nullptr;
+  if (!entry) return false;
+  std::string text = fmt::format("{} {} {}", entry->name, *open.capability, entry->purpose);
+  for (const Output& output : entry->outputs) text += fmt::format(" {} {}", output.symbol, output.meaning);
+  const std::vector<std::string> own = intent_text_keys(text);
+  Words describing;
+  std::copy_if(words.begin(), words.end(), std::back_inserter(describing),
+               [](const IntentWord& w) { return !intent_listed(w.lower, intent_asking_words()); });
+  const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(describing)));
+  const auto held = std::count_if(query.begin(), query.end(),
+                                  [&](const std::string& key) { return std::find(own.begin(), own.end(), key) != own.end(); });
+  return held >= 2 && 2 * static_cast<std::size_t>(held) >= query.size();
+}
+
 // The sentence no reader took whole: a question for the model, a question about the page it cannot
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
@@ -494,6 +512,17 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
   if (screen.view == "capability") {
     if (question && asks)
       if (auto answered = answer_with_own_values(sentence, words, screen)) return std::move(*answered);
+    // Words that describe another page ("semivariogram from my samples", "how accessible are GPs, two step
+    // floating catchment") open it as they do off a page, where one other page fits them; a list of several
+    // pages is no answer here ("pick one of the equal-area ones" means the page's own choices).
+    if (std::optional<Result<IntentReading, std::string>> described = open_described(words, sentence);
+        described && *described) {
+      const std::vector<Action>& actions = described->value().actions;
+      const auto* open = actions.empty() ? nullptr : std::get_if<act::Open>(&actions.front());
+      const bool elsewhere = open && open->capability && screen.capability_open != open->model + "/" + *open->capability &&
+                             catalog_holds_most(*open, words);
+      if (elsewhere) return std::move(*described);
+    }
     if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
