@@ -531,13 +531,11 @@ std::string mfig_fmt_lon(double x) {
   return mfig_fmt_num(wrapped == -180 ? 180.0 : wrapped);
 }
 
-unsigned mfig_apart_digits(std::span<const double> values) {
-  // Values that read as 0 by design (below 1e-12) are left out of the comparison.
-  unsigned digits = 6;
-  for (; digits < 15; ++digits) {
+unsigned mfig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most) {
+  unsigned digits = fewest;
+  for (; digits < most; ++digits) {
     std::vector<std::pair<std::string, double>> texts;
-    for (const double v : values)
-      if (std::isfinite(v) && std::fabs(v) >= 1e-12) texts.emplace_back(mfig_num(v, digits), v);
+    for (const double v : values) texts.emplace_back(mfig_num(v, digits), v);
     std::sort(texts.begin(), texts.end());
     bool apart = true;
     for (std::size_t i = 1; i < texts.size() && apart; ++i)
@@ -545,6 +543,13 @@ unsigned mfig_apart_digits(std::span<const double> values) {
     if (apart) break;
   }
   return digits;
+}
+
+unsigned mfig_apart_digits(std::span<const double> values) {
+  std::vector<double> compared;
+  for (const double v : values)
+    if (std::isfinite(v) && std::fabs(v) >= 1e-12) compared.push_back(v);
+  return mfig_digits_telling_apart(compared, 6, 15);
 }
 
 std::string mfig_number_list_text(std::span<const double> values) {

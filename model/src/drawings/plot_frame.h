@@ -187,8 +187,11 @@ std::string mfig_area_text(double square_metres, unsigned digits, double sized_b
 std::string mfig_fmt_num(double x);
 // A longitude as mfig_fmt_num writes it, brought into -180° .. 180° (a sample at -190° is at 170°).
 std::string mfig_fmt_lon(double x);
-// The significant digits, 6 or more (up to 15), that keep different values from reading alike: 100.000005
-// and 100.000014 are not both "100.00001".
+// The fewest significant digits, from `fewest` (at most `most`), at which different values do not read
+// alike: 100.000005 and 100.000014 are not both "100.00001".
+unsigned mfig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most);
+// The significant digits, 6 or more (up to 15), that keep different values from reading alike; values
+// that read as 0 by design (below 1e-12) and values that are not finite are left out.
 unsigned mfig_apart_digits(std::span<const double> values);
 // "[1, 2.5, 0]" with 6-digit texts, or more where two different values would read alike.
 std::string mfig_number_list_text(std::span<const double> values);
