@@ -105,9 +105,15 @@ bool role_meant(const std::array<std::string_view, 6>& role, const std::vector<s
 
 // Keys of words that say only that a value is a point, or that the page's own work is done on it
 // ("convert", "project"): they name the page's first point.
-constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of",
-                                        "conver", "transf", "projec", "encode", "comput", "calcul", "locate", "map",
-                                        "plea", "now", "instea", "location", "positi"};
+const std::vector<std::string>& plain_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of",
+                                    "plea",   "now",    "instea", "location", "positi"};
+    for (std::string_view verb : intent_page_work_verbs()) all.push_back(intent_word_key(verb));
+    return all;
+  }();
+  return keys;
+}
 
 // Of a page of several points, words beside a point that name none of them ("tangent plane at …", "the
 // satellite sits over …"): which point is meant is asked, never guessed.
@@ -119,7 +125,7 @@ bool describes_no_point(const std::vector<FieldPair>& pairs, const Words& words)
   const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
   return std::any_of(keys.begin(), keys.end(), [](const std::string& k) {
     return !intent_is_hemisphere(k) &&
-           std::none_of(std::begin(k_plain), std::end(k_plain), [&](std::string_view p) { return k.starts_with(p); });
+           std::none_of(plain_keys().begin(), plain_keys().end(), [&](const std::string& p) { return k.starts_with(p); });
   });
 }
 
@@ -133,7 +139,7 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
       return role_said(role, words) && role_meant(role, meaning);
     });
     const bool by_word = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& key) {
-      return std::find(std::begin(k_plain), std::end(k_plain), key) == std::end(k_plain) && intent_any_word_key(words, key);
+      return std::find(plain_keys().begin(), plain_keys().end(), key) == plain_keys().end() && intent_any_word_key(words, key);
     });
     if (by_role || by_word) named.push_back(p);
   }

@@ -74,6 +74,11 @@ constexpr std::array<std::string_view, 22> k_given = {"input", "inputs",   "ente
                                                       "give",  "provide",  "provided", "specified", "use", "used", "using",
                                                       "ask", "asked"};
 
+// The page's own work first ("convert -22.9, -43.2"), then the plain verbs of a clause that gives it a point.
+constexpr std::array<std::string_view, 10> k_work_verbs = {"convert", "transform", "project", "encode", "compute",
+                                                           "calculate", "locate", "map", "do", "try"};
+constexpr std::size_t k_page_work_verbs = 8;
+
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};
 
@@ -116,6 +121,10 @@ std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
 std::span<const std::string_view> intent_wishing_words() { return k_wishing; }
 std::span<const std::string_view> intent_taking_words() { return k_taking; }
 std::span<const std::string_view> intent_given_words() { return k_given; }
+std::span<const std::string_view> intent_page_work_verbs() {
+  return std::span<const std::string_view>(k_work_verbs).first(k_page_work_verbs);
+}
+std::span<const std::string_view> intent_point_clause_verbs() { return k_work_verbs; }
 std::span<const std::string_view> intent_going_back_phrases() { return k_going_back; }
 std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }
 

@@ -52,6 +52,11 @@ std::span<const std::string_view> intent_going_back_phrases();
 // Words that make a question one about what the user gave: "input", "entered", "put", "set", ...
 std::span<const std::string_view> intent_given_words();
 
+// Verbs of a page's own work done on a point: "convert", "transform", "project", "encode", ...; and those
+// with the plain verbs that open such a clause as well ("do", "try").
+std::span<const std::string_view> intent_page_work_verbs();
+std::span<const std::string_view> intent_point_clause_verbs();
+
 // Phrases that keep values as they stand rather than choose a change of them: "as given", "as is", ...
 std::span<const std::string_view> intent_as_they_stand_phrases();
 

@@ -92,19 +92,32 @@ std::string singular(std::string word) {
   return word;
 }
 
+// The ASCII letters and digits of a lower-case text, without the rest: "2sfca" and "morans" whole, as a
+// name is compared loosely.
+std::string ascii_letters_digits(std::string_view text) {
+  std::string kept;
+  for (char c : text)
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) kept += c;
+  return kept;
+}
+
+// The runs of ASCII letters and digits of a lower-case text, every other character parting two words
+// ("moran's" is "moran" and "s"): names of the catalog compared loosely, whole words kept, not keys.
+std::vector<std::string> ascii_words(std::string_view lower) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t at = 0; at <= lower.size(); ++at) {
+    const char c = at < lower.size() ? lower[at] : ' ';
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) word += c;
+    else if (!word.empty()) words.push_back(std::exchange(word, {}));
+  }
+  return words;
+}
+
 // The lower-cased words of a hit's title, key and topic, each without its plural "s".
 std::vector<std::string> hit_full_words(const SearchHit& hit) {
-  std::vector<std::string> words;
-  const std::string text = unicode::lower(fmt::format("{} {} {}", hit.title, hit.key, hit.topic));
-  std::string word;
-  for (char c : text + " ") {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(singular(std::move(word)));
-      word.clear();
-    }
-  }
+  std::vector<std::string> words = ascii_words(unicode::lower(fmt::format("{} {} {}", hit.title, hit.key, hit.topic)));
+  for (std::string& word : words) word = singular(std::move(word));
   return words;
 }
 
@@ -114,15 +127,11 @@ bool loosely_holds(const SearchHit& hit, const Words& rest) {
   const std::vector<std::string> hit_words = hit_full_words(hit);
   // "2SFCA", which the words cut as a number and a unit: the name written whole.
   std::string whole;
-  for (const IntentWord& w : rest)
-    for (char c : w.lower)
-      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) whole += c;
+  for (const IntentWord& w : rest) whole += ascii_letters_digits(w.lower);
   if (rest.size() > 1 && std::find(hit_words.begin(), hit_words.end(), singular(whole)) != hit_words.end()) return true;
   std::size_t held = 0, count = 0;
   for (const IntentWord& w : rest) {
-    std::string lower;
-    for (char c : w.lower)
-      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) lower += c;
+    const std::string lower = ascii_letters_digits(w.lower);
     if (lower.empty()) continue;
     ++count;
     const std::string word = singular(lower);
@@ -133,24 +142,28 @@ bool loosely_holds(const SearchHit& hit, const Words& rest) {
   return count > 0 && 2 * held >= count;
 }
 
+// Where a capability is open and the verb may mean its parts, a page named is not opened: how to leave
+// for it is said.
+IntentMessage to_leave_say_open(std::string_view name, std::string_view title) {
+  return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
+                                   unicode::echo_cut(name), title, unicode::echo_cut(name))};
+}
+
 // A name the hits hold too few words of (a typo, a short form, another name of the same thing): the
 // search's first hit when it leads clearly and holds the name loosely, else the close ones listed. Where a
-// capability is open, only a verb that plainly opens leaves it.
-IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view name, const std::vector<SearchHit>& hits,
-                        bool capability_open) {
+// capability is open, only a verb that plainly opens leaves it (`strict` where none was said).
+IntentAnswer loose_open(const Words& rest, std::string_view name, const std::vector<SearchHit>& hits, bool strict) {
   const auto none = [&] {
     return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
   };
-  const auto plain = intent_leading_phrase_words(words, k_plain_open_verbs);
   std::vector<const SearchHit*> close;
   for (const SearchHit& hit : hits)
     if (loosely_holds(hit, rest)) close.push_back(&hit);
   if (close.empty()) return none();
   const bool leads = close.front() == &hits.front() && (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score));
-  if (capability_open && !plain) {
+  if (strict) {
     if (!leads) return none();
-    return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
-                                     unicode::echo_cut(name), hits[0].title, unicode::echo_cut(name))};
+    return to_leave_say_open(name, hits[0].title);
   }
   if (leads) return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
   std::string titles;
@@ -290,15 +303,9 @@ namespace {
 // distance", "vmr" of "variance-to-mean ratio" (the small joining words skipped or not).
 bool abbreviates(std::string_view letters, std::string_view text) {
   std::string all, content;
-  std::string word;
-  for (char c : unicode::lower(text) + " ") {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      word += c;
-    } else if (!word.empty()) {
-      all += word.front();
-      if (!intent_listed(word, {"of", "to", "the", "a", "an", "and", "in", "per"})) content += word.front();
-      word.clear();
-    }
+  for (const std::string& word : ascii_words(unicode::lower(text))) {
+    all += word.front();
+    if (!intent_listed(word, {"of", "to", "the", "a", "an", "and", "in", "per"})) content += word.front();
   }
   return all.starts_with(letters) || content.starts_with(letters);
 }
@@ -312,6 +319,19 @@ std::vector<std::string> catalog_keys(const IndexModel& model, const IndexTopic&
     for (const Output& output : entry->outputs) text += fmt::format(" {} {}", output.symbol, output.meaning);
   }
   return intent_text_keys(text);
+}
+
+// The catalog keys of every page of the index, in the index's order, worked out once: the index and the
+// catalog are the program's own and never change while it runs.
+const std::vector<std::vector<std::string>>& index_catalog_keys() {
+  static const std::vector<std::vector<std::string>> keys = [] {
+    std::vector<std::vector<std::string>> all;
+    for (const IndexModel& model : data_model_index())
+      for (const IndexTopic& topic : model.topics)
+        for (const IndexCap& cap : topic.caps) all.push_back(catalog_keys(model, topic, cap));
+    return all;
+  }();
+  return keys;
 }
 
 // A page named by what the catalog says of it rather than by its title: the one page whose catalog holds
@@ -359,11 +379,13 @@ std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view 
   };
   std::vector<Held> held;
   const std::optional<TypedSides> sides = said_sides(rest);
+  const std::vector<std::vector<std::string>>& keys = index_catalog_keys();
+  std::size_t at = 0;
   for (const IndexModel& model : data_model_index())
     for (const IndexTopic& topic : model.topics)
       for (const IndexCap& cap : topic.caps) {
+        const std::vector<std::string>& own = keys[at++];
         if (sides && hit_crosses(SearchHit{cap.id, cap.title, topic.name, model.display, model.id, 0.0f}, *sides)) continue;
-        const std::vector<std::string> own = catalog_keys(model, topic, cap);
         const auto count = static_cast<std::size_t>(std::count_if(query.begin(), query.end(), [&](const std::string& key) {
           return std::find(own.begin(), own.end(), key) != own.end();
         }));
@@ -443,19 +465,19 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
     if (std::optional<IntentAnswer> answer = by_description()) return std::move(*answer);
   if (kept.empty()) {
     // A near spelling of a title the search leads with opens first; else what the catalog says of a page.
-    IntentAnswer loose = loose_open(words, rest, name, hits, capability_open);
+    // Where a capability is open, only a verb that plainly opens leaves it.
+    const bool strict = capability_open && !intent_leading_phrase_words(words, k_plain_open_verbs);
+    IntentAnswer loose = loose_open(rest, name, hits, strict);
     const auto* taken = std::get_if<IntentActions>(&loose);
     if (taken && taken->actions.size() == 1 && std::holds_alternative<act::Open>(taken->actions.front())) return loose;
-    const bool strict = capability_open && !intent_leading_phrase_words(words, k_plain_open_verbs);
     std::optional<IntentAnswer> described_here = open_by_catalog(rest, name, strict);
     if (!described_here) return loose;
-    // Where a capability is open, only a verb that plainly opens leaves it: the page is named, not opened.
+    // A page found so while a capability is open is named, not opened.
     const auto* actions = std::get_if<IntentActions>(&*described_here);
     const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
     if (strict && open && open->capability)
       if (const CapData* entry = intent_catalog_entry(open->model, *open->capability))
-        return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
-                                         unicode::echo_cut(name), entry->name, unicode::echo_cut(name))};
+        return to_leave_say_open(name, entry->name);
     return std::move(*described_here);
   }
   std::vector<const SearchHit*> narrowed;

@@ -340,9 +340,10 @@ constexpr std::string_view k_place_joining_words[] = {"de", "del", "da", "di", "
 // A word written with a capital first, as a place's name is.
 bool capitalised(std::string_view typed) { return !typed.empty() && typed.front() >= 'A' && typed.front() <= 'Z'; }
 
-// Whether a word names something of the page: a word of an input's meaning, or an answer value's symbol
-// or a word of its meaning ("Easting").
-bool names_a_value(const IntentScreen& screen, const Words& words) {
+// The keys that name something of the page: the words of the inputs' meanings, and each answer value's
+// symbol and the words of its meaning ("Easting"), worked out once for all the words held against them.
+// A meaning is cut at blanks and signs only: "moran's" and "rank-size" stay one word each.
+std::vector<std::string> page_value_keys(const IntentScreen& screen) {
   std::vector<std::string> keys;
   for (const IntentField& f : screen.fields) keys.insert(keys.end(), f.meaning_keys.begin(), f.meaning_keys.end());
   for (const IntentAnswerValue& v : screen.answer_values) {
@@ -354,8 +355,13 @@ bool names_a_value(const IntentScreen& screen, const Words& words) {
       at = end + 1;
     }
   }
+  return keys;
+}
+
+// Whether a word names something of the page, by the page's keys.
+bool names_a_value(const std::vector<std::string>& page_keys, const Words& words) {
   return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
-    return std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+    return std::find(page_keys.begin(), page_keys.end(), intent_word_key(w.lower)) != page_keys.end();
   });
 }
 
@@ -368,6 +374,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
                        [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
   };
   if (!names(true) || !names(false)) return words;
+  const std::vector<std::string> page_keys = page_value_keys(screen);
   const auto capital = [&](std::size_t k) {
     return capitalised(words[k].typed) && !intent_listed(words[k].lower, k_set_verbs);
   };
@@ -389,7 +396,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
     std::size_t lat = end < words.size() && words[end].lower == "," ? end + 1 : end;
     const std::size_t lon = lat + 1 < words.size() && words[lat + 1].lower == "," ? lat + 2 : lat + 1;
     if (!coordinate(lat, 90) || !coordinate(lon, 180) || !(decimal(lat) || decimal(lon)) || named_input(screen, place) ||
-        names_a_value(screen, place)) {
+        names_a_value(page_keys, place)) {
       i = end > i ? end - 1 : i;
       continue;
     }
@@ -412,14 +419,14 @@ Words join_points(Words words, const IntentScreen& screen) {
   // latitude and one longitude, two plain numbers ending a clause that a verb of the page's work opens are
   // its point; between them only a place written with capitals that names nothing on the page, or a word
   // for a point. Other words before them ("zoom 1, 2", "easting 3, 4") leave the numbers unread.
-  static constexpr std::string_view k_work_verbs[] = {"convert", "transform", "project", "encode", "compute",
-                                                      "calculate", "locate", "map", "do", "try"};
   int latitudes = 0, longitudes = 0;
   for (const IntentField& f : screen.fields)
     if (intent_is_scalar(f)) {
       latitudes += intent_names_coordinate(f, true) ? 1 : 0;
       longitudes += intent_names_coordinate(f, false) ? 1 : 0;
     }
+  const std::vector<std::string> page_keys =
+      latitudes == 1 && longitudes == 1 ? page_value_keys(screen) : std::vector<std::string>();
   for (std::size_t i = 1; latitudes == 1 && longitudes == 1 && i + 2 < words.size(); ++i) {
     if (!written_is_numeral(words[i].lower) || words[i + 1].lower != "," || !written_is_numeral(words[i + 2].lower)) continue;
     if (i + 3 < words.size() && (!intent_listed(words[i + 3].lower, k_clause_ends) ||
@@ -427,7 +434,7 @@ Words join_points(Words words, const IntentScreen& screen) {
       continue;
     std::size_t from = i;
     while (!clause_start(words, from)) --from;
-    if (!intent_listed(words[from].lower, k_work_verbs)) continue;
+    if (!intent_listed(words[from].lower, intent_point_clause_verbs())) continue;
     Words place;
     bool plain = true;
     for (std::size_t b = from + 1; plain && b < i; ++b) {
@@ -436,7 +443,7 @@ Words join_points(Words words, const IntentScreen& screen) {
       plain = inside || capitalised(words[b].typed);
       place.push_back(words[b]);
     }
-    if (!plain || (!place.empty() && named_input(screen, place)) || names_a_value(screen, place)) continue;
+    if (!plain || (!place.empty() && named_input(screen, place)) || names_a_value(page_keys, place)) continue;
     merge(words, i, i + 3, fmt::format("({}, {})", words[i].typed, words[i + 2].typed));
   }
   bool from_point = false;  // the clause so far has a point after "from": its "to" leads to the other end
@@ -942,7 +949,7 @@ std::optional<std::pair<const IntentField*, const IntentField*>> intent_point_li
   Words content;  // the name without its small words ("the", "are"), which any meaning may hold
   for (const IntentWord& w : name)
     if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) content.push_back(w);
-  if (keys.empty() || (pairs.size() == 1 && !names_a_value(screen, content)))
+  if (keys.empty() || (pairs.size() == 1 && !names_a_value(page_value_keys(screen), content)))
     return pairs.size() == 1 ? std::optional(pairs.front()) : std::nullopt;
   std::optional<FieldPair> found;
   for (const FieldPair& pair : pairs)

@@ -192,6 +192,8 @@ AskIndex ask_index_build(const Model& model) {
       auto found = index.vocabulary.find(word);
       names.weight_total += found == index.vocabulary.end() ? 0.0f : found->second;
     }
+    if (const std::vector<std::string> all = ask_words_of_text(entry.name); all.size() >= 2)
+      names.opening = {ask_normalize_word(all[0]), ask_normalize_word(all[1])};
     index.name_words.push_back(std::move(names));
     const std::vector<AskToken> name = ask_tokenize(entry.name);
     for (std::size_t k = 0; k < name.size(); ++k) {

@@ -43,6 +43,7 @@ struct AskIndexEntry {
 struct AskNameWords {
   std::vector<std::string> words;  // distinct content words of the name, byte order
   float weight_total = 0.0f;
+  std::vector<std::string> opening;  // the name's first two words, normalised; none for a name of one word
 };
 
 // What the readings of one procedure need of its own texts: worked out once with the index, so that a

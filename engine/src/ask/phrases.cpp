@@ -137,8 +137,7 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
     return i >= 2 && tokens[i - 2].text == "1" && (tokens[i - 1].lower == "to" || tokens[i - 1].lower == "in");
   };
   const auto closes = [&](std::size_t i) {
-    const std::string& t = tokens[i].text;
-    return tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";");
+    return ask_ends_sentence(tokens[i]) || (tokens[i].kind == AskTokenKind::Sign && tokens[i].text == ";");
   };
   // "Give it in kilometres.", "Express the answer in metres.": a sentence of none but asking words, stop
   // words and units says the unit the answer is wanted in; the asking is in a sentence before it.
@@ -156,7 +155,7 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   for (std::size_t i = 0; i < tokens.size(); ++i)
     if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower) && !fraction_unknown(i)) {
       if (asking && std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(i),
-                                [&](const AskToken& t) { return t.kind == AskTokenKind::Sign && (t.text == "." || t.text == "?" || t.text == "!"); }))
+                                ask_ends_sentence))
         before_unit = start;
       start = i;
       asking = true;
@@ -167,7 +166,7 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   // A ";" there parts the items of a list, not sentences.
   if (!asking && tokens.back().kind == AskTokenKind::Sign && tokens.back().text == "?")
     for (std::size_t i = tokens.size() - 1; i-- > 0;)
-      if (closes(i) && tokens[i].text != ";") {
+      if (ask_ends_sentence(tokens[i])) {
         start = i + 1;
         break;
       }

@@ -25,6 +25,27 @@ std::string coordinate_partner(const std::string& symbol) {
   return {};
 }
 
+// The words of an axis, and where each says it: a plural names the ends of a range ("latitudes 50 to 51"),
+// "lng", as programs write it, a value's axis only.
+struct AxisWord {
+  std::string_view word;
+  bool latitude;
+  bool of_range;
+  bool of_value;
+};
+constexpr AxisWord k_axis_words[] = {
+    {"lat", true, true, true},        {"latitude", true, true, true},   {"latitudes", true, true, false},
+    {"lon", false, true, true},       {"long", false, true, true},      {"longitude", false, true, true},
+    {"longitudes", false, true, false}, {"lng", false, false, true}};
+
+// The axis a word names where a range's ends follow it (`of_range`) or a value does: true for a latitude,
+// false for a longitude, none for another word.
+std::optional<bool> axis_word(std::string_view word, bool of_range) {
+  for (const AxisWord& a : k_axis_words)
+    if (a.word == word && (of_range ? a.of_range : a.of_value)) return a.latitude;
+  return std::nullopt;
+}
+
 bool is_list_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
 
 // The input's dimension when its kind is one of the model's and not a pure number.
@@ -758,8 +779,9 @@ class ProcedureReader {
       }
       // "lon 0 to 1", "from longitude 0 to 2", "between lat 50 and 51": the axis word says what the ends are.
       const std::string& lead = words[w].lower;
-      const bool lon_word = lead == "lon" || lead == "long" || lead == "longitude" || lead == "longitudes";
-      const bool lat_word = lead == "lat" || lead == "latitude" || lead == "latitudes";
+      const std::optional<bool> said_axis = axis_word(lead, true);
+      const bool lon_word = said_axis && !*said_axis;
+      const bool lat_word = said_axis && *said_axis;
       if (!range && (lon_word || lat_word)) {
         const bool after_between = w > 0 && words[w - 1].lower == "between" && !used_[first_token_[w - 1]];
         WrittenWords rest{written_word(after_between ? "between" : "from")};
@@ -1087,8 +1109,9 @@ class ProcedureReader {
     std::vector<WrittenValue> named;
     for (std::size_t w = 0; w + 1 < words.size(); ++w) {
       const std::string& word = words[w].lower;
-      const bool latitude = word == "lat" || word == "latitude";
-      if (!latitude && word != "lon" && word != "long" && word != "lng" && word != "longitude") continue;
+      const std::optional<bool> axis = axis_word(word, false);
+      if (!axis) continue;
+      const bool latitude = *axis;
       if (used_[first_token_[w]] || used_[first_token_[w + 1]]) continue;
       // A pair written after a latitude's word ("lat/lon 51.5, -0.12") is the reader's own point; after a
       // longitude's ("lon -9.14, 100 m") the number that follows is another value.
@@ -3275,7 +3298,7 @@ AskedWords asked_in_closing_clause(const std::vector<AskToken>& tokens) {
   // "... on an azimuth of 45 degrees? longitude please": a last sentence of one to three words asks for
   // what it names as such a clause does.
   const std::string& before = start > 0 ? tokens[start - 1].text : std::string();
-  const bool sentence = before == "?" || before == "." || before == "!";
+  const bool sentence = start > 0 && ask_ends_sentence(tokens[start - 1]);
   const bool closing = start > 0 && start < end && end - start <= 3 && (sentence || end < tokens.size()) &&
                        (sentence || tokens.back().text == "?") &&
                        (sentence || before == "," || before == ":" || before == "-");

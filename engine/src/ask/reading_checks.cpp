@@ -484,10 +484,10 @@ class WordChecks {
 
   // Another capability's name opens with the two words.
   bool opens_another_name(const std::string& first, const std::string& second) const {
-    for (const AskIndexEntry& entry : index_.entries) {
-      if (entry.key == capability_.key) continue;
-      const std::vector<std::string> name = ask_words_of_text(entry.name);
-      if (name.size() >= 2 && ask_normalize_word(name[0]) == first && ask_normalize_word(name[1]) == second) return true;
+    for (std::size_t e = 0; e < index_.entries.size() && e < index_.name_words.size(); ++e) {
+      if (index_.entries[e].key == capability_.key) continue;
+      const std::vector<std::string>& opening = index_.name_words[e].opening;
+      if (!opening.empty() && opening[0] == first && opening[1] == second) return true;
     }
     return false;
   }

@@ -312,6 +312,10 @@ bool ask_is_capitalised(const AskToken& token) {
   return token.kind == AskTokenKind::Word && !token.text.empty() && unicode::is_upper(unicode::utf8_next(token.text, pos));
 }
 
+bool ask_ends_sentence(const AskToken& token) {
+  return token.kind == AskTokenKind::Sign && (token.text == "." || token.text == "?" || token.text == "!");
+}
+
 bool ask_str_split_next(std::string_view text, char sep, std::size_t& pos, std::string_view& piece) {
   if (pos > text.size()) return false;
   std::size_t end = text.find(sep, pos);

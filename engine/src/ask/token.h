@@ -29,6 +29,9 @@ std::vector<AskToken> ask_tokenize(std::string_view text);
 // A word whose first letter is a capital ("Prague", "New"), as names of places and labels are written.
 bool ask_is_capitalised(const AskToken& token);
 
+// A sign that ends a sentence: ".", "?" or "!" (a ";" parts a list's items as often as sentences).
+bool ask_ends_sentence(const AskToken& token);
+
 // The next piece of `text` up to `sep` (or its end), trimmed of whitespace at both ends; `pos` moves past
 // the separator. Returns false when `pos` is already past the end.
 bool ask_str_split_next(std::string_view text, char sep, std::size_t& pos, std::string_view& piece);

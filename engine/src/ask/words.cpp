@@ -144,9 +144,7 @@ std::pair<std::size_t, std::size_t> ask_trim_question(const std::vector<AskToken
     }
   }
   std::size_t end = tokens.size();
-  while (end > start && tokens[end - 1].kind == AskTokenKind::Sign &&
-         (tokens[end - 1].text == "." || tokens[end - 1].text == "?" || tokens[end - 1].text == "!"))
-    --end;
+  while (end > start && ask_ends_sentence(tokens[end - 1])) --end;
   return {start, end};
 }
 

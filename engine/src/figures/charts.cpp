@@ -14,6 +14,7 @@
 
 #include "base/num.h"
 #include "document.h"
+#include "plot_kit.h"
 #include "text_width.h"
 #include "values.h"
 
@@ -780,13 +781,10 @@ bool staggered_values_apart(const BarLayout& layout) {
       bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
     }
   const std::size_t count = texts.size();
-  const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
-    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-  };
   bool apart = true;
   for (std::size_t a = 0; a < count && apart; ++a)
     for (std::size_t b = 0; b < count && apart; ++b)
-      if (b != a) apart = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
+      if (b != a) apart = !fig_boxes_overlap(texts[a], texts[b]) && !fig_boxes_overlap(texts[a], bars[b]);
   return apart;
 }
 

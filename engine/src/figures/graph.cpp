@@ -392,8 +392,7 @@ ValuePlaces place_node_values(const FigNodeLabels& labels, const NodePlaces& nod
     const auto on_canvas = [&](const Side& s) { return s.left >= 2 && s.left + w <= k_canvas_width - 2 && s.y - 10 >= 24; };
     const auto off_taken = [&](const Side& s) {
       const auto b = box_of(s);
-      return std::none_of(taken.begin(), taken.end(),
-                          [&](const auto& o) { return b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]; });
+      return std::none_of(taken.begin(), taken.end(), [&](const auto& o) { return fig_boxes_overlap(b, o); });
     };
     const auto off_lines = [&](const Side& s) {
       const auto b = box_of(s);

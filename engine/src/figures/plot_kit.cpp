@@ -199,6 +199,10 @@ double fig_box_gap(const std::array<double, 4>& box, double x, double y) {
   return std::hypot(std::max({box[0] - x, 0.0, x - box[2]}), std::max({box[1] - y, 0.0, y - box[3]}));
 }
 
+bool fig_boxes_overlap(const std::array<double, 4>& a, const std::array<double, 4>& b, double air_x, double air_y) {
+  return a[0] - air_x < b[2] && b[0] < a[2] + air_x && a[1] - air_y < b[3] && b[1] < a[3] + air_y;
+}
+
 std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment, double hw, double hh,
                                             std::span<const std::array<double, 4>> lines,
                                             std::span<const std::array<double, 4>> taken) {
@@ -217,9 +221,8 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
   bool air = true;
   const auto off_taken = [&](double left, double top, double right, double bottom) {
     const double across = air ? k_air_across : 0, down = air ? k_air_down : 0;
-    return std::none_of(taken.begin(), taken.end(), [&](const auto& b) {
-      return left - across < b[2] && b[0] < right + across && top - down < b[3] && b[1] < bottom + down;
-    });
+    return std::none_of(taken.begin(), taken.end(),
+                        [&](const auto& b) { return fig_boxes_overlap({left, top, right, bottom}, b, across, down); });
   };
   // A number a few pixels from a second line (where two others cross) reads as that line's: first a
   // place whose nearest line is its own by a clear margin, then one merely off every line.

@@ -96,6 +96,10 @@ bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top
 // How far the point lies from the box (left, top, right, bottom): 0 inside it. A label nearer another
 // mark than its own reads as that mark's.
 double fig_box_gap(const std::array<double, 4>& box, double x, double y);
+// Whether two boxes (left, top, right, bottom) overlap once `air_x` and `air_y` pixels are added round the
+// first; boxes that only touch do not.
+bool fig_boxes_overlap(const std::array<double, 4>& a, const std::array<double, 4>& b, double air_x = 0,
+                       double air_y = 0);
 
 // The centre of a text box (half width hw, half height hh) beside a segment, just clear of it: moved out
 // along the segment's normal from its middle, on the upper side first, then the lower, then from 0.38,

@@ -204,12 +204,11 @@ std::string fig_measure_text(double x, unsigned digits) { return explain_number_
 
 std::string fig_answer_number_text(double x) { return explain_number_text(x, 6); }
 
-unsigned fig_apart_digits(std::span<const double> values) {
-  unsigned digits = 6;
-  for (; digits < 15; ++digits) {
+unsigned fig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most) {
+  unsigned digits = fewest;
+  for (; digits < most; ++digits) {
     std::vector<std::pair<std::string, double>> texts;
-    for (const double v : values)
-      if (std::isfinite(v) && std::fabs(v) >= 1e-12) texts.emplace_back(fig_measure_text(v, digits), v);
+    for (const double v : values) texts.emplace_back(fig_measure_text(v, digits), v);
     std::sort(texts.begin(), texts.end());
     bool apart = true;
     for (std::size_t i = 1; i < texts.size() && apart; ++i)
@@ -217,6 +216,13 @@ unsigned fig_apart_digits(std::span<const double> values) {
     if (apart) break;
   }
   return digits;
+}
+
+unsigned fig_apart_digits(std::span<const double> values) {
+  std::vector<double> compared;
+  for (const double v : values)
+    if (std::isfinite(v) && std::fabs(v) >= 1e-12) compared.push_back(v);
+  return fig_digits_telling_apart(compared, 6, 15);
 }
 
 std::string fig_shade_range_text(double low, double high) {

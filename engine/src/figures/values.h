@@ -76,6 +76,9 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
 std::string fig_measure_text(double x, unsigned digits);
 // An answer's own value as the answer panel and the explanation write it, wherever a figure repeats it.
 std::string fig_answer_number_text(double x);
+// The fewest significant digits, from `fewest` (at most `most`), at which different values do not read
+// alike in fig_measure_text: 100.000005 and 100.000014 are not both "100.00001".
+unsigned fig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most);
 // The significant digits, 6 or more (up to 15), that keep different values from reading alike in
 // fig_measure_text: 89.998993 and 89.998997 are not both "89.999". Values below 1e-12, which figures write
 // as 0, are left out.

@@ -39,19 +39,10 @@ void mfig_reference_label(PlotFrame& frame, double y, std::string_view label, bo
   std::vector<MfigPlace> places{asked, other_end, {asked.x, other_ly, asked.anchor}, {other_end.x, other_ly, other_end.anchor}};
   for (int row = 1; row <= 3; ++row)
     for (const MfigPlace& p : {asked, other_end}) places.push_back({p.x, std::max(ly, other_ly) + 12.0 * row, p.anchor});
-  MfigPlace place = asked;
-  for (const MfigPlace& p : places) {
-    const std::array<double, 4> box = mfig_text_box(p, label, k_legend_font);
-    const auto on = [&](const std::array<double, 4>& d) {
-      return box[0] < d[2] && d[0] < box[2] && box[1] < d[3] && d[1] < box[3];
-    };
-    const bool inside = box[1] >= k_plot_frame.top && box[3] <= k_plot_frame.bottom;
-    if (inside && std::none_of(frame.dots.begin(), frame.dots.end(), on) &&
-        std::none_of(frame.text_boxes.begin(), frame.text_boxes.end(), on)) {
-      place = p;
-      break;
-    }
-  }
+  // Off the dots and the texts, air or lines aside (its own line runs beside it), within the plot's height.
+  const MfigPlace place = mfig_free_place(frame, places, label, k_legend_font,
+                                          {.lines = false, .marks = false, .dots = true, .text_air = 0, .sides = false})
+                              .value_or(asked);
   mfig_append_text(frame.overlay, k_legend_text, place.x, place.y, place.anchor, label);
   mfig_keep_text_box(frame, place, label, k_legend_font);
 }
@@ -80,23 +71,13 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 
 namespace {
 
-// Pixels of air kept between two texts side by side, that they do not read as one.
-constexpr double k_text_air = 3;
-
-// Whether two boxes (left, top, right, bottom) overlap once `air_x` and `air_y` pixels are added round the
-// first; boxes that only touch do not.
-bool boxes_overlap(const std::array<double, 4>& a, const std::array<double, 4>& b, double air_x = 0,
-                   double air_y = 0) {
-  return a[0] - air_x < b[2] && b[0] < a[2] + air_x && a[1] - air_y < b[3] && b[1] < a[3] + air_y;
-}
-
 // Whether a text's box covers another dot of the frame or lies as near one as to its own mark at the pixel
 // (px, py): a reader pairs a text with the dot nearest to it.
 bool nearer_another_dot(const PlotFrame& frame, const std::array<double, 4>& box, double px, double py) {
   const double own = fig_box_gap(box, px, py);
   return std::any_of(frame.dots.begin(), frame.dots.end(), [&](const auto& d) {
     const double cx = (d[0] + d[2]) / 2, cy = (d[1] + d[3]) / 2;
-    return std::hypot(cx - px, cy - py) > 1 && (boxes_overlap(box, d) || fig_box_gap(box, cx, cy) <= own + 0.01);
+    return std::hypot(cx - px, cy - py) > 1 && (fig_boxes_overlap(box, d) || fig_box_gap(box, cx, cy) <= own + 0.01);
   });
 }
 
@@ -150,7 +131,7 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                        mark_y <= k_plot_frame.bottom;
   if (!free && in_plot && mfig_text_near(frame, x, y, 4, class_name, text)) return true;
   if (!free) free = mfig_free_place(frame, places, text, font);
-  if (!free) free = mfig_free_place(frame, places, text, font, false);
+  if (!free) free = mfig_free_place(frame, places, text, font, {.lines = false});
   if (!free) {
     const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
     const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
@@ -159,9 +140,9 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     // other (the place farther out was sought above).
     const std::array<double, 4> box = mfig_text_box(asked, text, font);
     // Nor on a kept mark: a text over another point reads as that point's.
-    const auto on = [&](const auto& b) { return boxes_overlap(box, b); };
+    const auto on = [&](const auto& b) { return fig_boxes_overlap(box, b); };
     // Nor run into another text: a few pixels of air keep two texts from reading as one.
-    const auto beside = [&](const auto& b) { return boxes_overlap(box, b, k_text_air); };
+    const auto beside = [&](const auto& b) { return fig_boxes_overlap(box, b, k_text_air); };
     const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
                          std::any_of(frame.marks.begin(), frame.marks.end(), on) ||
                          nearer_another_dot(frame, box, mark_x, mark_y);
@@ -238,7 +219,7 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
   // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
-  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) { return boxes_overlap(a, b, 2, 2); };
+  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) { return fig_boxes_overlap(a, b, 2, 2); };
   // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
   const std::array<double, 4> room{px - reach - w - 4, py - reach - font.size - 4, px + reach + w + 4,
                                    py + reach + font.size + 4};
@@ -254,7 +235,7 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
         box[3] > k_plot_frame.bottom ||
         std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
         std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
-                    [&](const auto& b) { return near(box, b) || boxes_overlap(box, b, k_text_air); }) ||
+                    [&](const auto& b) { return near(box, b) || fig_boxes_overlap(box, b, k_text_air); }) ||
         std::any_of(strokes.begin(), strokes.end(),
                     [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
       continue;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "figures/document.h"
+#include "figures/plot_kit.h"
 #include "figures/style.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
@@ -109,7 +110,7 @@ std::vector<EdgeLabelPlace> edge_label_places(const NetworkLayout& layout) {
     const double hw = fig_text_width(label, k_legend_font) / 2;
     const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
     const bool on_taken = std::any_of(taken.begin(), taken.end(), [&](const std::array<double, 4>& b) {
-      return cx - hw < b[2] && b[0] < cx + hw && cy - 6.5 < b[3] && b[1] < cy + 6.5;
+      return fig_boxes_overlap({cx - hw, cy - 6.5, cx + hw, cy + 6.5}, b);
     });
     // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
     taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});

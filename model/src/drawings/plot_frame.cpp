@@ -172,24 +172,21 @@ std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view tex
   return {left, place.y - 0.76 * font.size, left + w, place.y + 0.24 * font.size};
 }
 
-// Pixels kept free across between two texts: about a third of a digit.
-constexpr double k_text_air = 3;
-
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font, bool off_lines, bool off_marks) {
+                                         std::string_view text, FigFont font, const MfigKeepOff& keep) {
   for (const MfigPlace& place : places) {
-    const auto [left, top, right, bottom] = mfig_text_box(place, text, font);
-    if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
+    const std::array<double, 4> box = mfig_text_box(place, text, font);
+    const auto [left, top, right, bottom] = box;
+    if ((keep.sides && (left < k_plot_frame.left || right > k_plot_frame.right)) || top < k_plot_frame.top ||
+        bottom > k_plot_frame.bottom)
       continue;
-    const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
+    const bool on_line = keep.lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
                                      [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); });
-    const auto on = [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; };
-    // Air beside another text: two texts that touch read as one ("z = 43.1z = 50.44").
-    const auto beside = [&](const auto& b) {
-      return left - k_text_air < b[2] && b[0] < right + k_text_air && top < b[3] && b[1] < bottom;
-    };
+    const auto on = [&](const auto& b) { return fig_boxes_overlap(box, b); };
+    const auto beside = [&](const auto& b) { return fig_boxes_overlap(box, b, keep.text_air); };
     const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), beside) ||
-                         (off_marks && std::any_of(frame.marks.begin(), frame.marks.end(), on));
+                         (keep.marks && std::any_of(frame.marks.begin(), frame.marks.end(), on)) ||
+                         (keep.dots && std::any_of(frame.dots.begin(), frame.dots.end(), on));
     if (!on_line && !on_text) return place;
   }
   return std::nullopt;
@@ -238,8 +235,8 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view sho
           if (across == 0 || side != "middle") places.push_back({sx, py + dy, side});
   // The looser search only when the first finds nothing (value_or would run it every time).
   std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
-  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
-  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, true, false);
+  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, {.lines = false});
+  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, {.marks = false});
   const MfigPlace place = found.value_or(places.front());
   // Where every place near the point lies on a line (a dense graticule round it), the text gets a plate
   // in the card's colour that hides the lines under it, so none strikes it through; the ring stays over it.
@@ -382,7 +379,7 @@ std::array<double, 2> legend_corner(const PlotFrame& frame, double box_w, double
       {k_legend_left, k_legend_top}, {right, k_legend_top}, {k_legend_left, bottom}, {right, bottom}};
   const auto covers = [&](const std::vector<std::array<double, 4>>& boxes, double x, double y) {
     return std::any_of(boxes.begin(), boxes.end(),
-                       [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
+                       [&](const auto& b) { return fig_boxes_overlap({x, y, x + box_w, y + box_h}, b); });
   };
   const auto covers_line = [&](double x, double y) {
     return std::any_of(frame.strokes.begin(), frame.strokes.end(),
@@ -534,6 +531,13 @@ std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 std::string mfig_fmt_lon(double x) {
   const double wrapped = std::remainder(x, 360.0);
   return mfig_fmt_num(wrapped == -180 ? 180.0 : wrapped);
+}
+
+unsigned mfig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most) {
+  // As mfig_num writes them: below 1e-12, 0.
+  std::vector<double> written;
+  for (const double v : values) written.push_back(std::fabs(v) < 1e-12 ? 0.0 : v);
+  return fig_digits_telling_apart(written, fewest, most);
 }
 
 std::string mfig_number_list_text(std::span<const double> values) {

@@ -118,11 +118,21 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
 // Records the segments between drawable neighbours of a line drawn into the frame (and from the last
 // point back to the first for a closed shape), for the labels placed after it.
 void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed);
-// The first of the places where the text stays inside the plot, off the drawn lines and the kept marks
-// (unless told not to mind them) and off the texts placed so far; none when every one is taken.
+// Pixels of air kept across between two texts side by side, that they do not read as one: about a third
+// of a digit ("z = 43.1z = 50.44").
+inline constexpr double k_text_air = 3;
+// What a text placed keeps off besides the texts placed so far, and how.
+struct MfigKeepOff {
+  bool lines = true;          // the drawn lines
+  bool marks = true;          // the kept marks
+  bool dots = false;          // the dots drawn
+  double text_air = k_text_air;  // across, beside another text
+  bool sides = true;          // the plot's left and right, not only its top and bottom
+};
+// The first of the places where the text stays inside the plot, off what `keep` names and off the texts
+// placed so far; none when every one is taken.
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font, bool off_lines = true,
-                                         bool off_marks = true);
+                                         std::string_view text, FigFont font, const MfigKeepOff& keep = {});
 // The box (left, top, right, bottom, pixels) of a text written at the place: capitals above the baseline
 // and descenders below it.
 std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view text, FigFont font);
@@ -191,6 +201,9 @@ std::string mfig_r_squared_text(double r2);
 std::string mfig_fmt_num(double x);
 // A longitude as mfig_fmt_num writes it, brought into -180° .. 180° (a sample at -190° is at 170°).
 std::string mfig_fmt_lon(double x);
+// The fewest significant digits, from `fewest` (at most `most`), at which different values do not read
+// alike as mfig_num writes them.
+unsigned mfig_digits_telling_apart(std::span<const double> values, unsigned fewest, unsigned most);
 // The significant digits, 6 or more (up to 15), that keep different values from reading alike: 100.000005
 // and 100.000014 are not both "100.00001".
 inline unsigned mfig_apart_digits(std::span<const double> values) { return fig_apart_digits(values); }

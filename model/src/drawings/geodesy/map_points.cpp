@@ -223,9 +223,8 @@ std::vector<double> mfig_points_ys(std::span<const MfigPoint> first, std::span<c
 }
 
 std::string mfig_num_apart(double value, double from) {
-  unsigned digits = 6;
-  while (digits < 10 && value != from && mfig_num(value, digits) == mfig_num(from, digits)) ++digits;
-  return mfig_num(value, digits);
+  const double both[] = {value, from};
+  return mfig_num(value, mfig_digits_telling_apart(both, 6, 10));
 }
 
 std::string mfig_arrival_text(double lat1, double lon1, double lat2, double lon2) {

@@ -124,8 +124,8 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       // On two lines: three cells side by side leave no room for the whole phrase on one.
       figkit_text_in_bounds(canvas, cx, 34, "middle", k_bold_text, "latitudes");
       // With the digits that tell the ends apart: a polygon a metre across read "51.5° to 51.5°".
-      unsigned digits = 4;
-      while (digits < 15 && *lat_lo != *lat_hi && mfig_num(*lat_lo, digits) == mfig_num(*lat_hi, digits)) ++digits;
+      const double ends[] = {*lat_lo, *lat_hi};
+      const unsigned digits = mfig_digits_telling_apart(ends, 4, 15);
       figkit_text_in_bounds(canvas, cx, 54, "middle", k_bold_text,
                             mfig_num(*lat_lo, digits) + "° to " + mfig_num(*lat_hi, digits) + "°");
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;

@@ -181,8 +181,8 @@ std::vector<std::string> name_tiles(PlotFrame& frame, const TileWindow& win, con
     for (const double f : {0.5, 0.3, 0.7, 0.15, 0.85}) {
       const double y = top + f * (bottom - top) - pitch / 2 + 0.26 * label_font.size;
       const MfigPlace upper[] = {{middle, y, "middle"}}, lower[] = {{middle, y + pitch, "middle"}};
-      if (mfig_free_place(frame, upper, lines[0], label_font, false) &&
-          mfig_free_place(frame, lower, lines[1], label_font, false)) {
+      if (mfig_free_place(frame, upper, lines[0], label_font, {.lines = false}) &&
+          mfig_free_place(frame, lower, lines[1], label_font, {.lines = false})) {
         first_baseline = y;
         break;
       }
