@@ -307,6 +307,19 @@ std::optional<AskAskedUnit> unit_after(const std::vector<AskToken>& tokens, std:
     squared = true;
     ++from;
   }
+  // "in degrees Celsius", "in celsius", "in centigrade": a temperature on the Celsius scale, which has an
+  // offset from kelvin that no unit read with a number is asked with.
+  const auto celsius = [&](std::size_t k) {
+    return k < tokens.size() && (tokens[k].lower == "celsius" || tokens[k].lower == "centigrade");
+  };
+  if (!squared) {
+    const bool degrees = at + 2 < tokens.size() && (tokens[at + 1].lower == "degrees" || tokens[at + 1].lower == "degree" ||
+                                                    tokens[at + 1].lower == "deg" || tokens[at + 1].lower == "\u00b0");
+    const std::size_t word = degrees ? at + 2 : at + 1;
+    if (celsius(word))
+      if (const std::optional<Unit> unit = written_engine_unit("degC"))
+        return AskAskedUnit{"degC", *unit, at, word - at + 1, tokens[word].lower};
+  }
   const std::optional<AskUnitReading> read = ask_read_unit_after(tokens, from);
   if (!read || read->unit.dimension.dimensionless() || read->unit.offset != 0.0) return std::nullopt;
   AskAskedUnit asked{read->unit_text, read->unit, at, from - at + read->token_count + 1,
