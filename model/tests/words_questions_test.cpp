@@ -461,6 +461,16 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "carbon z = [3.2, 4.1, 5.0, 2.7, 3.9, 4.4, 2.1, 3.3]. By ordinary kriging with a spherical variogram, nugget 0.2, "
        "sill 2 and range 60, what is the estimate at x = 40, y = 50?",
        "orv_ordinary_kriging", "estimate", 3.3419944658042901, 1e-9, "", "mpmath ordinary kriging system"},
+      // The asked quantity in other words: "how compact" is the compactness, the score after the result's
+      // name is that result, "lowest total" the minimum, "any of the hamlets" every node a candidate, a
+      // unit before the data's list the data's, and "population-weighted travel distance" the weighted one.
+      {"The parcel's corners, in metres, in order: x = [0, 4, 6, 5, 1], y = [0, 0, 3, 6, 4]. How compact is it, by "
+       "the Polsby-Popper score?",
+       "orv_polygon_compactness", "polsby_popper", 0.7876427360986917, 1e-9, "", "4 pi A / P^2 from Fraction, math.hypot"},
+      {"Six hamlets, 0 to 5, have populations [50, 80, 20, 60, 40, 70]; the lanes between them, in km, are [0-1 3; "
+       "1-2 4; 2-3 2; 3-4 5; 4-5 3; 5-0 6; 1-4 7; 2-5 4]. If we open 2 facilities in any of the hamlets, what is the "
+       "lowest total population-weighted travel distance?",
+       "orv_p_median", "objective", 710, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

@@ -1995,7 +1995,13 @@ class ProcedureReader {
     for (std::size_t p = 0; p + 1 < n; ++p) {
       const std::string& w = tokens_[p].lower;
       if (used_[p] || (w != "any" && w != "every" && w != "all" && w != "each")) continue;
-      if (!node_word(tokens_[p + 1])) continue;
+      // "any of the villages", "all of our junctions".
+      std::size_t q = p + 1;
+      if (q + 1 < n && tokens_[q].lower == "of") ++q;
+      if (q + 1 < n && (tokens_[q].lower == "the" || tokens_[q].lower == "our" || tokens_[q].lower == "these" ||
+                        tokens_[q].lower == "its" || tokens_[q].lower == "their"))
+        ++q;
+      if (!node_word(tokens_[q])) continue;
       const std::optional<long long> last = network_last_node();
       if (!last) return;
       Json all = Json::array();

@@ -443,7 +443,17 @@ class WordChecks {
       for (std::string& p : normalised_pieces(token.lower)) {
         // "the polsby popper score": once a result is asked, a word of any collection ("score") in the
         // asked phrase is no subject.
-        if (ask_is_stop_word(p) || (reading_.target && ask_is_collection_word(p) && asked_head.contains(p)) ||
+        // So is one written just after the asked result's name, anywhere ("by the Polsby-Popper score").
+        const bool after_result = i > 0 && output != nullptr && [&] {
+          std::string joined = tokens_[i - 1].lower;
+          std::replace(joined.begin(), joined.end(), '-', '_');
+          if (output->named.contains(joined) || output->named.contains(ask_normalize_word(joined))) return true;
+          for (const std::string& q : normalised_pieces(tokens_[i - 1].lower))
+            if (unicode::utf8_count(q) >= 3 && output->named.contains(q)) return true;
+          return false;
+        }();
+        if (ask_is_stop_word(p) || (reading_.target && ask_is_collection_word(p) && (asked_head.contains(p) || after_result)) ||
+            names_given_data(p) || (i + 1 < end && journey_measure(p, tokens_[i + 1].lower)) ||
             ask_is_relation_word(p) || unicode::utf8_count(p) < 2)
           continue;
         if (capitals || is_operation_word(p)) {
@@ -781,6 +791,8 @@ class WordChecks {
         doubt("the asked quantity is written as the symbol '" + written + "'");
         return;
       }
+      // "travel distance", "walking time": a word of a journey before the measure is that measure's.
+      if (h + 1 < phrase_.head.size() && journey_measure(p, phrase_.head[h + 1])) continue;
       // "compass bearing": a word people use for one of the capability's own.
       const std::optional<std::string_view> asks = ask_word_asks(p);
       bool known = contains(p) || (asks && contains(std::string(*asks)));
@@ -792,13 +804,32 @@ class WordChecks {
                  piece.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
         };
         for (const std::string& piece : normalised_pieces(head))
-          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece)) known = known && contains(piece);
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece) && !names_given_data(piece))
+            known = known && contains(piece);
       }
       if (!known) {
         doubt("the asked '" + written + "' is not a word of this capability");
         return;
       }
     }
+  }
+
+  // A word of a journey ("travel", "walk") just before a distance, a time or a cost names that measure,
+  // not the journey's end.
+  static bool journey_measure(const std::string& word, const std::string& next) {
+    const std::optional<std::string_view> asks = ask_word_asks(word);
+    const std::string measure = ask_normalize_word(next);
+    return asks && *asks == "destination" && (measure == "distance" || measure == "time" || measure == "cost");
+  }
+
+  // "populations [120, 340, ...]": the word just before a bracketed list names the given data;
+  // in "population-weighted" it says what weighs, not another quantity.
+  bool names_given_data(const std::string& piece) const {
+    for (std::size_t t = 1; t < tokens_.size(); ++t)
+      if (tokens_[t].kind == AskTokenKind::Group && tokens_[t].text.starts_with("[") && tokens_[t - 1].kind == AskTokenKind::Word &&
+          ask_normalize_word(tokens_[t - 1].lower) == piece)
+        return true;
+    return false;
   }
 
   // "the y of Santiago at 33.45 S 70.67 W": a capitalised name whose coordinates follow it names the
