@@ -1001,6 +1001,15 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
   const Case cases[] = {
       // The height is read without its sign: "below" must keep the question from an answer.
       {"ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "[]"},
+      // A height above sea level is no ellipsoidal height: the point in its brackets is not read with it.
+      {"From Paris (48.8566, 2.3522, 35 m above mean sea level), what is the elevation angle of a geostationary "
+       "satellite at 20\xC2\xB0 E, 35786 km up?",
+       "orv_look_angles", R"(["lat0","lon0","ellipsoid"])"},
+      // A size that does not agree with the data read (50 by 30 is no area of 2000) stays a value unread.
+      {"Ten nests in a 50 m by 30 m meadow (area 2000) sit at x = [3.1, 12.5, 25.0, 33.3, 47.2, 8.8, 19.4, 28.6, 40.1, "
+       "44.9] and y = [5.2, 30.1, 12.7, 38.0, 20.4, 18.9, 4.4, 26.3, 9.8, 35.5]. What is the Clark-Evans "
+       "nearest-neighbour index?",
+       "orv_nearest_neighbour_index", "[]"},
       // The projection named before the asking word is the one read; no longitude is given, and the easting
       // depends on it.
       {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what easting does "
