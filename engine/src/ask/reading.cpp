@@ -3146,6 +3146,8 @@ class ProcedureReader {
     const AskToken& number = tokens_[at];
     if (at == 0 || !number.blank_before || std::floor(number.value) != number.value || ask_read_unit_after(tokens_, at))
       return false;
+    // On a network, "Station 2" and "Node 5" number its nodes.
+    if (takes_network()) return false;
     if (at + 1 < n && (tokens_[at + 1].text == "%" || tokens_[at + 1].text == "=")) return false;
     const AskToken& word = tokens_[at - 1];
     const Result<std::u32string> chars = unicode::utf8_decode(word.text);
