@@ -430,6 +430,47 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"p-median with 2 facilities on the network 0-1 4, 1-2 3, 2-3 2, 3-4 5, 0-4 7, 1-3 6, demand 10, 20, 30, 40, "
        "50; any node may host one. What is the total weighted distance?",
        "orv_p_median", "objective", 210, 1e-9, "", "networkx Dijkstra, all pairs of sites"},
+      // Values written as people write them: parallels in degrees and minutes joined by "and", "no false
+      // easting or northing", a point in brackets with its height above a named surface.
+      {"A local Lambert grid: conformal conic on GRS80, standard parallels 44\xC2\xB0" "20\xE2\x80\xB2 N and 46\xC2\xB0" "40\xE2\x80\xB2 N, "
+       "latitude of origin 45\xC2\xB0" "30\xE2\x80\xB2 N, central meridian 3\xC2\xB0" "15\xE2\x80\xB2 E, false easting 700000 m, false "
+       "northing 300000 m. What is the longitude of x = 712345 m, y = 318765 m?",
+       "orv_lambert_conformal_conic_inverse", "lon", 3.4084553109514695, 1e-9, "", "pyproj +proj=lcc inverse"},
+      {"On the US Albers conic (GRS80, standard parallels 29.5\xC2\xB0 N and 45.5\xC2\xB0 N, latitude of origin 23\xC2\xB0 N, "
+       "central meridian 96\xC2\xB0 W, with no false easting or northing), where is x = -1200000 m, y = 1500000 m? Give "
+       "the latitude.",
+       "orv_albers_equal_area_inverse", "lat", 35.78808393267432, 1e-9, "", "pyproj +proj=aea inverse"},
+      {"From Greenwich (51.4779, -0.0015, 46 m above the WGS84 ellipsoid), what is the elevation angle to a "
+       "geostationary satellite over the equator at 0\xC2\xB0 E, 35786 km up?",
+       "orv_look_angles", "elevation", 31.110749622285812, 1e-8, "", "CartConvert -l, atan2(up, hypot(east, north))"},
+      // Numbers that describe the data or name a thing are no values: a size that agrees with the data, a
+      // number in a proper name, the 0 and 1 that code a binary list.
+      {"A pixel in Band 10 of Landsat 8 has a radiance of 10.5 with K1 = 774.8853 and K2 = 1321.0789. What is its "
+       "brightness temperature?",
+       "orv_brightness_temperature", "T", 306.17390253707256, 1e-8, "", "mpmath K2 / ln(K1 / L + 1)"},
+      {"Six farms lie in a 2 by 3 grid, numbered row by row. Farms that are organic are 1 and the others 0: y = [1, 0, "
+       "1, 1, 0, 0], and the rook contiguity matrix is W = [[0, 1, 0, 1, 0, 0], [1, 0, 1, 0, 1, 0], [0, 1, 0, 0, 0, 1], "
+       "[1, 0, 0, 0, 1, 0], [0, 1, 0, 1, 0, 1], [0, 0, 1, 0, 1, 0]]. How many black-white joins are there?",
+       "orv_join_counts", "BW", 4, 0, "", "counted over the rook pairs"},
+      {"Ten nests in a 50 m by 40 m meadow (area 2000) sit at x = [3.1, 12.5, 25.0, 33.3, 47.2, 8.8, 19.4, 28.6, 40.1, "
+       "44.9] and y = [5.2, 30.1, 12.7, 38.0, 20.4, 18.9, 4.4, 26.3, 9.8, 35.5]. What is the Clark-Evans "
+       "nearest-neighbour index?",
+       "orv_nearest_neighbour_index", "R", 1.7014657701196460644, 1e-9, "", "mpmath mean nearest distance / (0.5 / sqrt(n / A))"},
+      // The asked point written with the names of the samples' lists: its name is the value's.
+      {"Eight soil pits at x = [10, 42, 75, 20, 55, 88, 30, 64] and y = [15, 8, 22, 60, 48, 70, 90, 85] have organic "
+       "carbon z = [3.2, 4.1, 5.0, 2.7, 3.9, 4.4, 2.1, 3.3]. By ordinary kriging with a spherical variogram, nugget 0.2, "
+       "sill 2 and range 60, what is the estimate at x = 40, y = 50?",
+       "orv_ordinary_kriging", "estimate", 3.3419944658042901, 1e-9, "", "mpmath ordinary kriging system"},
+      // The asked quantity in other words: "how compact" is the compactness, the score after the result's
+      // name is that result, "lowest total" the minimum, "any of the hamlets" every node a candidate, a
+      // unit before the data's list the data's, and "population-weighted travel distance" the weighted one.
+      {"The parcel's corners, in metres, in order: x = [0, 4, 6, 5, 1], y = [0, 0, 3, 6, 4]. How compact is it, by "
+       "the Polsby-Popper score?",
+       "orv_polygon_compactness", "polsby_popper", 0.7876427360986917, 1e-9, "", "4 pi A / P^2 from Fraction, math.hypot"},
+      {"Six hamlets, 0 to 5, have populations [50, 80, 20, 60, 40, 70]; the lanes between them, in km, are [0-1 3; "
+       "1-2 4; 2-3 2; 3-4 5; 4-5 3; 5-0 6; 1-4 7; 2-5 4]. If we open 2 facilities in any of the hamlets, what is the "
+       "lowest total population-weighted travel distance?",
+       "orv_p_median", "objective", 710, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }
@@ -467,6 +508,10 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
        "RhumbSolve -i, 3219549.191428 m / 1852"},
       {"how many square kilometres is the one-degree cell between 50 and 51 N and 10 and 11 E on WGS84?", "area",
        7892.218858, 1e-6, "km^2", "Planimeter -R"},
+      // The Celsius scale, whose zero is not kelvin's.
+      {"A pixel in Band 10 of Landsat 8 has a radiance of 10.5 with K1 = 774.8853 and K2 = 1321.0789. What is its "
+       "brightness temperature in degrees Celsius?",
+       "T", 33.023902537072556, 1e-8, "degC", "mpmath K2 / ln(K1 / L + 1) - 273.15"},
       // A plain number its meaning or symbol says is in degrees is an angle, stated in the angle unit asked.
       {"slope in degrees for the 3x3 elevation grid 10 11 12 / 13 14 15 / 16 17 18 with 2 m cells (Horn)",
        "slope_deg", 57.688466762576155, 1e-9, "deg", "atan(hypot(0.5, 1.5)), Horn's differences"},
@@ -483,6 +528,12 @@ TEST(WordsQuestions, TheAnswerIsStatedInTheUnitAsked) {
     const Json* value = asked->find("value");
     ASSERT_TRUE(value != nullptr && value->is_number()) << c.question << "\n" << json_write(result);
     EXPECT_NEAR(value->as_double(), c.want, c.within) << c.question << " (" << c.source << ")";
+    // The answer's headline value is the asked output in the unit asked.
+    const Json* answer = result.find("answer");
+    if (answer != nullptr && answer->string_or("solved_for") == c.output) {
+      EXPECT_EQ(answer->string_or("unit"), c.unit) << c.question;
+      EXPECT_NEAR(answer->find("value")->as_double(), c.want, c.within) << c.question;
+    }
   }
   // A latitude is no length: the answer says so rather than a number in km.
   const Json result = ask_question(model::model_get(), "midpoint between 51.5074, -0.1278 and 48.8566, 2.3522: what latitude in km?");
@@ -950,6 +1001,15 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
   const Case cases[] = {
       // The height is read without its sign: "below" must keep the question from an answer.
       {"ECEF X of 31.5 N, 35.5 E, 420 m below the WGS84 ellipsoid?", "orv_geodetic_to_ecef", "[]"},
+      // A height above sea level is no ellipsoidal height: the point in its brackets is not read with it.
+      {"From Paris (48.8566, 2.3522, 35 m above mean sea level), what is the elevation angle of a geostationary "
+       "satellite at 20\xC2\xB0 E, 35786 km up?",
+       "orv_look_angles", R"(["lat0","lon0","ellipsoid"])"},
+      // A size that does not agree with the data read (50 by 30 is no area of 2000) stays a value unread.
+      {"Ten nests in a 50 m by 30 m meadow (area 2000) sit at x = [3.1, 12.5, 25.0, 33.3, 47.2, 8.8, 19.4, 28.6, 40.1, "
+       "44.9] and y = [5.2, 30.1, 12.7, 38.0, 20.4, 18.9, 4.4, 26.3, 9.8, 35.5]. What is the Clark-Evans "
+       "nearest-neighbour index?",
+       "orv_nearest_neighbour_index", "[]"},
       // The projection named before the asking word is the one read; no longitude is given, and the easting
       // depends on it.
       {"On the ellipsoidal Mercator (WGS84, central meridian 0, true scale at the equator), what easting does "

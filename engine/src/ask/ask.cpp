@@ -337,6 +337,7 @@ Json ask_question_tokens(const Model& model, std::vector<AskToken> tokens) {
   // Documented questions first: a match settles the question.
   const std::shared_ptr<const AskIndex> shared = ask_index_get(model);
   const AskIndex& index = *shared;
+  ask_name_asked_degree(tokens, index);
   const auto [start, end] = ask_trim_question(tokens);
   const std::span<const AskToken> trimmed(tokens.data() + start, end - start);
   std::vector<AskFormMatch> matches;

@@ -93,7 +93,7 @@ std::string incomplete_message(const AskReading& reading, const AskTitle& title)
 
 // A number, or each number of a list, from `from` into `to`; nothing when an item is no number.
 std::optional<Json> converted(const Json& value, const Unit& from, const Unit& to) {
-  if (value.is_number()) return Json(units_to_si(value.as_double(), from, false) / to.factor);
+  if (value.is_number()) return Json((units_to_si(value.as_double(), from, false) - to.offset) / to.factor);
   if (!value.is_array()) return std::nullopt;
   Json out = Json::array();
   for (const Json& item : value.items()) {
@@ -310,6 +310,18 @@ void ask_result_in_asked_unit(const Model& model, Json& result, const AskAskedUn
   asked.set("value", stated ? std::move(*stated) : Json());
   asked.set("unit", Json(unit.text));
   const bool given = !asked.find("value")->is_null();
+  // The answer's headline value states the asked output in the unit asked, as the question wants it
+  // read; its rows of values stay in the units the capability gives.
+  if (given) {
+    const Json in_unit = *asked.find("value");
+    Json shown = *answer;
+    const std::string* solved = shown.find_string("solved_for");
+    if (shown.find("value") != nullptr && shown.find("value")->is_number() && solved != nullptr && *solved == name) {
+      shown.set("value", in_unit);
+      shown.set("unit", Json(unit.text));
+    }
+    result.set("answer", std::move(shown));
+  }
   result.set("asked", std::move(asked));
   if (!given)
     if (const std::string* message = result.find_string("message"))

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "ask/index.h"
 #include "ask/phrases.h"
 #include "ask/written_values.h"
 #include "base/unicode.h"
@@ -307,6 +308,19 @@ std::optional<AskAskedUnit> unit_after(const std::vector<AskToken>& tokens, std:
     squared = true;
     ++from;
   }
+  // "in degrees Celsius", "in celsius", "in centigrade": a temperature on the Celsius scale, which has an
+  // offset from kelvin that no unit read with a number is asked with.
+  const auto celsius = [&](std::size_t k) {
+    return k < tokens.size() && (tokens[k].lower == "celsius" || tokens[k].lower == "centigrade");
+  };
+  if (!squared) {
+    const bool degrees = at + 2 < tokens.size() && (tokens[at + 1].lower == "degrees" || tokens[at + 1].lower == "degree" ||
+                                                    tokens[at + 1].lower == "deg" || tokens[at + 1].lower == "\u00b0");
+    const std::size_t word = degrees ? at + 2 : at + 1;
+    if (celsius(word))
+      if (const std::optional<Unit> unit = written_engine_unit("degC"))
+        return AskAskedUnit{"degC", *unit, at, word - at + 1, tokens[word].lower};
+  }
   const std::optional<AskUnitReading> read = ask_read_unit_after(tokens, from);
   if (!read || read->unit.dimension.dimensionless() || read->unit.offset != 0.0) return std::nullopt;
   AskAskedUnit asked{read->unit_text, read->unit, at, from - at + read->token_count + 1,
@@ -320,6 +334,16 @@ std::optional<AskAskedUnit> unit_after(const std::vector<AskToken>& tokens, std:
   return asked;
 }
 
+// "these vertices, in km, in order: x = [...]", "the tracks, in km, are [...]": a unit that a colon or a
+// list follows within a few words is the data's, not the answer's.
+bool opens_data(const std::vector<AskToken>& tokens, const AskAskedUnit& unit) {
+  for (std::size_t k = unit.first + unit.count; k < tokens.size() && k < unit.first + unit.count + 5; ++k) {
+    if (tokens[k].text == ":" || tokens[k].kind == AskTokenKind::Group) return true;
+    if (tokens[k].kind != AskTokenKind::Word && tokens[k].text != ",") return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens) {
@@ -328,7 +352,7 @@ std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens) 
     // "in km", "into miles", "expressed in hectares"; also after a number ("..., 0 in km²"), as a unit
     // after "in" cannot be that number's.
     if (w == "in" || w == "into")
-      if (std::optional<AskAskedUnit> asked = unit_after(tokens, i)) return asked;
+      if (std::optional<AskAskedUnit> asked = unit_after(tokens, i); asked && !opens_data(tokens, *asked)) return asked;
     // "how many km", "how many square kilometres".
     if ((w == "many" || w == "much") && i > 0 && tokens[i - 1].lower == "how")
       if (std::optional<AskAskedUnit> asked = unit_after(tokens, i)) {
@@ -359,7 +383,7 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
         is_word(token, "hexagon") || is_word(token, "rectangle") || square)
       token.lower = "polygon";
     // An average is what the capabilities' words call a mean.
-    if (is_word(token, "average")) token.lower = "mean";
+    if (is_word(token, "average") || is_word(token, "averaged") || is_word(token, "averaging")) token.lower = "mean";
   }
   // "5472 px": a count of pixels written short.
   for (std::size_t i = 1; i < tokens.size(); ++i)
@@ -445,6 +469,16 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
           break;
         }
     if (!name.empty()) next.lower = name;
+  }
+}
+
+void ask_name_asked_degree(std::vector<AskToken>& tokens, const AskIndex& index) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind != AskTokenKind::Word || tokens[i].lower != "how") continue;
+    AskToken& next = tokens[i + 1];
+    if (next.kind != AskTokenKind::Word || next.lower.size() < 3 || ask_is_stop_word(next.lower)) continue;
+    const std::string noun = ask_normalize_word(next.lower + "ness");
+    if (index.vocabulary.contains(noun) && !index.vocabulary.contains(ask_normalize_word(next.lower))) next.lower = noun;
   }
 }
 

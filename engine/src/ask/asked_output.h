@@ -68,4 +68,9 @@ std::optional<AskAskedUnit> ask_asked_unit(const std::vector<AskToken>& tokens);
 // those words put in the quantity's name, so that ranking and the asked output meet the outputs' words.
 void ask_name_asked_quantity(std::vector<AskToken>& tokens);
 
+// "how compact is it", "how compact the district is": "how" with an adjective asks the degree of it, the
+// noun made with "-ness" where the capabilities' words have that noun ("compactness").
+struct AskIndex;
+void ask_name_asked_degree(std::vector<AskToken>& tokens, const AskIndex& index);
+
 }  // namespace telvar

@@ -321,12 +321,13 @@ namespace {
 // Words people use for what a capability names otherwise, in their normalised forms, with the word of
 // the capability's own that they ask for: a journey from a place, or keeping a bearing, asks where it
 // ends, a satellite seen from the ground asks the look angles, the nodes a place can reach ask the nodes a
-// service area reached, the form or format a value is written in is its notation.
+// service area reached, the form or format a value is written in is its notation, a superlative of size
+// the minimum or the maximum.
 struct AskAskedWords {
   std::array<std::string_view, 16> words;
   std::string_view asks;
 };
-constexpr std::array<AskAskedWords, 5> k_ask_asked_words = {{
+constexpr std::array<AskAskedWords, 7> k_ask_asked_words = {{
     {{"go", "travel", "heading", "sail", "fly", "walk", "drive", "leave", "leaving", "starting", "steer", "journey",
       "voyage", "travelling", "keep", "arrive"},
      "destination"},
@@ -334,6 +335,9 @@ constexpr std::array<AskAskedWords, 5> k_ask_asked_words = {{
     {{"reach", "reachable"}, "reached"},
     {{"compass"}, "bearing"},
     {{"form", "format"}, "notation"},
+    // A superlative of size asks the extreme: "the smallest total distance" is the minimum one.
+    {{"smallest", "lowest", "least", "fewest"}, "minimum"},
+    {{"largest", "greatest", "biggest", "highest", "most"}, "maximum"},
 }};
 
 }  // namespace

@@ -1068,6 +1068,8 @@ class ProcedureReader {
     std::vector<WrittenValue> values = written_values_in(words);
     add_axis_named_values(words, values);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    place_angles_of_a_plural(words, values);
+    std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     if (place_point_list(values)) std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     // Points named by the words before them first, so that an unnamed one written earlier does not take
     // their inputs.
@@ -1683,7 +1685,27 @@ class ProcedureReader {
       if (narrows) std::erase_if(offsets, [&](const InputSpec* input) { return !names(*input, second); });
       for (const InputSpec* input : offsets)
         put(*input, *zero_of(*input));
-      const std::size_t end = k + (narrows || (second.size() > 0 && !ask_is_stop_word(second)) ? 2 : 1);
+      std::size_t end = k + (narrows || (second.size() > 0 && !ask_is_stop_word(second)) ? 2 : 1);
+      // "no false easting or northing": the words after "or" share the negation and the first word, so
+      // the other offset the first word and the joined one name is zero too.
+      if (narrows && end + 1 < n && (tokens_[end].lower == "or" || tokens_[end].lower == "nor" || tokens_[end].lower == "and")) {
+        std::size_t j = end + 1;
+        if (j + 1 < n && ask_normalize_word(tokens_[j].lower) == first) ++j;
+        const std::string joined = tokens_[j].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[j].lower) : std::string();
+        const InputSpec* other = nullptr;
+        std::size_t count = 0;
+        for (const InputSpec& input : capability_.inputs)
+          if (!input.required && is_number_type(input.type) && !placed(input.symbol) && zero_of(input) &&
+              std::find(offsets.begin(), offsets.end(), &input) == offsets.end() && names(input, first) &&
+              !joined.empty() && names(input, joined)) {
+            other = &input;
+            ++count;
+          }
+        if (count == 1) {
+          put(*other, *zero_of(*other));
+          end = j + 1;
+        }
+      }
       for (std::size_t t = p; t < end && t < n; ++t) {
         used_[t] = true;
         reading_.value_tokens.push_back(t);
@@ -1996,7 +2018,13 @@ class ProcedureReader {
     for (std::size_t p = 0; p + 1 < n; ++p) {
       const std::string& w = tokens_[p].lower;
       if (used_[p] || (w != "any" && w != "every" && w != "all" && w != "each")) continue;
-      if (!node_word(tokens_[p + 1])) continue;
+      // "any of the villages", "all of our junctions".
+      std::size_t q = p + 1;
+      if (q + 1 < n && tokens_[q].lower == "of") ++q;
+      if (q + 1 < n && (tokens_[q].lower == "the" || tokens_[q].lower == "our" || tokens_[q].lower == "these" ||
+                        tokens_[q].lower == "its" || tokens_[q].lower == "their"))
+        ++q;
+      if (!node_word(tokens_[q])) continue;
       const std::optional<long long> last = network_last_node();
       if (!last) return;
       Json all = Json::array();
@@ -2022,6 +2050,48 @@ class ProcedureReader {
       }
     }
     return found;
+  }
+
+  // The free plain-number inputs whose meaning has the (normalised) word.
+  std::vector<const InputSpec*> inputs_a_word_names(const std::string& word) const {
+    std::vector<const InputSpec*> named;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input) || word.empty()) continue;
+      for (const std::string& w : ask_words_of_text(input.meaning))
+        if (ask_normalize_word(w) == word) {
+          named.push_back(&input);
+          break;
+        }
+    }
+    return named;
+  }
+
+  // "standard parallels 49°50′ N and 51°10′ N": two written angles joined by "and" after a word that two
+  // free inputs name go on them in their order, as plain numbers do; both of one axis where a hemisphere
+  // says which.
+  void place_angles_of_a_plural(const WrittenWords& words, std::vector<WrittenValue>& values) {
+    const auto angle = [](const WrittenValue& v) {
+      return v.kind == WrittenValueKind::Latitude || v.kind == WrittenValueKind::Longitude ||
+             v.kind == WrittenValueKind::Angle;
+    };
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+      const WrittenValue& a = values[i];
+      const WrittenValue& b = values[i + 1];
+      if (!angle(a) || !angle(b) || a.kind != b.kind || a.begin == 0 || b.begin != a.begin + a.used + 1) continue;
+      const std::string& joiner = words[a.begin + a.used].lower;
+      if (joiner != "and" && joiner != ",") continue;
+      const std::size_t before = first_token_[a.begin] - 1;
+      if (tokens_[before].kind != AskTokenKind::Word) continue;
+      const std::vector<const InputSpec*> named = inputs_a_word_names(ask_normalize_word(tokens_[before].lower));
+      if (named.size() != 2 || taken(a) || taken(b)) continue;
+      const InputAngle axis = a.kind == WrittenValueKind::Longitude ? InputAngle::Longitude : InputAngle::Latitude;
+      if (a.kind != WrittenValueKind::Angle && (named[0]->angle != axis || named[1]->angle != axis)) continue;
+      put(*named[0], InputValue::real(a.first));
+      put(*named[1], InputValue::real(b.first));
+      take(a);
+      take(b);
+      use_words(a.begin + a.used, 1);
+    }
   }
 
   // "standard parallels 29.5 and 45.5", "parallels 44° and 49° N", "18° S and 36° S": two numbers after a
@@ -2055,15 +2125,7 @@ class ProcedureReader {
       if (second.tokens == 0 || (q + second.tokens < n && tokens_[q + second.tokens].kind == AskTokenKind::Number)) continue;
       const std::string word =
           tokens_[p - 1].kind == AskTokenKind::Word ? ask_normalize_word(tokens_[p - 1].lower) : std::string();
-      std::vector<const InputSpec*> named;
-      for (const InputSpec& input : capability_.inputs) {
-        if (!free_plain_number(input) || word.empty()) continue;
-        for (const std::string& w : ask_words_of_text(input.meaning))
-          if (ask_normalize_word(w) == word) {
-            named.push_back(&input);
-            break;
-          }
-      }
+      std::vector<const InputSpec*> named = inputs_a_word_names(word);
       // "(29.5/45.5, ...)", "conic 33°/45°": two numbers glued by a slash that no word names go on the one
       // pair of inputs that are a first and a second of one thing (a conic's standard parallels).
       if (named.size() != 2 && joiner == "/" && !tokens_[p + first.tokens].blank_before && !tokens_[q].blank_before)
@@ -2969,6 +3031,11 @@ class ProcedureReader {
     for (std::size_t p = 0; p < n; ++p) {
       if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
       if (in_own_name(p) || in_result_name(p, result_meanings) || repeats[p]) continue;
+      // "Band 11 of Landsat 8": a number in a thing's proper name is no value, whatever words stand near.
+      if (in_proper_name(p)) {
+        reading_.value_tokens.push_back(p);
+        continue;
+      }
       NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", unit_after(p), {}, {}};
       // A unit that a pure input's meaning states is that input's own, and no quantity of another kind.
       for (const InputSpec& input : capability_.inputs)
@@ -3059,6 +3126,16 @@ class ProcedureReader {
         for (std::size_t k = 1; k <= value.unit->token_count; ++k) reading_.value_tokens.push_back(value.position + k);
       ask_input_map_insert(placed_, inputs[j]->symbol, number_input_value(value, *inputs[j]));
     }
+    // A number left over that only describes the data or names a thing is no value given, when no words
+    // tie it to a free input: its words are the value's, not words of what is asked.
+    std::erase_if(assignment.unplaced_values, [&](std::size_t u) {
+      if (std::any_of(rows[u].begin(), rows[u].end(), [](float score) { return score != 0.0f; })) return false;
+      const std::size_t span = values[u].percent ? 1 : values[u].unit ? values[u].unit->token_count : 0;
+      const std::optional<std::pair<std::size_t, std::size_t>> said = describes_data(values[u].position, span);
+      if (!said) return false;
+      for (std::size_t k = said->first; k < said->second; ++k) reading_.value_tokens.push_back(k);
+      return true;
+    });
     reading_.unread += assignment.unplaced_values.size();
     // "a band of 1.5 km" with no unit stated for the coordinates: say why the length went nowhere.
     for (std::size_t v : assignment.unplaced_values) {
@@ -3080,6 +3157,95 @@ class ProcedureReader {
       }
       reading_.unread_values.push_back(std::move(text));
     }
+  }
+
+  // Whether the number at `at` (its unit `span` tokens after it) describes the data or names a thing rather
+  // than gives a value: a size "3 by 4 grid", "4 × 4", "100 m by 80 m plot" before the thing it sizes; a
+  // 0 or 1 that codes a placed list of only zeros and ones ("those with a scheme are 1 and the rest 0").
+  // A whole number with no unit written just after a capitalised word that names no whole-number input of
+  // this capability: part of a proper name ("Band 11", "Landsat 8", "Lambert 2008").
+  bool in_proper_name(std::size_t at) const {
+    const std::size_t n = tokens_.size();
+    const AskToken& number = tokens_[at];
+    if (at == 0 || !number.blank_before || std::floor(number.value) != number.value || ask_read_unit_after(tokens_, at))
+      return false;
+    // On a network, "Station 2" and "Node 5" number its nodes.
+    if (takes_network()) return false;
+    if (at + 1 < n && (tokens_[at + 1].text == "%" || tokens_[at + 1].text == "=")) return false;
+    const AskToken& word = tokens_[at - 1];
+    const Result<std::u32string> chars = unicode::utf8_decode(word.text);
+    // A sentence's first word is capitalised whatever it is: a name there goes on with "of" ("Band 11 of").
+    const bool opens = at == 1 || (tokens_[at - 2].kind == AskTokenKind::Sign &&
+                                   (tokens_[at - 2].text == "." || tokens_[at - 2].text == "?" || tokens_[at - 2].text == "!"));
+    if (opens && !(at + 1 < n && tokens_[at + 1].lower == "of")) return false;
+    if (word.kind != AskTokenKind::Word || !chars || chars->size() < 3 || !unicode::is_upper((*chars)[0]) ||
+        std::none_of(chars->begin() + 1, chars->end(), [](char32_t c) { return unicode::is_lower(c); }) ||
+        written_hemisphere(word.lower) || written_unit_word(word.text))
+      return false;
+    // "zone 33" where an input counts zones: the number is that input's.
+    const std::string w = ask_normalize_word(word.lower);
+    for (const InputSpec& input : capability_.inputs)
+      if ((input.type == "integer" && own_.inputs[position(input)].contains(w)) || unicode::lower(input.symbol) == word.lower)
+        return false;
+    return true;
+  }
+
+  // The tokens [first, end) that describe it, the whole size for a size.
+  std::optional<std::pair<std::size_t, std::size_t>> describes_data(std::size_t at, std::size_t span) const {
+    const std::size_t n = tokens_.size();
+    const auto joiner = [&](std::size_t q) {
+      return q < n && (tokens_[q].lower == "by" || tokens_[q].lower == "x" || is_sign(tokens_[q], "*"));
+    };
+    const auto unit_span = [&](std::size_t q) -> std::size_t {
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, q);
+      return unit ? unit->token_count : 0;
+    };
+    const auto thing_after = [&](std::size_t q) {
+      return q < n && tokens_[q].kind == AskTokenKind::Word && !written_unit_word(tokens_[q].text) &&
+             tokens_[q].lower != "and" && tokens_[q].lower != "of";
+    };
+    // The first of a size: "A [unit] by B [unit] thing".
+    // A size is the data's shape only where it agrees with what was read: a list of A × B items, a matrix
+    // of A rows of B or of A × B rows (a grid of areas and their weights), or an area of A × B. Else it may
+    // be a value that goes against them, and stays unread.
+    const auto agrees = [&](double a, double b) {
+      for (const auto& [symbol, value] : placed_) {
+        if (value.is_float() && ask_numbers_close(value.as_float(), a * b)) return true;
+        if (value.is_int() && static_cast<double>(value.as_int()) == a * b) return true;
+        if (!value.is_json() || !value.as_json().is_array()) continue;
+        const Json& list = value.as_json();
+        const double rows = static_cast<double>(list.size());
+        if (rows == a * b) return true;
+        if (rows > 0 && list.items()[0].is_array()) {
+          const double columns = static_cast<double>(list.items()[0].size());
+          if ((rows == a && columns == b) || (rows == b && columns == a)) return true;
+        }
+      }
+      return false;
+    };
+    const std::size_t by = at + span + 1;
+    if (joiner(by) && by + 1 < n && tokens_[by + 1].kind == AskTokenKind::Number && thing_after(by + 2 + unit_span(by + 1)) &&
+        agrees(tokens_[at].value, tokens_[by + 1].value))
+      return std::pair(at, by + 2 + unit_span(by + 1));
+    // The second of a size: "A [unit] by B [unit] thing", A a number before the joiner.
+    if (at >= 2 && joiner(at - 1) && thing_after(at + span + 1)) {
+      for (std::size_t back = 0; back <= 2 && at >= 2 + back; ++back)
+        if (tokens_[at - 2 - back].kind == AskTokenKind::Number && unit_span(at - 2 - back) == back &&
+            agrees(tokens_[at - 2 - back].value, tokens_[at].value))
+          return std::pair(at - 2 - back, at + span + 1);
+    }
+    const AskToken& number = tokens_[at];
+    if (span == 0 && (number.value == 0 || number.value == 1))
+      for (const auto& [symbol, value] : placed_) {
+        if (!value.is_json() || !value.as_json().is_array() || value.as_json().size() < 2) continue;
+        bool binary = true, has = false;
+        for (const Json& item : value.as_json().items()) {
+          binary = binary && item.is_number() && (item.as_double() == 0 || item.as_double() == 1);
+          has = has || (item.is_number() && item.as_double() == number.value);
+        }
+        if (binary && has) return std::pair(at, at + 1);
+      }
+    return std::nullopt;
   }
 
   // "at x = 12 km": the name written before "=" and a number placed is that value's, and no word of what

@@ -169,6 +169,12 @@ class WordChecks {
     return std::find(reading_.value_tokens.begin(), reading_.value_tokens.end(), t) != reading_.value_tokens.end();
   }
 
+  // "a 3×3 DEM window": a word just after a size that the reading took as the data's shape says what the
+  // data is, not what is asked.
+  bool after_a_size(std::size_t t) const {
+    return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && is_value_token(t - 1) && !placed_number(tokens_[t - 1]);
+  }
+
   // A unit read with the number before it ("1200 NM") is the value's, not a subject of the question.
   bool unit_after_number(std::size_t t) const {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
@@ -366,7 +372,8 @@ class WordChecks {
     for (std::size_t t = 0; t < tokens_.size(); ++t) {
       const AskToken& token = tokens_[t];
       // A unit read with its number ("1200 NM") is a value's, not a subject.
-      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t)) continue;
+      // "a 3×3 DEM window": a word in capitals just after a size the reading took says what the data is.
+      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t) || after_a_size(t)) continue;
       std::string w = ask_normalize_word(token.lower);
       // "on WGS84": the choice the reading placed is a value given; "S0": the asked result's own symbol.
       if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w) && !is_output_symbol(w)) return std::pair(w, t);
@@ -380,7 +387,7 @@ class WordChecks {
     // before the asking word, the proper name of another capability (and none of this one's) says which
     // is meant.
     for (std::size_t i = 0; i < start; ++i) {
-      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i)) continue;
+      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i) || after_a_size(i)) continue;
       const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
       if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
     }
@@ -403,7 +410,7 @@ class WordChecks {
       const AskToken& token = tokens_[i];
       // Before the asking word only a compound some capability is named by counts: "straight-down
       // meridian 45°W" describes a value.
-      if (is_value_token(i) || (i < start && !is_named_compound(token))) continue;
+      if (is_value_token(i) || after_a_size(i) || (i < start && !is_named_compound(token))) continue;
       // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
@@ -436,7 +443,17 @@ class WordChecks {
       for (std::string& p : normalised_pieces(token.lower)) {
         // "the polsby popper score": once a result is asked, a word of any collection ("score") in the
         // asked phrase is no subject.
-        if (ask_is_stop_word(p) || (reading_.target && ask_is_collection_word(p) && asked_head.contains(p)) ||
+        // So is one written just after the asked result's name, anywhere ("by the Polsby-Popper score").
+        const bool after_result = i > 0 && output != nullptr && [&] {
+          std::string joined = tokens_[i - 1].lower;
+          std::replace(joined.begin(), joined.end(), '-', '_');
+          if (output->named.contains(joined) || output->named.contains(ask_normalize_word(joined))) return true;
+          for (const std::string& q : normalised_pieces(tokens_[i - 1].lower))
+            if (unicode::utf8_count(q) >= 3 && output->named.contains(q)) return true;
+          return false;
+        }();
+        if (ask_is_stop_word(p) || (reading_.target && ask_is_collection_word(p) && (asked_head.contains(p) || after_result)) ||
+            names_given_data(p) || (i + 1 < end && journey_measure(p, tokens_[i + 1].lower)) ||
             ask_is_relation_word(p) || unicode::utf8_count(p) < 2)
           continue;
         if (capitals || is_operation_word(p)) {
@@ -690,7 +707,16 @@ class WordChecks {
     const auto [start, end] = ask_question_start(tokens_);
     const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
                         ask_is_question_word(tokens_[start].lower);
-    if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
+    // "what depth do you estimate at x = 500, y = 500?": a value written with its name, that the reading
+    // placed, closes the asked phrase; its name is the value's, not an asked quantity.
+    std::size_t phrase_end = end;
+    for (std::size_t t = start + 2; asking && t + 1 < phrase_end; ++t)
+      if (tokens_[t].kind == AskTokenKind::Word && tokens_[t + 1].kind == AskTokenKind::Sign && tokens_[t + 1].text == "=" &&
+          t + 2 < tokens_.size() && (is_value_token(t + 2) || placed_number(tokens_[t + 2]))) {
+        phrase_end = t;
+        break;
+      }
+    if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, phrase_end);
     // "convert X to Y" asks for Y.
     if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}, {}, {}};
     // "... where do I arrive?" asks the place a capability whose result is a point gives.
@@ -765,6 +791,8 @@ class WordChecks {
         doubt("the asked quantity is written as the symbol '" + written + "'");
         return;
       }
+      // "travel distance", "walking time": a word of a journey before the measure is that measure's.
+      if (h + 1 < phrase_.head.size() && journey_measure(p, phrase_.head[h + 1])) continue;
       // "compass bearing": a word people use for one of the capability's own.
       const std::optional<std::string_view> asks = ask_word_asks(p);
       bool known = contains(p) || (asks && contains(std::string(*asks)));
@@ -776,13 +804,32 @@ class WordChecks {
                  piece.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
         };
         for (const std::string& piece : normalised_pieces(head))
-          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece)) known = known && contains(piece);
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !code(piece) && !names_given_data(piece))
+            known = known && contains(piece);
       }
       if (!known) {
         doubt("the asked '" + written + "' is not a word of this capability");
         return;
       }
     }
+  }
+
+  // A word of a journey ("travel", "walk") just before a distance, a time or a cost names that measure,
+  // not the journey's end.
+  static bool journey_measure(const std::string& word, const std::string& next) {
+    const std::optional<std::string_view> asks = ask_word_asks(word);
+    const std::string measure = ask_normalize_word(next);
+    return asks && *asks == "destination" && (measure == "distance" || measure == "time" || measure == "cost");
+  }
+
+  // "populations [120, 340, ...]": the word just before a bracketed list names the given data;
+  // in "population-weighted" it says what weighs, not another quantity.
+  bool names_given_data(const std::string& piece) const {
+    for (std::size_t t = 1; t < tokens_.size(); ++t)
+      if (tokens_[t].kind == AskTokenKind::Group && tokens_[t].text.starts_with("[") && tokens_[t - 1].kind == AskTokenKind::Word &&
+          ask_normalize_word(tokens_[t - 1].lower) == piece)
+        return true;
+    return false;
   }
 
   // "the y of Santiago at 33.45 S 70.67 W": a capitalised name whose coordinates follow it names the

@@ -213,6 +213,15 @@ bool height_closes(const WrittenWords& words, std::size_t start, std::size_t thi
                              std::find(k_height_words.begin(), k_height_words.end(), words[close].lower) != k_height_words.end();
        ++said)
     ++close;
+  // "650 m above the WGS84 ellipsoid": after a height word, the name of the ellipsoid it is measured from,
+  // up to the bracket. A height above sea level is another quantity and stays unread.
+  if (close > third + 1 + unit->used && close < words.size() && words[close].lower != ")") {
+    std::size_t named = close;
+    while (named < words.size() && named < close + 3 && words[named].lower != "ellipsoid" && words[named].lower != ")" &&
+           !written_is_numeral(words[named].lower) && words[named].lower != ",")
+      ++named;
+    if (named < words.size() && words[named].lower == "ellipsoid") close = named + 1;
+  }
   return length && written_is_length_unit(*length) && close < words.size() && words[close].lower == ")";
 }
 
