@@ -1684,6 +1684,17 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_radii_of_curvature", "at 60S", "set lat -60"},
       {"orv_parallel_arc", "along 45° N from 10°W to 20°E", "set lat 45; set lon1 -10; set lon2 20"},
       {"orv_geodesic_midpoint", "from 10N 20E to 30N 40E", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
+      // On a page of several points, a coordinate or a height not named belongs to the point whose other
+      // coordinate was just set; "the equator" where a place is written is latitude 0; a plain word only
+      // one point's meaning holds names it, and a craft is the target wherever it stands.
+      {"orv_look_angles", "lat 0, 75 W", "set lat 0; set lon -75"},
+      {"orv_look_angles", "lat 0 and 75 W", "set lat 0; set lon -75"},
+      {"orv_look_angles", "the satellite sits over the equator at 75 W", "set lat 0; set lon -75"},
+      {"orv_geodetic_to_enu", "the origin is 47.37 N 8.54 E at 408 m, the point is 46.56 N 7.96 E at 4158 m",
+       "set lat0 47.37; set lon0 8.54; set h0 408 m; set lat 46.56; set lon 7.96; set h 4158 m"},
+      {"orv_look_angles", "observer 48.2N 16.37E 200 m up, satellite over 0N 19.2E at 35786 km",
+       "set lat0 48.2; set lon0 16.37; set h0 200 m; set lat 0; set lon 19.2; set h 35786 km"},
+      {"orv_azimuthal_equidistant_forward", "centre the map on the equator at 20 E", "set lat0 0; set lon0 20"},
       {"orv_azimuthal_equidistant_forward", "centre the map on 60 N", "set lat0 60"},
       {"orv_azimuthal_equidistant_forward", "at 60S", "message: which input takes 60 S: lat (latitude (decimal degrees)) or lat0 ..."},
       {"orv_parallel_arc", "from 10 W", "message: which input takes 10 W: lon1 ..."},
@@ -1998,7 +2009,8 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
       // Hemispheres sign the values they follow, each on an input of its kind, or the values are no such run.
       {"orv_geodetic_to_enu", "origin 33.9 S 18.4 E 10 m", "set lat0 -33.9; set lon0 18.4; set h0 10 m"},
       {"orv_geodetic_to_enu", "origin 47.37 N, 8.54 E, 408 m", "set lat0 47.37; set lon0 8.54; set h0 408 m"},
-      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "message: which input takes 408 m: ..."},
+      // Not one run, each value is placed alone: the height after the origin's point is the origin's.
+      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "set lat0 8.54; set lon0 47.37; set h0 408 m"},
   };
   expect_plans(cases);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -565,6 +566,22 @@ Words equator_and_up_to(Words words, const IntentScreen& screen) {
       if (at > i + 1) words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1));
     }
   }
+  // "the satellite sits over the equator at 75 W": a latitude written by its name where a place is, as
+  // its degrees with their hemisphere, so that it is placed as "0 N" would be.
+  if (latitudes)
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (!intent_listed(words[i].lower, {"over", "on", "at", "along", "above", "across"})) continue;
+      const std::size_t at = words[i + 1].lower == "the" && i + 2 < words.size() ? i + 2 : i + 1;
+      const std::vector<WrittenValue> named = written_values_in(intent_words_between(words, at, at + 1));
+      if (named.size() != 1 || named.front().kind != WrittenValueKind::Latitude || written_is_numeral(words[at].lower) ||
+          !named.front().angle.hemisphere)
+        continue;
+      const WrittenValue& latitude = named.front();
+      const Words degrees = {intent_word(written_number_text(std::fabs(latitude.first))),
+                             intent_word(std::string(1, static_cast<char>(std::toupper(*latitude.angle.hemisphere))))};
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(i + 1), degrees.begin(), degrees.end());
+    }
   for (std::size_t i = 0; i + 2 < words.size(); ++i)
     if (words[i].lower == "from" && written_is_numeral(words[i + 1].lower))
       for (std::size_t j = i + 2; j + 2 < words.size() && !intent_listed(words[j].lower, k_clause_ends); ++j)
