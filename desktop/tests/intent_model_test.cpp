@@ -1623,6 +1623,11 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_geodesic_destination", "from 35.68, 139.69 go 1000 km at azimuth 270",
        "set lat1 35.68; set lon1 139.69; set distance 1000 km; set azimuth 270"},
       {"orv_geodesic_destination", "from 35.68 N 139.69 E go 1000 km", "set lat1 35.68; set lon1 139.69; set distance 1000 km"},
+      // A stretch of values and another led by "for", "from" or "with" are read each alone.
+      {"orv_geodesic_destination", "start at 33°45'S 151°15'E, head 240 degrees for 2,000 km",
+       "set lat1 -33.75; set lon1 151.25; set azimuth 240; set distance 2000 km"},
+      {"orv_rhumb_line_destination", "sail due east 250 km from 48.1 N 11.6 E",
+       "set bearing 90; set distance 250 km; set lat1 48.1; set lon1 11.6"},
       // A number after "from" names no input that holds "from" in its meaning ("clockwise from north").
       {"orv_geodesic_destination", "from 35.68, azimuth 270", "set azimuth 270 ! Not understood: \"from 35.68\""},
       {"orv_geodesic_destination", "from 35.68", "message: Not understood: \"from 35.68\". ..."},

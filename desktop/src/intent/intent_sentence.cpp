@@ -1037,6 +1037,17 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         break;
       }
     }
+    // "head 240 degrees for 2000 km", "sail due east 250 km from 48.1 N 11.6 E": a stretch of values,
+    // then another led by "for", "from" or "with", each read alone with its leading word.
+    const auto numeral = [](const IntentWord& w) { return written_is_numeral(w.lower) || intent_point_word(w.typed); };
+    for (auto lead = clause.begin() + 1; lead + 1 < clause.end() && !intent_asks_something(clause); ++lead) {
+      if (!intent_listed(lead->lower, {"for", "from", "with"}) || !std::any_of(clause.begin(), lead, numeral) ||
+          !std::any_of(lead + 1, clause.end(), numeral))
+        continue;
+      if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), lead), Words(lead, clause.end()), context))
+        return std::move(*both);
+      break;
+    }
     // "from (35.68, 139.69) go 1000 km": the first point ends the words it closes, and what follows is
     // read alone (where it holds another point, that one splits it in turn).
     for (std::size_t p = 0; p + 1 < clause.size(); ++p) {
