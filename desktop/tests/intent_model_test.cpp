@@ -1641,6 +1641,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // Words that only place the thing named leave the naming to it: the craft is the target.
       {"orv_look_angles", "the satellite sits over 75°W", "set lon -75"},
       {"orv_look_angles", "I'm standing over 20 N", "set lat0 20"},
+      // An angle that is high is the page's one angle above the horizon.
+      {"orv_hillshade", "sun from the north-west, 30 degrees high", "set sun_azimuth 315; set sun_altitude 30"},
+      {"orv_hillshade", "light from due south, the sun 15 degrees up", "set sun_azimuth 180; set sun_altitude 15"},
       // Words that name nothing of the page leave a quantity of several inputs' kind asked which; words
       // that name one of them place it.
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},

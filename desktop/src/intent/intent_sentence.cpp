@@ -1069,6 +1069,18 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       if (const auto number = written_number_at(bare, i); number && i + number->used == bare.size()) {
         IntentAnswer again = first_answer(bare, context);
         if (std::holds_alternative<IntentActions>(again)) return again;
+        // "30 degrees high": an angle that is high is the one angle of the page above the horizon.
+        if (number->unit == "deg" && context.screen.view == "capability") {
+          const IntentField* above = nullptr;
+          for (const IntentField& f : context.screen.fields)
+            if (intent_is_scalar(f) && intent_in_plain_degrees(f) &&
+                std::any_of(f.meaning_keys.begin(), f.meaning_keys.end(),
+                            [](const std::string& k) { return intent_listed(k, {"altitu", "elevat"}); })) {
+              above = above ? nullptr : &f;
+              if (!above) break;
+            }
+          if (above) return intent_set_answer(*above, *number);
+        }
       }
   }
   // "the target sits 35786 km up", "the observer is 6 ft tall": words that name an input by its meaning,
