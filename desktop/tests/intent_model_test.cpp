@@ -1672,6 +1672,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_web_mercator_forward", "Nairobi -1.2921 36.8219", "set lat -1.2921; set lon 36.8219"},
       {"orv_geodetic_to_enu", "point: Mont Blanc, 45.8326, 6.8652, 4808 m", "set lat 45.8326; set lon 6.8652; set h 4808 m"},
       {"orv_geohash_encode", "the Brandenburg Gate 52.5163 13.3777", "set lat 52.5163; set lon 13.3777"},
+      // On a page of one point a name opening the clause labels it however it is written; where points
+      // are several, a craft names a point of its own and is no label.
+      {"orv_geohash_encode", "eiffel tower 48.8584 2.2945", "set lat 48.8584; set lon 2.2945"},
+      {"orv_look_angles", "satellite 0.5 19.2", "message: Not understood: ..."},
       {"orv_rhumb_line_inverse", "from Rio de Janeiro -22.91, -43.17 to Cape Town -33.92, 18.42",
        "set lat1 -22.91; set lon1 -43.17; set lat2 -33.92; set lon2 18.42"},
   };

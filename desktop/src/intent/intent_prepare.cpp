@@ -358,8 +358,22 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
                        [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
   };
   if (!names(true) || !names(false)) return words;
+  // On a page of one point, a name that opens a clause labels it however it is written ("eiffel tower
+  // 48.8584 2.2945"); where points are several, only a capital marks a place's name.
+  const auto one_point = [&] {
+    const auto count = [&](bool latitude) {
+      return std::count_if(screen.fields.begin(), screen.fields.end(),
+                           [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
+    };
+    return count(true) == 1 && count(false) == 1;
+  }();
+  std::size_t opens = 0;  // the first word of the clause being read
   const auto capital = [&](std::size_t k) {
-    return capitalised(words[k].typed) && !intent_listed(words[k].lower, k_set_verbs);
+    if (intent_listed(words[k].lower, k_set_verbs)) return false;
+    if (capitalised(words[k].typed)) return true;
+    const std::string& w = words[k].lower;
+    return one_point && opens <= k && k < opens + 3 && !w.empty() && !intent_listed(w, {"the", "a", "an"}) &&
+           std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == '\''; });
   };
   // A decimal number (a point or a sign in it: "12" alone is too often a count) within `limit`.
   const auto coordinate = [&](std::size_t k, double limit) {
@@ -369,6 +383,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   };
   const auto decimal = [&](std::size_t k) { return words[k].lower.find_first_of(".-") != std::string::npos; };
   for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && intent_listed(words[i - 1].lower, k_clause_ends)) opens = i;
     if (!capital(i)) continue;
     std::size_t end = i;  // one past the name
     Words place;
