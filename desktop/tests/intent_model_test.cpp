@@ -1679,6 +1679,11 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_geodesic_destination", "from 35.68, 139.69 go 1000 km at azimuth 270",
        "set lat1 35.68; set lon1 139.69; set distance 1000 km; set azimuth 270"},
       {"orv_geodesic_destination", "from 35.68 N 139.69 E go 1000 km", "set lat1 35.68; set lon1 139.69; set distance 1000 km"},
+      // A stretch of values and another led by "for", "from" or "with" are read each alone.
+      {"orv_geodesic_destination", "start at 33°45'S 151°15'E, head 240 degrees for 2,000 km",
+       "set lat1 -33.75; set lon1 151.25; set azimuth 240; set distance 2000 km"},
+      {"orv_rhumb_line_destination", "sail due east 250 km from 48.1 N 11.6 E",
+       "set bearing 90; set distance 250 km; set lat1 48.1; set lon1 11.6"},
       // A number after "from" names no input that holds "from" in its meaning ("clockwise from north").
       {"orv_geodesic_destination", "from 35.68, azimuth 270", "set azimuth 270 ! Not understood: \"from 35.68\""},
       {"orv_geodesic_destination", "from 35.68", "message: Not understood: \"from 35.68\". ..."},
@@ -1692,6 +1697,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // Words that only place the thing named leave the naming to it: the craft is the target.
       {"orv_look_angles", "the satellite sits over 75°W", "set lon -75"},
       {"orv_look_angles", "I'm standing over 20 N", "set lat0 20"},
+      // An angle that is high is the page's one angle above the horizon.
+      {"orv_hillshade", "sun from the north-west, 30 degrees high", "set sun_azimuth 315; set sun_altitude 30"},
+      {"orv_hillshade", "light from due south, the sun 15 degrees up", "set sun_azimuth 180; set sun_altitude 15"},
       // Words that name nothing of the page leave a quantity of several inputs' kind asked which; words
       // that name one of them place it.
       {"orv_look_angles", "5280 feet", "message: which input takes 5280 feet: h0 (observer ellipsoidal height) or h ..."},
@@ -1720,6 +1728,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_web_mercator_forward", "Nairobi -1.2921 36.8219", "set lat -1.2921; set lon 36.8219"},
       {"orv_geodetic_to_enu", "point: Mont Blanc, 45.8326, 6.8652, 4808 m", "set lat 45.8326; set lon 6.8652; set h 4808 m"},
       {"orv_geohash_encode", "the Brandenburg Gate 52.5163 13.3777", "set lat 52.5163; set lon 13.3777"},
+      // On a page of one point a name opening the clause labels it however it is written; where points
+      // are several, a craft names a point of its own and is no label.
+      {"orv_geohash_encode", "eiffel tower 48.8584 2.2945", "set lat 48.8584; set lon 2.2945"},
+      {"orv_look_angles", "satellite 0.5 19.2", "message: Not understood: ..."},
       {"orv_rhumb_line_inverse", "from Rio de Janeiro -22.91, -43.17 to Cape Town -33.92, 18.42",
        "set lat1 -22.91; set lon1 -43.17; set lat2 -33.92; set lon2 18.42"},
   };
@@ -1740,6 +1752,17 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_radii_of_curvature", "at 60S", "set lat -60"},
       {"orv_parallel_arc", "along 45° N from 10°W to 20°E", "set lat 45; set lon1 -10; set lon2 20"},
       {"orv_geodesic_midpoint", "from 10N 20E to 30N 40E", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
+      // On a page of several points, a coordinate or a height not named belongs to the point whose other
+      // coordinate was just set; "the equator" where a place is written is latitude 0; a plain word only
+      // one point's meaning holds names it, and a craft is the target wherever it stands.
+      {"orv_look_angles", "lat 0, 75 W", "set lat 0; set lon -75"},
+      {"orv_look_angles", "lat 0 and 75 W", "set lat 0; set lon -75"},
+      {"orv_look_angles", "the satellite sits over the equator at 75 W", "set lat 0; set lon -75"},
+      {"orv_geodetic_to_enu", "the origin is 47.37 N 8.54 E at 408 m, the point is 46.56 N 7.96 E at 4158 m",
+       "set lat0 47.37; set lon0 8.54; set h0 408 m; set lat 46.56; set lon 7.96; set h 4158 m"},
+      {"orv_look_angles", "observer 48.2N 16.37E 200 m up, satellite over 0N 19.2E at 35786 km",
+       "set lat0 48.2; set lon0 16.37; set h0 200 m; set lat 0; set lon 19.2; set h 35786 km"},
+      {"orv_azimuthal_equidistant_forward", "centre the map on the equator at 20 E", "set lat0 0; set lon0 20"},
       {"orv_azimuthal_equidistant_forward", "centre the map on 60 N", "set lat0 60"},
       {"orv_azimuthal_equidistant_forward", "at 60S", "message: which input takes 60 S: lat (latitude (decimal degrees)) or lat0 ..."},
       {"orv_parallel_arc", "from 10 W", "message: which input takes 10 W: lon1 ..."},
@@ -2054,7 +2077,8 @@ TEST(WordsSetValues, TwoValuesForANameOfTwoAndNumberedParallels) {
       // Hemispheres sign the values they follow, each on an input of its kind, or the values are no such run.
       {"orv_geodetic_to_enu", "origin 33.9 S 18.4 E 10 m", "set lat0 -33.9; set lon0 18.4; set h0 10 m"},
       {"orv_geodetic_to_enu", "origin 47.37 N, 8.54 E, 408 m", "set lat0 47.37; set lon0 8.54; set h0 408 m"},
-      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "message: which input takes 408 m: ..."},
+      // Not one run, each value is placed alone: the height after the origin's point is the origin's.
+      {"orv_geodetic_to_enu", "origin 47.37 E, 8.54 N, 408 m", "set lat0 8.54; set lon0 47.37; set h0 408 m"},
   };
   expect_plans(cases);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -143,6 +145,19 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
     });
     if (by_role || by_word) named.push_back(p);
   }
+  // "the point is 46.56 N 7.96 E" beside the local origin: a plain word that one point's meaning alone
+  // holds names that point.
+  if (named.empty())
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+      for (const std::string& key : pairs[p].first->meaning_keys)
+        if (key != "the" && key != "of" && std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain) &&
+            intent_any_word_key(words, key) &&
+            std::none_of(pairs.begin(), pairs.end(), [&](const FieldPair& other) {
+              const std::vector<std::string>& keys = other.first->meaning_keys;
+              return other.first != pairs[p].first && std::find(keys.begin(), keys.end(), key) != keys.end();
+            }) &&
+            std::find(named.begin(), named.end(), p) == named.end())
+          named.push_back(p);
   if (named.empty() && describes_no_point(pairs, words)) return std::nullopt;
   const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
   // "end at ..." on a page whose only point is the start is not a value for it.
@@ -239,6 +254,40 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
   return found;
 }
 
+// The coordinate of that kind of the point whose other coordinate the sentence set last, on a page of
+// several points; else nothing.
+const IntentField* point_partner(const IntentScreen& screen, bool latitude) {
+  const IntentField* last = intent_last_set_field(screen);
+  const std::vector<FieldPair> pairs = coordinate_pairs(screen.fields);
+  if (!last || pairs.size() < 2 || intent_names_coordinate(*last, latitude)) return nullptr;
+  for (const auto& [lat, lon] : pairs) {
+    if (latitude && lon == last && intent_names_coordinate(*lat, true)) return lat;
+    if (!latitude && lat == last && intent_names_coordinate(*lon, false)) return lon;
+  }
+  return nullptr;
+}
+
+// The inputs of `fits` that belong to the point the sentence set last ("the origin is 47.37 N 8.54 E at
+// 408 m" on a page of two points with a height each: h0, of lat0 and lon0), by the symbol's mark of its
+// point; all of them where the last set is no coordinate of a page of several points.
+std::vector<const IntentField*> of_last_point(const IntentScreen& screen, std::vector<const IntentField*> fits) {
+  const IntentField* last = intent_last_set_field(screen);
+  if (!last || fits.size() < 2 || coordinate_pairs(screen.fields).size() < 2 ||
+      !(intent_names_coordinate(*last, true) || intent_names_coordinate(*last, false)))
+    return fits;
+  const std::string symbol = intent_word_key(last->symbol);
+  if (!symbol.starts_with("lat") && !symbol.starts_with("lon")) return fits;
+  const std::string mark = symbol.substr(3);
+  const auto own_mark = [&](const IntentField* f) {
+    const std::string s = intent_word_key(f->symbol);
+    if (mark.empty()) return !s.empty() && !std::isdigit(static_cast<unsigned char>(s.back()));
+    return s.size() > mark.size() && s.ends_with(mark) && !std::isdigit(static_cast<unsigned char>(s[s.size() - mark.size() - 1]));
+  };
+  std::vector<const IntentField*> own;
+  std::copy_if(fits.begin(), fits.end(), std::back_inserter(own), own_mark);
+  return own.size() == 1 ? own : fits;
+}
+
 // A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude. Before
 // its value on a page of neither, "E" and "N" are the grid's easting and northing ("E 500000 N 6000000").
 const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run, bool before_value) {
@@ -246,6 +295,8 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
   const std::string& w = run.front().lower;
   if (!intent_is_hemisphere(w)) return nullptr;
   const bool latitude = w.front() == 'n' || w.front() == 's';
+  // "lat 0, 75 W": the coordinate not named belongs to the point whose other coordinate was just set.
+  if (const IntentField* partner = point_partner(screen, latitude)) return partner;
   for (const IntentField& f : screen.fields)
     if (intent_names_coordinate(f, latitude)) return &f;
   if (!before_value || !intent_listed(w, {"e", "n"})) return nullptr;
@@ -385,6 +436,8 @@ IntentAnswer intent_read_quantity_by_kind(const Words& typed, const IntentScreen
     for (const IntentField& f : screen.fields)
       if (f.has_unit && intent_is_scalar(f) && std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
         fits.push_back(&f);
+  // "... 8.54 E at 408 m": a height not named is the height of the point just set.
+  if (std::holds_alternative<IntentNoInput>(named_by_others)) fits = of_last_point(screen, std::move(fits));
   // "it's 3 inches on the map": of several inputs the unit fits, the one the other words name.
   if (const IntentField* const* named = std::get_if<const IntentField*>(&named_by_others); named && fits.size() > 1 &&
                                                                                        std::find(fits.begin(), fits.end(), *named) != fits.end())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -375,8 +376,22 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   };
   if (!names(true) || !names(false)) return words;
   const std::vector<std::string> page_keys = page_value_keys(screen);
+  // On a page of one point, a name that opens a clause labels it however it is written ("eiffel tower
+  // 48.8584 2.2945"); where points are several, only a capital marks a place's name.
+  const auto one_point = [&] {
+    const auto count = [&](bool latitude) {
+      return std::count_if(screen.fields.begin(), screen.fields.end(),
+                           [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
+    };
+    return count(true) == 1 && count(false) == 1;
+  }();
+  std::size_t opens = 0;  // the first word of the clause being read
   const auto capital = [&](std::size_t k) {
-    return capitalised(words[k].typed) && !intent_listed(words[k].lower, k_set_verbs);
+    if (intent_listed(words[k].lower, k_set_verbs)) return false;
+    if (capitalised(words[k].typed)) return true;
+    const std::string& w = words[k].lower;
+    return one_point && opens <= k && k < opens + 3 && !w.empty() && !intent_listed(w, {"the", "a", "an"}) &&
+           std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == '\''; });
   };
   // A decimal number (a point or a sign in it: "12" alone is too often a count) within `limit`.
   const auto coordinate = [&](std::size_t k, double limit) {
@@ -386,6 +401,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   };
   const auto decimal = [&](std::size_t k) { return words[k].lower.find_first_of(".-") != std::string::npos; };
   for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && intent_listed(words[i - 1].lower, k_clause_ends)) opens = i;
     if (!capital(i)) continue;
     std::size_t end = i;  // one past the name
     Words place;
@@ -583,6 +599,22 @@ Words equator_and_up_to(Words words, const IntentScreen& screen) {
       if (at > i + 1) words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1));
     }
   }
+  // "the satellite sits over the equator at 75 W": a latitude written by its name where a place is, as
+  // its degrees with their hemisphere, so that it is placed as "0 N" would be.
+  if (latitudes)
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      if (!intent_listed(words[i].lower, {"over", "on", "at", "along", "above", "across"})) continue;
+      const std::size_t at = words[i + 1].lower == "the" && i + 2 < words.size() ? i + 2 : i + 1;
+      const std::vector<WrittenValue> named = written_values_in(intent_words_between(words, at, at + 1));
+      if (named.size() != 1 || named.front().kind != WrittenValueKind::Latitude || written_is_numeral(words[at].lower) ||
+          !named.front().angle.hemisphere)
+        continue;
+      const WrittenValue& latitude = named.front();
+      const Words degrees = {intent_word(written_number_text(std::fabs(latitude.first))),
+                             intent_word(std::string(1, static_cast<char>(std::toupper(*latitude.angle.hemisphere))))};
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(i + 1), degrees.begin(), degrees.end());
+    }
   for (std::size_t i = 0; i + 2 < words.size(); ++i)
     if (words[i].lower == "from" && written_is_numeral(words[i + 1].lower))
       for (std::size_t j = i + 2; j + 2 < words.size() && !intent_listed(words[j].lower, k_clause_ends); ++j)

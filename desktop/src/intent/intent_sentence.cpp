@@ -931,7 +931,14 @@ std::optional<IntentAnswer> sides_apart(const Words& before, const Words& after,
   if (context.splits >= k_most_splits) return std::nullopt;
   ++context.splits;
   IntentAnswer first = read_clause_alone(before, context);
-  IntentAnswer second = sets_only(first) ? read_clause_alone(after, context) : IntentAnswer{IntentNotMine{}};
+  IntentAnswer second = IntentNotMine{};
+  if (sets_only(first)) {
+    // The second side reads after the first as a later clause would: "0 N at 75 W" is one point.
+    const std::optional<std::string> last = context.screen.last_set_input;
+    context.screen.last_set_input = std::get<act::Set>(std::get<IntentActions>(first).actions.back()).input;
+    second = read_clause_alone(after, context);
+    context.screen.last_set_input = last;
+  }
   --context.splits;
   if (!sets_only(first) || !sets_only(second)) return std::nullopt;
   auto& planned = std::get<IntentActions>(first).actions;
@@ -995,10 +1002,27 @@ std::optional<IntentAnswer> hemisphere_names_axis(const Words& clause, const Int
   return IntentAnswer{std::move(planned)};
 }
 
+constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
+                                        "rocket", "spacecraft", "helicopter", "uav", "sat"};
+
+bool has_target(const IntentScreen& screen) {
+  return std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
+    return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), "target") != f.meaning_keys.end();
+  });
+}
+
 IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
   if (std::optional<IntentAnswer> used = read_as_wished(clause, context)) return std::move(*used);
+  // "satellite over 0N 19.2E": a craft seen from the page's observer is its target, wherever it stands.
+  if (context.screen.view == "capability" && has_target(context.screen) && intent_has_any_word(clause, k_craft)) {
+    Words targeted = clause;
+    for (IntentWord& w : targeted)
+      if (intent_listed(w.lower, k_craft)) w = intent_word("target");
+    IntentAnswer again = read_clause_alone(targeted, context);
+    if (sets_only(again)) return again;
+  }
   // "estimate it at x 5", "put the point at 10 north 20 east": words that name no input before "at" or
   // "on" only say where the values go.
   if (context.screen.view == "capability") {
@@ -1033,6 +1057,25 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
         // "7.3 cm on a 1:25000 map": some values are read only with their "on" or "at".
         if (std::optional<IntentAnswer> both = sides_apart(before, Words(at, clause.end()), context)) return std::move(*both);
       }
+      // "observer on 0 N at 30 W": a later "at" after values splits the clause the same.
+      for (auto later = at + 1; later + 1 < clause.end() && !intent_asks_something(clause); ++later) {
+        if (!intent_listed(later->lower, {"at"})) continue;
+        const Words first(clause.begin(), later);
+        if (!std::any_of(first.begin(), first.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); })) continue;
+        if (std::optional<IntentAnswer> both = sides_apart(first, Words(later + 1, clause.end()), context)) return std::move(*both);
+        break;
+      }
+    }
+    // "head 240 degrees for 2000 km", "sail due east 250 km from 48.1 N 11.6 E": a stretch of values,
+    // then another led by "for", "from" or "with", each read alone with its leading word.
+    const auto numeral = [](const IntentWord& w) { return written_is_numeral(w.lower) || intent_point_word(w.typed); };
+    for (auto lead = clause.begin() + 1; lead + 1 < clause.end() && !intent_asks_something(clause); ++lead) {
+      if (!intent_listed(lead->lower, {"for", "from", "with"}) || !std::any_of(clause.begin(), lead, numeral) ||
+          !std::any_of(lead + 1, clause.end(), numeral))
+        continue;
+      if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), lead), Words(lead, clause.end()), context))
+        return std::move(*both);
+      break;
     }
     // "from (35.68, 139.69) go 1000 km": the first point ends the words it closes, and what follows is
     // read alone (where it holds another point, that one splits it in turn).
@@ -1055,6 +1098,18 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       if (const auto number = written_number_at(bare, i); number && i + number->used == bare.size()) {
         IntentAnswer again = first_answer(bare, context);
         if (std::holds_alternative<IntentActions>(again)) return again;
+        // "30 degrees high": an angle that is high is the one angle of the page above the horizon.
+        if (number->unit == "deg" && context.screen.view == "capability") {
+          const IntentField* above = nullptr;
+          for (const IntentField& f : context.screen.fields)
+            if (intent_is_scalar(f) && intent_in_plain_degrees(f) &&
+                std::any_of(f.meaning_keys.begin(), f.meaning_keys.end(),
+                            [](const std::string& k) { return intent_listed(k, {"altitu", "elevat"}); })) {
+              above = above ? nullptr : &f;
+              if (!above) break;
+            }
+          if (above) return intent_set_answer(*above, *number);
+        }
       }
   }
   // "the target sits 35786 km up", "the observer is 6 ft tall": words that name an input by its meaning,
@@ -1090,15 +1145,9 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
       // A craft seen from the page's observer is its target; elsewhere the craft names no input, its height
       // does ("the drone flies at 400 ft" where the height is the altitude).
       if (height) {
-        const bool has_target = std::any_of(context.screen.fields.begin(), context.screen.fields.end(), [](const IntentField& f) {
-          const std::vector<std::string>& keys = f.meaning_keys;
-          return std::find(keys.begin(), keys.end(), "target") != keys.end();
-        });
-        static constexpr std::string_view k_craft[] = {"satellite", "plane", "aircraft", "airplane", "drone", "balloon",
-                                                       "rocket", "spacecraft", "helicopter", "uav", "sat"};
         for (std::size_t i = 0; i < *value_at && i < named.size(); ++i)
           if (intent_listed(named[i].lower, k_craft)) {
-            if (has_target) {
+            if (has_target(context.screen)) {
               named[i] = intent_word("target");
             } else {
               named.erase(named.begin() + static_cast<std::ptrdiff_t>(i));
