@@ -1218,6 +1218,10 @@ TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
       // The page's own name says which value when nothing else does: "seconds" is in the page's title.
       {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
       {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
+      // Asked of one end of a way, a value of the other end is no answer; the input of the end asked is.
+      {"orv_geodesic_destination", "which way do I set off", " | azimuth (initial azimuth...) is set to 45."},
+      {"orv_geodesic_destination", "which way do I arrive", " | Forward azimuth at the destination (degrees clockwise from north) azimuth2 is ..."},
+      {"orv_geodesic_destination", "which way am I heading when I leave", "message: The page has no answer to ..."},
   };
   expect_plans(cases);
 }

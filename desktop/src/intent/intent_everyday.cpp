@@ -150,7 +150,7 @@ std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields,
   if (named.empty())
     for (std::size_t p = 0; p < pairs.size(); ++p)
       for (const std::string& key : pairs[p].first->meaning_keys)
-        if (key != "the" && key != "of" && std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain) &&
+        if (key != "the" && key != "of" && std::find(plain_keys().begin(), plain_keys().end(), key) != plain_keys().end() &&
             intent_any_word_key(words, key) &&
             std::none_of(pairs.begin(), pairs.end(), [&](const FieldPair& other) {
               const std::vector<std::string>& keys = other.first->meaning_keys;

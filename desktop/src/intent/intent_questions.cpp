@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <tuple>
 #include <fmt/format.h>
 
@@ -1040,7 +1041,8 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   }
   const IntentValueAsk how{implied, unit, true, where, words[0].lower == "which", entered,
                            how_adjective && implied.data() == adjective.data() &&
-                               !intent_listed(words[1].lower, k_degree_adjectives)};
+                               !intent_listed(words[1].lower, k_degree_adjectives),
+                           words};
   IntentAnswer answer = intent_page_value_reply(asked, screen, how);
   // "which zone does this point fall in", "what bearing do I hold the whole way": after "what" or "which",
   // the words before "do" or "does" name the value; the rest says who has it and how, and names no input.
@@ -1197,6 +1199,39 @@ std::optional<std::string> asks_something_of(const IntentAnswerValue& value, con
   return fmt::format("No value of this page says {}: it shows {}.", unicode::echo_cut(asked_for), intent_value_list(values));
 }
 
+// Which end of a way words speak of: its start ("set off", "initial") or its finish ("at the destination").
+enum class WayEnd { none, start, finish, both };
+
+WayEnd way_end(const std::vector<std::string>& lower_words) {
+  static constexpr std::string_view k_start[] = {"start", "begin", "depart", "initial", "outset", "origin", "leav"};
+  static constexpr std::string_view k_finish[] = {"destination", "arriv", "final", "finish", "end"};
+  bool start = false;
+  bool finish = false;
+  for (std::size_t i = 0; i < lower_words.size(); ++i) {
+    const std::string& w = lower_words[i];
+    const auto begins = [&](std::span<const std::string_view> stems) {
+      return std::any_of(stems.begin(), stems.end(), [&](std::string_view stem) { return w.starts_with(stem); });
+    };
+    start = start || begins(k_start) || (w == "set" && i + 1 < lower_words.size() && lower_words[i + 1] == "off");
+    finish = finish || begins(k_finish) || (w == "get" && i + 1 < lower_words.size() && lower_words[i + 1] == "there");
+  }
+  return start && finish ? WayEnd::both : start ? WayEnd::start : finish ? WayEnd::finish : WayEnd::none;
+}
+
+std::vector<std::string> lower_words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : unicode::lower(text) + " ") {
+    if (c >= 'a' && c <= 'z') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  return words;
+}
+
 IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& page, const IntentValueAsk& how) {
   IntentScreen narrowed;
   if (how.members || how.every) {
@@ -1305,6 +1340,25 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
       }
   }
   if (const IntentAnswerValue* value = found.value) {
+    // "which way do I set off": asked of one end of a way, a value of the other end ("forward azimuth at the
+    // destination") is no answer; an input of the end asked, of the same kind, is.
+    std::vector<std::string> asked_lower;
+    for (const IntentWord& w : how.question.empty() ? std::span<const IntentWord>(asked) : how.question)
+      asked_lower.push_back(w.lower);
+    const WayEnd wanted = way_end(asked_lower);
+    const WayEnd held = way_end(lower_words_of(value->meaning));
+    if ((wanted == WayEnd::start && held == WayEnd::finish) || (wanted == WayEnd::finish && held == WayEnd::start)) {
+      const std::vector<std::string> own = value_keys(*value);
+      const IntentField* same_kind = nullptr;
+      for (const IntentField& field : screen.fields) {
+        const bool shares = std::any_of(own.begin(), own.end(), [&](const std::string& key) {
+          return key.size() >= 3 && holds(field.meaning_keys, key);
+        });
+        if (shares && way_end(lower_words_of(field.meaning)) == wanted) same_kind = same_kind ? nullptr : &field;
+      }
+      if (same_kind) return input_reply(*same_kind);
+      return IntentNotMine{};
+    }
     if (std::optional<std::string> other = asks_something_of(*value, asked, how, page_name, screen)) return IntentMessage{*other};
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
     if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));

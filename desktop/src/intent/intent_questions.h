@@ -41,6 +41,9 @@ struct IntentValueAsk {
   // "how uncertain is the estimate": the adjective (the one word of `implied`) asks something of the
   // value named, so a value that is not itself of that kind is no answer.
   bool of_a_kind = false;
+  // The whole question, where words cut from `asked` still say which end of a way is meant ("which way
+  // do I set off").
+  std::span<const IntentWord> question{};
 };
 // The reply for the value or input that asked words name on the page, or not mine.
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
