@@ -937,6 +937,9 @@ TEST(WordsSentences, ChoicesBesideTheOneLeft) {
       {"orv_tissot_indicatrix", "mercator, not mollweide", "set projection mercator"},
       {"orv_tissot_indicatrix", "sinusoidal rather than mercator", "set projection sinusoidal"},
       {"orv_local_getis_ord_gi", "plain Gi, not Gi*", "set statistic gi"},
+      // A choice named as the one a relative clause leaves out is never the one set.
+      {"orv_mercator_forward", "use the ellipsoid that isn't WGS84", "set ellipsoid GRS80"},
+      {"orv_mercator_forward", "use the ellipsoid other than WGS84", "set ellipsoid GRS80"},
       // After a set verb too, and a choice named only to be left takes the other of two.
       {"orv_local_getis_ord_gi", "use plain Gi, not the star one", "set statistic gi"},
       {"orv_morans_i", "use no row standardisation", "set transform none"},

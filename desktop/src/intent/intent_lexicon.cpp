@@ -59,8 +59,11 @@ constexpr std::array<std::string_view, 16> k_enlarge_words = {
 constexpr std::array<std::string_view, 16> k_wishing = {"i",    "we",   "i'd",   "id",     "we'd", "want",
                                                         "need", "like", "would", "rather", "prefer", "have",
                                                         "get",  "go",   "one",   "it"};
-constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
-                                                       "in place of", "over", "replace",   "without"};
+constexpr std::array<std::string_view, 15> k_leaving = {"from",        "not",   "instead of", "rather than",
+                                                        "in place of", "over", "replace",   "without",
+                                                        // "the ellipsoid that isn't WGS84", "any other than GRS80"
+                                                        "isn't", "isnt", "aren't", "other than", "except",
+                                                        "apart from", "anything but"};
 // "swap WGS84 for GRS80": the choice after "for" is the one taken.
 constexpr std::array<std::string_view, 5> k_taking = {"to", "into", "with", "by", "for"};
 // Going back to a value sets it: "go back to mollweide", "back to 2 columns", "revert to WGS84".
