@@ -1022,6 +1022,11 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_bivariate_morans_i", "what does it assume about the weights",
        " | The page holds under these conditions: n >= 4...neighbours. W is the spatial weights matrix (row-standardized internally)."},
       {"orv_geodesic_destination", "what are the limits on the distance?", " | The page holds under these conditions: ...15000 km. distance is the geodesic distance travelled."},
+      // What may be given is told by the conditions, never by a value of the answer sharing its words.
+      {"orv_transverse_mercator_forward", "how far from the central meridian can my point be?",
+       " | The page holds under these conditions: ...within 10 degrees of longitude of the central meridian."},
+      {"orv_geodesic_destination", "whats the max distance i can put in",
+       " | The page holds under these conditions: ...15000 km. distance is the geodesic distance travelled."},
       // Whether it does a thing its conditions or its purpose speak of: both, for the user to judge.
       {"orv_hillshade", "does it do cast shadows?", " | This page computes: The illumination...conditions: row 0 is the northern row; no cast shadows."},
       {"orv_nearest_neighbour_index", "does it correct for edge effects?", " | This page computes: ...conditions: distinct points; no edge correction."},

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "ask/written_values.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
 #include "data/model_index.h"
@@ -308,6 +309,37 @@ const IntentField* conditions_of_input(const Words& words, const IntentScreen& s
   return nullptr;
 }
 
+// "how far from the central meridian can my point be", "what's the max distance I can put in": a question
+// of what may be given, with no value of its own, is told by the page's conditions, never by a value of the
+// answer that shares its words.
+bool asks_what_may_be_given(const Words& words) {
+  if (!intent_has_any_word(words, {"can", "could", "may", "allowed", "permitted"})) return false;
+  if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); })) return false;
+  const bool bound = intent_has_any_word(words, {"max", "maximum", "min", "minimum", "largest", "biggest", "smallest",
+                                                 "highest", "lowest", "limit", "limits", "furthest", "farthest"});
+  const bool how = words.size() > 2 && words[0].lower == "how" &&
+                   // Not "how many": "how many nodes can be reached" counts the answer.
+                   intent_listed(words[1].lower, {"far", "big", "large", "long", "high", "small", "close", "low", "near"});
+  return bound || how;
+}
+
+// The one input the other words of such a question name, if any.
+const IntentField* input_may_be_given(const Words& words, const IntentScreen& screen) {
+  Words named;
+  for (const IntentWord& w : words)
+    if (!intent_listed(w.lower, {"how", "far", "big", "large", "long", "high", "much", "many", "small", "close", "low",
+                                 "near", "can", "could", "may", "be", "is", "are", "i", "we", "you", "my", "the", "a",
+                                 "an", "it", "what", "what's", "whats", "put", "in", "give", "enter", "set", "use", "max",
+                                 "maximum", "min", "minimum", "largest", "biggest", "smallest", "highest", "lowest",
+                                 "limit", "limits", "allowed", "permitted", "?", "from", "to", "of", "for", "furthest",
+                                 "farthest"}))
+      named.push_back(w);
+  if (named.empty()) return nullptr;
+  const IntentInputFound found = intent_find_input(screen.fields, named);
+  const IntentField* const* field = std::get_if<const IntentField*>(&found);
+  return field ? *field : nullptr;
+}
+
 std::string conditions_text(const CapData& entry) {
   std::string conditions;
   for (const Json& condition : entry.conditions) conditions += (conditions.empty() ? "" : "; ") + intent_value_text(condition);
@@ -355,6 +387,14 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
                               "default", "defaults", "still", "same", "those", "inputs"}) &&
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
+  if (asks_what_may_be_given(words)) {
+    const std::string conditions = conditions_text(*entry);
+    const IntentField* input = input_may_be_given(words, screen);
+    return fmt::format("{}{}",
+                       conditions.empty() ? std::string("The page states no conditions beyond its inputs.")
+                                          : fmt::format("The page holds under these conditions: {}.", conditions),
+                       input ? fmt::format(" {} is the {}.", input->symbol, input->meaning) : std::string());
+  }
   if (const IntentField* input = conditions_of_input(words, screen)) {
     const std::string conditions = conditions_text(*entry);
     return fmt::format("{} {} is the {}.",
