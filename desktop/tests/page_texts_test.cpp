@@ -46,7 +46,7 @@ TEST(PageAnswer, GroupedDigitsAndTimes) {
 // Units read as written for a person: powers raised, anything that is not a power kept as it is.
 TEST(PageAnswer, UnitsWithRaisedPowers) {
   const std::pair<std::string_view, std::string_view> units[] = {
-      {"m^2", "m²"}, {"km^2", "km²"}, {"W m^-2 sr^-1 um^-1", "W m⁻² sr⁻¹ um⁻¹"}, {"m^10", "m¹⁰"},
+      {"m^2", "m²"}, {"km^2", "km²"}, {"W m^-2 sr^-1 um^-1", "W m⁻² sr⁻¹ µm⁻¹"}, {"m^10", "m¹⁰"},
       {"m", "m"},     {"^", "^"},      {"m^", "m^"},       {"m^-", "m^-"}, {"m^x", "m^x"}, {"", ""},
   };
   for (const auto& [unit, shown] : units) EXPECT_EQ(app_answer_shown_unit(unit), shown) << unit;
@@ -110,6 +110,10 @@ TEST(PageInputs, LabelsHintsAndDropDowns) {
   required_choice.required = true;
   const InputField flag = field("exact", "boolean", false);
   EXPECT_EQ(app_input_label_text(optional_choice), "meaning of ellipsoid (optional)");
+  // The data's typed unit as a reader writes it.
+  InputField radiance = field("radiance", "number", true);
+  radiance.meaning = "spectral radiance (W/(m^2 sr um))";
+  EXPECT_EQ(app_input_label_text(radiance), "spectral radiance (W/(m² sr µm))");
   EXPECT_EQ(app_input_hover_text(required_choice), "ellipsoid: meaning of ellipsoid");
   EXPECT_EQ(app_choice_preview(optional_choice), "default");
   EXPECT_EQ(app_choice_preview(required_choice), "choose");

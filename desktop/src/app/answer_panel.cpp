@@ -11,6 +11,7 @@
 #include "app/line_breaks.h"
 #include "app/panel_kit.h"
 #include "base/num.h"
+#include "base/readers_units.h"
 #include "base/unicode.h"
 #include "compute/answer_view.h"
 #include "imgui_internal.h"
@@ -42,7 +43,7 @@ std::string app_answer_time_text(double elapsed_ms) {
   return fmt::format("{} on this computer", fmt::format("{} ms", number));
 }
 
-std::string app_answer_shown_unit(std::string_view unit) { return unicode::raise_powers(unit); }
+std::string app_answer_shown_unit(std::string_view unit) { return unicode::readers_units(unit); }
 
 std::string app_answer_shown_value(std::string_view text) {
   constexpr std::size_t k_most_chars = 1500;

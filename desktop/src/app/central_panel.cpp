@@ -197,7 +197,8 @@ void page_heading(App& app, const Palette& palette, const CapPage& page, std::st
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   if (with_purpose && page.cap_data != nullptr && !page.cap_data->purpose.empty()) {
-    const std::string& purpose = page.cap_data->purpose;
+    // As the explanation writes it: "R²" and "P₁", not the data's "R^2" and "P_1".
+    const std::string& purpose = page.purpose_read.empty() ? page.cap_data->purpose : page.purpose_read;
     app_label(app_elide_at_word(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());

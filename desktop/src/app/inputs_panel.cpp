@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/panel_kit.h"
+#include "base/readers_units.h"
 #include "data/capability_spec.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
@@ -41,8 +42,10 @@ float app_input_value_width(float row_width, bool unit_box) {
   return std::max(row_width - app_input_label_width(row_width) - k_gaps - (unit_box ? k_unit_box : 0), k_least);
 }
 
+// The meaning as a reader writes its unit ("W/(m² sr µm)", not the data's "W/(m^2 sr um)").
 std::string app_input_label_text(const InputField& field) {
-  return field.required ? field.meaning : field.meaning + " (optional)";
+  const std::string meaning = unicode::readers_units(field.meaning);
+  return field.required ? meaning : meaning + " (optional)";
 }
 
 std::string app_input_hover_text(const InputField& field) {

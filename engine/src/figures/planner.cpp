@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/readers_units.h"
 #include "base/unicode.h"
 #include "budget.h"
 #include "builders.h"
@@ -22,18 +23,6 @@
 namespace telvar {
 
 namespace {
-
-// "um" as a unit word (after a digit, a blank, "(" or "/", before ")", a blank, a stop or the end) is the
-// micrometre: "µm".
-std::string micrometres(std::string text) {
-  const auto before_ok = [](char c) { return c == ' ' || c == '(' || c == '/' || (c >= '0' && c <= '9'); };
-  const auto after_ok = [](char c) { return c == ')' || c == ' ' || c == ',' || c == ';' || c == '.' || c == '<'; };
-  for (std::size_t at = text.find("um"); at != std::string::npos; at = text.find("um", at + 2))
-    if (at > 0 && before_ok(text[at - 1]) && (at + 2 == text.size() || after_ok(text[at + 2])))
-      text.replace(at, 2, "\u00b5m");
-  return text;
-}
-
 
 // Outputs of the primary's unit join its reference while within this factor of it.
 constexpr double k_reference_ratio_max = 30.0;
@@ -397,7 +386,7 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
   // micrometre as µm, not the typed "um" of a unit ("W/(m^2 sr um)").
   for (Figure& f : engine.figures) out.push_back(std::move(f));
   for (Figure& f : out)
-    for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = micrometres(unicode::raise_powers(*text));
+    for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = unicode::readers_units(*text);
   return out;
 }
 
