@@ -1744,6 +1744,10 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // are several, a craft names a point of its own and is no label.
       {"orv_geohash_encode", "eiffel tower 48.8584 2.2945", "set lat 48.8584; set lon 2.2945"},
       {"orv_look_angles", "satellite 0.5 19.2", "message: Not understood: ..."},
+      // A preposition before the name leads to it; a compass word signs the numbers and labels nothing.
+      {"orv_geodesic_destination", "from lisbon 38.72 -9.14", "set lat1 38.72; set lon1 -9.14"},
+      {"orv_web_mercator_forward", "south 33.9 18.4", "message: Not understood: ..."},
+      {"orv_web_mercator_forward", "South Africa 33.9 18.4", "message: Not understood: ..."},
       {"orv_rhumb_line_inverse", "from Rio de Janeiro -22.91, -43.17 to Cape Town -33.92, 18.42",
        "set lat1 -22.91; set lon1 -43.17; set lat2 -33.92; set lon2 18.42"},
   };

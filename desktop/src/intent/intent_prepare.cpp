@@ -390,7 +390,12 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
     if (intent_listed(words[k].lower, k_set_verbs)) return false;
     if (capitalised(words[k].typed)) return true;
     const std::string& w = words[k].lower;
-    return one_point && opens <= k && k < opens + 3 && !w.empty() && !intent_listed(w, {"the", "a", "an"}) &&
+    // A preposition or a verb of the reader leads to the values ("from lisbon 38.72 -9.14"); it names no place.
+    static constexpr std::string_view k_leading[] = {"the",  "a",     "an",   "from",  "to",     "at",  "in",
+                                                     "on",   "near",  "by",   "of",    "for",    "with", "between",
+                                                     "and",  "via",   "into", "over",  "around", "start", "starting"};
+    return one_point && opens <= k && k < opens + 3 && !w.empty() && !intent_listed(w, k_leading) &&
+           !intent_is_set_verb(w) && !intent_is_change_verb(w) &&
            std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == '\''; });
   };
   // A decimal number (a point or a sign in it: "12" alone is too often a count) within `limit`.
@@ -411,8 +416,15 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
       place.push_back(words[end++]);
     std::size_t lat = end < words.size() && words[end].lower == "," ? end + 1 : end;
     const std::size_t lon = lat + 1 < words.size() && words[lat + 1].lower == "," ? lat + 2 : lat + 1;
+    // "south 33.9 18.4", "Southern hemisphere 33.9 18.4": a compass word gives the numbers a sign, so the
+    // words are no label to drop.
+    const bool compass = std::any_of(place.begin(), place.end(), [](const IntentWord& w) {
+      return intent_is_hemisphere(w.lower) || w.lower.find("north") != std::string::npos ||
+             w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
+             w.lower.find("west") != std::string::npos || w.lower == "hemisphere";
+    });
     if (!coordinate(lat, 90) || !coordinate(lon, 180) || !(decimal(lat) || decimal(lon)) || named_input(screen, place) ||
-        names_a_value(page_keys, place)) {
+        names_a_value(page_keys, place) || compass) {
       i = end > i ? end - 1 : i;
       continue;
     }
