@@ -387,25 +387,18 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
                               "default", "defaults", "still", "same", "those", "inputs"}) &&
       intent_has_any_word(words, {"example", "example's", "original", "default", "defaults"}))
     return example_reply(screen, parts->first, parts->second);
-  if (asks_what_may_be_given(words)) {
+  // What may be given, the conditions asked of one input, or the conditions alone: the same sentence, with
+  // the input's meaning where one is named.
+  const IntentField* input = nullptr;
+  const bool may_be_given = asks_what_may_be_given(words);
+  if (may_be_given) input = input_may_be_given(words, screen);
+  else input = conditions_of_input(words, screen);
+  if (may_be_given || input || asks_conditions(words, screen)) {
     const std::string conditions = conditions_text(*entry);
-    const IntentField* input = input_may_be_given(words, screen);
     return fmt::format("{}{}",
                        conditions.empty() ? std::string("The page states no conditions beyond its inputs.")
                                           : fmt::format("The page holds under these conditions: {}.", conditions),
                        input ? fmt::format(" {} is the {}.", input->symbol, input->meaning) : std::string());
-  }
-  if (const IntentField* input = conditions_of_input(words, screen)) {
-    const std::string conditions = conditions_text(*entry);
-    return fmt::format("{} {} is the {}.",
-                       conditions.empty() ? std::string("The page states no conditions beyond its inputs.")
-                                          : fmt::format("The page holds under these conditions: {}.", conditions),
-                       input->symbol, input->meaning);
-  }
-  if (asks_conditions(words, screen)) {
-    const std::string conditions = conditions_text(*entry);
-    if (conditions.empty()) return "The page states no conditions beyond its inputs.";
-    return fmt::format("The page holds under these conditions: {}.", conditions);
   }
   // Whether it does a thing is told by what it computes and the conditions it holds under, for the user
   // to judge: the reader cannot say yes or no to what the page does not state.

@@ -366,25 +366,24 @@ bool names_a_value(const std::vector<std::string>& page_keys, const Words& words
   });
 }
 
+// How many of the page's scalar inputs are latitudes (or longitudes).
+std::size_t coordinate_inputs(const IntentScreen& screen, bool latitude) {
+  return static_cast<std::size_t>(std::count_if(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+    return intent_is_scalar(f) && intent_names_coordinate(f, latitude);
+  }));
+}
+
 // "Lisbon 38.72 -9.14", "New York 40.71, -74.01", "Monte Rosa, 45.9369, 7.8668": on a page of latitudes
 // and longitudes a place's name written with capitals just before two numbers that can be a latitude and a
 // longitude only labels them: the name goes, and the two numbers stand as a pair with a comma between.
 Words drop_place_labels(Words words, const IntentScreen& screen) {
-  const auto names = [&](bool latitude) {
-    return std::any_of(screen.fields.begin(), screen.fields.end(),
-                       [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
-  };
-  if (!names(true) || !names(false)) return words;
+  const std::size_t latitudes = coordinate_inputs(screen, true);
+  const std::size_t longitudes = coordinate_inputs(screen, false);
+  if (latitudes == 0 || longitudes == 0) return words;
   const std::vector<std::string> page_keys = page_value_keys(screen);
   // On a page of one point, a name that opens a clause labels it however it is written ("eiffel tower
   // 48.8584 2.2945"); where points are several, only a capital marks a place's name.
-  const auto one_point = [&] {
-    const auto count = [&](bool latitude) {
-      return std::count_if(screen.fields.begin(), screen.fields.end(),
-                           [&](const IntentField& f) { return intent_is_scalar(f) && intent_names_coordinate(f, latitude); });
-    };
-    return count(true) == 1 && count(false) == 1;
-  }();
+  const bool one_point = latitudes == 1 && longitudes == 1;
   std::size_t opens = 0;  // the first word of the clause being read
   const auto capital = [&](std::size_t k) {
     if (intent_listed(words[k].lower, k_set_verbs)) return false;
@@ -447,12 +446,8 @@ Words join_points(Words words, const IntentScreen& screen) {
   // latitude and one longitude, two plain numbers ending a clause that a verb of the page's work opens are
   // its point; between them only a place written with capitals that names nothing on the page, or a word
   // for a point. Other words before them ("zoom 1, 2", "easting 3, 4") leave the numbers unread.
-  int latitudes = 0, longitudes = 0;
-  for (const IntentField& f : screen.fields)
-    if (intent_is_scalar(f)) {
-      latitudes += intent_names_coordinate(f, true) ? 1 : 0;
-      longitudes += intent_names_coordinate(f, false) ? 1 : 0;
-    }
+  const std::size_t latitudes = coordinate_inputs(screen, true);
+  const std::size_t longitudes = coordinate_inputs(screen, false);
   const std::vector<std::string> page_keys =
       latitudes == 1 && longitudes == 1 ? page_value_keys(screen) : std::vector<std::string>();
   for (std::size_t i = 1; latitudes == 1 && longitudes == 1 && i + 2 < words.size(); ++i) {

@@ -113,6 +113,14 @@ std::string where_reply(const IntentScreen& screen) {
 // A unit as the answer card writes it, its powers raised ("m²", not the program's "m^2").
 std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::string() : " " + unicode::raise_powers(unit); }
 
+// The keys of an input's meaning and of its choices: what words naming the input may hold.
+std::vector<std::string> meaning_and_choice_keys(const IntentField& field) {
+  std::vector<std::string> own = field.meaning_keys;
+  for (const std::string& choice : field.choices)
+    for (std::string& key : intent_text_keys(choice)) own.push_back(std::move(key));
+  return own;
+}
+
 IntentAnswer input_reply(const IntentField& input) { return intent_reply(intent_input_sentence(input)); }
 
 // "is curvature turned on?", "is the ellipsoid set to GRS80?": a question of yes or no about a choice or
@@ -814,10 +822,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
         return std::any_of(sides.begin(), sides.end(), [&](const std::string& key) { return holds(own, key); });
       };
       const bool an_input = std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
-        std::vector<std::string> own = field.meaning_keys;
-        for (const std::string& choice : field.choices)
-          for (std::string& key : intent_text_keys(choice)) own.push_back(std::move(key));
-        return names(own);
+        return names(meaning_and_choice_keys(field));
       });
       const IntentAnswerValue* one = nullptr;
       std::size_t hits = 0;
@@ -1032,10 +1037,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
                  intent_names_a_symbol(screen.fields, asked[0]);
     for (const IntentAnswerValue& value : screen.answer_values) named = named || named_in(value_keys(value));
     for (const IntentField& field : screen.fields) {
-      std::vector<std::string> own = field.meaning_keys;
-      for (const std::string& choice : field.choices)
-        for (std::string& choice_key : intent_text_keys(choice)) own.push_back(std::move(choice_key));
-      named = named || named_in(own);
+      named = named || named_in(meaning_and_choice_keys(field));
     }
     if (!named) return IntentNotMine{};
   }
