@@ -12,6 +12,8 @@
 #include "fig_render.h"
 #include "fig_toy_model.h"
 #include "figures/entry.h"
+#include "figures/plot_kit.h"
+#include "figures/text_width.h"
 #include "solve/answer_memo.h"
 #include "solve/engine.h"
 
@@ -218,6 +220,28 @@ TEST(FigPlan, TextValueAndHeadline) {
   for (const Row& row : rows) {
     const std::vector<FigValueRef> refs = fig_plan_references(row.values, row.primary);
     EXPECT_EQ(fig_plan_headline(row.values, row.primary, refs), row.headline);
+  }
+}
+
+// The header's numbers are each read as they are: two that differ are not written alike ("89.999" for
+// 89.99899326 and 89.99899664), and a list after a number keeps whole items in the row, never one cut
+// inside ("3.568…" for 3.56812).
+TEST(FigPlan, HeadlineNumbersReadApartAndWhole) {
+  const std::vector<FigValue> alike{value("geocentric", "89.99899326"), value("reduced", "89.99899664")};
+  const std::string h = fig_plan_headline(alike, "geocentric", fig_plan_references(alike, "geocentric"));
+  const std::size_t join = h.find(";  ");
+  ASSERT_NE(join, std::string::npos) << h;
+  const auto number = [](std::string_view line) { return line.substr(line.find(" = ") + 3); };
+  EXPECT_NE(number(std::string_view(h).substr(0, join)), number(std::string_view(h).substr(join + 3))) << h;
+
+  for (const char* list : {"[134004.123, 402011.456, 1608042.789, 3500000.5, 5123456.25]",
+                           "[0, 2.13304e-08, 3.56812e-08, 7.26567e-08]"}) {
+    const std::vector<FigValue> values{value("K", list), value("area", "34304902")};
+    const std::string line = fig_plan_headline(values, "K", fig_plan_references(values, "K"));
+    EXPECT_LE(fig_text_width(line, k_mark_font), k_top_note_room) << line;
+    EXPECT_EQ(line.find("\u2026"), std::string::npos) << line;
+    EXPECT_NE(line.find("area = 34,304,902"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with("]")) << line;
   }
 }
 

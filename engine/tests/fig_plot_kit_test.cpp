@@ -51,6 +51,24 @@ TEST(FigAxis, TicksOfLinearAndLogarithmicAxes) {
   EXPECT_FALSE(std::signbit(ticks[2]));
 }
 
+// One axis writes its whole thousands in one form: grouped beside grouped ten-thousands ("5,000 | 10,000",
+// never "5000 | 10,000"), plain where no tick reaches ten thousand.
+TEST(FigAxis, ThousandsWrittenAlikeOnOneAxis) {
+  for (const auto& [low, high] : {std::pair{0.0, 10000.0}, {-10000.0, 10000.0}, {2000.0, 14000.0}, {0.0, 8000.0},
+                                  {5000.0, 2.0e8}, {0.5, 3.5}}) {
+    const FigAxis axis = fig_axis_across(low, high);
+    std::size_t grouped = 0, plain = 0;
+    for (const FigTick& t : figkit_tick_marks(axis, figkit_axis_ticks(axis))) {
+      std::string digits = t.text;
+      std::erase_if(digits, [](char c) { return c < '0' || c > '9'; });
+      if (digits.size() < 4 || t.text.find('.') != std::string::npos) continue;
+      ++(t.text.find(',') != std::string::npos ? grouped : plain);
+    }
+    EXPECT_TRUE(grouped == 0 || plain == 0) << low << " to " << high << ": " << grouped << " grouped, " << plain
+                                            << " plain";
+  }
+}
+
 // An axis title is cut only where it does not fit the room it is drawn in, between words and closed by
 // "…"; the count of its characters plays no part.
 TEST(FigAxis, TitlesAreCutOnlyWhereTheyDoNotFit) {

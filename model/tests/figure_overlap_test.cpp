@@ -722,6 +722,8 @@ TEST(TruthFiguresLabels, LeadersPassThroughNoOtherText) {
   const std::string_view requests[] = {
       R"({"key":"orv_p_median","inputs":{"edges":"0-1 5; 1-2 2; 2-3 6; 3-4 15; 4-5 17; 5-6 14; 6-7 18; 7-8 8; 8-9 17; 9-10 15; 10-11 8; 11-12 17; 12-13 1; 13-14 13; 14-15 19; 15-16 11; 16-17 14; 17-18 2; 18-19 10; 19-0 5; 1-9 3; 2-9 30; 9-5 14; 18-8 5; 0-17 29","demand":"[3, 38, 14, 37, 30, 11, 40, 33, 3, 25, 13, 23, 7, 14, 37, 28, 38, 13, 32, 7]","candidates":"[0, 3, 6, 9, 12, 15, 18]","p":"2"}})",
       R"({"key":"orv_p_median","inputs":{"edges":"0-1 19; 1-2 3; 2-3 16; 3-4 8; 4-5 10; 5-6 1; 6-7 14; 7-8 5; 8-9 13; 9-10 9; 10-11 6; 11-12 3; 12-13 1; 13-14 12; 14-15 9; 15-16 14; 16-17 18; 17-18 10; 18-19 5; 19-0 15; 8-15 6; 14-16 2; 8-16 4; 18-13 3; 11-2 22; 14-0 6; 16-5 23; 2-12 21; 8-9 7; 16-6 8","demand":"[22, 18, 5, 5, 34, 24, 30, 33, 36, 4, 11, 20, 36, 18, 23, 40, 15, 26, 36, 26]","candidates":"[0, 3, 6, 9, 12, 15, 18]","p":"2"}})",
+      // Node 0's leader ran up through the label of node 19, placed after it over the leader's plate.
+      R"({"key":"orv_p_median","inputs":{"edges":"0-1 2; 0-2 5.9; 2-3 10.8; 0-4 9.5; 3-5 10.4; 3-6 11.8; 3-7 9; 7-8 5.7; 3-9 12; 3-10 1.7; 4-11 8.1; 5-12 11.1; 4-13 9.3; 1-14 2.2; 6-15 2.9; 10-16 2.7; 15-17 6.6; 2-18 11.6; 18-19 11.9; 10-19 10.6; 15-19 8.9; 2-14 12.7; 8-15 10.6; 1-2 11.1; 9-18 14.9; 9-14 10.9; 0-11 14.1; 5-11 9.4; 1-15 3.7","demand":"[1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000, 4000, 8000, 1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000]","candidates":"[0, 2, 4, 6, 8, 10, 12, 14]","p":"3"}})",
   };
   std::size_t leaders = 0;
   for (const std::string_view request : requests)
@@ -2475,6 +2477,64 @@ TEST(TruthFiguresLabels, TotalDemandNamedOffTheDots) {
         }
     }
   EXPECT_GE(named, 5u);
+}
+
+
+// A list taken at each entry of an input list stands over that input's values, not over the entries'
+// numbers: K at d = 1.5, 3 and 12 puts its third point six times as far past the second as the second
+// lies past the first.
+TEST(TruthFiguresValues, ListTakenAtAnInputStandsOverItsValues) {
+  for (const auto& [d, ratio] : {std::pair{"[1.5, 3, 12]", 6.0}, {"[12, 1.5, 3]", 6.0}, {"[1, 2, 4, 8]", 2.0}}) {
+    const std::string request = std::string(R"({"key":"orv_ripley_k","clock":false,"inputs":{"x":"[0, 1, 2, 8, 9, 10]",)") +
+                                R"("y":"[0, 1, 0, 9, 10, 9]","d":")" + d + R"("}})";
+    std::size_t series = 0;
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.kind != "series") continue;
+      ++series;
+      std::vector<double> xs;
+      static const std::regex dot(R"re(<circle class="kop-d" cx="([-0-9.]+)")re");
+      for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), dot); it != std::sregex_iterator(); ++it)
+        xs.push_back(number((*it)[1].str()));
+      std::sort(xs.begin(), xs.end());
+      ASSERT_GE(xs.size(), 3u) << d;
+      EXPECT_NEAR((xs[2] - xs[1]) / (xs[1] - xs[0]), ratio, 0.05 * ratio) << d << ": " << f.caption;
+      for (const PlacedText& t : f.drawing.texts) EXPECT_NE(t.text, "Entry") << d;
+    }
+    EXPECT_EQ(series, 1u) << d;
+  }
+}
+
+// The notes over a sweep say each value once and whole: a header of the marked value alone is not drawn
+// beside the note by the mark that says it too, the note is not cut where the rows above the plot hold
+// it, and the shading's key of a field gives its ends in their unit.
+TEST(TruthFiguresNotes, SweepNotesWholeAndOnce) {
+  const std::string_view requests[] = {
+      R"({"key":"orv_map_scale_ground_distance","clock":false,"inputs":{"map_distance":"7.5 cm","scale":"25000"}})",
+      R"({"key":"orv_brightness_temperature","clock":false,"inputs":{"radiance":"10.2","K1":"774.8853","K2":"1321.0789"}})",
+  };
+  std::size_t notes = 0, keys = 0;
+  for (const std::string_view request : requests)
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      std::vector<std::string> said;
+      for (const PlacedText& t : f.drawing.texts) {
+        if (t.class_name.find("kop-mt") == std::string::npos) continue;
+        ++notes;
+        EXPECT_EQ(t.text.find("\u2026"), std::string::npos) << f.slug << ": " << t.text;
+        said.push_back(t.text.substr(0, t.text.find(" at ")));
+      }
+      // "T = 304.157 K" and "T = 304.157 at K2 = ...": the same name and number twice.
+      for (std::size_t i = 0; i < said.size(); ++i)
+        for (std::size_t j = i + 1; j < said.size(); ++j)
+          EXPECT_FALSE(said[i].starts_with(said[j]) || said[j].starts_with(said[i])) << f.slug << ": " << said[i];
+      for (const PlacedText& t : f.drawing.texts) {
+        if (!t.text.starts_with("faint ")) continue;
+        ++keys;
+        static const std::regex ends(R"(^faint [-0-9.,]+ m to strong [-0-9.,]+ m$)");
+        EXPECT_TRUE(std::regex_match(t.text, ends)) << f.slug << ": " << t.text;
+      }
+    }
+  EXPECT_GE(notes, 4u);
+  EXPECT_EQ(keys, 1u);
 }
 
 }  // namespace

@@ -456,7 +456,7 @@ void draw_line_series(std::string& body, std::span<const FigLineSeries> series, 
 // plot, sharing its row with the legend that begins at legend_left.
 void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::string_view mark_label,
                const Runs& runs, const std::optional<Box>& key, std::optional<double> legend_left,
-               std::span<const std::pair<double, double>> dots) {
+               std::span<const std::pair<double, double>> dots, bool top_row_free) {
   // No place in the plot holds a note wider than the plot: it is cut to that first.
   std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
   NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left, dots);
@@ -519,6 +519,23 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
     }
     if (place.y < k_plot_frame.top) label = figkit_cut_to_width(label, k_mark_font, *legend_left - 8 - place.x);
   }
+  // A note cut where it stands goes whole onto the two rows above the plot when no header and no legend
+  // takes them: the value on the first, where it is taken at on the second.
+  const std::size_t at = mark_label.find(" at ", mark_label.find(" = "));
+  if (label != mark_label && top_row_free && !legend_left && at != std::string_view::npos) {
+    const std::string_view head = mark_label.substr(0, at), tail = mark_label.substr(at + 1);
+    const double widest = std::max(mark_width(head), mark_width(tail));
+    if (widest <= k_top_note_room) {
+      const double x = std::clamp(k_canvas_width - 4 - widest, k_y_title_column, k_plot_frame.left);
+      fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
+      for (const auto& [text, y] : {std::pair{head, 20.0}, std::pair{tail, k_plot_frame.top - 6}}) {
+        fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"{:.0}\">", {x, y}, {k_mark_text});
+        fig_xml_escape_to(body, text);
+        body += "</text>";
+      }
+      return;
+    }
+  }
   fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\"",
                {px, py, place.x, place.y}, {k_marker_class, k_mark_text});
   body += " text-anchor=\"";
@@ -571,7 +588,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
         if (p && !(p->x == mark->x && p->y == mark->y)) dots.emplace_back(fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y));
     }
     draw_mark(body, *ya, fig_axis_map(xa, mark->x), fig_axis_map(*ya, mark->y), mark_label, runs, key, legend_left,
-              dots);
+              dots, headline.empty());
   }
   return body;
 }

@@ -817,10 +817,20 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  " at " + name + " = " + (given_x = explain_given_number_text(x, static_cast<unsigned>(digits)));
   }
 
+  // A header of the marked value alone says again what the note by the mark says ("T = 304.157 K" over
+  // "T = 304.157 at K2 = 1,321.0789"): the note alone says it, and the row above the plot is its.
+  std::string_view headline = plan.headline;
+  if (mark && !sweep.watched.front().index)
+    for (const FigValue& v : plan.values)
+      if (v.name == sweep.watched.front().name) {
+        if (fig_value_line(v) == plan.headline) headline = {};
+        break;
+      }
+
   // Draw: the chart, the title and the caption.
   FigSketch sketch;
   sketch.body = fig_line_chart(layout.series, layout.bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
-                               mark_label, plan.headline, {.discrete = discrete, .logarithmic = explored->log_axis});
+                               mark_label, headline, {.discrete = discrete, .logarithmic = explored->log_axis});
 
   const std::string subject = curve_subject(plan, sweep, flat);
   sketch.title = fig_capitalize(fig_title_part(fig_label_before_paren(subject))) + " as " +

@@ -5,6 +5,7 @@
 // --- Plan ---
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -138,17 +139,41 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
       }
   // Two values whose meanings share a head ("slope (degrees)", "slope (per cent)") are named by their
   // whole meanings.
-  const auto lines = [&](const FigValue& first, const FigValue& second) {
-    std::pair<std::string, std::optional<std::string>> out{fig_value_line(first).value_or(""), fig_value_line(second)};
+  const auto lines = [&](const FigValue& first, const FigValue& second, double first_room = k_top_note_room) {
+    std::pair<std::string, std::optional<std::string>> out{fig_value_line(first, false, first_room).value_or(""),
+                                                           fig_value_line(second)};
     const auto name = [](const std::string& line) { return line.substr(0, line.find(" = ")); };
     if (out.second && name(out.first) == name(*out.second) && first.name != second.name)
-      out = {fig_value_line(first, true).value_or(""), fig_value_line(second, true)};
+      out = {fig_value_line(first, true, first_room).value_or(""), fig_value_line(second, true)};
+    // Two different numbers that read alike ("geocentric = 89.999;  reduced = 89.999" for 89.99899326 and
+    // 89.99899664) are written with the digits that tell them apart, as the bars of them are.
+    const std::optional<double> a = fig_json_finite(first.value), b = fig_json_finite(second.value);
+    if (out.second && a && b && *a != *b) {
+      const unsigned digits = fig_apart_digits(std::array{*a, *b});
+      const auto respell = [&](std::string& line, double x) {
+        const std::string alike = fig_answer_number_text(x);
+        const std::size_t at = line.find(" = " + alike);
+        if (at != std::string::npos) line.replace(at + 3, alike.size(), fig_measure_text(x, digits));
+      };
+      if (digits > 6) {
+        respell(out.first, *a);
+        respell(*out.second, *b);
+      }
+    }
     return out;
   };
   if (other_number) {
-    // The number goes in front when the two do not fit, so that it survives the cut.
+    // The number goes in front when the two do not fit, so that it stays whole; the list after it keeps the
+    // whole items the rest of the row holds, for a cut inside one writes another number ("3.568…" for
+    // 3.56812). With no room for one item after it, the list alone; a text after it is cut at its end.
     const auto [first, o] = lines(*v0, *other_number);
-    h = fits_above(joined(first, *o)) ? joined(first, *o) : joined(*o, first);
+    if (fits_above(joined(first, *o))) {
+      h = joined(first, *o);
+    } else {
+      const double rest = k_top_note_room - fig_text_width(joined(*o, ""), k_mark_font);
+      const std::string shorter = lines(*v0, *other_number, rest).first;
+      h = fits_above(joined(*o, shorter)) ? joined(*o, shorter) : v0->value.is_array() ? first : joined(*o, first);
+    }
   } else {
     for (const FigValue& v : values) {
       if (v.name == v0->name) continue;

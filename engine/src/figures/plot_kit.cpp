@@ -300,11 +300,21 @@ std::vector<FigTick> figkit_tick_marks(const FigAxis& axis, std::span<const doub
   // A logarithmic axis keeps its powers of ten short ("10⁵"); ticks close together far from zero take
   // the digits that tell them apart ("51.475" between "51.47" and "51.48").
   std::vector<FigTick> ticks;
+  // Whole thousands beside grouped ten-thousands are grouped too: one axis reads "5,000 | 10,000", never
+  // "5000 | 10,000".
+  const auto whole = [](double t) { return std::fabs(t - std::round(t)) <= std::fabs(t) * 1e-9; };
+  const bool grouped = std::any_of(at.begin(), at.end(), [&](double t) {
+    return std::fabs(t) >= 10000 && std::fabs(t) < 1e9 && whole(t);
+  });
+  const auto tick_text = [&](double t) {
+    return grouped && std::fabs(t) >= 1000 && std::fabs(t) < 10000 && whole(t) ? fig_measure_text(std::round(t), 9)
+                                                                               : fig_tick_text(t);
+  };
   for (unsigned digits = 4; digits <= 15; ++digits) {
     ticks.clear();
     for (const double t : at)
       ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? explain_raised_exponent(num_format_sig(t, 4))
-                                              : digits == 4     ? fig_tick_text(t)
+                                              : digits == 4     ? tick_text(t)
                                                                 : fig_measure_text(t, digits)});
     const bool apart = std::adjacent_find(ticks.begin(), ticks.end(), [](const FigTick& a, const FigTick& b) {
                          return a.text == b.text;
@@ -480,7 +490,7 @@ std::pair<double, double> cell_bounds(std::span<const double> grid, std::size_t 
 std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const double> y_grid,
                              std::span<const std::vector<std::optional<double>>> rows, double marker_x,
                              double marker_y, std::string_view x_label, std::string_view y_label,
-                             std::string_view note) {
+                             std::string_view note, std::string_view unit) {
   if (x_grid.size() < 2 || y_grid.size() < 2) return {};
   const std::size_t nx = std::min(rows.size(), x_grid.size());
   bool any = false;
@@ -544,7 +554,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                {mx, my, mx, my}, {k_outline_class, k_marker_class});
   fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right},
                {k_legend_text});
-  fig_xml_escape_to(body, fig_shade_range_text(e, big) + (blank ? "; grey: no answer" : ""));
+  fig_xml_escape_to(body, fig_shade_range_text(e, big, unit) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;
 }

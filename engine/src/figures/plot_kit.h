@@ -191,11 +191,12 @@ std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool 
 // --- Heat grid ---
 
 // rows[i][j] is the value at x_grid[i], y_grid[j]; empty when nothing is present or a grid has fewer than
-// two values. The note is drawn above the plot, the marker as a ringed dot.
+// two values. The note is drawn above the plot, the marker as a ringed dot; the shade key gives its values in
+// `unit` when one is given.
 std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const double> y_grid,
                              std::span<const std::vector<std::optional<double>>> rows, double marker_x,
                              double marker_y, std::string_view x_label, std::string_view y_label,
-                             std::string_view note);
+                             std::string_view note, std::string_view unit = {});
 
 // --- Answer values ---
 

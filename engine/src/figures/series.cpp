@@ -1,7 +1,9 @@
-// The answer's list outputs as a picture: one strictly rising list with fractional companions of its
-// length drawn as curves over it, or else the first list (with up to two look-alikes) entry by entry, as
+// The answer's list outputs as a picture: lists taken at each entry of an input list drawn as curves over
+// that input; one strictly rising list with fractional companions of its length drawn as curves over it;
+// or else the first list (with up to two look-alikes) entry by entry, as
 // bars up to 40 entries and as a line beyond.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "base/unicode.h"
 #include "charts.h"
 #include "kinds.h"
+#include "plan_state.h"
 #include "plot_kit.h"
+#include "solve/coerce.h"
 #include "style.h"
 
 namespace telvar {
@@ -62,7 +66,15 @@ FigAxis padded_axis(double lo, double hi, double from, double to) {
   return FigAxis{lo, hi, from, to, false};
 }
 
-FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const std::vector<const ListOutput*>& ys) {
+// The numbers the curves stand over: a list output, or the request's list that the outputs are taken at.
+struct PairedAxis {
+  std::vector<double> numbers;
+  std::string label;  // axis label, unit included
+  std::string name;
+  bool from_input = false;
+};
+
+FigSketch paired_picture(const FigPlanState& plan, const PairedAxis& x, const std::vector<const ListOutput*>& ys) {
   const auto [x_lo, x_hi] = std::minmax_element(x.numbers.begin(), x.numbers.end());
   double y_lo = 0, y_hi = 0;
   for (const ListOutput* y : ys)
@@ -72,9 +84,14 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
     }
   const FigAxis xa = padded_axis(*x_lo, *x_hi, k_plot_frame.left, k_plot_frame.right);
   const FigAxis ya = padded_axis(y_lo, y_hi, k_plot_frame.bottom, k_plot_frame.top);
-  const std::string x_label = fig_value_label(plan.values, {x.value->name, std::nullopt});
+  const std::string& x_label = x.label;
   const std::string y_label =
       ys.size() == 1 ? fig_value_label(plan.values, {ys.front()->value->name, std::nullopt}) : "Value";
+  // An input's entries may come in any order; the curve runs through them from left to right.
+  std::vector<std::size_t> order(x.numbers.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return x.numbers[a] < x.numbers[b]; });
 
   std::string body;
   figkit_axes(body, xa, ya, x_label, y_label, plan.headline);
@@ -85,7 +102,7 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
     const std::vector<double>& yv = ys[s]->numbers;
     std::vector<std::optional<FigPoint>> points;
     points.reserve(yv.size());
-    for (std::size_t i = 0; i < yv.size(); ++i) points.push_back(FigPoint{x.numbers[i], yv[i]});
+    for (const std::size_t i : order) points.push_back(FigPoint{x.numbers[i], yv[i]});
     body += "<path class=\"";
     body += k_line_colours.accent(s);
     body += "\" d=\"" + fig_path_data(points, xa, ya) + "\"/>";
@@ -105,11 +122,53 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
 
   FigSketch sketch;
   const std::string a = ys.size() == 1 ? fig_title_part(fig_label_before_paren(y_label)) : "Value";
-  sketch.title = a + " against " + fig_label_mid_sentence(fig_title_part(fig_label_before_paren(x_label)));
+  // Over an input the output's own meaning already names it ("K(d) at each distance").
+  if (x.from_input)
+    sketch.title = ys.size() == 1 ? fig_computed_title(fig_label_before_paren(y_label))
+                                  : "The computed " + fig_join(names, ", ");
+  else
+    sketch.title = a + " against " + fig_label_mid_sentence(fig_title_part(fig_label_before_paren(x_label)));
   sketch.body = std::move(body);
-  sketch.caption = "The computed " + fig_join(names, " and ") + " plotted against " + x.value->name + " (" +
-                   std::to_string(x.numbers.size()) + " points, from your inputs).";
+  sketch.caption = "The computed " + fig_join(names, " and ") + " plotted against " + x.name + " (" +
+                   std::to_string(x.numbers.size()) +
+                   (x.from_input ? " points, " + x.name + " as you entered it)." : " points, from your inputs).");
   return sketch;
+}
+
+// The word after "at each " in a meaning ("K(d) at each distance" gives "distance"); empty when none.
+std::string_view taken_at_word(std::string_view meaning) {
+  constexpr std::string_view k_at_each = "at each ";
+  const std::size_t at = meaning.find(k_at_each);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = meaning.substr(at + k_at_each.size());
+  std::size_t end = 0;
+  while (end < rest.size() && std::isalpha(static_cast<unsigned char>(rest[end]))) ++end;
+  return rest.substr(0, end);
+}
+
+// The request's list that a list output is taken at, entry for entry: "K(d) at each distance" beside the
+// input "distances at which to evaluate K". Its entries, not their numbers 1, 2, 3, place the output's;
+// they must be distinct, or two outputs would stand at one place.
+std::optional<PairedAxis> taken_at_input(const FigPlanState& plan, const ListOutput& list) {
+  const std::string_view word = taken_at_word(list.value->label);
+  if (word.empty()) return std::nullopt;
+  for (const NamedInput& input : plan.request_inputs) {
+    const std::optional<Coerced> read = fig_read_input(plan, input, "vector");
+    if (!read || read->kind() != CoercedKind::Vector) continue;
+    const FigInputInfo& info = *fig_find_input_info(plan, input.name);
+    const std::string_view head = std::string_view(info.label).substr(0, info.label.find(' '));
+    if (head != word && head != std::string(word) + "s") continue;
+    std::vector<double> numbers = read->as_vector();
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (numbers.size() != list.numbers.size() || !std::all_of(numbers.begin(), numbers.end(), finite)) continue;
+    std::vector<double> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;
+    const bool unit = !info.unit.empty() && info.unit != "1";
+    return PairedAxis{std::move(numbers), fig_capitalize(info.label) + (unit ? " (" + info.unit + ")" : ""), input.name,
+                      true};
+  }
+  return std::nullopt;
 }
 
 // Whether the entries of the list are the nodes of the capability's network, which its edges number from
@@ -128,13 +187,11 @@ bool entries_are_nodes(const FigPlanState& plan, const FigValue& list) {
   });
 }
 
-FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>& lists) {
+// The first list with up to two that look like it: as long, of its unit, whole-numbered alike, of a related
+// name and of a like size.
+std::vector<const ListOutput*> companions(const std::vector<ListOutput>& lists) {
   const ListOutput& first = lists.front();
   const std::size_t n = first.numbers.size();
-  // Nodes as the inputs number them; other entries counted from 1, as a reader counts a list.
-  const bool nodes = entries_are_nodes(plan, *first.value);
-  const std::size_t base = nodes ? 0 : 1;
-  const std::string axis = nodes ? "Node" : "Entry";
   const bool whole = whole_numbered(first.numbers);
   // The largest size of a list: lists of sizes more than 10 times apart share no axis (G near 0.15 beside
   // z scores of 2.6 leaves the G bars flat), and the first is drawn alone on its own scale.
@@ -151,6 +208,17 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
         related_names(l.value->name, first.value->name) && !(std::max(a, b) > 10 * std::min(a, b)))
       members.push_back(&l);
   }
+  return members;
+}
+
+FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>& lists) {
+  const ListOutput& first = lists.front();
+  const std::size_t n = first.numbers.size();
+  // Nodes as the inputs number them; other entries counted from 1, as a reader counts a list.
+  const bool nodes = entries_are_nodes(plan, *first.value);
+  const std::size_t base = nodes ? 0 : 1;
+  const std::string axis = nodes ? "Node" : "Entry";
+  const std::vector<const ListOutput*> members = companions(lists);
   std::vector<std::string> names;
   for (const ListOutput* m : members) names.push_back(m->value->name);
 
@@ -209,6 +277,8 @@ std::optional<FigSketch> fig_build_series(const FigPlanState& plan) {
       lists.push_back({&v, std::move(*numbers)});
   }
   if (lists.empty()) return std::nullopt;
+  if (std::optional<PairedAxis> over = taken_at_input(plan, lists.front()))
+    return paired_picture(plan, *over, companions(lists));
 
   for (const ListOutput& x : lists) {
     if (x.numbers.size() < k_paired_min || !strictly_rising(x.numbers)) continue;
@@ -219,7 +289,9 @@ std::optional<FigSketch> fig_build_series(const FigPlanState& plan) {
           std::any_of(y.numbers.begin(), y.numbers.end(), fractional))
         ys.push_back(&y);
     }
-    if (!ys.empty()) return paired_picture(plan, x, ys);
+    if (!ys.empty())
+      return paired_picture(
+          plan, {x.numbers, fig_value_label(plan.values, {x.value->name, std::nullopt}), x.value->name}, ys);
   }
   return entry_picture(plan, lists);
 }

@@ -225,12 +225,13 @@ unsigned fig_apart_digits(std::span<const double> values) {
   return fig_digits_telling_apart(compared, 6, 15);
 }
 
-std::string fig_shade_range_text(double low, double high) {
-  return high > low ? "faint " + fig_answer_number_text(low) + " to strong " + fig_answer_number_text(high)
-                    : "every cell " + fig_answer_number_text(high);
+std::string fig_shade_range_text(double low, double high, std::string_view unit) {
+  const std::string suffix = has_unit(unit) ? " " + std::string(unit) : std::string();
+  if (!(high > low)) return "every cell " + fig_answer_number_text(high) + suffix;
+  return "faint " + fig_answer_number_text(low) + suffix + " to strong " + fig_answer_number_text(high) + suffix;
 }
 
-std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning) {
+std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning, std::optional<double> room_px) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
   // A person reads the line: a program identifier gives way to its meaning, short enough that the value
   // after it stays in the note: 30 characters, or whole where the line keeps within the characters the
@@ -261,7 +262,7 @@ std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning)
         return out + "]" + suffix;
       };
       std::size_t items = std::min<std::size_t>(numbers->size(), 4);
-      while (items > 1 && fig_text_width(line(items), k_mark_font) > k_top_note_room) --items;
+      while (items > 1 && fig_text_width(line(items), k_mark_font) > room_px.value_or(k_top_note_room)) --items;
       return line(items);
     }
   }

@@ -84,13 +84,16 @@ unsigned fig_digits_telling_apart(std::span<const double> values, unsigned fewes
 // as 0, are left out.
 unsigned fig_apart_digits(std::span<const double> values);
 // The key of a field shaded by value: "faint low to strong high", or "every cell v" for a field of one value
-// (no faint and strong end), numbers as fig_answer_number_text.
-std::string fig_shade_range_text(double low, double high);
+// (no faint and strong end), numbers as fig_answer_number_text, each followed by the unit when one is given.
+std::string fig_shade_range_text(double low, double high, std::string_view unit = {});
 // "name = value unit" for a number, complex number, short list or short text; a number as the answer
 // writes it (fig_measure_text with 6 digits). The name is the one a person reads (fig_reader_name): the
 // head of a program identifier's meaning, or with `whole_meaning` its whole meaning, bracket included
 // ("Slope (degrees)"), to tell it from another of the same head.
-std::optional<std::string> fig_value_line(const FigValue& value, bool whole_meaning = false);
+// A list keeps the whole items that `room` (pixels of the note's font; the row above a plot when none)
+// holds.
+std::optional<std::string> fig_value_line(const FigValue& value, bool whole_meaning = false,
+                                          std::optional<double> room = std::nullopt);
 // "label: number" (or "no answer") for each position of the range.
 std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,
                                               std::span<const std::optional<double>> numbers, std::size_t begin,

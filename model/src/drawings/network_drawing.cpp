@@ -1,6 +1,7 @@
 #include "network_drawing.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -248,7 +249,12 @@ class NodeLabelPlaces {
   // A reader pairs a label with the disc nearest to it, from its edge and from its middle: a long text
   // that ends by its own disc while it runs under the next one reads as that one's ("8: demand 40" under
   // node 9).
-  bool nearest_own(const LabelPlace& a) const {
+  bool nearest_own(const LabelPlace& a) const { return own_lead(a) > 0; }
+
+  // How much nearer the text lies to its own disc than to the nearest other, from its edge and from its
+  // middle, the lesser of the two (pixels, with a pixel of touching forgiven); at most 0 where another
+  // disc is as near.
+  double own_lead(const LabelPlace& a) const {
     // The gap from the text to a disc's square, and from its middle to the disc's centre.
     const auto disc_gap = [&](const MfigPoint& q) {
       return std::hypot(std::max({0.0, a.box.left - q.x - k_disc_radius, q.x - k_disc_radius - a.box.right}),
@@ -256,11 +262,12 @@ class NodeLabelPlaces {
     };
     const double mx = (a.box.left + a.box.right) / 2, my = (a.box.top + a.box.bottom) / 2;
     const double own = disc_gap(p_), own_middle = std::hypot(mx - p_.x, my - p_.y);
+    double lead = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < layout_.positions.size(); ++k)
-      if (k != i_ && (disc_gap(layout_.positions[k]) <= own + k_touch ||
-                      std::hypot(mx - layout_.positions[k].x, my - layout_.positions[k].y) <= own_middle))
-        return false;
-    return true;
+      if (k != i_)
+        lead = std::min({lead, disc_gap(layout_.positions[k]) - own - k_touch,
+                         std::hypot(mx - layout_.positions[k].x, my - layout_.positions[k].y) - own_middle});
+    return lead;
   }
 
   std::ptrdiff_t crossings(const LabelPlace& a) const {
@@ -289,6 +296,15 @@ class NodeLabelPlaces {
       if (k != own && fig_segment_crosses(*leader, taken_[k].left, taken_[k].top, taken_[k].right, taken_[k].bottom))
         return false;
     return true;
+  }
+
+  // A place that a leader drawn before runs through: plated over it, the text would end that leader and
+  // read as that leader's node's.
+  bool on_leader(const LabelPlace& a) const {
+    return std::any_of(layout_.leader_lines.begin(), layout_.leader_lines.end(), [&](const auto& l) {
+      return fig_segment_crosses(l, a.box.left + k_touch, a.box.top + k_touch, a.box.right - k_touch,
+                                 a.box.bottom - k_touch);
+    });
   }
 
   // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides
@@ -386,19 +402,42 @@ std::vector<LabelPlace> label_places(const NodeLabelPlaces& judge, MfigPoint p, 
   return places;
 }
 
-// The first place free of everything; else one off the discs and labels, nearest its own disc and struck
-// by the fewest lines; else the first off the discs and labels; else the one covering the least.
+// The first place free of everything; else one off the discs, the labels and the leaders drawn before,
+// nearest its own disc and struck by the fewest lines; else one off the discs and labels, nearest its own
+// disc and struck by the fewest lines; else the one off the discs, labels and leaders, with no leader
+// through another label, that lies most nearly by its own disc rather than another; else the first off the
+// discs and labels; else the one covering the least.
 std::optional<LabelPlace> best_label_place(const NodeLabelPlaces& judge, const std::vector<LabelPlace>& places) {
   auto found = std::find_if(places.begin(), places.end(), [&](const LabelPlace& a) { return judge.free(a); });
-  if (found == places.end()) {
+  const auto fewest_struck = [&](auto eligible, auto struck) {
+    auto best = places.end();
     std::ptrdiff_t fewest = 0;
     for (auto it = places.begin(); it != places.end(); ++it) {
-      if (!judge.off_taken(*it) || !judge.nearest_own(*it)) continue;
-      // A leader through another label counts as much as a line through this one.
-      const std::ptrdiff_t struck = judge.crossings(*it) + (judge.leader_clear(*it) ? 0 : 1);
-      if (found == places.end() || struck < fewest) {
+      if (!judge.off_taken(*it) || !eligible(*it)) continue;
+      const std::ptrdiff_t n = struck(*it);
+      if (best == places.end() || n < fewest) {
+        best = it;
+        fewest = n;
+      }
+    }
+    return best;
+  };
+  // A leader through another label counts as much as a line through this one; so does, twice, a leader
+  // through this one.
+  const auto struck = [&](const LabelPlace& a) { return judge.crossings(a) + (judge.leader_clear(a) ? 0 : 1); };
+  if (found == places.end())
+    found = fewest_struck([&](const LabelPlace& a) { return !judge.on_leader(a) && judge.nearest_own(a); }, struck);
+  if (found == places.end())
+    found = fewest_struck([&](const LabelPlace& a) { return judge.nearest_own(a); },
+                          [&](const LabelPlace& a) { return struck(a) + (judge.on_leader(a) ? 1 : 0); });
+  if (found == places.end()) {
+    double best = -std::numeric_limits<double>::infinity();
+    for (auto it = places.begin(); it != places.end(); ++it) {
+      if (!judge.off_taken(*it) || judge.on_leader(*it) || !judge.leader_clear(*it)) continue;
+      const double lead = judge.own_lead(*it);
+      if (lead > best) {
+        best = lead;
         found = it;
-        fewest = struck;
       }
     }
   }
@@ -433,6 +472,7 @@ void draw_node_label(NetworkLayout& layout, const NodeLabelPlaces& judge, const 
                  {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]}, {k_leader_class});
     // A later label keeps off the leader as off an edge: struck through, it reads as neither's.
     layout.edge_lines.push_back(*leader);
+    layout.leader_lines.push_back(*leader);
   }
 }
 

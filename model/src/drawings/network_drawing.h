@@ -43,6 +43,8 @@ struct NetworkLayout : FigCanvas {
   std::vector<MfigBox> node_labels;
   // The edges drawn so far (x1, y1, x2, y2) and the labels still to be written beside them.
   std::vector<std::array<double, 4>> edge_lines;
+  // The node labels' leaders drawn so far (also among edge_lines): a later text across one reads as its node's.
+  std::vector<std::array<double, 4>> leader_lines;
   std::vector<std::pair<std::size_t, std::string>> pending_edge_labels;  // edge index, text
 };
 

@@ -214,7 +214,7 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
                                 : fig_capitalize(meaning_of(ctx, args.output));
   const std::string note = named + " = " + mfig_measure6(*value) + unit;
   const std::string body = figkit_heat_grid(xs, ys, columns, *x, *y, mfig_input_axis_label(ctx, args.x_input),
-                                            mfig_input_axis_label(ctx, args.y_input), note);
+                                            mfig_input_axis_label(ctx, args.y_input), note, args.unit);
   if (body.empty()) return std::nullopt;
 
   const std::string output(args.output), x_name(args.x_input), y_name(args.y_input);
@@ -226,7 +226,7 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
       " (" + x_name + ") from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + meaning_of(ctx, args.y_input) + " (" + y_name + ") from " +
       mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " + std::to_string(k_field_columns) + " × " +
       std::to_string(k_field_rows) + " cells is one run of the model, shaded by its value (faint " +
-      mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name +
+      mfig_measure6(smallest) + unit + " to strong " + mfig_measure6(largest) + unit + ")" + blank_note + ". Marked: " + x_name +
       " = " + mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_measure6(*value) +
       ".";
   // The title in words: the meanings, not the symbols the caption names.
