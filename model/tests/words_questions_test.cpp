@@ -471,6 +471,21 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "1-2 4; 2-3 2; 3-4 5; 4-5 3; 5-0 6; 1-4 7; 2-5 4]. If we open 2 facilities in any of the hamlets, what is the "
        "lowest total population-weighted travel distance?",
        "orv_p_median", "objective", 710, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
+      // Words that describe what is given, once every value is placed and the result is named: the shape of
+      // the patch, where on the window the slope is taken, a unit squared, the kind of data a cell size is
+      // of, a name glossed by the capability's initials and a boundary that goes back to its start.
+      {"What area in square kilometres does the three-sided patch with corners 10N 20E, 10N 21E, 11N 20E enclose "
+       "on WGS84?",
+       "orv_geodesic_polygon_area", "area", 6063963290.7235565, 0.01, "", "pyproj Geod WGS84 polygon_area_perimeter"},
+      {"A 3x3 window from a 10 m DEM, north row first: 120 118 115 / 121 117.5 113 / 123 119 114. What is the "
+       "slope at the middle cell in degrees by Horn's method?",
+       "orv_slope_aspect_horn", "slope_deg", 20.72256515326957, 1e-8, "", "Horn's differences, math.atan"},
+      {"What is the Earth-centred (ECEF) Z coordinate of the top of the Eiffel Tower, 48.8584 N, 2.2945 E, 330 m "
+       "above the WGS84 ellipsoid?",
+       "orv_geodetic_to_ecef", "Z", 4780461.560653, 0.01, "", "CartConvert"},
+      {"A parcel's boundary runs through (0, 0), (100, 0), (100, 50), (0, 50) and back to the start. What is its "
+       "Polsby-Popper score?",
+       "orv_polygon_compactness", "polsby_popper", 0.6981317007977318, 1e-9, "", "4 pi A / P^2"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

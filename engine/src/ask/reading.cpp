@@ -3408,9 +3408,18 @@ AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector
     if (tokens[i].kind == AskTokenKind::Word && (tokens[i].lower == "to" || (converting && tokens[i].lower == "into")))
       to = i;
   std::vector<std::string> after;
-  for (std::size_t i = to + 1; i < tokens.size(); ++i)
+  for (std::size_t i = to + 1; i < tokens.size(); ++i) {
+    // "... (-30, 130) and back to the start. Give the score.": a sentence after it asks; the "back to"
+    // closed a path, and asked for nothing.
+    if (!converting && tokens[i].kind == AskTokenKind::Sign && (tokens[i].text == "." || tokens[i].text == "?" || tokens[i].text == "!")) {
+      if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end(),
+                      [](const AskToken& t) { return t.kind == AskTokenKind::Word; }))
+        return std::nullopt;
+      break;
+    }
     if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
       after.push_back(ask_normalize_word(tokens[i].lower));
+  }
   if (after.empty()) return std::nullopt;
   return after;
 }
