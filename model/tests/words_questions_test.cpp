@@ -154,6 +154,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_utm_inverse", "lat", 48.13955834877, 1e-8, "", "GeoConvert 32n 691000 5335000"},
       {"convert UTM 19 S 347000 E 6297000 N to longitude", "orv_utm_inverse", "lon", -70.64626047674, 1e-8, "",
        "GeoConvert 19s 347000 6297000"},
+      // The way written in full after the metres, and the hemisphere named by its own word.
+      {"In UTM zone 56, southern hemisphere, a point lies 334000 m east and 6252000 m north on WGS84. What is its "
+       "longitude?",
+       "orv_utm_inverse", "lon", 151.20551468693637, 1e-8, "", "GeoConvert 56s 334000 6252000"},
       {"what lat/lon is web mercator x = 1,335,834 m, y = 6,446,276 m? latitude please", "orv_web_mercator_inverse",
        "lat", 50.00000091800814, 1e-8, "", "pyproj EPSG:3857 to EPSG:4326"},
       {"EPSG:3857 x = 1335834, y = 6446276 back to lat/lon: latitude?", "orv_web_mercator_inverse", "lat",

@@ -699,6 +699,17 @@ class ProcedureReader {
     if (zone == nullptr) return;
     const InputSpec* hemisphere = hemisphere_choice();
     const std::size_t n = tokens_.size();
+    // "zone 33, northern hemisphere": the hemisphere named by its own word, apart from the zone's number.
+    for (std::size_t p = 0; hemisphere != nullptr && p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p + 1].lower != "hemisphere") continue;
+      const std::string& w = tokens_[p].lower;
+      const char letter = w == "northern" || w == "north" ? 'N' : w == "southern" || w == "south" ? 'S' : '\0';
+      if (letter == '\0') continue;
+      put(*hemisphere, InputValue::text(std::string(1, letter)));
+      used_[p] = used_[p + 1] = true;
+      reading_.value_tokens.insert(reading_.value_tokens.end(), {p, p + 1});
+      hemisphere = nullptr;
+    }
     for (std::size_t p = 0; p < n; ++p) {
       const AskToken& number = tokens_[p];
       if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value < 1 ||
@@ -736,15 +747,22 @@ class ProcedureReader {
         return t < n && !used_[t] && tokens_[t].kind == AskTokenKind::Word &&
                (tokens_[t].lower == "e" || tokens_[t].lower == "n" || tokens_[t].lower == "me" || tokens_[t].lower == "mn");
       };
+      // "389000 m east, 5819000 m north": the way written in full after the number in metres, unless it
+      // goes on to say from where ("500 m east of the origin" is an offset).
+      const bool metres = p + 1 < n && !used_[p + 1] && (tokens_[p + 1].lower == "m" || tokens_[p + 1].lower == "metres" ||
+                                                         tokens_[p + 1].lower == "meters");
+      const bool way = metres && p + 2 < n && !used_[p + 2] &&
+                       (tokens_[p + 2].lower == "east" || tokens_[p + 2].lower == "north") &&
+                       !(p + 3 < n && (tokens_[p + 3].lower == "of" || tokens_[p + 3].lower == "from"));
       // The letter after it, unless that letter leads the next number and one stands before this one.
-      const bool before = p > 0 && grid_letter(p - 1);
-      const bool after = grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number);
+      const bool before = !way && p > 0 && grid_letter(p - 1);
+      const bool after = way || (grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number));
       if (!before && !after) continue;
-      const std::size_t at = after ? p + 1 : p - 1;
+      const std::size_t at = way ? p + 2 : after ? p + 1 : p - 1;
       const std::string& letter = tokens_[at].lower;
-      const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
-                                    : letter == "n" || letter == "mn" ? "northing"
-                                                                      : "";
+      const std::string_view axis = letter == "e" || letter == "me" || letter == "east"    ? "easting"
+                                    : letter == "n" || letter == "mn" || letter == "north" ? "northing"
+                                                                                          : "";
       if (axis.empty() || std::fabs(tokens_[p].value) <= 180) continue;
       for (const InputSpec& input : capability_.inputs) {
         if (placed(input.symbol) || !is_number_type(input.type) || !is_grid_coordinate(input)) continue;
@@ -755,6 +773,10 @@ class ProcedureReader {
         put(input, InputValue::text(tokens_[p].text + " m"));
         used_[p] = used_[at] = true;
         reading_.value_tokens.push_back(at);
+        if (way) {
+          used_[p + 1] = true;
+          reading_.value_tokens.push_back(p + 1);
+        }
         break;
       }
     }
