@@ -465,6 +465,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "carbon z = [3.2, 4.1, 5.0, 2.7, 3.9, 4.4, 2.1, 3.3]. By ordinary kriging with a spherical variogram, nugget 0.2, "
        "sill 2 and range 60, what is the estimate at x = 40, y = 50?",
        "orv_ordinary_kriging", "estimate", 3.3419944658042901, 1e-9, "", "mpmath ordinary kriging system"},
+      // Each list after its own name: the name after a list's last item leads the next list, and a remark in
+      // brackets after the last list speaks of all of them.
+      {"Wells stand at x 5, 25, 40, 15, 35, y 10, 5, 30, 40, 20 with water levels 101.2, 99.8, 100.5, 102.0, 98.9 "
+       "(coordinates in metres). What is the IDW estimate at (20, 20) with power 2?",
+       "orv_idw_interpolation", "estimate", 100.23366694115413, 1e-9, "", "sum(z / d^2) / sum(1 / d^2), math.hypot"},
       // The asked quantity in other words: "how compact" is the compactness, the score after the result's
       // name is that result, "lowest total" the minimum, "any of the hamlets" every node a candidate, a
       // unit before the data's list the data's, and "population-weighted travel distance" the weighted one.

@@ -2613,6 +2613,26 @@ class ProcedureReader {
         if (tokens_[q].kind == AskTokenKind::Number && used_[q]) last = q;
         else if (tokens_[q].text != "," && tokens_[q].lower != "and") break;
       }
+    // "at x 120, 340, y 80, 150 with depths ...": words after the last item that lead straight into the
+    // next list are that list's name, not this one's.
+    std::size_t q = last + 1;
+    while (q < tokens_.size() && tokens_[q].text == ",") ++q;
+    std::size_t words = 0;
+    while (q < tokens_.size() && tokens_[q].kind == AskTokenKind::Word && words < 3) {
+      ++q;
+      ++words;
+    }
+    const bool names_next = words > 0 && q < tokens_.size() && std::any_of(lists_.begin(), lists_.end(), [&](const auto& list) {
+                              return list.first == q;
+                            });
+    // "... with depths 14.2, 17.8 (coordinates in metres)": a remark in brackets after a list that other
+    // lists came before speaks of them all.
+    const bool remark_on_all = last + 1 < tokens_.size() && tokens_[last + 1].text == "(" &&
+                               std::any_of(lists_.begin(), lists_.end(), [&](const auto& list) { return list.first < first; });
+    if (names_next || remark_on_all) {
+      const std::vector<AskToken> before(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      return ask_context_words(before, first, last - first);
+    }
     return ask_context_words(tokens_, first, last - first);
   }
 
