@@ -495,6 +495,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"A parcel's boundary runs through (0, 0), (100, 0), (100, 50), (0, 50) and back to the start. What is its "
        "Polsby-Popper score?",
        "orv_polygon_compactness", "polsby_popper", 0.6981317007977318, 1e-9, "", "4 pi A / P^2"},
+      // Edges written out after a word and a colon are the network, the first of them too.
+      {"Travel times in minutes: 0-1 3 min; 1-2 4 min; 2-3 2 min; 0-3 10 min. How many nodes can be reached from "
+       "node 0 within 8 minutes?",
+       "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 8"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

@@ -213,6 +213,9 @@ class ProcedureReader {
         // "travel times in minutes: [0-1 4; 1-2 3]": edges after a word and a colon are the network, whatever
         // that word is another capability's symbol of.
         if (value_token.kind == AskTokenKind::Group && takes_network() && !edge_group(i + 2).first.empty()) continue;
+        // So are edges written out after it ("in minutes: 0-1 3 min; 1-2 4 min").
+        if (value_token.kind == AskTokenKind::Number && takes_network() && !edge_run(tokens_, used_, i + 2).first.empty())
+          continue;
         if (index_.symbols.contains(name.lower) &&
             (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
           used_[i + 2] = true;
@@ -2010,6 +2013,16 @@ class ProcedureReader {
         if (tokens_[k - 1].kind == AskTokenKind::Word && !ask_is_stop_word(tokens_[k - 1].lower))
           node_words_.push_back(ask_normalize_word(tokens_[k - 1].lower));
       describe(p, p + 2);
+    }
+    // "a rail network of 20 stations": the count of the network's nodes before a plural noun names what the
+    // question calls its nodes.
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      const AskToken& noun = tokens_[p + 1];
+      if (used_[p] || !whole_node(tokens_[p]) || tokens_[p].value != static_cast<double>(*last + 1) ||
+          noun.kind != AskTokenKind::Word || noun.lower.size() < 4 || !noun.lower.ends_with("s") ||
+          written_unit_word(noun.lower).has_value() || ask_is_stop_word(noun.lower))
+        continue;
+      node_words_.push_back(ask_normalize_word(noun.lower));
     }
     for (std::size_t p = 0; p + 1 < n; ++p) {
       if (used_[p] || !whole_node(tokens_[p])) continue;
