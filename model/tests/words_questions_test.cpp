@@ -499,6 +499,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Travel times in minutes: 0-1 3 min; 1-2 4 min; 2-3 2 min; 0-3 10 min. How many nodes can be reached from "
        "node 0 within 8 minutes?",
        "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 8"},
+      // Places to choose among, the last of them after "or".
+      {"Roads in km: [0-1 3; 1-2 4; 2-3 2; 3-4 5; 4-0 6; 1-3 7]. Demands are [10, 20, 30, 40, 50]. We open 2 "
+       "facilities at nodes 0, 2, 3 or 4. What is the p-median objective?",
+       "orv_p_median", "objective", 220, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

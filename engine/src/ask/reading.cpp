@@ -2595,7 +2595,9 @@ class ProcedureReader {
       const bool comma = q < n && tokens_[q].text == ",";
       if (comma) ++q;
       bool last = false;
-      if (q < n && tokens_[q].lower == "and") {
+      // "in villages 1, 3, 5, 8, 10 or 12": after items apart by commas, "or" closes the list of places to
+      // choose among as "and" does; two numbers alone with "or" ("5 or 10") are a doubt of one value.
+      if (q < n && (tokens_[q].lower == "and" || (tokens_[q].lower == "or" && run.size() >= 2))) {
         ++q;
         last = true;
         if (q + 1 < n && tokens_[q + 1].text == ",") break;
