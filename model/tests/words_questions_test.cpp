@@ -154,6 +154,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_utm_inverse", "lat", 48.13955834877, 1e-8, "", "GeoConvert 32n 691000 5335000"},
       {"convert UTM 19 S 347000 E 6297000 N to longitude", "orv_utm_inverse", "lon", -70.64626047674, 1e-8, "",
        "GeoConvert 19s 347000 6297000"},
+      // The way written in full after the metres, and the hemisphere named by its own word.
+      {"In UTM zone 56, southern hemisphere, a point lies 334000 m east and 6252000 m north on WGS84. What is its "
+       "longitude?",
+       "orv_utm_inverse", "lon", 151.20551468693637, 1e-8, "", "GeoConvert 56s 334000 6252000"},
       {"what lat/lon is web mercator x = 1,335,834 m, y = 6,446,276 m? latitude please", "orv_web_mercator_inverse",
        "lat", 50.00000091800814, 1e-8, "", "pyproj EPSG:3857 to EPSG:4326"},
       {"EPSG:3857 x = 1335834, y = 6446276 back to lat/lon: latitude?", "orv_web_mercator_inverse", "lat",
@@ -461,6 +465,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "carbon z = [3.2, 4.1, 5.0, 2.7, 3.9, 4.4, 2.1, 3.3]. By ordinary kriging with a spherical variogram, nugget 0.2, "
        "sill 2 and range 60, what is the estimate at x = 40, y = 50?",
        "orv_ordinary_kriging", "estimate", 3.3419944658042901, 1e-9, "", "mpmath ordinary kriging system"},
+      // Each list after its own name: the name after a list's last item leads the next list, and a remark in
+      // brackets after the last list speaks of all of them.
+      {"Wells stand at x 5, 25, 40, 15, 35, y 10, 5, 30, 40, 20 with water levels 101.2, 99.8, 100.5, 102.0, 98.9 "
+       "(coordinates in metres). What is the IDW estimate at (20, 20) with power 2?",
+       "orv_idw_interpolation", "estimate", 100.23366694115413, 1e-9, "", "sum(z / d^2) / sum(1 / d^2), math.hypot"},
       // The asked quantity in other words: "how compact" is the compactness, the score after the result's
       // name is that result, "lowest total" the minimum, "any of the hamlets" every node a candidate, a
       // unit before the data's list the data's, and "population-weighted travel distance" the weighted one.
@@ -471,6 +480,29 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "1-2 4; 2-3 2; 3-4 5; 4-5 3; 5-0 6; 1-4 7; 2-5 4]. If we open 2 facilities in any of the hamlets, what is the "
        "lowest total population-weighted travel distance?",
        "orv_p_median", "objective", 710, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
+      // Words that describe what is given, once every value is placed and the result is named: the shape of
+      // the patch, where on the window the slope is taken, a unit squared, the kind of data a cell size is
+      // of, a name glossed by the capability's initials and a boundary that goes back to its start.
+      {"What area in square kilometres does the three-sided patch with corners 10N 20E, 10N 21E, 11N 20E enclose "
+       "on WGS84?",
+       "orv_geodesic_polygon_area", "area", 6063963290.7235565, 0.01, "", "pyproj Geod WGS84 polygon_area_perimeter"},
+      {"A 3x3 window from a 10 m DEM, north row first: 120 118 115 / 121 117.5 113 / 123 119 114. What is the "
+       "slope at the middle cell in degrees by Horn's method?",
+       "orv_slope_aspect_horn", "slope_deg", 20.72256515326957, 1e-8, "", "Horn's differences, math.atan"},
+      {"What is the Earth-centred (ECEF) Z coordinate of the top of the Eiffel Tower, 48.8584 N, 2.2945 E, 330 m "
+       "above the WGS84 ellipsoid?",
+       "orv_geodetic_to_ecef", "Z", 4780461.560653, 0.01, "", "CartConvert"},
+      {"A parcel's boundary runs through (0, 0), (100, 0), (100, 50), (0, 50) and back to the start. What is its "
+       "Polsby-Popper score?",
+       "orv_polygon_compactness", "polsby_popper", 0.6981317007977318, 1e-9, "", "4 pi A / P^2"},
+      // Edges written out after a word and a colon are the network, the first of them too.
+      {"Travel times in minutes: 0-1 3 min; 1-2 4 min; 2-3 2 min; 0-3 10 min. How many nodes can be reached from "
+       "node 0 within 8 minutes?",
+       "orv_service_area", "count", 3, 0, "", "networkx single_source_dijkstra_path_length, cutoff 8"},
+      // Places to choose among, the last of them after "or".
+      {"Roads in km: [0-1 3; 1-2 4; 2-3 2; 3-4 5; 4-0 6; 1-3 7]. Demands are [10, 20, 30, 40, 50]. We open 2 "
+       "facilities at nodes 0, 2, 3 or 4. What is the p-median objective?",
+       "orv_p_median", "objective", 220, 0, "", "networkx all-pairs Dijkstra, every pair of sites"},
   };
   for (const WordsCase& c : cases) expect_answered(c);
 }

@@ -179,7 +179,8 @@ std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToke
   return {start, end};
 }
 
-AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit) {
+AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit,
+                                bool past_glosses) {
   const std::size_t stop = std::min(limit, tokens.size());
   AskPhraseWords phrase;
   bool named = false;  // every head word so far is written as a name
@@ -218,6 +219,12 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
       phrase.typed.push_back(ask_without_apostrophes(unicode::lower(token.text)));
       continue;
     }
+    // "its Earth-centred (ECEF) Z coordinate": in a question, a single word in brackets after a head word
+    // glosses the words before it; the phrase goes on after it.
+    if (past_glosses && token.text == "(" && p + 3 < stop && is_word(tokens[p + 1]) && tokens[p + 2].text == ")" && is_word(tokens[p + 3])) {
+      p += 2;
+      continue;
+    }
     if (!is_word(token)) {
       // "Buenos Aires -34.6037 -58.3816 UTM easting": a place's name and its coordinates before the asked words.
       const std::size_t past = named ? past_coordinates(tokens, p, stop) : p;
@@ -249,9 +256,9 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
 std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
   const auto [start, end] = ask_question_start(tokens);
   if (start < tokens.size() && is_word(tokens[start]) && ask_is_question_word(tokens[start].lower))
-    return ask_phrase_words(tokens, start + 1, end).head;
+    return ask_phrase_words(tokens, start + 1, end, true).head;
   if (start >= tokens.size() || !is_word(tokens[start]) || in_table(k_ask_lead_words, tokens[start].lower)) return {};
-  return ask_phrase_words(tokens, start, end).head;
+  return ask_phrase_words(tokens, start, end, true).head;
 }
 
 // --- Naming words ---

@@ -56,7 +56,10 @@ struct AskWordPiece {
 
 // [start, end) of the asked clause: from the last asking word to the first closing sign after it.
 std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToken>& tokens);
-AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit);
+// `past_glosses`: the words are a question's asked clause, where "Earth-centred (ECEF) Z" goes on past a
+// single bracketed word.
+AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit,
+                                bool past_glosses = false);
 // The head words of the asked phrase; empty when the question does not ask for a quantity in words.
 std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens);
 AskWordSet ask_input_words(const InputSpec& input);

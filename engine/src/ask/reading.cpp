@@ -213,6 +213,9 @@ class ProcedureReader {
         // "travel times in minutes: [0-1 4; 1-2 3]": edges after a word and a colon are the network, whatever
         // that word is another capability's symbol of.
         if (value_token.kind == AskTokenKind::Group && takes_network() && !edge_group(i + 2).first.empty()) continue;
+        // So are edges written out after it ("in minutes: 0-1 3 min; 1-2 4 min").
+        if (value_token.kind == AskTokenKind::Number && takes_network() && !edge_run(tokens_, used_, i + 2).first.empty())
+          continue;
         if (index_.symbols.contains(name.lower) &&
             (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
           used_[i + 2] = true;
@@ -699,6 +702,17 @@ class ProcedureReader {
     if (zone == nullptr) return;
     const InputSpec* hemisphere = hemisphere_choice();
     const std::size_t n = tokens_.size();
+    // "zone 33, northern hemisphere": the hemisphere named by its own word, apart from the zone's number.
+    for (std::size_t p = 0; hemisphere != nullptr && p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p + 1].lower != "hemisphere") continue;
+      const std::string& w = tokens_[p].lower;
+      const char letter = w == "northern" || w == "north" ? 'N' : w == "southern" || w == "south" ? 'S' : '\0';
+      if (letter == '\0') continue;
+      put(*hemisphere, InputValue::text(std::string(1, letter)));
+      used_[p] = used_[p + 1] = true;
+      reading_.value_tokens.insert(reading_.value_tokens.end(), {p, p + 1});
+      hemisphere = nullptr;
+    }
     for (std::size_t p = 0; p < n; ++p) {
       const AskToken& number = tokens_[p];
       if (used_[p] || number.kind != AskTokenKind::Number || !is_whole_int64(number.value) || number.value < 1 ||
@@ -736,15 +750,22 @@ class ProcedureReader {
         return t < n && !used_[t] && tokens_[t].kind == AskTokenKind::Word &&
                (tokens_[t].lower == "e" || tokens_[t].lower == "n" || tokens_[t].lower == "me" || tokens_[t].lower == "mn");
       };
+      // "389000 m east, 5819000 m north": the way written in full after the number in metres, unless it
+      // goes on to say from where ("500 m east of the origin" is an offset).
+      const bool metres = p + 1 < n && !used_[p + 1] && (tokens_[p + 1].lower == "m" || tokens_[p + 1].lower == "metres" ||
+                                                         tokens_[p + 1].lower == "meters");
+      const bool way = metres && p + 2 < n && !used_[p + 2] &&
+                       (tokens_[p + 2].lower == "east" || tokens_[p + 2].lower == "north") &&
+                       !(p + 3 < n && (tokens_[p + 3].lower == "of" || tokens_[p + 3].lower == "from"));
       // The letter after it, unless that letter leads the next number and one stands before this one.
-      const bool before = p > 0 && grid_letter(p - 1);
-      const bool after = grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number);
+      const bool before = !way && p > 0 && grid_letter(p - 1);
+      const bool after = way || (grid_letter(p + 1) && !(before && p + 2 < n && tokens_[p + 2].kind == AskTokenKind::Number));
       if (!before && !after) continue;
-      const std::size_t at = after ? p + 1 : p - 1;
+      const std::size_t at = way ? p + 2 : after ? p + 1 : p - 1;
       const std::string& letter = tokens_[at].lower;
-      const std::string_view axis = letter == "e" || letter == "me"   ? "easting"
-                                    : letter == "n" || letter == "mn" ? "northing"
-                                                                      : "";
+      const std::string_view axis = letter == "e" || letter == "me" || letter == "east"    ? "easting"
+                                    : letter == "n" || letter == "mn" || letter == "north" ? "northing"
+                                                                                          : "";
       if (axis.empty() || std::fabs(tokens_[p].value) <= 180) continue;
       for (const InputSpec& input : capability_.inputs) {
         if (placed(input.symbol) || !is_number_type(input.type) || !is_grid_coordinate(input)) continue;
@@ -755,6 +776,10 @@ class ProcedureReader {
         put(input, InputValue::text(tokens_[p].text + " m"));
         used_[p] = used_[at] = true;
         reading_.value_tokens.push_back(at);
+        if (way) {
+          used_[p + 1] = true;
+          reading_.value_tokens.push_back(p + 1);
+        }
         break;
       }
     }
@@ -1989,6 +2014,16 @@ class ProcedureReader {
           node_words_.push_back(ask_normalize_word(tokens_[k - 1].lower));
       describe(p, p + 2);
     }
+    // "a rail network of 20 stations": the count of the network's nodes before a plural noun names what the
+    // question calls its nodes.
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      const AskToken& noun = tokens_[p + 1];
+      if (used_[p] || !whole_node(tokens_[p]) || tokens_[p].value != static_cast<double>(*last + 1) ||
+          noun.kind != AskTokenKind::Word || noun.lower.size() < 4 || !noun.lower.ends_with("s") ||
+          written_unit_word(noun.lower).has_value() || ask_is_stop_word(noun.lower))
+        continue;
+      node_words_.push_back(ask_normalize_word(noun.lower));
+    }
     for (std::size_t p = 0; p + 1 < n; ++p) {
       if (used_[p] || !whole_node(tokens_[p])) continue;
       if (tokens_[p].value == static_cast<double>(*last + 1) && node_word(tokens_[p + 1])) describe(p, p);
@@ -2560,7 +2595,9 @@ class ProcedureReader {
       const bool comma = q < n && tokens_[q].text == ",";
       if (comma) ++q;
       bool last = false;
-      if (q < n && tokens_[q].lower == "and") {
+      // "in villages 1, 3, 5, 8, 10 or 12": after items apart by commas, "or" closes the list of places to
+      // choose among as "and" does; two numbers alone with "or" ("5 or 10") are a doubt of one value.
+      if (q < n && (tokens_[q].lower == "and" || (tokens_[q].lower == "or" && run.size() >= 2))) {
         ++q;
         last = true;
         if (q + 1 < n && tokens_[q + 1].text == ",") break;
@@ -2591,6 +2628,26 @@ class ProcedureReader {
         if (tokens_[q].kind == AskTokenKind::Number && used_[q]) last = q;
         else if (tokens_[q].text != "," && tokens_[q].lower != "and") break;
       }
+    // "at x 120, 340, y 80, 150 with depths ...": words after the last item that lead straight into the
+    // next list are that list's name, not this one's.
+    std::size_t q = last + 1;
+    while (q < tokens_.size() && tokens_[q].text == ",") ++q;
+    std::size_t words = 0;
+    while (q < tokens_.size() && tokens_[q].kind == AskTokenKind::Word && words < 3) {
+      ++q;
+      ++words;
+    }
+    const bool names_next = words > 0 && q < tokens_.size() && std::any_of(lists_.begin(), lists_.end(), [&](const auto& list) {
+                              return list.first == q;
+                            });
+    // "... with depths 14.2, 17.8 (coordinates in metres)": a remark in brackets after a list that other
+    // lists came before speaks of them all.
+    const bool remark_on_all = last + 1 < tokens_.size() && tokens_[last + 1].text == "(" &&
+                               std::any_of(lists_.begin(), lists_.end(), [&](const auto& list) { return list.first < first; });
+    if (names_next || remark_on_all) {
+      const std::vector<AskToken> before(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      return ask_context_words(before, first, last - first);
+    }
     return ask_context_words(tokens_, first, last - first);
   }
 
@@ -3408,9 +3465,18 @@ AskedWords asked_after_to(const std::vector<AskToken>& tokens, const std::vector
     if (tokens[i].kind == AskTokenKind::Word && (tokens[i].lower == "to" || (converting && tokens[i].lower == "into")))
       to = i;
   std::vector<std::string> after;
-  for (std::size_t i = to + 1; i < tokens.size(); ++i)
+  for (std::size_t i = to + 1; i < tokens.size(); ++i) {
+    // "... (-30, 130) and back to the start. Give the score.": a sentence after it asks; the "back to"
+    // closed a path, and asked for nothing.
+    if (!converting && tokens[i].kind == AskTokenKind::Sign && (tokens[i].text == "." || tokens[i].text == "?" || tokens[i].text == "!")) {
+      if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end(),
+                      [](const AskToken& t) { return t.kind == AskTokenKind::Word; }))
+        return std::nullopt;
+      break;
+    }
     if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
       after.push_back(ask_normalize_word(tokens[i].lower));
+  }
   if (after.empty()) return std::nullopt;
   return after;
 }

@@ -175,6 +175,22 @@ class WordChecks {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && is_value_token(t - 1) && !placed_number(tokens_[t - 1]);
   }
 
+  // Token t comes right after a number, or after the unit written after one.
+  bool follows_a_value(std::size_t t) const {
+    return t > 0 && (tokens_[t - 1].kind == AskTokenKind::Number || tokens_[t - 1].kind == AskTokenKind::Group ||
+                     unit_after_number(t - 1));
+  }
+
+  // "a 30 m DEM", "a 10 m SRTM tile": a word in capitals just after a value given with its unit names the
+  // data that value measures (its cell), not what is asked.
+  bool after_a_measure(std::size_t t) const {
+    if (t < 2 || !unit_word(tokens_[t - 1]) || tokens_[t - 2].kind != AskTokenKind::Number) return false;
+    const std::string written = tokens_[t - 2].text + " " + tokens_[t - 1].text;
+    return is_value_token(t - 2) || std::any_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+             return input.value.is_text() && input.value.as_text() == written;
+           });
+  }
+
   // A unit read with the number before it ("1200 NM") is the value's, not a subject of the question.
   bool unit_after_number(std::size_t t) const {
     return t > 0 && tokens_[t - 1].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, t - 1).has_value();
@@ -373,7 +389,9 @@ class WordChecks {
       const AskToken& token = tokens_[t];
       // A unit read with its number ("1200 NM") is a value's, not a subject.
       // "a 3×3 DEM window": a word in capitals just after a size the reading took says what the data is.
-      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t) || after_a_size(t)) continue;
+      if (!is_capitals_word(token) || !has_letter(token.text) || unit_after_number(t) || after_a_size(t) ||
+          after_a_measure(t))
+        continue;
       std::string w = ask_normalize_word(token.lower);
       // "on WGS84": the choice the reading placed is a value given; "S0": the asked result's own symbol.
       if (index_.vocabulary.contains(w) && !known(w) && !placed_text(w) && !is_output_symbol(w)) return std::pair(w, t);
@@ -387,7 +405,7 @@ class WordChecks {
     // before the asking word, the proper name of another capability (and none of this one's) says which
     // is meant.
     for (std::size_t i = 0; i < start; ++i) {
-      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i) || after_a_size(i)) continue;
+      if (!ask_is_capitalised(tokens_[i]) || is_value_token(i) || after_a_size(i) || after_a_measure(i)) continue;
       const std::string w = ask_normalize_word(ask_without_apostrophes(tokens_[i].lower));
       if (ask_is_content_word(w) && !known(w) && !placed_text(w) && is_proper_name_word(w)) return std::pair(w, i);
     }
@@ -406,11 +424,12 @@ class WordChecks {
     const bool result_named = output != nullptr && std::any_of(asked_head.begin(), asked_head.end(), [&](const std::string& w) {
                                 return output->named.contains(w);
                               });
+    const bool all_placed = !reading_.inputs.empty() && reading_.needs.empty() && reading_.unread == 0;
     for (std::size_t i = heading ? 0 : start; i < end; ++i) {
       const AskToken& token = tokens_[i];
       // Before the asking word only a compound some capability is named by counts: "straight-down
       // meridian 45°W" describes a value.
-      if (is_value_token(i) || after_a_size(i) || (i < start && !is_named_compound(token))) continue;
+      if (is_value_token(i) || after_a_size(i) || (is_capitals_word(token) && after_a_measure(i)) || (i < start && !is_named_compound(token))) continue;
       // "lat/lon", "x/y": a slash glued between two words is "and", not a division.
       const bool word_slash = token.text == "/" && i > start && i + 1 < end && !token.blank_before &&
                               !tokens_[i + 1].blank_before && tokens_[i - 1].kind == AskTokenKind::Word &&
@@ -464,8 +483,16 @@ class WordChecks {
         const std::optional<std::string_view> asks = ask_word_asks(p);
         if (asks && known(std::string(*asks))) continue;
         const auto weight = index_.vocabulary.find(p);
+        // "the slope at the centre cell", "the four-sided patch": once the asked phrase names the result and
+        // every value given is placed on this capability's inputs, a word outside that phrase describes what
+        // is given or where the result is taken; only a word of a look-alike (one taking the same data)
+        // still points away.
+        // A word right after a value ("420 m below") says how that value reads, and stays a doubt.
+        const bool describes =
+            result_named && ((in_describing_clause(i, *output) && !names_another_way(p)) ||
+                             (all_placed && !asked_head.contains(p) && !follows_a_value(i)));
         if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p) && !is_output_symbol(p) &&
-            !(result_named && in_describing_clause(i, *output) && !names_a_look_alike(p) && !names_another_way(p)))
+            !(describes && !names_a_look_alike(p)))
           return std::pair(p, i);
       }
     }
@@ -716,7 +743,7 @@ class WordChecks {
         phrase_end = t;
         break;
       }
-    if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, phrase_end);
+    if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, phrase_end, true);
     // "convert X to Y" asks for Y.
     if (words_.asked_named) phrase_ = AskPhraseWords{words_.asked, {}, {}, {}};
     // "... where do I arrive?" asks the place a capability whose result is a point gives.
@@ -793,6 +820,8 @@ class WordChecks {
       }
       // "travel distance", "walking time": a word of a journey before the measure is that measure's.
       if (h + 1 < phrase_.head.size() && journey_measure(p, phrase_.head[h + 1])) continue;
+      // "Earth-centred (ECEF)": words glossed by an abbreviation in brackets that the capability knows.
+      if (glossed_by_own_abbreviation(h < phrase_.typed.size() ? phrase_.typed[h] : head)) continue;
       // "compass bearing": a word people use for one of the capability's own.
       const std::optional<std::string_view> asks = ask_word_asks(p);
       bool known = contains(p) || (asks && contains(std::string(*asks)));
@@ -812,6 +841,16 @@ class WordChecks {
         return;
       }
     }
+  }
+
+  // The word is written just before a single word in brackets that this capability knows ("(ECEF)").
+  bool glossed_by_own_abbreviation(const std::string& typed) const {
+    for (std::size_t t = 0; t + 3 < tokens_.size(); ++t)
+      if (ask_without_apostrophes(unicode::lower(tokens_[t].text)) == typed && tokens_[t + 1].text == "(" &&
+          tokens_[t + 2].kind == AskTokenKind::Word && tokens_[t + 3].text == ")" &&
+          own_.known.contains(ask_normalize_word(tokens_[t + 2].lower)))
+        return true;
+    return false;
   }
 
   // A word of a journey ("travel", "walk") just before a distance, a time or a cost names that measure,
@@ -931,7 +970,13 @@ class WordChecks {
                return ask_normalize_word(std::string(w)) == piece;
              });
     };
-    for (std::size_t q = described; q < phrase_.qualifier.size(); ++q)
+    // "in square kilometres": the power word before a unit is that unit's.
+    const auto powers_a_unit = [&](std::size_t q) {
+      return (phrase_.qualifier[q] == "square" || phrase_.qualifier[q] == "cubic") && q + 1 < phrase_.qualifier.size() &&
+             written_unit_word(phrase_.qualifier[q + 1]).has_value();
+    };
+    for (std::size_t q = described; q < phrase_.qualifier.size(); ++q) {
+      if (powers_a_unit(q)) continue;
       for (const std::string& qualifier = phrase_.qualifier[q]; const std::string& piece : normalised_pieces(qualifier))
         // "of the WGS84 ellipsoid": a choice the reading placed is a value given, not a result.
         // "halfway along the geodesic": a word that places one thing on another names no result.
@@ -944,6 +989,7 @@ class WordChecks {
                 "', which this capability does not name");
           return;
         }
+    }
   }
 
   const Model& model_;
