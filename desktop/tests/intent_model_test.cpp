@@ -397,6 +397,9 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       // Without a verb when nothing else is said but what the grid is of.
       {"orv_quadrat_test", "3 by 3 quadrats", "set nx 3; set ny 3"},
       {"orv_quadrat_test", "3 by 3 neighbours", "message: Not understood: ..."},
+      // After a set verb and the page itself.
+      {"orv_quadrat_test", "make it a 3 by 3 grid of quadrats", "set nx 3; set ny 3"},
+      {"orv_quadrat_test", "make it 3 by 3 neighbours", "message: Not understood: ..."},
       // "within" a number bounds it: the input whose meaning says it is the bound.
       {"orv_service_area", "within 5 minutes of node 2", "set cutoff 5; set source 2"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
@@ -491,6 +494,12 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
       {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      // Words before a list's name describe it when they fit its meaning or name nothing of the page.
+      {"orv_segregation_evenness", "minority counts 50 120 300 30, tract totals 1000 1200 1500 900",
+       "set x 50 120 300 30; set t 1000 1200 1500 900"},
+      {"orv_geodesic_polygon_area", "vertices at lats 10 10 11 11 and lons 20 21 21 20",
+       "set lats 10 10 11 11; set lons 20 21 21 20"},
+      {"orv_segregation_evenness", "total counts 50 120 300 30", "message: Not understood: ..."},
       // A scale after an item is part of it; "k" and "m" only in a list of plain numbers.
       {"orv_rank_size_rule", "populations 2.1 million, 900k, 650k, 400k, 380k", "set populations 2100000, 900000, 650000, 400000, 380000"},
       {"orv_rank_size_rule", "set populations to 3 million, 1.5 million and 800 thousand", "set populations 3000000, 1500000, 800000"},
@@ -1161,6 +1170,7 @@ TEST(WordsSentences, AnInputNamedLikeAWindowVerb) {
   const PageCase cases[] = {
       {"orv_web_map_tile", "zoom lvl 8", "set zoom 8"},
       {"orv_web_map_tile", "zoom level 12", "set zoom 12"},
+      {"orv_web_map_tile", "zoom level fifteen for 40.7128 N 74.0060 W", "set zoom 15; set lat 40.7128; set lon -74.006"},
       {"orv_web_map_tile", "zoom into figure 2", "enlarge 2"},
       {"orv_web_map_tile", "zoom to fig 2", "enlarge 2"},
       {"orv_utm_zone", "latt 12", "set lat 12"},

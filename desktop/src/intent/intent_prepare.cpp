@@ -249,6 +249,29 @@ void merge(Words& words, std::size_t from, std::size_t to, const std::string& te
   words.erase(words.begin() + static_cast<std::ptrdiff_t>(from + 1), words.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+// The list input the last words of [from, to) name, where each word before them fits that input's meaning
+// or names no input of the page at all ("tract totals": "tract" names nothing, "totals" the totals).
+const IntentField* list_named_by_head(const IntentScreen& screen, const Words& words, std::size_t from, std::size_t to) {
+  for (std::size_t head = from + 1; head < to; ++head) {
+    const IntentField* input = named_input(screen, intent_words_between(words, head, to));
+    if (!input) continue;
+    if (!intent_is_list_type(input->type)) return nullptr;
+    for (std::size_t i = from; i < head; ++i) {
+      for (const std::string& key : intent_query_keys(intent_content_words({words[i].lower}))) {
+        const auto holds = [&](const IntentField& f) {
+          return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end() ||
+                 intent_word_key(f.symbol) == key;
+        };
+        if (holds(*input)) continue;
+        if (std::any_of(screen.fields.begin(), screen.fields.end(), holds)) return nullptr;
+      }
+      if (intent_names_a_symbol(screen.fields, words[i]) || written_number_at(words, i)) return nullptr;
+    }
+    return input;
+  }
+  return nullptr;
+}
+
 // "set y to 8, 6, 6", "lats = [10, 10, 20, 20]", "the edges are 0-1; 1-2": after an input's name and its
 // linking word the list is one word. An input of the page must be a list to take it; a name the page does
 // not have takes a list only when it is plainly one (three items, or brackets), for a page opened before.
@@ -268,10 +291,21 @@ Words join_lists(Words words, const IntentScreen& screen) {
       while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
       const IntentField* input =
           first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
+      // "minority counts 50 120", "vertices at lats 10 10 11": the last words before the list name it, the
+      // words before them only describe it when they name nothing else of the page.
+      const IntentField* head = first > k + 1 && first < words.size() && item_at(words, first) && words[first - 1].lower != "at"
+                                    ? list_named_by_head(screen, words, k, first)
+                                    : nullptr;
+      if (head) input = head;
       if (input && intent_is_list_type(input->type)) {
         const ListRun run = read_list(words, first, !input->has_unit, input->type == "edges");
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
+          if (head) {
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(k), words.begin() + static_cast<std::ptrdiff_t>(first));
+            words.insert(words.begin() + static_cast<std::ptrdiff_t>(k), intent_word(head->symbol));
+            first = k + 1;
+          }
           // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
           if (words[first - 1].lower == "at") words[first - 1] = intent_word("to");
           else words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));

@@ -1068,7 +1068,11 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
     }
     // "head 240 degrees for 2000 km", "sail due east 250 km from 48.1 N 11.6 E": a stretch of values,
     // then another led by "for", "from" or "with", each read alone with its leading word.
-    const auto numeral = [](const IntentWord& w) { return written_is_numeral(w.lower) || intent_point_word(w.typed); };
+    // A number in words counts ("zoom level fifteen for 40.7 N 74.0 W"), but not "one" or an article.
+    const auto numeral = [](const IntentWord& w) {
+      return written_is_numeral(w.lower) || intent_point_word(w.typed) ||
+             (w.lower != "one" && !written_is_article(w.lower) && written_number_at({w}, 0).has_value());
+    };
     for (auto lead = clause.begin() + 1; lead + 1 < clause.end() && !intent_asks_something(clause); ++lead) {
       if (!intent_listed(lead->lower, {"for", "from", "with"}) || !std::any_of(clause.begin(), lead, numeral) ||
           !std::any_of(lead + 1, clause.end(), numeral))
