@@ -576,6 +576,15 @@ Words join_point_runs(Words words, const IntentScreen& screen) {
 // "40.7128 N 74.0060 W", "Oslo 59.91 N 10.75 E", "48.85 ° N, 2.35 ° E": a pair whose halves carry their
 // hemispheres is one point word, latitude first; a place name before it is only its label and goes.
 Words join_lettered_pairs(Words words) {
+  // "Cape Town (33.92 S, 18.42 E)": brackets around a pair whose halves carry their hemispheres only
+  // enclose it, as the place's label before them only names it.
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (words[i].lower != "(") continue;
+    const std::optional<WrittenPair> pair = written_pair_at(words, i + 1);
+    if (!pair || !pair->lettered || i + 1 + pair->used >= words.size() || words[i + 1 + pair->used].lower != ")") continue;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1 + pair->used));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::optional<WrittenPair> pair = written_pair_at(words, i);
     if (!pair || !pair->lettered) continue;
