@@ -1470,6 +1470,8 @@ TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
        "set lat1 35.68; set lon1 139.69; set azimuth 270; set distance 500 km"},
       {"orv_geodesic_midpoint", "from 48.85, 2.35 to 55.75, 37.62", "set lat1 48.85; set lon1 2.35; set lat2 55.75; set lon2 37.62"},
       {"orv_rhumb_line_inverse", "go from 40.64, -73.78 to 51.47, -0.45", "set lat1 40.64; set lon1 -73.78; set lat2 51.47; set lon2 -0.45"},
+      {"orv_rhumb_line_inverse", "from Cape Town (33.92 S, 18.42 E) to Perth (31.95 S, 115.86 E)",
+       "set lat1 -33.92; set lon1 18.42; set lat2 -31.95; set lon2 115.86"},
       {"orv_orthographic_forward", "centre it on 10, 20", "set lat0 10; set lon0 20"},
       // A list input takes its numbers as before.
       {"orv_quadrat_test", "set x to 1, 2, 3", "set x 1, 2, 3"},
@@ -1679,6 +1681,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       {"orv_look_angles", "the dish is 35 m up", "message: which input takes 35 m: h0 (observer ellipsoidal height) or "
                                                  "h (target ellipsoidal height)? Name it by its symbol (\"set h0 to 35\")"},
       {"orv_ground_sample_distance", "we fly the drone at 400 ft", "set altitude 400 ft"},
+      // A thing the page's explanation names just before an input measures it ("a lens of focal length").
+      {"orv_ground_sample_distance", "we're flying at 400 ft with an 8.8mm lens", "set altitude 400 ft; set focal_length 8.8 mm"},
+      {"orv_ground_sample_distance", "with an 8.8 mm tripod", "message: which input takes 8.8 mm: ..."},
       {"orv_line_of_sight_profile", "the target is a 60 ft mast", "set target_height 60 ft"},
       {"orv_enu_to_geodetic", "east offset is minus 2.5 km", "set e -2.5 km"},
       {"orv_map_scale_ground_distance", "it's a 1/50,000 map", "set scale 50000"},
