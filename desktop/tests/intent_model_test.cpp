@@ -500,6 +500,8 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "vertices at lats 10 10 11 11 and lons 20 21 21 20",
        "set lats 10 10 11 11; set lons 20 21 21 20"},
       {"orv_segregation_evenness", "total counts 50 120 300 30", "message: Not understood: ..."},
+      // A range and its step after a list's name are the list.
+      {"orv_empirical_semivariogram", "bins from 0 to 10 every 2.5", "set bin_edges 0 2.5 5 7.5 10"},
       // A scale after an item is part of it; "k" and "m" only in a list of plain numbers.
       {"orv_rank_size_rule", "populations 2.1 million, 900k, 650k, 400k, 380k", "set populations 2100000, 900000, 650000, 400000, 380000"},
       {"orv_rank_size_rule", "set populations to 3 million, 1.5 million and 800 thousand", "set populations 3000000, 1500000, 800000"},
@@ -1684,6 +1686,9 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // A thing the page's explanation names just before an input measures it ("a lens of focal length").
       {"orv_ground_sample_distance", "we're flying at 400 ft with an 8.8mm lens", "set altitude 400 ft; set focal_length 8.8 mm"},
       {"orv_ground_sample_distance", "with an 8.8 mm tripod", "message: which input takes 8.8 mm: ..."},
+      // A noun after a measured value names the input of its unit that the noun's meaning fits, not a count.
+      {"orv_ground_sample_distance", "drone flying at 90 m with an 8.8 mm lens, 2.4 um pixels, 5472 of them across",
+       "set altitude 90 m; set focal_length 8.8 mm; set pixel_pitch 2.4 um; set pixels 5472"},
       {"orv_line_of_sight_profile", "the target is a 60 ft mast", "set target_height 60 ft"},
       {"orv_enu_to_geodetic", "east offset is minus 2.5 km", "set e -2.5 km"},
       {"orv_map_scale_ground_distance", "it's a 1/50,000 map", "set scale 50000"},

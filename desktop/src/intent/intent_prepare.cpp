@@ -347,6 +347,54 @@ Words join_lists(Words words, const IntentScreen& screen) {
   return words;
 }
 
+// "bins from 0 to 10 every 2.5", "distances from 0 to 500 in steps of 100": after a list input's name, a
+// range and its step are the list from the low end up to the high end by that step (the high end in it
+// where the steps meet it).
+Words stepped_ranges(Words words, const IntentScreen& screen) {
+  constexpr std::size_t k_most_items = 1000;
+  for (std::size_t i = 1; i + 5 < words.size(); ++i) {
+    if (words[i].lower != "from") continue;
+    std::size_t k = i;
+    while (k > 0 && !intent_listed(words[k - 1].lower, k_clause_ends)) --k;
+    while (k < i && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    if (k == i) continue;
+    const IntentField* input = named_input(screen, intent_words_between(words, k, i));
+    if (!input) input = list_named_by_head(screen, words, k, i);
+    if (!input || !intent_is_list_type(input->type) || input->type != "vector") continue;
+    const std::optional<WrittenNumber> low = written_number_at(words, i + 1);
+    if (!low || low->unit) continue;
+    std::size_t at = i + 1 + low->used;
+    if (at >= words.size() || words[at].lower != "to") continue;
+    const std::optional<WrittenNumber> high = written_number_at(words, at + 1);
+    if (!high || high->unit) continue;
+    at += 1 + high->used;
+    std::size_t step_at = at;
+    if (step_at < words.size() && intent_listed(words[step_at].lower, {"every", "step", "by"})) ++step_at;
+    else if (step_at + 2 < words.size() && words[step_at].lower == "in" && intent_listed(words[step_at + 1].lower, {"steps", "step"}) &&
+             words[step_at + 2].lower == "of")
+      step_at += 3;
+    else if (step_at + 1 < words.size() && intent_listed(words[step_at].lower, {"steps", "step"}) && words[step_at + 1].lower == "of")
+      step_at += 2;
+    if (step_at == at) continue;
+    const std::optional<WrittenNumber> step = written_number_at(words, step_at);
+    if (!step || step->unit || !(step->value > 0) || !(high->value > low->value) ||
+        (high->value - low->value) / step->value > static_cast<double>(k_most_items))
+      continue;
+    Words items;
+    const double tolerance = step->value * 1e-9;
+    for (std::size_t n = 0;; ++n) {
+      const double x = low->value + static_cast<double>(n) * step->value;
+      if (x > high->value + tolerance) break;
+      items.push_back(intent_word(written_number_text(std::fabs(x - high->value) <= tolerance ? high->value : x)));
+    }
+    const std::size_t end = step_at + step->used;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), items.begin(), items.end());
+    i += items.size();
+  }
+  return words;
+}
+
 // "use 1, 2, 3 for y": the list before "for" and the name of a list input of the page.
 Words join_lists_before_for(Words words, const IntentScreen& screen) {
   for (std::size_t i = 0; i + 1 < words.size(); ++i) {
@@ -1154,7 +1202,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
-  words = join_lists(std::move(words), screen);
+  words = join_lists(stepped_ranges(std::move(words), screen), screen);
   words = join_lists_before_for(std::move(words), screen);
   words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words), screen);
