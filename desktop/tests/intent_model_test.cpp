@@ -1680,6 +1680,8 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
   const PageCase cases[] = {
       {"orv_look_angles", "satellite altitude 35 786 km", "set h 35786 km"},
       {"orv_look_angles", "my antenna is 35 m up", "set h0 35 m"},
+      // The subject before the first value is the subject of a later stretch led by a preposition.
+      {"orv_look_angles", "the satellite sits at 35,786 km over 0 N 20 W", "set h 35786 km; set lat 0; set lon -20"},
       {"orv_look_angles", "the dish is 35 m up", "message: which input takes 35 m: h0 (observer ellipsoidal height) or "
                                                  "h (target ellipsoidal height)? Name it by its symbol (\"set h0 to 35\")"},
       {"orv_ground_sample_distance", "we fly the drone at 400 ft", "set altitude 400 ft"},
