@@ -397,6 +397,9 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       // Without a verb when nothing else is said but what the grid is of.
       {"orv_quadrat_test", "3 by 3 quadrats", "set nx 3; set ny 3"},
       {"orv_quadrat_test", "3 by 3 neighbours", "message: Not understood: ..."},
+      // After a set verb and the page itself.
+      {"orv_quadrat_test", "make it a 3 by 3 grid of quadrats", "set nx 3; set ny 3"},
+      {"orv_quadrat_test", "make it 3 by 3 neighbours", "message: Not understood: ..."},
       // "within" a number bounds it: the input whose meaning says it is the bound.
       {"orv_service_area", "within 5 minutes of node 2", "set cutoff 5; set source 2"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
@@ -491,6 +494,14 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
       {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      // Words before a list's name describe it when they fit its meaning or name nothing of the page.
+      {"orv_segregation_evenness", "minority counts 50 120 300 30, tract totals 1000 1200 1500 900",
+       "set x 50 120 300 30; set t 1000 1200 1500 900"},
+      {"orv_geodesic_polygon_area", "vertices at lats 10 10 11 11 and lons 20 21 21 20",
+       "set lats 10 10 11 11; set lons 20 21 21 20"},
+      {"orv_segregation_evenness", "total counts 50 120 300 30", "message: Not understood: ..."},
+      // A range and its step after a list's name are the list.
+      {"orv_empirical_semivariogram", "bins from 0 to 10 every 2.5", "set bin_edges 0 2.5 5 7.5 10"},
       // A scale after an item is part of it; "k" and "m" only in a list of plain numbers.
       {"orv_rank_size_rule", "populations 2.1 million, 900k, 650k, 400k, 380k", "set populations 2100000, 900000, 650000, 400000, 380000"},
       {"orv_rank_size_rule", "set populations to 3 million, 1.5 million and 800 thousand", "set populations 3000000, 1500000, 800000"},
@@ -1161,6 +1172,7 @@ TEST(WordsSentences, AnInputNamedLikeAWindowVerb) {
   const PageCase cases[] = {
       {"orv_web_map_tile", "zoom lvl 8", "set zoom 8"},
       {"orv_web_map_tile", "zoom level 12", "set zoom 12"},
+      {"orv_web_map_tile", "zoom level fifteen for 40.7128 N 74.0060 W", "set zoom 15; set lat 40.7128; set lon -74.006"},
       {"orv_web_map_tile", "zoom into figure 2", "enlarge 2"},
       {"orv_web_map_tile", "zoom to fig 2", "enlarge 2"},
       {"orv_utm_zone", "latt 12", "set lat 12"},
@@ -1460,6 +1472,8 @@ TEST(WordsSetValues, UnitsAndPointsPlaceTheirValues) {
        "set lat1 35.68; set lon1 139.69; set azimuth 270; set distance 500 km"},
       {"orv_geodesic_midpoint", "from 48.85, 2.35 to 55.75, 37.62", "set lat1 48.85; set lon1 2.35; set lat2 55.75; set lon2 37.62"},
       {"orv_rhumb_line_inverse", "go from 40.64, -73.78 to 51.47, -0.45", "set lat1 40.64; set lon1 -73.78; set lat2 51.47; set lon2 -0.45"},
+      {"orv_rhumb_line_inverse", "from Cape Town (33.92 S, 18.42 E) to Perth (31.95 S, 115.86 E)",
+       "set lat1 -33.92; set lon1 18.42; set lat2 -31.95; set lon2 115.86"},
       {"orv_orthographic_forward", "centre it on 10, 20", "set lat0 10; set lon0 20"},
       // A list input takes its numbers as before.
       {"orv_quadrat_test", "set x to 1, 2, 3", "set x 1, 2, 3"},
@@ -1666,9 +1680,17 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
   const PageCase cases[] = {
       {"orv_look_angles", "satellite altitude 35 786 km", "set h 35786 km"},
       {"orv_look_angles", "my antenna is 35 m up", "set h0 35 m"},
+      // The subject before the first value is the subject of a later stretch led by a preposition.
+      {"orv_look_angles", "the satellite sits at 35,786 km over 0 N 20 W", "set h 35786 km; set lat 0; set lon -20"},
       {"orv_look_angles", "the dish is 35 m up", "message: which input takes 35 m: h0 (observer ellipsoidal height) or "
                                                  "h (target ellipsoidal height)? Name it by its symbol (\"set h0 to 35\")"},
       {"orv_ground_sample_distance", "we fly the drone at 400 ft", "set altitude 400 ft"},
+      // A thing the page's explanation names just before an input measures it ("a lens of focal length").
+      {"orv_ground_sample_distance", "we're flying at 400 ft with an 8.8mm lens", "set altitude 400 ft; set focal_length 8.8 mm"},
+      {"orv_ground_sample_distance", "with an 8.8 mm tripod", "message: which input takes 8.8 mm: ..."},
+      // A noun after a measured value names the input of its unit that the noun's meaning fits, not a count.
+      {"orv_ground_sample_distance", "drone flying at 90 m with an 8.8 mm lens, 2.4 um pixels, 5472 of them across",
+       "set altitude 90 m; set focal_length 8.8 mm; set pixel_pitch 2.4 um; set pixels 5472"},
       {"orv_line_of_sight_profile", "the target is a 60 ft mast", "set target_height 60 ft"},
       {"orv_enu_to_geodetic", "east offset is minus 2.5 km", "set e -2.5 km"},
       {"orv_map_scale_ground_distance", "it's a 1/50,000 map", "set scale 50000"},

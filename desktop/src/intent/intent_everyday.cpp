@@ -638,6 +638,19 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       if (!named) return IntentNotMine{};
       input = *named;
     }
+    // "2.4 um pixels": a noun after a measured value names what the value measures, the one input of its
+    // unit whose meaning holds the noun (the pixel pitch), not a count the noun names as well.
+    if (value_name && value.unit) {
+      const std::vector<const IntentField*> fits = intent_inputs_for_unit(screen, *value.unit);
+      if (std::find(fits.begin(), fits.end(), input) == fits.end()) {
+        std::vector<IntentField> measured;
+        for (const IntentField* f : fits) measured.push_back(*f);
+        const IntentInputFound found = intent_find_input(measured, run_name(run));
+        if (const IntentField* const* named = std::get_if<const IntentField*>(&found))
+          for (const IntentField* f : fits)
+            if (f->symbol == (*named)->symbol) input = f;
+      }
+    }
     if (!intent_is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
     // "lat 52 E": a hemisphere of the other kind than the input named is no sign of it.
     if (hemispheres[i] && !intent_names_coordinate(*input, hemispheres[i] == 'n' || hemispheres[i] == 's'))

@@ -10,6 +10,7 @@
 
 #include "ask/written_values.h"
 #include "base/unicode.h"
+#include "data/catalog.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
 #include "intent/intent_prepare.h"
@@ -164,6 +165,34 @@ std::vector<const IntentField*> inputs_of_the_value_alone(const Words& words, co
   return inputs;
 }
 
+// "an 8.8 mm lens": the page's explanation says what an input measures in the words just before its place
+// ("behind a lens of focal length {in:focal_length}"); the one input of `fits` whose words there hold every
+// key said.
+const IntentField* explained_input(const IntentScreen& screen, const std::vector<std::string>& said,
+                                   const std::vector<const IntentField*>& fits) {
+  if (said.empty() || fits.size() < 2 || !screen.capability_open) return nullptr;
+  const std::string& open = *screen.capability_open;
+  const std::size_t slash = open.find('/');
+  const Catalog* catalog = slash == std::string::npos ? nullptr : data_catalog(std::string_view(open).substr(0, slash));
+  const Explain* explain = catalog ? catalog_explain(*catalog, std::string_view(open).substr(slash + 1)) : nullptr;
+  if (!explain || !explain->standard) return nullptr;
+  const std::string& text = *explain->standard;
+  const IntentField* found = nullptr;
+  for (const IntentField* f : fits) {
+    const std::size_t at = text.find("{in:" + f->symbol + "}");
+    if (at == std::string::npos) continue;
+    const std::size_t cut = text.find_last_of("},;.:", at == 0 ? 0 : at - 1);
+    const std::size_t from = cut == std::string::npos || at == 0 ? 0 : cut + 1;
+    const std::vector<std::string> before = intent_text_keys(text.substr(from, at - from));
+    if (!std::all_of(said.begin(), said.end(),
+                     [&](const std::string& key) { return std::find(before.begin(), before.end(), key) != before.end(); }))
+      continue;
+    if (found) return nullptr;
+    found = f;
+  }
+  return found;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen& screen) {
@@ -256,8 +285,10 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
   }
   // "at 60 degrees south", "5280 feet": words that name nothing of the page leave the value to the inputs
   // its hemisphere or its unit fits, asked which where several do.
-  if (best.empty() && symbols_named.empty() && !value->ordinal && names_no_input(said, screen.fields))
+  if (best.empty() && symbols_named.empty() && !value->ordinal && names_no_input(said, screen.fields)) {
     best = inputs_of_the_value_alone(words, screen, *value, after, hemisphere, fits);
+    if (const IntentField* explained = explained_input(screen, said, best)) best = {explained};
+  }
   if (best.empty()) return IntentNotMine{};
   if (unit_like && std::find(title.begin(), title.end(), *unit_like) == title.end() &&
       std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {

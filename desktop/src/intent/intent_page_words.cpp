@@ -316,7 +316,15 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   // "show the variogram" shows the page's figure of that name before it looks for another page.
   const std::optional<std::size_t> look = intent_leading_phrase_words(words, k_look_phrases);
   if (!use && !look) {
-    if (std::optional<IntentAnswer> grid = bare_grid_size(words, screen)) return std::move(*grid);
+    // "make it a 3 by 3 grid", "set it to 4 x 5 quadrats": a set verb and the page ("it") before a grid
+    // size read as the size said alone.
+    std::size_t from = 0;
+    if (intent_is_set_verb(words[0].lower)) {
+      from = 1;
+      while (from < words.size() && intent_listed(words[from].lower, {"it", "this", "that", "to", "into", "be"})) ++from;
+    }
+    if (std::optional<IntentAnswer> grid = bare_grid_size(intent_words_between(words, from, words.size()), screen))
+      return std::move(*grid);
     return IntentNotMine{};
   }
   const Words rest = after(words, use ? *used : *look);

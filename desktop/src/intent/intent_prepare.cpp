@@ -249,6 +249,29 @@ void merge(Words& words, std::size_t from, std::size_t to, const std::string& te
   words.erase(words.begin() + static_cast<std::ptrdiff_t>(from + 1), words.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+// The list input the last words of [from, to) name, where each word before them fits that input's meaning
+// or names no input of the page at all ("tract totals": "tract" names nothing, "totals" the totals).
+const IntentField* list_named_by_head(const IntentScreen& screen, const Words& words, std::size_t from, std::size_t to) {
+  for (std::size_t head = from + 1; head < to; ++head) {
+    const IntentField* input = named_input(screen, intent_words_between(words, head, to));
+    if (!input) continue;
+    if (!intent_is_list_type(input->type)) return nullptr;
+    for (std::size_t i = from; i < head; ++i) {
+      for (const std::string& key : intent_query_keys(intent_content_words({words[i].lower}))) {
+        const auto holds = [&](const IntentField& f) {
+          return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end() ||
+                 intent_word_key(f.symbol) == key;
+        };
+        if (holds(*input)) continue;
+        if (std::any_of(screen.fields.begin(), screen.fields.end(), holds)) return nullptr;
+      }
+      if (intent_names_a_symbol(screen.fields, words[i]) || written_number_at(words, i)) return nullptr;
+    }
+    return input;
+  }
+  return nullptr;
+}
+
 // "set y to 8, 6, 6", "lats = [10, 10, 20, 20]", "the edges are 0-1; 1-2": after an input's name and its
 // linking word the list is one word. An input of the page must be a list to take it; a name the page does
 // not have takes a list only when it is plainly one (three items, or brackets), for a page opened before.
@@ -268,10 +291,21 @@ Words join_lists(Words words, const IntentScreen& screen) {
       while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
       const IntentField* input =
           first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
+      // "minority counts 50 120", "vertices at lats 10 10 11": the last words before the list name it, the
+      // words before them only describe it when they name nothing else of the page.
+      const IntentField* head = first > k + 1 && first < words.size() && item_at(words, first) && words[first - 1].lower != "at"
+                                    ? list_named_by_head(screen, words, k, first)
+                                    : nullptr;
+      if (head) input = head;
       if (input && intent_is_list_type(input->type)) {
         const ListRun run = read_list(words, first, !input->has_unit, input->type == "edges");
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
+          if (head) {
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(k), words.begin() + static_cast<std::ptrdiff_t>(first));
+            words.insert(words.begin() + static_cast<std::ptrdiff_t>(k), intent_word(head->symbol));
+            first = k + 1;
+          }
           // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
           if (words[first - 1].lower == "at") words[first - 1] = intent_word("to");
           else words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));
@@ -309,6 +343,54 @@ Words join_lists(Words words, const IntentScreen& screen) {
       words.erase(words.begin() + static_cast<std::ptrdiff_t>(k), words.begin() + static_cast<std::ptrdiff_t>(j));
       words.insert(words.begin() + static_cast<std::ptrdiff_t>(k), intent_word(among_lists->symbol));
     }
+  }
+  return words;
+}
+
+// "bins from 0 to 10 every 2.5", "distances from 0 to 500 in steps of 100": after a list input's name, a
+// range and its step are the list from the low end up to the high end by that step (the high end in it
+// where the steps meet it).
+Words stepped_ranges(Words words, const IntentScreen& screen) {
+  constexpr std::size_t k_most_items = 1000;
+  for (std::size_t i = 1; i + 5 < words.size(); ++i) {
+    if (words[i].lower != "from") continue;
+    std::size_t k = i;
+    while (k > 0 && !intent_listed(words[k - 1].lower, k_clause_ends)) --k;
+    while (k < i && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    if (k == i) continue;
+    const IntentField* input = named_input(screen, intent_words_between(words, k, i));
+    if (!input) input = list_named_by_head(screen, words, k, i);
+    if (!input || !intent_is_list_type(input->type) || input->type != "vector") continue;
+    const std::optional<WrittenNumber> low = written_number_at(words, i + 1);
+    if (!low || low->unit) continue;
+    std::size_t at = i + 1 + low->used;
+    if (at >= words.size() || words[at].lower != "to") continue;
+    const std::optional<WrittenNumber> high = written_number_at(words, at + 1);
+    if (!high || high->unit) continue;
+    at += 1 + high->used;
+    std::size_t step_at = at;
+    if (step_at < words.size() && intent_listed(words[step_at].lower, {"every", "step", "by"})) ++step_at;
+    else if (step_at + 2 < words.size() && words[step_at].lower == "in" && intent_listed(words[step_at + 1].lower, {"steps", "step"}) &&
+             words[step_at + 2].lower == "of")
+      step_at += 3;
+    else if (step_at + 1 < words.size() && intent_listed(words[step_at].lower, {"steps", "step"}) && words[step_at + 1].lower == "of")
+      step_at += 2;
+    if (step_at == at) continue;
+    const std::optional<WrittenNumber> step = written_number_at(words, step_at);
+    if (!step || step->unit || !(step->value > 0) || !(high->value > low->value) ||
+        (high->value - low->value) / step->value > static_cast<double>(k_most_items))
+      continue;
+    Words items;
+    const double tolerance = step->value * 1e-9;
+    for (std::size_t n = 0;; ++n) {
+      const double x = low->value + static_cast<double>(n) * step->value;
+      if (x > high->value + tolerance) break;
+      items.push_back(intent_word(written_number_text(std::fabs(x - high->value) <= tolerance ? high->value : x)));
+    }
+    const std::size_t end = step_at + step->used;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), items.begin(), items.end());
+    i += items.size();
   }
   return words;
 }
@@ -542,6 +624,15 @@ Words join_point_runs(Words words, const IntentScreen& screen) {
 // "40.7128 N 74.0060 W", "Oslo 59.91 N 10.75 E", "48.85 ° N, 2.35 ° E": a pair whose halves carry their
 // hemispheres is one point word, latitude first; a place name before it is only its label and goes.
 Words join_lettered_pairs(Words words) {
+  // "Cape Town (33.92 S, 18.42 E)": brackets around a pair whose halves carry their hemispheres only
+  // enclose it, as the place's label before them only names it.
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (words[i].lower != "(") continue;
+    const std::optional<WrittenPair> pair = written_pair_at(words, i + 1);
+    if (!pair || !pair->lettered || i + 1 + pair->used >= words.size() || words[i + 1 + pair->used].lower != ")") continue;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1 + pair->used));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::optional<WrittenPair> pair = written_pair_at(words, i);
     if (!pair || !pair->lettered) continue;
@@ -1111,7 +1202,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = split_pairs(split_ranges(equator_and_up_to(std::move(words), screen), screen), screen);
   words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
-  words = join_lists(std::move(words), screen);
+  words = join_lists(stepped_ranges(std::move(words), screen), screen);
   words = join_lists_before_for(std::move(words), screen);
   words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words), screen);

@@ -1068,13 +1068,27 @@ IntentAnswer read_clause_alone(const Words& clause, ClauseContext& context) {
     }
     // "head 240 degrees for 2000 km", "sail due east 250 km from 48.1 N 11.6 E": a stretch of values,
     // then another led by "for", "from" or "with", each read alone with its leading word.
-    const auto numeral = [](const IntentWord& w) { return written_is_numeral(w.lower) || intent_point_word(w.typed); };
+    // A number in words counts ("zoom level fifteen for 40.7 N 74.0 W"), but not "one" or an article.
+    const auto numeral = [](const IntentWord& w) {
+      return written_is_numeral(w.lower) || intent_point_word(w.typed) ||
+             (w.lower != "one" && !written_is_article(w.lower) && written_number_at({w}, 0).has_value());
+    };
     for (auto lead = clause.begin() + 1; lead + 1 < clause.end() && !intent_asks_something(clause); ++lead) {
-      if (!intent_listed(lead->lower, {"for", "from", "with"}) || !std::any_of(clause.begin(), lead, numeral) ||
+      if (!intent_listed(lead->lower, {"for", "from", "with", "over"}) || !std::any_of(clause.begin(), lead, numeral) ||
           !std::any_of(lead + 1, clause.end(), numeral))
         continue;
       if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), lead), Words(lead, clause.end()), context))
         return std::move(*both);
+      // "the satellite sits at 35,786 km over 0 N 20 W": the subject before the first value is the second
+      // stretch's subject too.
+      auto subject_end = std::find_if(clause.begin(), lead, numeral);
+      while (subject_end != clause.begin() && intent_listed((subject_end - 1)->lower, intent_linking_prepositions())) --subject_end;
+      if (subject_end != clause.begin()) {
+        Words second(clause.begin(), subject_end);
+        second.insert(second.end(), lead, clause.end());
+        if (std::optional<IntentAnswer> both = sides_apart(Words(clause.begin(), lead), second, context))
+          return std::move(*both);
+      }
       break;
     }
     // "from (35.68, 139.69) go 1000 km": the first point ends the words it closes, and what follows is
