@@ -1849,6 +1849,12 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
        "set pole south; set lat -70; set lon 60; set lat_ts -71"},
       {"orv_polar_stereographic_forward", "the south pole aspect, true scale at 71 S", "set pole south; set lat_ts -71"},
       {"orv_polar_stereographic_forward", "southern pole, true scale at 71°S", "set pole south; set lat_ts -71"},
+      // A choice told by what it does, left out by a verb of leaving; an order beside the fit it replaces;
+      // a function's choice beside the noun of its shape and the sign its meaning writes.
+      {"orv_local_getis_ord_gi", "leave each location out of its own neighbourhood", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "use the version that leaves each location out of its own neighbourhood", "set statistic gi"},
+      {"orv_trend_surface", "fit a quadratic surface instead of a plane", "set order 2"},
+      {"orv_gravity_accessibility", "negative exponential decay, beta 0.5", "set impedance exponential; set beta 0.5"},
       // "one" stands for the thing chosen: the page's one choice input, asked back.
       {"orv_tissot_indicatrix", "choose one of the conformal ones", "message: which projection? projection is one of: ..."},
   };

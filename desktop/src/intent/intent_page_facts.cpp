@@ -63,7 +63,7 @@ bool asks(const Words& words) {
   // by what leads a question of yes or no.
   const bool count = intent_asks_count(words);
   return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
-                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any"}));
+                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any", "will", "would"}));
 }
 
 const IndexModel* model_of(const IntentScreen& screen) {
