@@ -1853,6 +1853,8 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       // a function's choice beside the noun of its shape and the sign its meaning writes.
       {"orv_local_getis_ord_gi", "leave each location out of its own neighbourhood", "set statistic gi"},
       {"orv_local_getis_ord_gi", "use the version that leaves each location out of its own neighbourhood", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "leave each location in its own neighbourhood", "set statistic gi_star"},
+      {"orv_local_getis_ord_gi", "drop each location from its own neighbourhood", "set statistic gi"},
       {"orv_trend_surface", "fit a quadratic surface instead of a plane", "set order 2"},
       {"orv_gravity_accessibility", "negative exponential decay, beta 0.5", "set impedance exponential; set beta 0.5"},
       // "one" stands for the thing chosen: the page's one choice input, asked back.

@@ -891,8 +891,11 @@ std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScr
     const bool negated = std::any_of(words.begin() + static_cast<std::ptrdiff_t>(before),
                                      words.begin() + static_cast<std::ptrdiff_t>(last + 1),
                                      [](const IntentWord& w) { return intent_listed(w.lower, k_negating); }) ||
-                         std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*first),
-                                     [](const IntentWord& w) { return intent_listed(w.lower, k_leaving_out); });
+                         (std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*first),
+                                      [](const IntentWord& w) { return intent_listed(w.lower, k_leaving_out); }) &&
+                          // "leave each location in": only "leave ... out" leaves it out.
+                          (intent_has_word(words, "out") ||
+                           !intent_has_any_word(words, {"leave", "leaves", "leaving"})));
     std::vector<std::string> keys = saying.input->meaning_keys;
     keys.push_back(intent_word_key(saying.input->symbol));
     for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
