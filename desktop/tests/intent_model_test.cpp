@@ -1013,6 +1013,8 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_hillshade", "what's the title of figure 9", " | The page has 3 figures, not 9: 1 Hillshade..."},
       {"orv_rank_size_rule", "which figure is shown first", " | Figure 1 of 3: Rank-size rule of a settlement system."},
       {"orv_hillshade", "what section does this belong to", " | This page is under Terrain analysis in the Orvalis model."},
+      {"orv_segregation_evenness", "what topic does this page fall under", " | This page is under Urban geography in the Orvalis model."},
+      {"orv_web_mercator_forward", "does this work near the poles?", " | The page holds under these conditions: |latitude| <= 85.06 degrees (the square web-map extent)."},
       {"orv_geodesic_destination", "which topic is this page under", " | This page is under Ellipsoidal geodesy in the Orvalis model."},
       // A value the page does not give: the ones it does are named; the inputs asked back are shown too.
       {"orv_gearys_c", "what p value does it give", "message: The page has no answer to \"what p value does it give\": it shows Geary's C (C), ...z-score under randomization (z_rand)."},
@@ -1428,7 +1430,7 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"orv_gravity_accessibility", "how accessible are GPs, two step floating catchment",
        "open orvalis/orv_two_step_floating_catchment"},
       {"orv_morans_i", "where's the page for hot spots, getis ord gi*", "open orvalis/orv_local_getis_ord_gi"},
-      {"orv_tissot_indicatrix", "pick one of the equal-area ones", "message: Not understood..."},
+      {"orv_tissot_indicatrix", "pick one of the equal-area ones", "message: which projection? projection is one of: ..."},
   };
   expect_plans(cases);
 }
@@ -1569,7 +1571,9 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
       // So does a question of one thing or another, and a yes-or-no question ends at its mark before a
       // question said without a question word.
-      {"orv_nearest_neighbour_index", "clustered or dispersed? what's R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+      {"orv_nearest_neighbour_index", "clustered or dispersed? what's R",
+       " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438 (R < 1 clustered, R > 1 dispersed). "
+       "Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
       // One thing or another, where a value's meaning explains one of the two by its sign.
       {"orv_terrain_curvature", "convex or concave at the centre?", " | Total curvature..."},
       {"orv_quadrat_test", "is the pattern random? chi square and p", " | Chi-square statistic chi2 is 0.4. Upper-tail p-value p_value is 0.940242."},
@@ -1598,6 +1602,14 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_utm_inverse", "what lat long does that come out as", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},
       {"orv_geodesic_destination", "what azimuth does it start with", " | azimuth (initial azimuth...is set to 45."},
       {"orv_toa_reflectance", "what unit does the radiance take", " | radiance (at-sensor spectral radiance (W/(m^2 sr um))) is set to ..."},
+      // Words that ask nothing before the question word, the question word last, the pronoun before "to me";
+      // a yes-or-no question of the answer's unit; a word the purpose reads a value by; the hectare.
+      {"orv_density_gradient", "at what distance does the density drop by half", " | Distance over which density halves...half_distance is 4.16598."},
+      {"orv_vegetation_indices", "and the EVI comes out at what", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) EVI is 0.567485."},
+      {"orv_brightness_temperature", "is that in kelvin? give it to me in celsius", " | Brightness temperature T is 306.174 K. Brightness temperature T is 33.024 °C."},
+      {"orv_nearest_neighbour_index", "clustered or not? give me R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438 (R < 1 clustered, R > 1 dispersed)..."},
+      // A value of the open page named with a unit is asked, though another page's name holds the words.
+      {"orv_watershed_delineation", "catchment area in hectares?", " | Catchment area is 0.16 ha."},
   };
   expect_plans(cases);
 }
@@ -1858,6 +1870,17 @@ TEST(WordsSentences, ChoicesSaidInOtherWords) {
       {"orv_polar_stereographic_forward", "south pole version: point at 70 S 60 E, true scale at 71 S",
        "set pole south; set lat -70; set lon 60; set lat_ts -71"},
       {"orv_polar_stereographic_forward", "the south pole aspect, true scale at 71 S", "set pole south; set lat_ts -71"},
+      {"orv_polar_stereographic_forward", "southern pole, true scale at 71°S", "set pole south; set lat_ts -71"},
+      // A choice told by what it does, left out by a verb of leaving; an order beside the fit it replaces;
+      // a function's choice beside the noun of its shape and the sign its meaning writes.
+      {"orv_local_getis_ord_gi", "leave each location out of its own neighbourhood", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "use the version that leaves each location out of its own neighbourhood", "set statistic gi"},
+      {"orv_local_getis_ord_gi", "leave each location in its own neighbourhood", "set statistic gi_star"},
+      {"orv_local_getis_ord_gi", "drop each location from its own neighbourhood", "set statistic gi"},
+      {"orv_trend_surface", "fit a quadratic surface instead of a plane", "set order 2"},
+      {"orv_gravity_accessibility", "negative exponential decay, beta 0.5", "set impedance exponential; set beta 0.5"},
+      // "one" stands for the thing chosen: the page's one choice input, asked back.
+      {"orv_tissot_indicatrix", "choose one of the conformal ones", "message: which projection? projection is one of: ..."},
   };
   expect_plans(cases);
 }

@@ -685,6 +685,10 @@ std::vector<std::string> page_keys(const IntentScreen& screen) {
 
 // True when the words name nothing but the choice: besides it, the input's own words, the words of the
 // page's name and of what it gives, and a wish ("I want the area on GRS80").
+bool holds_key(const std::vector<std::string>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 bool clause_is_the_choice(const Words& words, const IntentField& input, const IntentScreen& screen) {
   std::vector<std::string> keys = input.meaning_keys;
   keys.push_back(intent_word_key(input.symbol));
@@ -708,7 +712,13 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, const In
     // "decay exponentially": the verb a choice written as its adverb says how of.
     const bool verb_of_adverb = i + 1 < words.size() && choice_words[i + 1] && words[i + 1].lower.ends_with("ly") &&
                                 !written_number_at({w}, 0);
-    if (choice_words[i] || and_inside || verb_of_adverb ||
+    // "negative exponential decay": the sign of a function the input's meaning writes with a minus.
+    const bool sign_of_meaning = w.lower == "negative" && (input.meaning.find("\u2212") != std::string::npos ||
+                                                           input.meaning.find("(-") != std::string::npos);
+    // "exponential decay", "a power law": a noun of a function's shape, where the input is a function.
+    const bool shape_of_function = holds_key(input.meaning_keys, "functi") &&
+                                   intent_listed(w.lower, {"decay", "law", "curve", "shape", "form", "falloff"});
+    if (choice_words[i] || and_inside || verb_of_adverb || sign_of_meaning || shape_of_function ||
         intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by", "instead", "now",
                                 "account", "take", "into", "include", "consider", "apply"}) ||
         intent_listed(w.lower, intent_wishing_words()))
@@ -884,21 +894,32 @@ std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScr
     if (met.size() < 2 || 2 * met.size() < saying.stems.size() || last - *first > saying.stems.size() + 4) continue;
     // The negation stands just before the saying or inside it: "use the weights without row-standardizing them".
     static constexpr std::string_view k_negating[] = {"without", "not", "no", "don't", "dont", "never", "excluding"};
+    // "leave each location out of its own neighbourhood", "the version that excludes ...": a verb of
+    // leaving out before the saying says the other of two.
+    static constexpr std::string_view k_leaving_out[] = {"leave", "leaves", "leaving", "exclude", "excludes",
+                                                         "omit",  "omits",  "omitting", "drop", "drops", "dropping"};
     std::size_t before = *first;
     while (before > 0 && intent_listed(words[before - 1].lower, {"the", "a", "an", "by"})) --before;
     if (before > 0 && intent_listed(words[before - 1].lower, k_negating)) --before;
     const bool negated = std::any_of(words.begin() + static_cast<std::ptrdiff_t>(before),
                                      words.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                                     [](const IntentWord& w) { return intent_listed(w.lower, k_negating); });
+                                     [](const IntentWord& w) { return intent_listed(w.lower, k_negating); }) ||
+                         (std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*first),
+                                      [](const IntentWord& w) { return intent_listed(w.lower, k_leaving_out); }) &&
+                          // "leave each location in": only "leave ... out" leaves it out.
+                          (intent_has_word(words, "out") ||
+                           !intent_has_any_word(words, {"leave", "leaves", "leaving"})));
     std::vector<std::string> keys = saying.input->meaning_keys;
     keys.push_back(intent_word_key(saying.input->symbol));
     for (std::string& key : page_keys(screen)) keys.push_back(std::move(key));
     for (std::size_t i = 0; i < words.size(); ++i) {
       if (i >= before && i <= last) continue;
       const IntentWord& w = words[i];
+      // "use the version that ...": a noun of a choice and the words that lead what it does.
       if (intent_listed(w.lower, k_stressing) || intent_listed(w.lower, intent_wishing_words()) ||
-          (i == 0 && intent_is_set_verb(w.lower)) ||
-          intent_listed(w.lower, {"the", "a", "an", "please", "with", "using", "instead", "now", "and", "for", "them"}))
+          (i == 0 && intent_is_set_verb(w.lower)) || intent_listed(w.lower, k_leaving_out) ||
+          intent_listed(w.lower, {"the", "a", "an", "please", "with", "using", "instead", "now", "and", "for", "them",
+                                  "version", "variant", "form", "one", "that", "which", "out", "of"}))
         continue;
       if (written_number_at({w}, 0) || std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) == keys.end())
         return std::nullopt;
@@ -919,7 +940,11 @@ std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen
   constexpr std::pair<std::string_view, std::string_view> k_orders[] = {
       {"linear", "1"}, {"first-order", "1"}, {"quadratic", "2"}, {"second-order", "2"}, {"cubic", "3"}, {"third-order", "3"}};
   std::optional<std::string_view> order;
-  for (const IntentWord& w : words)
+  // "a quadratic surface instead of a plane": what follows the words of leaving is the fit left.
+  std::size_t kept = words.size();
+  for (std::string_view phrase : intent_leaving_phrases())
+    if (const std::optional<std::size_t> at = intent_find_phrase(words, phrase); at && *at > 0 && *at < kept) kept = *at;
+  for (const IntentWord& w : intent_words_between(words, 0, kept))
     for (const auto& [name, value] : k_orders)
       if (w.lower == name) {
         if (order && *order != value) return std::nullopt;
@@ -932,7 +957,7 @@ std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen
     if (std::find(keys.begin(), keys.end(), "order") == keys.end() && std::find(keys.begin(), keys.end(), "degree") == keys.end())
       continue;
     // Every other word sets, stresses, or names the input or the kind of fit.
-    for (const IntentWord& w : words) {
+    for (const IntentWord& w : intent_words_between(words, 0, kept)) {
       const bool named = std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
       if (!named && !intent_listed(w.lower, intent_set_verbs()) &&
           !intent_listed(w.lower, {"it", "a", "an", "the", "fit", "trend", "polynomial", "model", "one", "instead",

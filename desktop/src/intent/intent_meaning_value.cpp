@@ -208,6 +208,18 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
       for (const IntentField& f : screen.fields)
         if (f.type == "choice" && intent_word_key(w.lower) == intent_word_key(f.symbol))
           return IntentMessage{fmt::format("which {}? {}", f.symbol, intent_one_of(f).text)};
+  // "pick one of the equal-area ones": "one" stands for the thing chosen, the page's one choice input.
+  if (!value && intent_listed(words[0].lower, {"pick", "choose", "select"}) && intent_has_any_word(words, {"one", "ones"}) &&
+      !intent_has_any_word(words, intent_figure_nouns()) && !intent_has_any_word(words, intent_window_nouns())) {
+    const IntentField* only = nullptr;
+    std::size_t choices = 0;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice") {
+        only = &f;
+        ++choices;
+      }
+    if (choices == 1) return IntentMessage{fmt::format("which {}? {}", only->symbol, intent_one_of(*only).text)};
+  }
   if (!value) return text_beside_page_words(words, screen);
   std::size_t after = value->at + value->number.used;
   // "central meridian 3°W": a hemisphere after the value signs it and says the input is a latitude (N, S)

@@ -42,7 +42,8 @@ constexpr std::string_view k_page_filler[] = {
 // Words that name a topic of the model, and the words that place a page under one.
 constexpr std::string_view k_topic_nouns[] = {"topic", "topics", "section", "sections", "category", "categories",
                                               "subject", "subjects"};
-constexpr std::string_view k_placing_words[] = {"under", "belong", "belongs", "listed", "filed", "found", "within",
+constexpr std::string_view k_placing_words[] = {"under", "belong", "belongs", "listed", "filed", "found", "within", "fall",
+                                                "falls", "come", "comes", "go", "goes",
                                                 "cover", "covers", "covered", "offer", "offers", "available"};
 // Words that ask for the pages of a topic.
 constexpr std::string_view k_pages_nouns[] = {"pages", "capabilities", "tools", "calculators", "anything", "something",
@@ -62,7 +63,7 @@ bool asks(const Words& words) {
   // by what leads a question of yes or no.
   const bool count = intent_asks_count(words);
   return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
-                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any"}));
+                            intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any", "will", "would"}));
 }
 
 const IndexModel* model_of(const IntentScreen& screen) {
@@ -236,6 +237,11 @@ bool asks_conditions(const Words& words, const IntentScreen& screen) {
                                                  "condition", "conditions", "limits",    "limitations", "valid",
                                                  "validity"};
   static constexpr std::string_view k_holding[] = {"work", "works", "hold", "holds", "apply", "applies", "valid", "good"};
+  // "does this work near the poles", "will it hold for small areas": whether the page itself works,
+  // asked of a circumstance in any words, is asked of its conditions (not "does it work out the area").
+  if (words.size() >= 4 && intent_listed(words[0].lower, {"does", "do", "will", "would", "can"}) &&
+      intent_listed(words[1].lower, {"it", "this"}) && intent_listed(words[2].lower, k_holding) && words[3].lower != "out")
+    return true;
   // "what is the range" on a page whose answer has a range asks that value.
   std::vector<std::string> symbols;
   for (const IntentAnswerValue& value : screen.answer_values) symbols.push_back(unicode::lower(value.symbol));
@@ -354,8 +360,12 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
   const auto parts = intent_split_open(*screen.capability_open);
   if (!parts) return std::nullopt;
   // "where is this page in the menu", "what section does it sit in".
-  if (only_filler_and(words, {"topic", "section", "category", "subject", "under", "field", "menu", "where", "sit", "sits",
-                              "listed", "filed", "placed"}) &&
+  // "what topic does this page fall under": any word that places a page under a topic.
+  Words unplaced;
+  for (const IntentWord& word : words)
+    if (!intent_listed(word.lower, k_placing_words)) unplaced.push_back(word);
+  if (only_filler_and(unplaced, {"topic", "section", "category", "subject", "field", "menu", "where", "sit", "sits",
+                                 "placed"}) &&
       intent_has_any_word(words, {"topic", "section", "category", "subject", "field", "menu"}))
     for (const IndexModel& model : data_model_index())
       for (const IndexTopic& topic : model.topics)

@@ -54,11 +54,11 @@ constexpr std::array<std::string_view, 24> k_opening_phrases = {
     "what value is", "what was", "how much", "what",  "value of", "remind me what", "remind me of", "remind me"};
 
 // Verbs of lying and falling say where a value is, not which: "which zone does that fall in".
-constexpr std::array<std::string_view, 33> k_question_filler = {
+constexpr std::array<std::string_view, 35> k_question_filler = {
     "?",     "to",    "be",    "on",     "at",     "now",   "out",    "set",     "here",   "come",
     "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently",
     "located", "situated", "lie", "lies", "fall", "falls", "sit", "sits", "land", "lands", "moment",
-    "presently", ","};
+    "presently", ",", "comes", "came"};
 
 constexpr std::array<std::string_view, 4> k_where_subjects = {"open", "this", "this page", "where am i"};
 constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "the theme"};
@@ -505,6 +505,7 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     std::optional<std::string> unit;
     const std::string& word = rest.front().lower;
     if (rest.size() == 1 && (word == "celsius" || word == "centigrade")) unit = "degC";
+    else if (rest.size() == 1 && intent_listed(word, {"ha", "hectare", "hectares"})) unit = "ha";
     else if (rest.size() == 1 && word == "fahrenheit") unit = "degF";
     else if (rest.size() == 1 && word == "kelvin") unit = "K";
     else if (const auto read = written_unit_at(rest, 0); read && read->used == rest.size()) unit = read->text;
@@ -528,6 +529,14 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
   return std::nullopt;
 }
 
+// A unit as asked: the engine's, or the hectare, which readers ask areas in and the engine's table lacks.
+std::optional<Unit> unit_asked(const std::string& unit) {
+  if (unit != "ha") return written_engine_unit(unit);
+  std::optional<Unit> area = written_engine_unit("m^2");
+  if (area) area->factor *= 1e4;
+  return area;
+}
+
 // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
 std::optional<Unit> own_unit(const IntentAnswerValue& value) {
   const std::vector<std::string> meaning = intent_text_keys(value.meaning);
@@ -538,7 +547,7 @@ std::optional<Unit> own_unit(const IntentAnswerValue& value) {
 // True when the value can be given in the unit: both known, of one dimension.
 bool converts(const IntentAnswerValue& value, const std::string& unit) {
   const std::optional<Unit> own = own_unit(value);
-  const std::optional<Unit> wanted = written_engine_unit(unit);
+  const std::optional<Unit> wanted = unit_asked(unit);
   return own && wanted && own->dimension == wanted->dimension && wanted->factor != 0;
 }
 
@@ -556,7 +565,7 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   const std::vector<std::string> meaning = intent_text_keys(value.meaning);
   const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
   const std::optional<Unit> own = own_unit(value);
-  const std::optional<Unit> wanted = written_engine_unit(unit);
+  const std::optional<Unit> wanted = unit_asked(unit);
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
   // "1.23088 × 10¹⁰": the page raises the power of ten of a large or small number.
@@ -789,7 +798,77 @@ std::optional<std::pair<std::string, std::string>> intent_split_open(std::string
   return std::pair{std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
 }
 
-IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+namespace {
+
+// A question as its opener leads it: "so what's the distance" and "at what distance does it halve" lead
+// with words that ask nothing; "the EVI comes out at what" and "give it to me in celsius" put the asking
+// words at the end or the pronoun before "to me".
+std::vector<IntentWord> question_in_order(const std::vector<IntentWord>& said) {
+  std::vector<IntentWord> words = said;
+  const auto opener_at = [&](std::size_t at) {
+    return at < words.size() && (intent_is_question_opener(words[at].lower) ||
+                                 intent_listed(words[at].lower, {"what's", "whats", "give", "tell", "show"}));
+  };
+  std::size_t last = words.size();
+  while (last > 0 && words[last - 1].lower == "?") --last;
+  const bool ends_asking = last >= 3 && words[last - 1].lower == "what";
+  while (words.size() > 2 && intent_listed(words[0].lower, {"so", "and", "ok", "okay", "well", "now"}) &&
+         (opener_at(1) || ends_asking))
+    words.erase(words.begin());
+  if (words.size() > 2 && intent_listed(words[0].lower, {"at", "in", "to", "by", "for", "from", "on", "of", "under"}) &&
+      intent_listed(words[1].lower, {"what", "which"}))
+    words.erase(words.begin());
+  if (words.size() >= 4 && intent_listed(words[0].lower, {"give", "tell", "show", "read"}) &&
+      intent_listed(words[1].lower, {"it", "that", "this", "them"}) && words[2].lower == "to" &&
+      intent_listed(words[3].lower, {"me", "us"})) {
+    const IntentWord pronoun = words[1];
+    words.erase(words.begin() + 1, words.begin() + 3);
+    words.insert(words.begin() + 2, pronoun);
+  }
+  std::size_t end = words.size();
+  while (end > 0 && words[end - 1].lower == "?") --end;
+  if (end >= 3 && words[end - 1].lower == "what" && !opener_at(0)) {
+    std::size_t cut = end - 1;
+    if (intent_listed(words[cut - 1].lower, {"at", "to", "as", "is", "are", "be"})) --cut;
+    std::vector<IntentWord> asked = {intent_word("what"), intent_word("is")};
+    asked.insert(asked.end(), words.begin(), words.begin() + static_cast<std::ptrdiff_t>(cut));
+    words = std::move(asked);
+  }
+  return words;
+}
+
+// The value whose reading in brackets after its symbol in the page's purpose holds one of the keys, with
+// that reading: "Nearest-neighbour index R is 0.885 (R < 1 clustered, R > 1 dispersed)."
+std::optional<std::string> value_read_by_purpose(const std::vector<std::string>& keys, const IntentScreen& screen) {
+  if (!screen.capability_open) return std::nullopt;
+  const auto parts = intent_split_open(*screen.capability_open);
+  const CapData* entry = parts ? intent_catalog_entry(parts->first, parts->second) : nullptr;
+  if (!entry) return std::nullopt;
+  const std::string& purpose = entry->purpose;
+  std::optional<std::string> read;
+  for (std::size_t open = purpose.find(" ("); open != std::string::npos; open = purpose.find(" (", open + 1)) {
+    const std::size_t close = purpose.find(')', open);
+    if (close == std::string::npos) break;
+    const std::string inner = purpose.substr(open + 2, close - open - 2);
+    const std::vector<std::string> own = intent_text_keys(inner);
+    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); })) continue;
+    const std::size_t word = purpose.find_last_of(' ', open - 1);
+    const std::string symbol = purpose.substr(word == std::string::npos ? 0 : word + 1, open - (word == std::string::npos ? 0 : word + 1));
+    const auto value = std::find_if(screen.answer_values.begin(), screen.answer_values.end(),
+                                    [&](const IntentAnswerValue& v) { return v.symbol == symbol; });
+    if (value == screen.answer_values.end()) continue;
+    if (read) return std::nullopt;  // two readings: the words do not tell which
+    std::string sentence = intent_value_sentence(*value);
+    sentence.pop_back();
+    read = fmt::format("{} ({}).", sentence, inner);
+  }
+  return read;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, const IntentScreen& screen) {
+  const std::vector<IntentWord> words = question_in_order(said);
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
@@ -804,6 +883,19 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
 
   if (IntentAnswer switched = choice_on_reply(spoken, screen); !std::holds_alternative<IntentNotMine>(switched))
     return switched;
+  // "is that in kelvin", "is the answer in metres": asked whether the answer is in a unit, the value is
+  // said in the unit the page gives it, which tells.
+  if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 4 &&
+      intent_listed(spoken[0].lower, {"is", "are", "was"})) {
+    std::vector<IntentWord> rest(spoken.begin() + 1, spoken.end());
+    if (const std::optional<std::string> unit = asked_unit(rest)) {
+      std::string subject = intent_join_lower(rest);
+      strip_leading(subject, "the ");
+      if (intent_listed(subject, k_answer_subjects) || intent_listed(subject, {"that", "this", "they", "these", "those"}))
+        for (const IntentAnswerValue& value : screen.answer_values)
+          if (converts(value, *unit)) return intent_reply(intent_value_sentence(value));
+    }
+  }
   // "is the NDBI negative", "is z significant": a yes-or-no question about a value named by its symbol is
   // answered with the value, for the user to judge.
   if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
@@ -832,6 +924,10 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
           ++hits;
         }
       if (sides.size() == 2 && !an_input && hits == 1) return intent_reply(intent_value_sentence(*one));
+      // "clustered or not": a word the page's purpose uses to read a value ("their ratio R (R < 1
+      // clustered, R > 1 dispersed)") is answered with that value and the purpose's reading of it.
+      if (!sides.empty() && !an_input && hits == 0)
+        if (std::optional<std::string> read = value_read_by_purpose(sides, screen)) return intent_reply(std::move(*read));
       break;
     }
   std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);

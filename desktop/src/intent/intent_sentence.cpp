@@ -830,6 +830,15 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"open", "opening a capability or a model by its name",
        [](const Words& words, ClauseContext& c) {
          if (std::optional<IntentAnswer> counted = count_to_open(words, c.screen)) return std::move(*counted);
+         // "catchment area in hectares?": words without a verb that name a value of the open page ask for
+         // it, though another page's name holds them too.
+         if (c.screen.view == "capability" && !words.empty() && !intent_listed(words.front().lower, intent_window_verbs()) &&
+             !intent_is_set_verb(words.front().lower)) {
+           const IntentAnswer asked = intent_read_terse_question(words, c.screen);
+           if (const auto* replied = std::get_if<IntentActions>(&asked);
+               replied && replied->actions.empty() && replied->reply && !replied->reply->starts_with("Which one"))
+             return IntentAnswer{IntentNotMine{}};
+         }
          IntentAnswer answer = intent_read_open(words, c.later_symbols, c.screen.view == "capability");
          const auto* actions = std::get_if<IntentActions>(&answer);
          if (const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr)

@@ -318,6 +318,9 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
 bool compass_names(const std::string& choice, std::string_view lower) {
   static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
                                                                 "northern", "southern", "eastern", "western"};
+  // A choice that is a compass word whole ("south") is named by its adjective too ("the southern pole").
+  if (intent_listed(lower, std::span<const std::string_view>(k_compass).subspan(4)) && unicode::lower(choice) + "ern" == lower)
+    return true;
   if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) return false;
   return intent_listed(lower, k_compass) &&
          lower.front() == static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
