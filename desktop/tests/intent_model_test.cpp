@@ -885,6 +885,8 @@ TEST(WordsSentences, BareNamesOffACapabilityPage) {
       // A number glued to a name is part of it.
       {"", "2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "the weather", "message: Not understood: \"the weather\"..."},
+      // A near spelling of a page's one-word name, where it leads the search clearly.
+      {"", "hilshade", "open orvalis/orv_hillshade"},
   };
   expect_plans(cases);
 }
@@ -1399,8 +1401,10 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "convert ECEF to geodetic", "open orvalis/orv_ecef_to_geodetic"},
       {"", "convert dms to decimal", "open orvalis/orv_dms_to_decimal"},
       {"", "I want to turn a geohash back into coordinates", "open orvalis/orv_geohash_decode"},
-      // Nothing opened the other way round, nor for words no page is about.
-      {"", "convert ECEF to lat and lon", "message: Not understood..."},
+      // Nothing opened the other way round, nor for words no page is about; the page going the way asked
+      // is found by what its catalog says it gives (geodetic latitude and longitude).
+      {"", "convert ECEF to lat and lon", "open orvalis/orv_ecef_to_geodetic"},
+      {"", "convert lat and lon to ECEF", "open orvalis/orv_geodetic_to_ecef"},
       {"", "what's the weather in Paris tomorrow", "message: Not understood..."},
       {"", "what's the population of Tokyo", "message: Not understood..."},
       // A value or a choice beside the page's name is set on the page opened, or nothing is opened:
@@ -1431,6 +1435,19 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
        "open orvalis/orv_two_step_floating_catchment"},
       {"orv_morans_i", "where's the page for hot spots, getis ord gi*", "open orvalis/orv_local_getis_ord_gi"},
       {"orv_tissot_indicatrix", "pick one of the equal-area ones", "message: which projection? projection is one of: ..."},
+      // Without a verb too, a page named by what the catalog says of it; on another page as well.
+      {"orv_spatial_lag", "dog walking distance between two gps tracks", "open orvalis/orv_discrete_frechet_distance"},
+      {"orv_mercator_forward", "the map where every great circle comes out as a straight line",
+       "open orvalis/orv_gnomonic_forward"},
+      {"orv_rank_size_rule", "doctors per head within reach, the 2SFCA thing",
+       "open orvalis/orv_two_step_floating_catchment"},
+      // "I've got A and want B" goes from A to B as "A to B" does.
+      {"orv_web_mercator_forward", "I've got EPSG:3857 x and y and want lat lon back", "open orvalis/orv_web_mercator_inverse"},
+      // After a verb that plainly opens, a description is no figure's name.
+      {"orv_p_median", "open the one about which store shoppers are likely to pick", "open orvalis/orv_huff_model"},
+      // Steps led by a verb of opening are steps, never one question for the model.
+      {"", "open the ECEF to lat lon converter, set X to 1115 km, Y 4844 km and Z 3983 km, then compute",
+       "open orvalis/orv_ecef_to_geodetic; set X 1115 km; set Y 4844 km; set Z 3983 km; compute"},
   };
   expect_plans(cases);
 }

@@ -177,6 +177,7 @@ IntentAnswer loose_open(const Words& rest, std::string_view name, const std::vec
 }  // namespace
 
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
+std::span<const std::string_view> intent_plain_open_verbs() { return k_plain_open_verbs; }
 
 IntentWord intent_without_apostrophes(const IntentWord& word) {
   if (word.typed.find('\'') == std::string::npos) return word;
@@ -202,11 +203,11 @@ bool intent_score_wins(float first, float second) { return first * 0.8f > second
 namespace {
 
 // Words that ask for a page rather than describe it.
-constexpr std::array<std::string_view, 37> k_asking_words = {
+constexpr std::array<std::string_view, 40> k_asking_words = {
     "where",  "where's",   "wheres", "how",     "do",       "does",   "i",         "we",     "can",  "could",
     "find",   "get",       "is",     "there",   "calculator", "tool", "page",      "capability", "want", "need",
     "compute", "calculate", "work",  "out",     "turn",     "convert", "determine", "estimate", "figure", "which",
-    "what",   "whats",     "what's", "show",    "me",       "use",    "thing"};
+    "what",   "whats",     "what's", "show",    "me",       "use",    "thing",    "have",   "got",       "ive"};
 
 }  // namespace
 
@@ -250,10 +251,32 @@ bool hit_crosses(const SearchHit& hit, const TypedSides& sides) {
 constexpr std::array<std::string_view, 10> k_describing_verbs = {"turns", "turning", "converts", "converting", "converter",
                                                                  "back", "gives", "computes", "calculates", "finds"};
 
+// "I've got A and want B": what is had goes to what is wanted, as "A to B" does; the words of asking and
+// describing, and the small joining words ("x and y"), are of neither side.
+std::optional<TypedSides> had_and_wanted(const std::vector<IntentWord>& said) {
+  const auto had = std::find_if(said.begin(), said.end(), [](const IntentWord& w) {
+    return intent_listed(w.lower, {"have", "got", "given", "know"});
+  });
+  const auto wanted = std::find_if(had, said.end(), [](const IntentWord& w) { return intent_listed(w.lower, {"want", "need"}); });
+  if (had == said.end() || wanted == said.end()) return std::nullopt;
+  const auto keys = [](auto from, auto to) {
+    std::vector<std::string> side;
+    for (auto at = from; at != to; ++at)
+      if (!intent_listed(at->lower, k_asking_words) && !intent_listed(at->lower, k_describing_verbs))
+        for (const std::string& key : intent_text_keys(at->lower)) side.push_back(key);
+    return intent_query_keys(intent_content_words(side));
+  };
+  TypedSides sides{keys(had + 1, wanted), keys(wanted + 1, said.end())};
+  if (sides.from.empty() || sides.to.empty()) return std::nullopt;
+  return sides;
+}
+
 // The sides a request names, to keep a page "A to B" named the other way round out: "open the utm to
 // lat/long converter" is no page from latitude and longitude to UTM. The verbs of a description
 // ("converts", "turns") are no words of either side. Read once per request, then held against each page.
 std::optional<TypedSides> said_sides(const std::vector<IntentWord>& said) {
+  if (!typed_sides(said))
+    if (std::optional<TypedSides> sides = had_and_wanted(said)) return sides;
   std::vector<IntentWord> words;
   for (const IntentWord& w : said)
     if (!intent_listed(w.lower, k_asking_words) && !intent_listed(w.lower, k_describing_verbs)) words.push_back(w);
@@ -283,7 +306,9 @@ std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& wor
   if (hits.empty()) hits = search_capabilities_written(sentence, 8);
   // "ECEF to lat and lon" is no page from latitude and longitude to ECEF: the words its name holds keep
   // their typed order in its title or its key.
-  if (const std::optional<TypedSides> sides = typed_sides(words))
+  std::optional<TypedSides> sides = typed_sides(words);
+  if (!sides) sides = had_and_wanted(words);
+  if (sides)
     std::erase_if(hits, [&](const SearchHit& hit) { return hit_crosses(hit, *sides); });
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const std::vector<std::string> own = intent_hit_words(hits[i]);
@@ -336,16 +361,17 @@ const std::vector<std::vector<std::string>>& index_catalog_keys() {
 
 // A page named by what the catalog says of it rather than by its title: the one page whose catalog holds
 // at least two of the words and half of them, more of them than any other page holds; "A to B" keeps its
-// way round. Several pages holding as many are searched for, unless a page is open and the verb may mean
-// its parts (`strict`, where two thirds of the words must be held). None where the words fit no page so.
-std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view name, bool strict) {
-  // "lat/lon", "x,y": the pieces of a word joined by a sign are words of their own.
+// way round. Several pages holding as many are searched for where `list_ties`. Where `strict` (a page is
+// open and the verb may mean its parts, or no verb was said) two thirds of the words must be held. None
+// where the words fit no page so.
+std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view name, bool strict, bool list_ties) {
+  // "lat/lon", "x,y", "EPSG:3857": the pieces of a word joined by a sign are words of their own.
   std::vector<std::string> lower;
   for (const IntentWord& w : rest) {
     if (intent_listed(w.lower, k_asking_words) || intent_listed(w.lower, k_describing_verbs)) continue;
     std::string piece;
     for (char c : w.lower + "/")
-      if (c == '/' || c == ',') {
+      if (c == '/' || c == ',' || c == ':') {
         if (!piece.empty()) lower.push_back(std::exchange(piece, {}));
       } else {
         piece += c;
@@ -395,7 +421,7 @@ std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view 
   std::stable_sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.count > b.count; });
   if (held.size() == 1 || held[0].count > held[1].count)
     return IntentActions{{act::Open{held[0].model->id, held[0].cap->id}}, std::nullopt};
-  if (strict) return std::nullopt;
+  if (!list_ties) return std::nullopt;
   std::vector<SearchHit> hits;
   for (const Held& h : held)
     if (h.count == held[0].count) hits.push_back({h.cap->id, h.cap->title, h.topic->name, h.model->display, h.model->id, 0.0f});
@@ -405,6 +431,14 @@ std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view 
 }
 
 }  // namespace
+
+std::optional<IntentAnswer> intent_open_by_catalog(const std::vector<IntentWord>& words) {
+  Words rest;
+  for (const IntentWord& w : words)
+    if (w.lower != "?") rest.push_back(intent_without_apostrophes(w));
+  if (rest.empty()) return std::nullopt;
+  return open_by_catalog(rest, intent_join_typed(rest), true, true);
+}
 
 IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols, bool capability_open) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
@@ -470,7 +504,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
     IntentAnswer loose = loose_open(rest, name, hits, strict);
     const auto* taken = std::get_if<IntentActions>(&loose);
     if (taken && taken->actions.size() == 1 && std::holds_alternative<act::Open>(taken->actions.front())) return loose;
-    std::optional<IntentAnswer> described_here = open_by_catalog(rest, name, strict);
+    std::optional<IntentAnswer> described_here = open_by_catalog(rest, name, strict, !strict);
     if (!described_here) return loose;
     // A page found so while a capability is open is named, not opened.
     const auto* actions = std::get_if<IntentActions>(&*described_here);

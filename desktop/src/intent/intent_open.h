@@ -18,6 +18,8 @@ struct SearchHit;
 
 // The verb phrases, in their order.
 std::span<const std::string_view> intent_open_verbs();
+// The verb phrases that only open a page ("open", "go to", "load"), never ask of one.
+std::span<const std::string_view> intent_plain_open_verbs();
 // Words that ask for a page rather than describe it ("where's", "I need", "calculator").
 std::span<const std::string_view> intent_asking_words();
 // The word without its apostrophes, as names are indexed: "moran's" is looked up as "morans".
@@ -38,6 +40,10 @@ bool intent_score_wins(float first, float second);
 // The words of asking ("where's", "how do I", "calculator") are left out; a page fits when its name holds
 // most of the rest, or when the search finds it by far first and its name holds one of them.
 std::vector<SearchHit> intent_pages_described(const std::vector<IntentWord>& words, std::string_view sentence);
+// A page named without a verb by what the catalog says of it (what it is for, what it gives): an Open of
+// the one page holding most of the words' keys (at least two and two thirds of them), a search where
+// several hold as many, none where no page does. "A to B" and "I have A and want B" keep their way round.
+std::optional<IntentAnswer> intent_open_by_catalog(const std::vector<IntentWord>& words);
 // Of several pages that fit, the one the query keys clearly name: its key word for word, the only title or
 // key holding them in the order typed, or the only title whose own name (before a qualifier) they are.
 std::optional<std::size_t> intent_clearly_named(const std::vector<const SearchHit*>& hits,

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "data/capability_spec.h"
 #include "data/catalog.h"
 #include "data/model_index.h"
 #include "intent/intent_ask.h"
@@ -24,6 +25,7 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
+#include "ask/typo.h"
 #include "ask/written_values.h"
 #include "intent/intent_open.h"
 #include "intent/intent_page_facts.h"
@@ -405,7 +407,29 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
   const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(words)));
   if (query.size() < 2) return std::nullopt;
   std::vector<SearchHit> fit = intent_pages_described(words, sentence);
-  if (fit.empty()) return std::nullopt;
+  if (fit.empty()) {
+    // Words no title holds may still say what one page is for or gives ("dog walking distance between two
+    // gps tracks"), as after a verb of opening; a question is left to the model.
+    if (intent_looks_like_question(words) || intent_is_question_opener(words.front().lower) || intent_has_word(words, "?"))
+      return std::nullopt;
+    // "2SFCA" is one word of the name, as the catalog writes it.
+    Words named;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (glued_to_name(sentence, words, i)) {
+        named.push_back(intent_word(words[i].typed + words[i + 1].typed));
+        ++i;
+      } else {
+        named.push_back(words[i]);
+      }
+    const std::optional<IntentAnswer> by_catalog = intent_open_by_catalog(named);
+    const auto* actions = by_catalog ? std::get_if<IntentActions>(&*by_catalog) : nullptr;
+    if (!actions || actions->actions.size() != 1) return std::nullopt;
+    const auto* search = std::get_if<act::Search>(&actions->actions.front());
+    if (search) return IntentReading{actions->actions, actions->reply, std::nullopt};
+    const auto* open = std::get_if<act::Open>(&actions->actions.front());
+    if (!open || !open->capability) return std::nullopt;
+    return IntentReading{{*open}, std::nullopt, std::nullopt};
+  }
   // One page that fits; else, "I need Moran's I", the one of them the describing words clearly name; else
   // the user is asked which, never sent to one of them.
   std::optional<std::size_t> chosen;
@@ -484,7 +508,7 @@ std::optional<IntentReading> pages_named_for(const Words& words, std::string_vie
                        std::nullopt};
 }
 
-// Whether what the catalog says of a page (its name, what it is for, what it gives) holds two of the words'
+// Whether what the catalog says of a page (its name, what it is for, what it gives and takes) holds two of the words'
 // keys and half of them: on another page one word its title shares ("the road from the northwest") is not
 // enough.
 bool catalog_holds_most(const act::Open& open, const Words& words) {
@@ -492,13 +516,28 @@ bool catalog_holds_most(const act::Open& open, const Words& words) {
   if (!entry) return false;
   std::string text = fmt::format("{} {} {}", entry->name, *open.capability, entry->purpose);
   for (const Output& output : entry->outputs) text += fmt::format(" {} {}", output.symbol, output.meaning);
+  if (const std::optional<CapSpec> spec = data_capability_spec(*open.capability))
+    for (const InputField& input : spec->inputs) text += fmt::format(" {} {}", input.symbol, input.meaning);
   const std::vector<std::string> own = intent_text_keys(text);
-  Words describing;
-  std::copy_if(words.begin(), words.end(), std::back_inserter(describing),
-               [](const IntentWord& w) { return !intent_listed(w.lower, intent_asking_words()); });
-  const std::vector<std::string> query = intent_query_keys(intent_content_words(intent_lower_forms(describing)));
-  const auto held = std::count_if(query.begin(), query.end(),
-                                  [&](const std::string& key) { return std::find(own.begin(), own.end(), key) != own.end(); });
+  // "lat/lon", "EPSG:3857": the pieces of a word joined by a sign are words of their own, as in the catalog.
+  std::vector<std::string> describing;
+  for (const IntentWord& w : words) {
+    if (intent_listed(w.lower, intent_asking_words())) continue;
+    std::string piece;
+    for (char c : intent_without_apostrophes(w).lower + "/")
+      if (c == '/' || c == ',' || c == ':') {
+        if (!piece.empty()) describing.push_back(std::exchange(piece, {}));
+      } else {
+        piece += c;
+      }
+  }
+  const std::vector<std::string> query = intent_query_keys(intent_content_words(describing));
+  // A word is held as it is or by its first five letters, its stem ("shoppers" of "shopping").
+  const auto held = std::count_if(query.begin(), query.end(), [&](const std::string& key) {
+    return std::any_of(own.begin(), own.end(), [&](const std::string& o) {
+      return o == key || (key.size() >= 5 && o.size() >= 5 && o.compare(0, 5, key, 0, 5) == 0);
+    });
+  });
   return held >= 2 && 2 * static_cast<std::size_t>(held) >= query.size();
 }
 
@@ -728,6 +767,30 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
   return false;
 }
 
+// Every content word of the clause is a word of the capability's title, or one edit from one of five
+// letters or more ("hilshade"): a near spelling of the page's own name, never other words ("weather" is
+// two edits from "water").
+bool names_page_nearly(const Words& words, std::string_view model, std::string_view capability) {
+  const CapData* entry = intent_catalog_entry(model, capability);
+  if (!entry) return false;
+  const std::vector<std::string> own = intent_text_keys(entry->name);
+  std::vector<std::string> title(1);
+  for (char c : unicode::lower(entry->name))
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) title.back() += c;
+    else if (!title.back().empty()) title.emplace_back();
+  std::vector<std::string> lower;
+  for (const IntentWord& word : words) lower.push_back(word.lower);
+  const std::vector<std::string> content = intent_content_words(lower);
+  return !content.empty() && std::all_of(content.begin(), content.end(), [&](const std::string& word) {
+    const std::string key = intent_word_key(word);
+    return std::find(own.begin(), own.end(), key) != own.end() ||
+           (word.size() >= 5 && std::any_of(title.begin(), title.end(), [&](const std::string& t) {
+              const std::optional<std::size_t> edits = ask_typo_edits(word, t);
+              return t.size() >= 5 && edits && *edits <= 1;
+            }));
+  });
+}
+
 std::optional<IntentActions> choices_said_alone(const Words& clause, const IntentScreen& screen);
 
 // One clause reader: its name, what it takes, and the reader.
@@ -803,7 +866,20 @@ const std::vector<ClauseReaderRow>& clause_readers() {
          const auto* actions = std::get_if<IntentActions>(&opened);
          const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
          const Words named(words.begin() + 1, words.end());
-         return open && open->capability && names_page_wholly(named, open->model, *open->capability) ? opened : answer;
+         if (open && open->capability && names_page_wholly(named, open->model, *open->capability)) return opened;
+         // After a verb that only opens, words that say what another page is for or gives ("open the one
+         // about which store shoppers are likely to pick") describe that page, not a figure of this one.
+         // The words that lead or join the description ("the one about", "that are") say nothing of it.
+         Words described;
+         for (const IntentWord& w : named)
+           if (!intent_listed(w.lower, {"one", "page", "capability", "calculator", "tool", "about", "that", "which",
+                                        "where", "whose", "are", "was", "were"}))
+             described.push_back(w);
+         const bool elsewhere = open && open->capability &&
+                                c.screen.capability_open != open->model + "/" + *open->capability &&
+                                intent_leading_phrase_words(words, intent_plain_open_verbs()) &&
+                                catalog_holds_most(*open, described);
+         return elsewhere ? opened : answer;
        }},
       {"scroll", "scrolling the page or a part of it",
        [](const Words& words, ClauseContext& c) {
@@ -878,7 +954,10 @@ const std::vector<ClauseReaderRow>& clause_readers() {
          if (actions->actions.size() != 1) return IntentNotMine{};
          // Without a verb the name must be the page's own words, never a near spelling: "the weather".
          if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
-           return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
+           return open->capability && (names_page_wholly(words, open->model, *open->capability) ||
+                                       names_page_nearly(words, open->model, *open->capability))
+                      ? answer
+                      : IntentNotMine{};
          if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
            const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
            if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;
@@ -1877,7 +1956,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   // Off a capability page nothing is set: "turn a geohash back into coordinates" asks for a page.
   const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower) &&
                           !(screen.view != "capability" && intent_listed(words.front().lower, {"turn", "convert"}));
-  if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
+  // Nor is one led by a verb that only opens ("open the ECEF converter, set X to ..., then compute"): its
+  // clauses are steps.
+  const bool opens_first = intent_leading_phrase_words(words, intent_plain_open_verbs()).has_value();
+  if (!words.empty() && !sets_first && !opens_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
       (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
     return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
