@@ -44,7 +44,7 @@ struct Figure {
   std::string title;
   std::string svg;
   std::string caption;
-  FigDocumentParts parts;
+  FigDocumentParts parts = {};
 };
 
 // What an answer-figure builder yields: the body may hold "CLIPID" for its clip path.
