@@ -141,10 +141,10 @@ TEST_F(AppMessages, APendingEnlargementIsUsedByTheNextAnswerOnly) {
 
 TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   auto [tx, rx] = Channel<WorkerMsg>::make();
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340"><rect width="520" height="340"/></svg>)";
+  const auto parts = std::make_shared<const FigDocumentParts>(
+      FigDocumentParts{"d", "d", "d", R"(<rect width="520" height="340"/>)", 340});
   FigureSlot slot;
-  for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
+  for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, parts, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
   EXPECT_EQ(slot.pending, std::optional<bool>(true));
   std::optional<WorkerMsg> first;
   const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
@@ -165,24 +165,24 @@ TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   slot.texture = app_texture_from_pixels("fig", *pixels.bitmap);
   slot.width = 260;
   slot.dark = true;
-  app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
+  app_start_figure_drawing(slot, parts, 520, 260, true, 9, 0, FigureShown::panel, tx, redraw_);
   EXPECT_FALSE(slot.pending);
 }
 
 // A figure drawn under an address-space limit with no room for the text layout's threads: the worker's
 // message has no picture and says that the system refused that memory.
 TEST(ReliabilityFigureDrawing, RefusedMemoryIsSaidWithTheDrawing) {
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340"><text x="9" y="30">Moran</text></svg>)";
+  const auto parts = std::make_shared<const FigDocumentParts>(
+      FigDocumentParts{"m", "m", "m", R"(<text x="9" y="30">Moran</text>)", 340});
   const auto drawn_under_limit = [&](std::size_t room) {
     return test::said_by_child([&] {
       auto [tx, rx] = Channel<WorkerMsg>::make();
       // The fonts are read, and this thread's layout made, before the limit.
-      compute_figure_worker(svg, 1.0f, 520, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
+      compute_figure_worker(parts, 1.0f, 520, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
       const std::optional<WorkerMsg> first = rx.try_receive();
       if (!first || !std::get<FigurePixelsMsg>(*first).bitmap) return std::string("no first picture");
       if (!test::limit_address_space_to_held_and(room)) return std::string("no limit");
-      compute_figure_worker(svg, 2.0f, 1040, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
+      compute_figure_worker(parts, 2.0f, 1040, false, 1, 0, FigureShown::panel, tx, RedrawHandle{});
       const std::optional<WorkerMsg> message = rx.try_receive();
       if (!message) return std::string("no message");
       const auto& pixels = std::get<FigurePixelsMsg>(*message);
@@ -317,8 +317,8 @@ TEST_F(AppCreation, ADrivenWindowPlansItsFiguresByTheirWorkAlone) {
     request.set("clock", Json(false));
     request.set("budget", Json(solves));
     std::vector<std::string> svgs;
-    const std::string reply = fig_entry(data_model_entry().model_record(), json_write(request));
-    for (const FigureImage& figure : compute_figures_read(reply, false, 1.0f)) svgs.push_back(figure.svg);
+    for (const Figure& figure : fig_entry_figures(data_model_entry().model_record(), json_write(request)))
+      svgs.push_back(figure.svg);
     return svgs;
   };
   // All the re-solves that the window allows, whatever time they take.

@@ -20,8 +20,10 @@ std::string document(const char* body, int width = 520, int height = 340) {
 
 // Colours outside the figures' own sheet are the document's: no card changes them.
 TEST(BridgeFigureGuard, OnlyTheSheetTakesTheCardsColours) {
-  const std::string svg = R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)";
-  for (const bool dark : {false, true}) EXPECT_EQ(compute_card_svg(svg, dark), svg) << dark;
+  const std::string body = R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)";
+  for (const bool dark : {false, true})
+    EXPECT_NE(fig_card_document({"p", "p", "p", body, 340}, {compute_card_colours(dark)}).find(body), std::string::npos)
+        << dark;
 }
 
 // A figure's sheet takes the colours of the card it is shown on: a value's plate the card's own, a white
@@ -29,7 +31,7 @@ TEST(BridgeFigureGuard, OnlyTheSheetTakesTheCardsColours) {
 TEST(BridgeFigureGuard, TheSheetTakesTheCardsColours) {
   const std::string figure = fig_svg_document("p", "p", "p", "", 340);
   for (const bool dark : {false, true}) {
-    const std::string guarded = compute_card_svg(figure, dark);
+    const std::string guarded = fig_card_document({"p", "p", "p", "", 340}, {compute_card_colours(dark)});
     EXPECT_EQ(guarded.size(), figure.size()) << dark;
     EXPECT_NE(guarded.find(dark ? ".kop-vp{fill:#15151d}" : ".kop-vp{fill:#ffffff}"), std::string::npos) << dark;
     EXPECT_NE(guarded.find(".kop-jw{fill:#ffffff;"), std::string::npos) << dark;
@@ -47,7 +49,7 @@ TEST(BridgeFigureDraw, PixelSizes) {
   const Case cases[] = {{2.0f, 1040, 680}, {1.0f, 520, 340}, {0.001f, 1, 1}, {10.0f, 4096, 3400},
                         {-1.0f, 1, 1},     {1.5f, 780, 510}};
   for (const Case& c : cases) {
-    const auto bitmap = compute_draw_figure(svg, false, c.scale);
+    const auto bitmap = compute_draw_svg(svg, c.scale);
     ASSERT_TRUE(bitmap) << c.scale;
     EXPECT_EQ(bitmap->width, c.width) << c.scale;
     EXPECT_EQ(bitmap->height, c.height) << c.scale;
@@ -56,7 +58,7 @@ TEST(BridgeFigureDraw, PixelSizes) {
     EXPECT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
   }
   const auto viewbox =
-      compute_draw_figure(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100"></svg>)", false, 1.0f);
+      compute_draw_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100"></svg>)", 1.0f);
   ASSERT_TRUE(viewbox);
   EXPECT_EQ(viewbox->width, 200u);
   EXPECT_EQ(viewbox->height, 100u);
@@ -64,7 +66,7 @@ TEST(BridgeFigureDraw, PixelSizes) {
   for (const auto& [text, reason] : {std::pair<const char*, const char*>{"", "it has no drawing"},
                                      {"<svg", "its drawing did not read"},
                                      {"not an svg document", "its drawing did not read"}}) {
-    const auto none = compute_draw_figure(text, false, 1.0f);
+    const auto none = compute_draw_svg(text, 1.0f);
     ASSERT_FALSE(none) << text;
     EXPECT_EQ(none.error().reason, reason);
     EXPECT_FALSE(none.error().memory_refused);
@@ -79,7 +81,7 @@ TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
       R"(<path d="M-90000,30 L90000,30" stroke="#0000ff" stroke-width="4"/>)"
       R"(<text x="20" y="80" font-size="30" fill="#000">Figure 12</text>)",
       200, 100);
-  const auto bitmap = compute_draw_figure(svg, false, 1.0f);
+  const auto bitmap = compute_draw_svg(svg, 1.0f);
   ASSERT_TRUE(bitmap);
   auto pixel = [&](int x, int y) {
     const std::uint8_t* p = &bitmap->rgba[(static_cast<std::size_t>(y) * bitmap->width + x) * 4];
@@ -103,7 +105,7 @@ TEST(BridgeFigureDraw, TextIsDrawnWithTheEmbeddedFacesOnly) {
   auto drawn = [](const char* family) {
     const std::string body = std::string("<text x=\"10\" y=\"40\" font-size=\"30\" font-family=\"") + family +
                              "\">Figure 12</text>";
-    return compute_draw_figure(document(body.c_str(), 200, 60), false, 1.0f)->rgba;
+    return compute_draw_svg(document(body.c_str(), 200, 60), 1.0f)->rgba;
   };
   // Liberation Sans is installed on the computer but is no face of the figure set.
   EXPECT_EQ(drawn("Liberation Sans"), drawn("DejaVu Sans"));
@@ -118,25 +120,33 @@ TEST(BridgeFigureDraw, TextIsDrawnWithTheEmbeddedFacesOnly) {
   for (const auto& result : results) EXPECT_EQ(result, alone);
 }
 
-TEST(BridgeFigureDraw, RepliesBecomeFigureImages) {
+TEST(BridgeFigureDraw, FiguresBecomeFigureImages) {
   (void)testing::test_local_app_data();
-  const std::string svg = document("<circle cx=\"10\" cy=\"10\" r=\"5\"/>");
-  const std::string reply = R"([{"slug":"a","kind":"curve","title":"A","svg":)" + json_write(Json(svg)) +
-                            R"(,"caption":"first"},{"slug":"b","title":7},"junk",{"svg":"<svg"}])";
-  const std::vector<FigureImage> images = compute_figures_read(reply, true, 2.0f);
-  ASSERT_EQ(images.size(), 4u);
+  std::vector<Figure> figures(2);
+  figures[0].slug = "a";
+  figures[0].kind = "curve";
+  figures[0].title = "A";
+  figures[0].caption = "first";
+  figures[0].parts = {"a", "A", "first", "<circle cx=\"10\" cy=\"10\" r=\"5\"/>", 340};
+  figures[0].svg = fig_svg_document("a", "A", "first", figures[0].parts.body, 340);
+  figures[1].slug = "b";
+  figures[1].parts = {"b", "", "", "<circle", 340};  // a body that does not read
+  const std::string svg = figures[0].svg;
+  const std::vector<FigureImage> images = compute_figures_drawn(std::move(figures), true, 2.0f);
+  ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].slug, "a");
+  EXPECT_EQ(images[0].kind, "curve");
   EXPECT_EQ(images[0].title, "A");
   EXPECT_EQ(images[0].caption, "first");
   EXPECT_EQ(images[0].svg, svg);
+  ASSERT_TRUE(images[0].parts);
   ASSERT_TRUE(images[0].bitmap);
   EXPECT_EQ(images[0].bitmap->width, 1040u);
   EXPECT_EQ(images[1].slug, "b");
-  EXPECT_EQ(images[1].title, "");
   EXPECT_FALSE(images[1].bitmap);
-  EXPECT_EQ(images[2].slug, "");
-  EXPECT_FALSE(images[3].bitmap);
-  for (const char* empty : {"[]", "", "{}", "[] x", "not json"}) EXPECT_TRUE(compute_figures_read(empty, false, 1).empty());
+  ASSERT_TRUE(images[1].not_drawn);
+  EXPECT_EQ(images[1].not_drawn->reason, "its drawing did not read");
+  EXPECT_TRUE(compute_figures_drawn({}, false, 1).empty());
 }
 
 }  // namespace

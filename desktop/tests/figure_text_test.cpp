@@ -32,10 +32,35 @@ namespace telvar::desktop {
 namespace {
 
 // An axes figure of the engine's kit, y from -0.4 to 0.8, its labels as written.
-std::string axes_figure() {
+FigDocumentParts axes_parts() {
   std::string body;
   figkit_axes(body, fig_axis_across(1.5, 10.5), fig_axis_up(-0.45, 0.85), "Values", "Moran's I", "I = 0.66");
-  return fig_svg_document("t", "t", "t", body, 340);
+  return {"t", "t", "t", body, 340};
+}
+
+std::string axes_figure() {
+  const FigDocumentParts parts = axes_parts();
+  return fig_svg_document(parts.id, parts.title, parts.caption, parts.body, parts.height);
+}
+
+// The parts with the text of the -0.4 label replaced.
+FigDocumentParts axes_parts_labelled(std::string_view label) {
+  FigDocumentParts parts = axes_parts();
+  const std::size_t at = parts.body.find(">-0.4<");
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) parts.body.replace(at + 1, 4, label);
+  return parts;
+}
+
+// The texts fitted by the window's measure of its fonts.
+std::string fit(std::string_view svg, double least = 0) {
+  EXPECT_TRUE(compute_use_svg_fonts(data_figure_fonts_mono()));
+  return fig_fit_texts(svg, compute_figure_measure(), least);
+}
+
+// The document as the window draws it on the light or dark card, at its own sizes.
+std::string on_card(const FigDocumentParts& parts, bool dark) {
+  return fig_card_document(parts, FigCardOptions{compute_card_colours(dark)});
 }
 
 struct Ink {
@@ -61,15 +86,14 @@ TEST(FigureText, NegativeTickLabelsShowTheirSign) {
   // The engine writes the label's sign as a minus sign, which this checks shows.
   const std::size_t at = figure.find(">\u22120.4<");
   ASSERT_NE(at, std::string::npos);
-  std::string unsigned_figure = figure;
-  unsigned_figure.replace(at, 8, ">0.4<");
+  const FigDocumentParts signed_parts = axes_parts(), unsigned_parts = axes_parts_labelled("0.4");
   // The -0.4 label ends at x 90 on its tick's line; its box runs from the canvas edge to there.
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
   for (const bool dark : {false, true}) {
     for (const float scale : {0.52f, 1.0f, 2.0f}) {
-      const auto with = compute_draw_figure(figure, dark, scale, 9);
-      const auto without = compute_draw_figure(unsigned_figure, dark, scale, 9);
+      const auto with = compute_draw_figure(signed_parts, dark, scale, 9);
+      const auto without = compute_draw_figure(unsigned_parts, dark, scale, 9);
       ASSERT_TRUE(with && without);
       const Ink a = ink_in(*with, scale, 30, y - 20, 91, y + 4), b = ink_in(*without, scale, 30, y - 20, 91, y + 4);
       const double sign = a.total - b.total;
@@ -91,9 +115,7 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
   ASSERT_NE(at, std::string::npos);
   const std::size_t y_at = figure.rfind("y=\"", at) + 3;
   const double y = std::stod(figure.substr(y_at));
-  std::string with_underscore = figure, with_blank = figure;
-  with_underscore.replace(at, 8, ">gi_st<");
-  with_blank.replace(at, 8, ">gi st<");
+  const FigDocumentParts with_underscore = axes_parts_labelled("gi_st"), with_blank = axes_parts_labelled("gi st");
   for (const bool dark : {false, true}) {
     for (const float scale : {0.52f, 1.0f, 2.0f}) {
       const auto a = compute_draw_figure(with_underscore, dark, scale, 9);
@@ -107,20 +129,20 @@ TEST(FigureText, UnderscoresOfSymbolsShow) {
   }
   // Only the drawn texts: a style sheet, an attribute and a text without a known colour stay as they are.
   const std::string plain = "<style>.kop-x{fill:none}</style><text class=\"kop-x\" id=\"a_b\">a_b</text>";
-  EXPECT_EQ(compute_visible_underscores(plain), plain);
+  EXPECT_EQ(fig_visible_underscores(plain, compute_card_colours(false)), plain);
   // A text takes the fill of its class on the card; a text on a strong shade its shade's, which comes later
   // in the sheet, not its first class's grey.
   const auto traced = [](std::string_view colour) {
     return "a<tspan stroke=\"" + std::string(colour) + "\" stroke-width=\"0.6\">_</tspan>b</text>";
   };
   for (const bool dark : {false, true}) {
-    const std::string legend = compute_card_svg(fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340), dark);
-    const std::string shaded = compute_card_svg(
-        fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340), dark);
-    EXPECT_NE(compute_visible_underscores(legend, dark).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
-    EXPECT_NE(compute_visible_underscores(shaded, dark).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
+    const FigSheetColours card = compute_card_colours(dark);
+    const std::string legend = fig_svg_document("u", "u", "u", "<text class=\"kop-lt\">a_b</text>", 340, card);
+    const std::string shaded = fig_svg_document("u", "u", "u", "<text class=\"kop-lt kop-hv\">a_b</text>", 340, card);
+    EXPECT_NE(fig_visible_underscores(legend, card).find(traced(dark ? "#b9b6c4" : "#5a5764")), std::string::npos);
+    EXPECT_NE(fig_visible_underscores(shaded, card).find(traced(dark ? "#eeedf3" : "#19171f")), std::string::npos);
   }
-  EXPECT_EQ(compute_visible_underscores("<text fill=\"red\">_</text><text>_"),
+  EXPECT_EQ(fig_visible_underscores("<text fill=\"red\">_</text><text>_", compute_card_colours(false)),
             "<text fill=\"red\"><tspan stroke=\"red\" stroke-width=\"0.6\">_</tspan></text><text>_");
 }
 
@@ -140,7 +162,7 @@ int count_of(const std::string& text, const std::string& part) {
 TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const std::string figure = axes_figure();
   // At 0.52 pixels a unit, 9 pixels are 17.3 units: every text reaches it, the root's 12 too.
-  const std::string small = compute_least_text_size(figure, 9 / 0.52);
+  const std::string small = fig_least_text_size(figure, 9 / 0.52);
   for (const char* name : {"kop-t", "kop-l", "kop-mt", "kop-lt"}) EXPECT_NEAR(class_size(small, name), 17.31, 0.01);
   EXPECT_NE(small.find("font-size=\"17.31\""), std::string::npos);
   // Seven y ticks 36.5 units apart still fit lines of 17.3; the x ticks too.
@@ -150,7 +172,7 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   figkit_axes(body, std::nullopt, fig_axis_up(-0.45, 0.85), "", "y", "");
   std::string dense = fig_svg_document("d", "d", "d", body, 340);
   const int before = count_of(dense, "class=\"kop-t\"");
-  const std::string thinned = compute_least_text_size(dense, 40);
+  const std::string thinned = fig_least_text_size(dense, 40);
   const int after = count_of(thinned, "class=\"kop-t\"");
   EXPECT_LT(after, before);
   EXPECT_GE(after, 2);
@@ -160,7 +182,7 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const std::string chart =
       fig_svg_document("b", "b", "b", fig_bars_one_highlight(names, bars, std::nullopt, "", "y", ""), 340);
   ASSERT_EQ(count_of(chart, ">network\u2026<"), 5);
-  const std::string thin_bars = compute_least_text_size(chart, 40);
+  const std::string thin_bars = fig_least_text_size(chart, 40);
   EXPECT_LT(count_of(thin_bars, ">Shortest<"), 5);
   EXPECT_GE(count_of(thin_bars, ">Shortest<"), 1);
   EXPECT_EQ(count_of(thin_bars, ">Shortest<"), count_of(thin_bars, ">network\u2026<"));
@@ -171,14 +193,14 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const std::string long_figure = fig_svg_document("l", "l", "l", long_body, 340);
   EXPECT_NE(long_figure.find(">" + title + "<"), std::string::npos);
   // At its own size it fits the canvas once moved left a little; nothing of it is cut.
-  const std::string whole = compute_fit_texts(long_figure);
+  const std::string whole = fit(long_figure);
   EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
   EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
-  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52), 9 / 0.52);
+  const std::string fitted = fit(fig_least_text_size(long_figure, 9 / 0.52), 9 / 0.52);
   EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north\u2026<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
-  EXPECT_EQ(compute_least_text_size(figure, 9), figure);
-  EXPECT_EQ(compute_least_text_size(figure, 0), figure);
+  EXPECT_EQ(fig_least_text_size(figure, 9), figure);
+  EXPECT_EQ(fig_least_text_size(figure, 0), figure);
 }
 
 // The map scale at 1:50,000,000 writes 10-character y ticks beside the y title; in grid cells 360 to 430
@@ -200,7 +222,7 @@ TEST(FigureText, RaisedTicksKeepClearOfTheAxisTitle) {
   };
   // The raised y ticks, each clear of the title; their least size.
   const auto check = [&](const std::string& figure, double least) {
-    const std::string raised = compute_least_text_size(figure, least);
+    const std::string raised = fig_least_text_size(figure, least);
     const std::size_t title = raised.find(R"(<text class="kop-l" transform="translate()");
     EXPECT_NE(title, std::string::npos);
     if (title == std::string::npos) return 0.0;
@@ -238,19 +260,19 @@ TEST(TruthFiguresEdgeLabels, ALabelALittleTooWideStepsInWhole) {
                                                                  R"("0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; )"
                                                                  R"(0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0", "statistic": "gi_star"}})"));
   ASSERT_TRUE(figures.is_array() && figures.size() > 0);
-  const std::string drawn = compute_fit_texts(figures.items()[0].string_or("svg"));
+  const std::string drawn = fit(figures.items()[0].string_or("svg"));
   for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=\u22122.21007", "6: y=2, z=\u22122.21007"})
     EXPECT_NE(drawn.find(std::string(">") + label + "<"), std::string::npos) << label;
   EXPECT_EQ(drawn.find("\u2026<"), std::string::npos);
   // A start-anchored label some 15 units past the right edge steps left by what it lacks; one far past is cut.
   const std::string near = fig_svg_document(
       "e", "e", "e", "<text class=\"kop-bt\" x=\"400\" y=\"22\">3: y=11, z=1.50265</text>", 340);
-  const std::string stepped = compute_fit_texts(near);
+  const std::string stepped = fit(near);
   EXPECT_NE(stepped.find(">3: y=11, z=1.50265<"), std::string::npos) << stepped;
   EXPECT_EQ(stepped.find("x=\"400\""), std::string::npos) << stepped;
   const std::string far = fig_svg_document(
       "e", "e", "e", "<text class=\"kop-bt\" x=\"480\" y=\"22\">3: y=11, z=1.50265</text>", 340);
-  EXPECT_NE(compute_fit_texts(far).find("\u2026<"), std::string::npos);
+  EXPECT_NE(fit(far).find("\u2026<"), std::string::npos);
 }
 
 // A figure's text is cut only where it does not fit its room on the canvas, at the end of a word, with "…";
@@ -261,8 +283,8 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   const std::string note = "cells draining through each cell; the outlet collects 16";
   const std::string figure = fig_svg_document(
       "d", "d", "d", "<text class=\"kop-bt\" x=\"16\" y=\"22\">" + note + "</text>", 340);
-  EXPECT_EQ(compute_fit_texts(figure), figure);
-  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3), 9 / 0.3);
+  EXPECT_EQ(fit(figure), figure);
+  const std::string small = fit(fig_least_text_size(figure, 9 / 0.3), 9 / 0.3);
   constexpr std::string_view place = "x=\"16\" y=\"22\">";
   const std::size_t at = small.find(place) + place.size();
   const std::string shown = small.substr(at, small.find('<', at) - at);
@@ -271,30 +293,29 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   EXPECT_TRUE(note[shown.size() - 3] == ' ' || note[shown.size() - 3] == ';') << shown;
   // Broken documents pass through as they are, or with their texts cut.
   for (const std::string broken : {"<svg><text class=\"", "<svg><text class=\"kop-l\">no end", "<text class=\"kop-bt>a</text>"})
-    EXPECT_EQ(compute_fit_texts(broken), broken);
-  const std::string tiny = compute_fit_texts("<svg width=\"30\"><text class=\"kop-bt x=\"1\">aa bb cc dd ee</text></svg>");
+    EXPECT_EQ(fit(broken), broken);
+  const std::string tiny = fit("<svg width=\"30\"><text class=\"kop-bt x=\"1\">aa bb cc dd ee</text></svg>");
   EXPECT_NE(tiny.find(">aa\u2026</text>"), std::string::npos) << tiny;
   // Tick and value numbers are never cut, whatever their size.
   const std::string numbers = fig_svg_document(
       "n", "n", "n", "<text class=\"kop-vt\" x=\"500\" y=\"22\">123456789012</text>", 340);
-  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40), 40), compute_least_text_size(numbers, 40));
+  EXPECT_EQ(fit(fig_least_text_size(numbers, 40), 40), fig_least_text_size(numbers, 40));
 }
 
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's
 // number against its disc at 4.5:1 or more.
 TEST(FigureText, NodeNumbersStandOutInBothThemes) {
-  const std::string reply = fig_entry(model::model_get(),
-                                      R"({"key": "orv_closest_facility", "clock": false, "inputs": {)"
-                                      R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4", "facilities": [0, 3]}})");
-  const Json figures = *json_parse(reply);
-  std::string svg;
-  for (const Json& figure : figures.items()) {
-    EXPECT_NE(pack_string(figure, "kind"), "bars");  // facility numbers are no heights
-    if (pack_string(figure, "kind") == "graph") svg = pack_string(figure, "svg");
+  const std::vector<Figure> figures = fig_entry_figures(model::model_get(),
+                                                       R"({"key": "orv_closest_facility", "clock": false, "inputs": {)"
+                                                       R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4", "facilities": [0, 3]}})");
+  std::optional<FigDocumentParts> graph;
+  for (const Figure& figure : figures) {
+    EXPECT_NE(figure.kind, "bars");  // facility numbers are no heights
+    if (figure.kind == "graph") graph = figure.parts;
   }
-  ASSERT_FALSE(svg.empty());
+  ASSERT_TRUE(graph);
   for (const bool dark : {false, true}) {
-    const std::string drawn = compute_card_svg(svg, dark);
+    const std::string drawn = on_card(*graph, dark);
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
     for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
@@ -308,20 +329,19 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
 // generic graph) as the window draws them: in label text of the figures' size whose colour the theme
 // sets, standing out from the figure's ground at 3.5:1 or more on the light card and on the dark one.
 TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
-  const Json figures = *json_parse(fig_entry(model::model_get(), R"({"key": "orv_gravity_accessibility",)"
-                                                                 R"("clock": false, "inputs": {)"
-                                                                 R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
-                                                                 R"("opportunities": [100, 50, 80, 20],)"
-                                                                 R"("beta": 1, "impedance": "power"}})"));
+  const std::vector<Figure> figures = fig_entry_figures(model::model_get(), R"({"key": "orv_gravity_accessibility",)"
+                                                                           R"("clock": false, "inputs": {)"
+                                                                           R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
+                                                                           R"("opportunities": [100, 50, 80, 20],)"
+                                                                           R"("beta": 1, "impedance": "power"}})");
   const std::regex length(R"re(<text class="([a-z-]+)"[^>]*>([1236])</text>)re");
   int network_figures = 0;
-  for (const Json& figure : figures.items()) {
-    const std::string kind(pack_string(figure, "kind"));
+  for (const Figure& figure : figures) {
+    const std::string& kind = figure.kind;
     if (kind != "network" && kind != "graph") continue;
     ++network_figures;
-    const std::string svg(pack_string(figure, "svg"));
     for (const bool dark : {false, true}) {
-      const std::string drawn = compute_card_svg(svg, dark);
+      const std::string drawn = on_card(figure.parts, dark);
       // The raised card the figure is drawn on; the palette packs red in the low byte.
       const Colour card = app_palette(dark)[PaletteColour::raised];
       const double ground = test::fig_luminance({(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0,
@@ -341,11 +361,8 @@ TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
   EXPECT_EQ(network_figures, 2);
 }
 
-// Every text written on a fill (a heat cell, a disc, a bar, a band drawn at a third of its colour or more)
-// stands out from the colour under it at 4.5:1 or more, as the window draws the figure in either theme:
-// the fill is laid over the raised card at its own alpha and opacity. Every worked example, and the
-// pages whose matrices, surfaces and node discs hid their values.
-TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
+// A figures request for each capability's worked example, the engine's clock off.
+std::vector<std::string> worked_example_requests() {
   const Json catalog = *json_parse(embedded_catalog_text());
   std::vector<std::string> requests;
   for (const auto& [key, cap] : catalog.find("caps")->pairs()) {
@@ -360,6 +377,27 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
     }
     requests.push_back(json_write(Json::object({{"key", Json(key)}, {"inputs", std::move(inputs)}, {"clock", Json(false)}})));
   }
+  return requests;
+}
+
+// The window draws what the engine wrote: each worked example's figures, written again from their parts
+// with the sheet's own colours and nothing else asked, are the engine's documents to the byte.
+TEST(FigureText, FiguresWrittenAgainFromTheirPartsAreTheEnginesDocuments) {
+  std::size_t figures = 0;
+  for (const std::string& request : worked_example_requests())
+    for (const Figure& figure : fig_entry_figures(model::model_get(), request)) {
+      EXPECT_EQ(fig_card_document(figure.parts, {}), figure.svg) << figure.slug;
+      ++figures;
+    }
+  EXPECT_GT(figures, 150u);
+}
+
+// Every text written on a fill (a heat cell, a disc, a bar, a band drawn at a third of its colour or more)
+// stands out from the colour under it at 4.5:1 or more, as the window draws the figure in either theme:
+// the fill is laid over the raised card at its own alpha and opacity. Every worked example, and the
+// pages whose matrices, surfaces and node discs hid their values.
+TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
+  const std::vector<std::string> requests = worked_example_requests();
   const auto attr = [](std::string_view tag, std::string_view name) -> std::optional<double> {
     const std::string key = " " + std::string(name) + "=\"";
     const std::size_t at = tag.find(key);
@@ -378,11 +416,9 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
   };
   std::size_t checked = 0;
   for (const std::string& request : requests) {
-    const Json figures = *json_parse(fig_entry(model::model_get(), request));
-    for (const Json& figure : figures.items()) {
-      const std::string svg(pack_string(figure, "svg"));
+    for (const Figure& figure : fig_entry_figures(model::model_get(), request)) {
       for (const bool dark : {false, true}) {
-        const std::string drawn = compute_card_svg(svg, dark);
+        const std::string drawn = on_card(figure.parts, dark);
         const Colour card = app_palette(dark)[PaletteColour::raised];
         const std::array<double, 3> ground{(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0, (card >> 16 & 0xFF) / 255.0};
         // The fill of a class list: the last rule of the sheet among its classes that sets one, with its alpha.
@@ -456,7 +492,7 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
           }
           ++checked;
           EXPECT_GE(test::fig_contrast(test::fig_luminance(ink->first), test::fig_luminance(under)), 4.5)
-              << pack_string(figure, "slug") << (dark ? " dark: \"" : " light: \"") << text << "\" (" << classes << ")";
+              << figure.slug << (dark ? " dark: \"" : " light: \"") << text << "\" (" << classes << ")";
         }
       }
     }

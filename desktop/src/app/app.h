@@ -265,16 +265,17 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
                     RedrawHandle redraw, std::optional<std::string> read_answer = std::nullopt);
 // Where a figure's picture is shown: in its cell of the figures panel or in the enlarged window.
 enum class FigureShown { panel, enlarged };
-void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
-                           std::size_t index, FigureShown shown, WorkerSender tx, RedrawHandle redraw,
-                           float least_text = 0);
+void compute_figure_worker(std::shared_ptr<const FigDocumentParts> parts, float scale, std::uint32_t width, bool dark,
+                           std::uint64_t job, std::size_t index, FigureShown shown, WorkerSender tx,
+                           RedrawHandle redraw, float least_text = 0);
 void app_warm_up();
 
 // Starts a drawing of the slot when it needs a new picture and none is coming; its text no smaller than
 // `least_text` pixels.
-void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
-                              bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
-                              const WorkerSender& tx, const RedrawHandle& redraw, float least_text = 0);
+void app_start_figure_drawing(FigureSlot& slot, const std::shared_ptr<const FigDocumentParts>& parts,
+                              float nominal_width, std::uint32_t wanted, bool dark, std::uint64_t job,
+                              std::size_t index, FigureShown shown, const WorkerSender& tx,
+                              const RedrawHandle& redraw, float least_text = 0);
 
 // The figures of the open page whose last drawing the system refused memory for are drawn again when
 // next shown: memory refused once may be there the next time, so the refusal is not kept as the figure's

@@ -241,7 +241,7 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   const Colour outline = hovered ? colour_faded(p[PaletteColour::accent], 0.6f) : p[PaletteColour::border];
   draw.AddRect(back_min, back_max, outline, 10, 0, 1);
 
-  app_start_figure_drawing(view.panel_slot, view.figure.svg, size.x,
+  app_start_figure_drawing(view.panel_slot, view.figure.parts, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            index, FigureShown::panel, drawing.tx, drawing.redraw,
                            k_least_figure_text * drawing.pixels_per_point);
@@ -481,7 +481,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (scrolls)
     ImGui::BeginChild("enlarged_picture", view_size, false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
-  app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
+  app_start_figure_drawing(view.window_slot, view.figure.parts, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            enlarged, FigureShown::enlarged, drawing.tx, drawing.redraw,
                            k_least_figure_text * drawing.pixels_per_point);

@@ -94,13 +94,17 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
   redraw.request();
 }
 
-void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
-                           std::size_t index, FigureShown shown, WorkerSender tx, RedrawHandle redraw,
-                           float least_text) {
+void compute_figure_worker(std::shared_ptr<const FigDocumentParts> parts, float scale, std::uint32_t width, bool dark,
+                           std::uint64_t job, std::size_t index, FigureShown shown, WorkerSender tx,
+                           RedrawHandle redraw, float least_text) {
   std::optional<FigureBitmap> bitmap;
   std::optional<FigureNotDrawn> not_drawn;
   const bool ran = app_panic_guard([&] {
-    auto drawn = compute_draw_figure(svg, dark, scale, least_text);
+    if (!parts) {
+      not_drawn = FigureNotDrawn{"it has no drawing"};
+      return;
+    }
+    auto drawn = compute_draw_figure(*parts, dark, scale, least_text);
     if (drawn)
       bitmap = std::move(*drawn);
     else
@@ -129,9 +133,10 @@ void app_warm_up() {
 
 // --- Figure drawings ---
 
-void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
-                              bool dark, std::uint64_t job, std::size_t index, FigureShown shown,
-                              const WorkerSender& tx, const RedrawHandle& redraw, float least_text) {
+void app_start_figure_drawing(FigureSlot& slot, const std::shared_ptr<const FigDocumentParts>& parts,
+                              float nominal_width, std::uint32_t wanted, bool dark, std::uint64_t job,
+                              std::size_t index, FigureShown shown, const WorkerSender& tx,
+                              const RedrawHandle& redraw, float least_text) {
   // A drawing that failed at this width and theme counts as done too: no texture must not mean a new
   // drawing every frame (one refused memory is asked again by app_retry_refused_figures).
   if (slot.width == wanted && slot.dark == dark) return;
@@ -139,8 +144,8 @@ void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float no
   slot.wanted_width = wanted;
   slot.pending = dark;
   const float scale = static_cast<float>(wanted) / std::max(nominal_width, 1.0f);
-  app_spawn_worker([svg, scale, wanted, dark, job, index, shown, tx, redraw, least_text]() mutable {
-    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, shown, std::move(tx),
+  app_spawn_worker([parts, scale, wanted, dark, job, index, shown, tx, redraw, least_text]() mutable {
+    compute_figure_worker(std::move(parts), scale, wanted, dark, job, index, shown, std::move(tx),
                           std::move(redraw), least_text);
   });
 }

@@ -99,10 +99,11 @@ std::string fig_xml_escape(std::string_view text) {
   return out;
 }
 
-std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
-                             std::string_view body, double height) {
+namespace {
+
+std::string svg_document(std::string_view id, std::string_view title, std::string_view caption, std::string_view body,
+                         double height, std::string_view sheet) {
   const std::string h = num_format_fixed(std::round(height), 0);
-  const std::string_view sheet = fig_style_sheet();
   std::string clip(id);
   clip += "-k";
   std::string out;
@@ -133,6 +134,18 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
   write_minus_signs(out, fig_hold_numbers(placed));
   out += "</svg>";
   return out;
+}
+
+}  // namespace
+
+std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
+                             std::string_view body, double height) {
+  return svg_document(id, title, caption, body, height, fig_style_sheet());
+}
+
+std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
+                             std::string_view body, double height, const FigSheetColours& colours) {
+  return svg_document(id, title, caption, body, height, fig_style_sheet(colours));
 }
 
 void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords,
@@ -193,6 +206,7 @@ void fig_push(std::string_view inputs_sentence, std::string_view key, std::vecto
   figure.slug = std::string(key) + "-live-" + n;
   figure.kind = kind;
   figure.svg = fig_svg_document(id, sketch->title, caption, sketch->body, sketch->height);
+  figure.parts = {id, sketch->title, caption, std::move(sketch->body), sketch->height};
   figure.title = std::move(sketch->title);
   figure.caption = std::move(caption);
   figures.push_back(std::move(figure));
@@ -216,7 +230,8 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
   figure.slug = cap + "-" + std::string(kind);
   figure.kind = kind;
   figure.title = title;
-  figure.svg = fig_svg_document("kom-" + figure.slug, title, text, body, height);
+  figure.parts = {"kom-" + figure.slug, std::string(title), text, std::string(body), height};
+  figure.svg = fig_svg_document(figure.parts.id, title, text, body, height);
   figure.caption = std::move(text);
   return figure;
 }

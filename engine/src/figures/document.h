@@ -21,8 +21,21 @@
 namespace telvar {
 
 struct FigureContext;
+struct FigSheetColours;
 
 // --- Records ---
+
+// What a figure's document is written from (the arguments of fig_svg_document), and whether its units are
+// then written as a reader writes them (readers_units); kept so that the document can be written again for
+// the card a window draws it on (fig_card_document).
+struct FigDocumentParts {
+  std::string id;
+  std::string title;
+  std::string caption;
+  std::string body;
+  double height = 340;
+  bool readers_units = false;
+};
 
 // One finished figure; `svg` is a complete document, `title` and `caption` are not escaped.
 struct Figure {
@@ -31,6 +44,7 @@ struct Figure {
   std::string title;
   std::string svg;
   std::string caption;
+  FigDocumentParts parts = {};
 };
 
 // What an answer-figure builder yields: the body may hold "CLIPID" for its clip path.
@@ -53,6 +67,9 @@ void fig_xml_escape_to(std::string& out, std::string_view text);
 // of the body's positions and sizes are held where a reader can draw them (fig_hold_numbers).
 std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
                              std::string_view body, double height);
+// The same with the style sheet in `colours`.
+std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
+                             std::string_view body, double height, const FigSheetColours& colours);
 
 // Appends the pattern with each "{}" replaced by the next number written with one decimal, the form of
 // every coordinate, each "{:.0}" by the next written whole, the form of the plot frame's edges ("NaN" or

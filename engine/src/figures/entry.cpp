@@ -51,9 +51,9 @@ bool fig_request_clock(const Json& request) {
   return clock && clock->is_bool() ? clock->as_bool() : true;
 }
 
-std::string fig_entry(const Model& model, std::string_view request_text) {
+std::vector<Figure> fig_entry_figures(const Model& model, std::string_view request_text) {
   Result<Json> parsed = json_parse(request_text);
-  if (!parsed) return "[]";
+  if (!parsed) return {};
   const Json& request = *parsed;
   SolveRequest read = engine_request_read(request, k_request_inputs_max);
   const std::optional<std::uint64_t> budget = fig_request_budget(request);
@@ -63,8 +63,15 @@ std::string fig_entry(const Model& model, std::string_view request_text) {
   // An allocation the system refuses (an address-space limit) leaves the answer without figures; the
   // program goes on.
   try {
-    std::vector<Figure> figures =
-        fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), fig_request_clock(request));
+    return fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), fig_request_clock(request));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+std::string fig_entry(const Model& model, std::string_view request_text) {
+  try {
+    std::vector<Figure> figures = fig_entry_figures(model, request_text);
     Json reply = Json::array();
     for (Figure& figure : figures) reply.push_back(figure_json(figure));
     return json_write(reply);

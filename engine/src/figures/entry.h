@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "document.h"
 
 namespace telvar {
 
@@ -16,6 +19,8 @@ struct Model;
 // The reply is a compact array of {slug, kind, title, svg, caption} objects; "[]" for text that is not
 // JSON. Reuses this thread's answer memo when it holds the answer of exactly this request. Never fails.
 std::string fig_entry(const Model& model, std::string_view request);
+// The same figures as typed records, for a caller in this process: none for text that is not JSON.
+std::vector<Figure> fig_entry_figures(const Model& model, std::string_view request);
 
 // The request's "budget": a number written with decimal digits alone that fits 64 unsigned bits.
 std::optional<std::uint64_t> fig_request_budget(const Json& request);
