@@ -129,7 +129,7 @@ class AutomationActions : public HeadlessApp {
     message.answer.solved = solved;
     message.answer.outcome = solved ? Outcome::Solved : Outcome::InvalidInput;
     if (solved) message.answer.values.push_back(ValueView{"s", "distance", "12.5", "12.5", "m"});
-    for (const std::string& title : titles) message.figures.push_back(FigureImage{"", title, "", "", nullptr, "", std::nullopt});
+    for (const std::string& title : titles) message.figures.push_back(FigureImage{"", title, "", "", nullptr, "", std::nullopt, nullptr});
     app_handle_message(app, std::move(message));
     return *app.cap_page();
   }
@@ -508,7 +508,7 @@ TEST_F(AutomationSnapshot, AnswerFiguresAndTheEnlargedFigure) {
   message.answer.values.push_back(ValueView{"s", "distance", "12.5", "12.5001", "m"});
   message.answer.headline = "name: method";
   message.answer.assumptions = {"flat"};
-  message.figures.push_back(FigureImage{"a", "Map", "the map", "", nullptr, "map", std::nullopt});
+  message.figures.push_back(FigureImage{"a", "Map", "the map", "", nullptr, "map", std::nullopt, nullptr});
   app_handle_message(app, std::move(message));
   CapPage& page = *app.cap_page();
   page.edited = true;
