@@ -23,16 +23,20 @@ namespace {
 constexpr const char* k_svg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"520\" height=\"340\">"
     "<rect width=\"520\" height=\"340\" fill=\"#3a6\"/></svg>";
+constexpr const char* k_body = "<rect width=\"520\" height=\"340\" fill=\"#3a6\"/>";
 
 // A page holding `n` figures as an answer's first pictures left them: drawn at twice the nominal size.
-std::unique_ptr<CapPage> page_with_figures(std::size_t n, const std::string& svg = k_svg) {
+std::unique_ptr<CapPage> page_with_figures(std::size_t n, const std::string& body = k_body) {
   auto page = std::make_unique<CapPage>();
   page->key = "orv_test";
   for (std::size_t i = 0; i < n; ++i) {
     FigureView view;
     view.figure.title = fmt::format("Figure number {}", i + 1);
     view.figure.caption = "A caption";
-    view.figure.svg = svg;
+    view.figure.svg = k_svg;
+    // What the window draws from: a body the engine's card document wraps, at the nominal height.
+    view.figure.parts = std::make_shared<const FigDocumentParts>(
+        FigDocumentParts{"f", view.figure.title, view.figure.caption, body, 340});
     view.panel_slot.texture = app_texture_from_rgba("first", std::vector<std::uint8_t>(4, 255), 1, 1);
     view.panel_slot.width = 1040;
     page->figures.push_back(std::move(view));
@@ -239,7 +243,7 @@ TEST_F(PageFiguresFrames, RedrawnAtTheShownWidthOnce) {
 }
 
 TEST_F(PageFiguresFrames, AFailedDrawingIsNotRetriedAtTheSameWidth) {
-  CapPage& page = open(page_with_figures(1, "not a picture"));
+  CapPage& page = open(page_with_figures(1, "<g not a picture"));
   page.figures[0].panel_slot.texture.reset();
   page.figures[0].panel_slot.width = 0;
   const UiRect panel{20, 20, 800, 600};
