@@ -1437,6 +1437,11 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"orv_tissot_indicatrix", "pick one of the equal-area ones", "message: which projection? projection is one of: ..."},
       // Without a verb too, a page named by what the catalog says of it; on another page as well.
       {"orv_spatial_lag", "dog walking distance between two gps tracks", "open orvalis/orv_discrete_frechet_distance"},
+      // Led by a verb, or asking between two readings, words speak of the page open: no other page opens,
+      // though another's catalog holds them (an azimuth "leaves" the start point; a pattern "clustered or
+      // dispersed").
+      {"orv_albers_equal_area_forward", "leave the ellipsoid alone", "message: Not understood..."},
+      {"orv_morans_i", "clustered or dispersed", "message: Not understood..."},
       {"orv_mercator_forward", "the map where every great circle comes out as a straight line",
        "open orvalis/orv_gnomonic_forward"},
       {"orv_rank_size_rule", "doctors per head within reach, the 2SFCA thing",

@@ -412,6 +412,11 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
     // gps tracks"), as after a verb of opening; a question is left to the model.
     if (intent_looks_like_question(words) || intent_is_question_opener(words.front().lower) || intent_has_word(words, "?"))
       return std::nullopt;
+    // A clause led by a verb says what to do on the page ("leave the ellipsoid"), and "clustered or
+    // dispersed" asks between two readings: neither describes a page.
+    if (intent_listed(words.front().lower, intent_known_verbs()) ||
+        intent_listed(words.front().lower, {"leave", "keep", "exclude", "omit", "include"}) || intent_has_word(words, "or"))
+      return std::nullopt;
     // "2SFCA" is one word of the name, as the catalog writes it.
     Words named;
     for (std::size_t i = 0; i < words.size(); ++i)
