@@ -1632,6 +1632,10 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_nearest_neighbour_index", "clustered or not? give me R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438 (R < 1 clustered, R > 1 dispersed)..."},
       // A value of the open page named with a unit is asked, though another page's name holds the words.
       {"orv_watershed_delineation", "catchment area in hectares?", " | Catchment area is 0.16 ha."},
+      // "how many <unit>": the unit counted is the unit asked, of the value named or of the answer.
+      {"orv_geodesic_polygon_area", "how many km2 is the area", " | Enclosed area on the ellipsoid area is 12308.8 km²."},
+      {"orv_geodesic_midpoint", "how many km is it", " | Length of the geodesic between the two points distance is 5585.81 km."},
+      {"orv_quadrat_test", "how many quadrats", " | Count of each quadrat, row by row from the south-west counts is [3, 3, 2, 2]."},
   };
   expect_plans(cases);
 }

@@ -948,6 +948,22 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
     return IntentNotMine{};
   std::vector<IntentWord> asked = intent_question_words(intent_words_between(words, *covered, words.size()));
   if (asked.empty()) return IntentNotMine{};
+  bool unit_counted = false;
+  // "how many hectares is that", "how many km2 is the area": the unit counted is the unit asked, of what
+  // the words after the verb name, as "that in hectares" asks it.
+  if (words.size() > 3 && words[0].lower == "how" && intent_listed(words[1].lower, {"many", "much"}) &&
+      (asked.size() == 1 || (asked.size() >= 3 && intent_listed(asked[1].lower, {"is", "are", "was", "were", "does", "do"})))) {
+    // With nothing named after the verb ("how many hectares is that") the answer is meant.
+    std::vector<IntentWord> as_in = asked.size() == 1 ? std::vector<IntentWord>{intent_word("it")}
+                                                      : intent_words_between(asked, 2, asked.size());
+    as_in.push_back(intent_word("in"));
+    as_in.push_back(asked.front());
+    std::vector<IntentWord> probe = as_in;
+    if (asked_unit(probe) && !probe.empty()) {
+      asked = std::move(as_in);
+      unit_counted = true;
+    }
+  }
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
     return IntentNotMine{};
@@ -1015,7 +1031,8 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
   }
   // "how far apart are they", "how far is it": the kind of quantity is all that names the value.
   std::span<const std::string_view> implied;
-  if (words[0].lower == "how" && words.size() > 1)
+  // A unit counted ("how many km") names no count.
+  if (words[0].lower == "how" && words.size() > 1 && !unit_counted)
     for (const ImpliedWords& row : k_implied)
       if (row.how == words[1].lower) implied = row.words;
   const std::array<std::string_view, 1> adjective = {words[1].lower};
