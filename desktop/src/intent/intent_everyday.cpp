@@ -894,10 +894,7 @@ std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScr
     if (met.size() < 2 || 2 * met.size() < saying.stems.size() || last - *first > saying.stems.size() + 4) continue;
     // The negation stands just before the saying or inside it: "use the weights without row-standardizing them".
     static constexpr std::string_view k_negating[] = {"without", "not", "no", "don't", "dont", "never", "excluding"};
-    // "leave each location out of its own neighbourhood", "the version that excludes ...": a verb of
-    // leaving out before the saying says the other of two.
-    static constexpr std::string_view k_leaving_out[] = {"leave", "leaves", "leaving", "exclude", "excludes",
-                                                         "omit",  "omits",  "omitting", "drop", "drops", "dropping"};
+    // A verb of leaving out before the saying says the other of two.
     std::size_t before = *first;
     while (before > 0 && intent_listed(words[before - 1].lower, {"the", "a", "an", "by"})) --before;
     if (before > 0 && intent_listed(words[before - 1].lower, k_negating)) --before;
@@ -905,7 +902,7 @@ std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScr
                                      words.begin() + static_cast<std::ptrdiff_t>(last + 1),
                                      [](const IntentWord& w) { return intent_listed(w.lower, k_negating); }) ||
                          (std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(*first),
-                                      [](const IntentWord& w) { return intent_listed(w.lower, k_leaving_out); }) &&
+                                      [](const IntentWord& w) { return intent_listed(w.lower, intent_leaving_out_verbs()); }) &&
                           // "leave each location in": only "leave ... out" leaves it out.
                           (intent_has_word(words, "out") ||
                            !intent_has_any_word(words, {"leave", "leaves", "leaving"})));
@@ -917,7 +914,7 @@ std::optional<IntentAnswer> choice_by_saying(const Words& words, const IntentScr
       const IntentWord& w = words[i];
       // "use the version that ...": a noun of a choice and the words that lead what it does.
       if (intent_listed(w.lower, k_stressing) || intent_listed(w.lower, intent_wishing_words()) ||
-          (i == 0 && intent_is_set_verb(w.lower)) || intent_listed(w.lower, k_leaving_out) ||
+          (i == 0 && intent_is_set_verb(w.lower)) || intent_listed(w.lower, intent_leaving_out_verbs()) ||
           intent_listed(w.lower, {"the", "a", "an", "please", "with", "using", "instead", "now", "and", "for", "them",
                                   "version", "variant", "form", "one", "that", "which", "out", "of"}))
         continue;

@@ -82,6 +82,10 @@ constexpr std::array<std::string_view, 10> k_work_verbs = {"convert", "transform
                                                            "calculate", "locate", "map", "do", "try"};
 constexpr std::size_t k_page_work_verbs = 8;
 
+// Verbs of leaving a thing out ("leave each location out of its own neighbourhood", "the version that
+// excludes ..."): a choice they stand before is the one not wanted, and a clause they lead is no description.
+constexpr std::array<std::string_view, 11> k_leaving_out = {"leave", "leaves", "leaving", "exclude", "excludes", "omit",
+                                                           "omits", "omitting", "drop",  "drops",    "dropping"};
 constexpr std::array<std::string_view, 9> k_as_they_stand = {"as given", "as is",     "as they are", "as it is", "as they stand",
                                                            "unchanged", "untouched", "as entered",  "as typed"};
 
@@ -102,6 +106,7 @@ const std::vector<std::string_view>& known_verbs() {
 
 std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
 std::span<const std::string_view> intent_as_they_stand_phrases() { return k_as_they_stand; }
+std::span<const std::string_view> intent_leaving_out_verbs() { return k_leaving_out; }
 std::span<const std::string_view> intent_change_verbs() { return k_change_verbs; }
 std::span<const std::string_view> intent_linking_words() { return k_linking; }
 std::span<const std::string_view> intent_linking_prepositions() { return k_linking_prepositions; }

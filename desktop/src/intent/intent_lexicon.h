@@ -59,6 +59,7 @@ std::span<const std::string_view> intent_point_clause_verbs();
 
 // Phrases that keep values as they stand rather than choose a change of them: "as given", "as is", ...
 std::span<const std::string_view> intent_as_they_stand_phrases();
+std::span<const std::string_view> intent_leaving_out_verbs();
 
 bool intent_is_set_verb(std::string_view lower);
 bool intent_is_change_verb(std::string_view lower);

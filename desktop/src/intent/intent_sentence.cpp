@@ -415,7 +415,8 @@ std::optional<Result<IntentReading, std::string>> open_described(const Words& wo
     // A clause led by a verb says what to do on the page ("leave the ellipsoid"), and "clustered or
     // dispersed" asks between two readings: neither describes a page.
     if (intent_listed(words.front().lower, intent_known_verbs()) ||
-        intent_listed(words.front().lower, {"leave", "keep", "exclude", "omit", "include"}) || intent_has_word(words, "or"))
+        intent_listed(words.front().lower, intent_leaving_out_verbs()) ||
+        intent_listed(words.front().lower, {"keep", "include"}) || intent_has_word(words, "or"))
       return std::nullopt;
     // "2SFCA" is one word of the name, as the catalog writes it.
     Words named;
