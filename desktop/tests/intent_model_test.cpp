@@ -1827,6 +1827,13 @@ TEST(WordsSetValues, HemispheresAfterNamedValues) {
       {"orv_radii_of_curvature", "at 60 degrees south", "set lat -60"},
       {"orv_radii_of_curvature", "at 60S", "set lat -60"},
       {"orv_parallel_arc", "along 45° N from 10°W to 20°E", "set lat 45; set lon1 -10; set lon2 20"},
+      // A value before a range is set by itself: the range never swallows it as the name of its inputs.
+      {"orv_parallel_arc", "lat 60 from 5 W to 25 E", "set lat 60; set lon1 -5; set lon2 25"},
+      {"orv_parallel_arc", "along the 60th parallel from 5 W to 25 E", "set lat 60; set lon1 -5; set lon2 25"},
+      // "second one" after "first point" is the second point, not the second figure.
+      {"orv_geodesic_midpoint", "First point Lisbon 38.72 N 9.14 W, second one Moscow 55.75 N 37.62 E",
+       "set lat1 38.72; set lon1 -9.14; set lat2 55.75; set lon2 37.62"},
+      {"orv_geodesic_midpoint", "enlarge the first figure, then the second one", "enlarge 1; enlarge 2"},
       {"orv_geodesic_midpoint", "from 10N 20E to 30N 40E", "set lat1 10; set lon1 20; set lat2 30; set lon2 40"},
       // On a page of several points, a coordinate or a height not named belongs to the point whose other
       // coordinate was just set; "the equator" where a place is written is latitude 0; a plain word only

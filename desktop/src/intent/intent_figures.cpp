@@ -218,6 +218,22 @@ std::optional<std::uint64_t> figure_number_after(const Words& words, std::size_t
   return std::nullopt;
 }
 
+// "the second one" is a figure, but not where the clause also holds a value: "second one Moscow 55.75 N
+// 37.62 E" names a point of the page.
+bool one_names_a_figure(const Words& words) {
+  if (!intent_has_word(words, "one")) return false;
+  // A value may stand as a number or, once read, as a point ("(55.75, 37.62)"); "2nd" is the ordinal.
+  const auto ordinal = [](std::string_view w) {
+    return w.size() > 2 && (w.ends_with("st") || w.ends_with("nd") || w.ends_with("rd") || w.ends_with("th")) &&
+           std::all_of(w.begin(), w.end() - 2, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (const IntentWord& word : words)
+    if (word.lower != "one" && !ordinal(word.lower) &&
+        std::any_of(word.lower.begin(), word.lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> intent_figure_number_written(const Words& words) {
@@ -231,7 +247,7 @@ std::optional<std::uint64_t> intent_figure_number_written(const Words& words) {
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
   // "the second one" counts figures as "the second figure" does, and so does an ordinal after a verb of
   // enlarging ("enlarge the second").
-  if (intent_has_any_word(words, intent_figure_nouns()) || intent_has_word(words, "one") ||
+  if (intent_has_any_word(words, intent_figure_nouns()) || one_names_a_figure(words) ||
       (enlarge_asked(words) && intent_read_ordinal(words, 99))) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
@@ -270,7 +286,7 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   const bool next = intent_has_any_word(words, k_next_words);
   const bool previous = intent_has_any_word(words, k_previous_words);
   // "the second one" names a figure as "the second plot" does.
-  const bool figure_word = intent_has_any_word(words, intent_single_figure_nouns()) || intent_has_word(words, "one");
+  const bool figure_word = intent_has_any_word(words, intent_single_figure_nouns()) || one_names_a_figure(words);
   if (next != previous && (words.size() < 3 || figure_word) && !intent_has_any_word(words, k_stepping_stops)) {
     intent_screen_figure_titles(screen);
     if (screen.figure_titles.empty()) return IntentMessage{"there is no figure on screen"};

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "intent/intent_choose.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
 #include "ask/written_values.h"
@@ -793,8 +794,15 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends) &&
         !intent_listed(words[end].lower, {"on", "with", "using", "for", "in"}))
       continue;
-    Words name;
+    // "lat 60 from 5 W to 25 E": a value before the range ends the words that could name its inputs; it is
+    // set by itself and the range stands alone after it, never swallowed with the name.
+    std::size_t from = k;
     for (std::size_t n = k; n < r; ++n)
+      if (written_number_at(words, n)) from = n + 1;
+    while (from > k && from < r && intent_is_hemisphere(words[from].lower)) ++from;
+    if (from > k && !letter) continue;
+    Words name;
+    for (std::size_t n = from; n < r; ++n)
       if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of"})) name.push_back(words[n]);
     std::vector<const IntentField*> two = inputs_meaning(screen, name);
     // "from 10 to 45 degrees", "measure from the equator up to 45": words that name no input, on a page
@@ -802,6 +810,11 @@ Words split_ranges(Words words, const IntentScreen& screen) {
     if (two.size() != 2 && by_hemisphere.size() == 2 && name.size() <= 2 && !named_input(screen, name)) two = by_hemisphere;
     else if (two.size() != 2 && !bare && name.size() <= 2 && !named_input(screen, name)) two = numbered_pair(screen);
     if (two.size() != 2 || (bare && name.empty() && by_hemisphere.size() != 2)) continue;
+    if (from > k) {
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(from), intent_word(","));
+      i = set_each(words, from + 1, end + 1, two, {range->low, range->high});
+      continue;
+    }
     i = set_each(words, i, end, two, {range->low, range->high});
   }
   return words;
@@ -956,6 +969,24 @@ Words ends_as_prepositions(Words words) {
   }
   if (!words.empty() && intent_listed(words[0].lower, k_going) && words.size() > 1 && words[1].lower == "from")
     words.erase(words.begin());
+  return words;
+}
+
+// "first point Lisbon 38.72 N 9.14 W, second one Moscow 55.75 N 37.62 E": "one" after an ordinal stands
+// for the noun that an earlier ordinal of the sentence led.
+Words ones_as_nouns(Words words) {
+  const auto ordinal = [&](std::size_t i) {
+    return words[i].lower != "top" && words[i].lower != "last" && intent_read_ordinal({words[i]}, 0).has_value();
+  };
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i + 1].lower != "one" || !ordinal(i)) continue;
+    for (std::size_t j = 0; j + 1 < i; ++j)
+      if (ordinal(j) && words[j + 1].lower != "one" && !written_number_at(words, j + 1) &&
+          !intent_is_clause_separator(words[j + 1].lower)) {
+        words[i + 1] = words[j + 1];
+        break;
+      }
+  }
   return words;
 }
 
@@ -1194,7 +1225,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = fold_fractions(fold_spelled_and(ends_as_prepositions(std::move(words))));
+  words = fold_fractions(fold_spelled_and(ends_as_prepositions(ones_as_nouns(std::move(words)))));
   words = join_digit_groups(std::move(words), screen);
   words = within_bound(std::move(words), screen);
   words = drop_place_labels(std::move(words), screen);
