@@ -148,7 +148,7 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
     if (i % every != 0) continue;
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {centres[i], k_x_tick_baseline},
                  {k_tick_text});
-    fig_xml_escape_to(body, ticks[i].text);
+    fig_text_content_to(body, ticks[i].text);
     body += "</text>";
   }
 }
@@ -166,7 +166,7 @@ void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titl
                  {k_plot_frame.left, t.at, k_plot_frame.right, t.at, t.at + 5}, {k_grid_class, k_tick_text});
     if (size > 0) fig_fragment(body, " style=\"font-size:{}px\"", {std::floor(size * 10) / 10});
     body += '>';
-    fig_xml_escape_to(body, t.text);
+    fig_text_content_to(body, t.text);
     body += "</text>";
   }
 }
@@ -278,7 +278,7 @@ void figkit_x_title(std::string& body, std::string_view title, bool beside_y_tit
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
   fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {x, k_x_title_baseline},
                {k_title_text});
-  fig_xml_escape_to(body, text);
+  fig_text_content_to(body, text);
   body += "</text>";
 }
 
@@ -333,7 +333,7 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()}, {k_title_text});
-    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
+    fig_text_content_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, note);
@@ -360,7 +360,7 @@ void figkit_top_note(std::string& body, std::string_view note) {
   const std::string shown = figkit_cut_to_width(note, k_mark_font, k_top_note_room);
   const double x = std::clamp(k_canvas_width - 4 - fig_text_width(shown, k_mark_font), k_y_title_column, k_plot_frame.left);
   fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"20\">", {x}, {k_mark_text});
-  fig_xml_escape_to(body, shown);
+  fig_text_content_to(body, shown);
   body += "</text>";
 }
 
@@ -408,7 +408,7 @@ void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_vi
   fig_fragment(body, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x + shift, y});
   body += anchor;
   body += "\">";
-  fig_xml_escape_to(body, text);
+  fig_text_content_to(body, text);
   body += "</text>";
 }
 
@@ -554,7 +554,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                {mx, my, mx, my}, {k_outline_class, k_marker_class});
   fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right},
                {k_legend_text});
-  fig_xml_escape_to(body, fig_shade_range_text(e, big, unit) + (blank ? "; grey: no answer" : ""));
+  fig_text_content_to(body, fig_shade_range_text(e, big, unit) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;
 }

@@ -282,7 +282,7 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
   fig_fragment(out, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x, y});
   out += anchor;
   out += "\">";
-  fig_xml_escape_to(out, text);
+  fig_text_content_to(out, text);
   out += "</text>";
 }
 
@@ -414,7 +414,7 @@ void legend(std::string& body, const PlotFrame& frame) {
       body += k_bar_colours.series(entries[i].slot);
       fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
                    {x, x + 16}, {k_legend_text});
-      fig_xml_escape_to(body, labels[i]);
+      fig_text_content_to(body, labels[i]);
       body += "</text>";
     }
     return;
@@ -430,7 +430,7 @@ void legend(std::string& body, const PlotFrame& frame) {
     body += k_bar_colours.series(entries[i].slot);
     fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
                  {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row}, {k_legend_text});
-    fig_xml_escape_to(body, labels[i]);
+    fig_text_content_to(body, labels[i]);
     body += "</text>";
   }
 }
@@ -478,7 +478,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
                    {mfig_px(frame, static_cast<double>(i + 1)), k_x_tick_baseline}, {k_tick_text});
-      fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
+      fig_text_content_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
   } else {
@@ -490,7 +490,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()}, {k_title_text});
-    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
+    fig_text_content_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, note);

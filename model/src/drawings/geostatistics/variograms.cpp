@@ -42,7 +42,7 @@ void turned_text(std::string& out, std::string_view class_name, FigFont font, do
   out += "<text class=\"";
   out += class_name;
   fig_fragment(out, "\" transform=\"translate({},{}) rotate(-90)\" text-anchor=\"start\">", {x + 0.35 * font.size, y});
-  fig_xml_escape_to(out, text);
+  fig_text_content_to(out, text);
   out += "</text>";
 }
 
