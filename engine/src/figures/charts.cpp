@@ -85,12 +85,7 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
   double x = k_plot_frame.right;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     x -= fig_text_width(labels[i], k_legend_font) + 22;
-    body += "<rect class=\"";
-    body += shown[i]->class_name;
-    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
-                 {x, x + 16}, {k_legend_text});
-    fig_text_content_to(body, labels[i]);
-    body += "</text>";
+    figkit_key_row_entry(body, shown[i]->class_name, x, labels[i]);
   }
   return x;
 }
