@@ -43,12 +43,13 @@ std::string axes_figure() {
   return fig_svg_document(parts.id, parts.title, parts.caption, parts.body, parts.height);
 }
 
-// The parts with the text of the -0.4 label replaced.
+// The parts with the text of the -0.4 label (written with its minus sign) replaced.
 FigDocumentParts axes_parts_labelled(std::string_view label) {
   FigDocumentParts parts = axes_parts();
-  const std::size_t at = parts.body.find(">-0.4<");
+  constexpr std::string_view written = "\u22120.4";
+  const std::size_t at = parts.body.find(">" + std::string(written) + "<");
   EXPECT_NE(at, std::string::npos);
-  if (at != std::string::npos) parts.body.replace(at + 1, 4, label);
+  if (at != std::string::npos) parts.body.replace(at + 1, written.size(), label);
   return parts;
 }
 

@@ -388,7 +388,7 @@ TEST(FigLineChart, BandsLegendAndMark) {
   // Without points and mark there is no clip group; equal x ends are padded apart.
   const std::string empty = fig_line_chart({}, bands, 0, 0, "", "", std::nullopt, "", "h", {.logarithmic = true});
   EXPECT_EQ(empty.find("clipPath"), std::string::npos);
-  EXPECT_NE(empty.find(">-1</text>"), std::string::npos);
+  EXPECT_NE(empty.find(">\u22121</text>"), std::string::npos);
   expect_renders(empty);
 
   // A key row is cut only where it would run past the plot, at a word and with "…".
@@ -459,7 +459,7 @@ TEST(FigBars, AxisScaleAndBars) {
   const std::vector<FigBarSeries> zeros{{"", {0.0, 0.0}}};
   const std::string flat = fig_bar_chart(cats, zeros, {}, "", "", "");
   EXPECT_EQ(count(flat, "height=\"0.5\""), 2u);
-  EXPECT_NE(flat.find(">-1</text>"), std::string::npos);
+  EXPECT_NE(flat.find(">\u22121</text>"), std::string::npos);
 
   // A negative bar hangs from the baseline with its value 13 below its end, a positive one has its value 4
   // above: the axis leaves room for both inside the plot frame (21 of its 234 px at each end).
@@ -474,7 +474,7 @@ TEST(FigBars, AxisScaleAndBars) {
     EXPECT_NE(found, written.end()) << value;
     return found == written.end() ? test::SvgElement{} : *found;
   };
-  const test::SvgElement below = value_text("-2"), above = value_text("2");
+  const test::SvgElement below = value_text("\u22122"), above = value_text("2");
   const double baseline = hanging[1].number("y") + hanging[1].number("height");
   EXPECT_EQ(hanging[0].number("y"), baseline);
   EXPECT_EQ(hanging[0].number("height"), hanging[1].number("height"));
@@ -503,7 +503,7 @@ TEST(FigBars, AxisScaleAndBars) {
         return std::fabs(a.number("x") + a.number("width") / 2 - t.number("x")) <
                std::fabs(b.number("x") + b.number("width") / 2 - t.number("x"));
       });
-      const bool up = t.text.front() != '-';
+      const bool up = !t.text.starts_with("\u2212");
       const double end = up ? own->number("y") : own->number("y") + own->number("height");
       const double centre = own->number("x") + own->number("width") / 2;
       const std::vector<test::SvgElement> leaders = test::fig_elements(chart, "line");

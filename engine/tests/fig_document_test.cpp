@@ -130,21 +130,20 @@ TEST(FigFrame, DocumentEscapesTextAndPlacesClipIds) {
 TEST(FigFrame, HyphensThatOpenNumbersAreWrittenAsMinusSigns) {
   struct Row { const char* in; const char* out; };
   const Row rows[] = {
-      {"<text>-0.4</text>", "<text>\u22120.4</text>"},
-      {"<text>EI = -0.2; x -.5</text>", "<text>EI = \u22120.2; x \u2212.5</text>"},
-      {"<text>(-3, -4)</text>", "<text>(\u22123, \u22124)</text>"},
-      {"<text>0-1 y-2 1e-5 f(x)-1 -a --</text>", "<text>0-1 y-2 1e-5 f(x)-1 -a --</text>"},  // not signs
-      {"<text x=\"-5\" y=\"-1\">x</text>", "<text x=\"-5\" y=\"-1\">x</text>"},                // attributes stay
-      {"<style>.a{margin:-1px}</style><text>-1</text>", "<style>.a{margin:-1px}</style><text>\u22121</text>"},
-      {"-2<g/>", "\u22122<g/>"},  // a text before any element
+      {"-0.4", "\u22120.4"},
+      {"EI = -0.2; x -.5", "EI = \u22120.2; x \u2212.5"},
+      {"(-3, -4)", "(\u22123, \u22124)"},
+      {"0-1 y-2 1e-5 f(x)-1 -a -- 2-", "0-1 y-2 1e-5 f(x)-1 -a -- 2-"},  // not signs
+      {"a<-1 & \"-2\"", "a&lt;\u22121 &amp; &quot;\u22122&quot;"},  // escaped, and signs after what escaping writes
   };
   for (const Row& row : rows) {
-    const std::string svg = fig_svg_document("i", "-1", "-1", row.in, 340);
-    EXPECT_NE(svg.find(std::string("</desc>") + row.out + "</svg>"), std::string::npos) << row.in;
+    std::string out;
+    fig_text_content_to(out, row.in);
+    EXPECT_EQ(out, row.out) << row.in;
   }
-  // The title and caption are the figure's words as written, not drawn text.
-  EXPECT_NE(fig_svg_document("i", "-1", "-2", "", 340).find(">-1</title><desc id=\"i-d\">-2</desc>"),
-            std::string::npos);
+  // The document writes the body as given: attributes, the title and the caption keep their hyphens.
+  const std::string svg = fig_svg_document("i", "-1", "-2", "<text x=\"-5\" y=\"-1\">x</text>", 340);
+  EXPECT_NE(svg.find(">-1</title><desc id=\"i-d\">-2</desc><text x=\"-5\" y=\"-1\">x</text>"), std::string::npos);
 }
 
 TEST(FigFrame, PushNumbersFiguresAndStopsAtFour) {

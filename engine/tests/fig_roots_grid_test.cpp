@@ -39,9 +39,10 @@ TEST(FigRoots, PointsOfTheAnswerWithoutAVariedInput) {
   EXPECT_EQ(sketch->title, "The roots in the complex plane");
   EXPECT_EQ(sketch->caption, "Your inputs give r1 = -1 + 2i, r2 = -1 - 2i.");
   EXPECT_NE(sketch->body.find(R"(<circle class="kop-m" cx="274.8" cy="60.1" r="6"/>)"
-                              R"(<text class="kop-mt" x="283.8" y="52.1">r1 = -1 + 2i</text>)"),
+                              R"(<text class="kop-mt" x="283.8" y="52.1">r1 = )" "\u2212" R"(1 + 2i</text>)"),
             std::string::npos);
-  EXPECT_NE(sketch->body.find(R"(<text class="kop-mt" x="283.8" y="269.9">r2 = -1 - 2i</text>)"), std::string::npos);
+  EXPECT_NE(sketch->body.find(R"(<text class="kop-mt" x="283.8" y="269.9">r2 = )" "\u2212" R"(1 - 2i</text>)"),
+            std::string::npos);
   EXPECT_EQ(fig_count(sketch->body, "<path"), 0u);
   EXPECT_EQ(fig_count(sketch->body, "stroke-dasharray"), 0u);
   EXPECT_TRUE(renders(*sketch));

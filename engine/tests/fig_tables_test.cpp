@@ -84,7 +84,7 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
   for (const test::SvgElement& cell : cells) EXPECT_LT(values[0].number("y"), cell.number("y"));
   const char* const classes[] = {"kop-hp", "kop-hn", "kop-hp", "kop-hp", "kop-hp", "kop-hn"};
   const char* const shades[] = {"0.27", "0.42", "0.12", "0.72", "0.20", "0.72"};
-  const char* const texts[] = {"1", "-2", "0", "4", "0.5", "-4"};
+  const char* const texts[] = {"1", "\u22122", "0", "4", "0.5", "\u22124"};
   const double side = cells[0].number("width");
   EXPECT_GT(side, 20);
   expect_square_cells(cells, 3);

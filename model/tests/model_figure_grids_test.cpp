@@ -69,7 +69,7 @@ TEST(ModelFigureGrids, HeatMapCellsAndValues) {
       << canvas.body;
   EXPECT_NE(canvas.body.find(R"(<rect class="kop-hp" x="36.0" y="60.0" width="25.0" height="25.0" fill-opacity="0.34"/>)"),
             std::string::npos);
-  EXPECT_NE(canvas.body.find(R"(<text class="kop-bt kop-hv" x="23.0" y="78.0" text-anchor="middle">-3</text>)"),
+  EXPECT_NE(canvas.body.find(R"(<text class="kop-bt kop-hv" x="23.0" y="78.0" text-anchor="middle">)" "\u2212" R"(3</text>)"),
             std::string::npos);
   EXPECT_NE(canvas.body.find(R"(<text class="kop-lt" x="36.0" y="52.0" text-anchor="middle">a &amp; b</text>)"),
             std::string::npos);

@@ -276,8 +276,8 @@ TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
   EXPECT_TRUE(has(*f, R"(x="186.7" y="40.0")"));
   EXPECT_TRUE(has(*f, R"(x="353.3" y="40.0")"));
   EXPECT_NE(f->caption.find("for 3 outlets (dot)"), std::string::npos);
-  EXPECT_NE(f->caption.find("row 3, column 3: 16 cells, 1,600 m^2; row 2, column 2: 8 cells, 800 m^2; "
-                            "row 2, column 3: 6 cells, 600 m^2; the first is the requested outlet"),
+  EXPECT_NE(f->caption.find("row 3, column 3: 16 cells, 1,600 m²; row 2, column 2: 8 cells, 800 m²; "
+                            "row 2, column 3: 6 cells, 600 m²; the first is the requested outlet"),
             std::string::npos)
       << f->caption;
 

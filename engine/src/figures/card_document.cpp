@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/num.h"
-#include "base/readers_units.h"
 #include "svg_guard.h"
 
 namespace telvar {
@@ -22,7 +21,6 @@ namespace telvar {
 
 std::string fig_card_document(const FigDocumentParts& parts, const FigCardOptions& options) {
   std::string out = fig_svg_document(parts.id, parts.title, parts.caption, parts.body, parts.height, options.colours);
-  if (parts.readers_units) out = unicode::readers_units(out);
   // The least size as the text gives it, so that texts are measured at the size they are drawn.
   double least = 0;
   if (options.least_text > 0) {

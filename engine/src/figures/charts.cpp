@@ -85,12 +85,7 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
   double x = k_plot_frame.right;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     x -= fig_text_width(labels[i], k_legend_font) + 22;
-    body += "<rect class=\"";
-    body += shown[i]->class_name;
-    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
-                 {x, x + 16}, {k_legend_text});
-    fig_xml_escape_to(body, labels[i]);
-    body += "</text>";
+    figkit_key_row_entry(body, shown[i]->class_name, x, labels[i]);
   }
   return x;
 }
@@ -260,7 +255,7 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     body += k_band_colours.series(r);
     fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{:.0}\" y=\"{}\">",
                  {at->first, y - 9, at->first + 16, y}, {k_legend_text});
-    fig_xml_escape_to(body, rows[r]);
+    fig_text_content_to(body, rows[r]);
     body += "</text>";
   }
   return box_at(*at);
@@ -530,7 +525,7 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
       fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py}, {k_marker_class});
       for (const auto& [text, y] : {std::pair{head, 20.0}, std::pair{tail, k_plot_frame.top - 6}}) {
         fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"{:.0}\">", {x, y}, {k_mark_text});
-        fig_xml_escape_to(body, text);
+        fig_text_content_to(body, text);
         body += "</text>";
       }
       return;
@@ -541,7 +536,7 @@ void draw_mark(std::string& body, const FigAxis& ya, double px, double py, std::
   body += " text-anchor=\"";
   body += place.anchor;
   body += "\">";
-  fig_xml_escape_to(body, label);
+  fig_text_content_to(body, label);
   body += "</text>";
 }
 
@@ -853,7 +848,7 @@ void draw_bar_group(std::string& body, const BarLayout& layout, std::size_t g,
         fig_fragment(body, "<line class=\"{c}\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                      {x + layout.w / 2, end, x + layout.w / 2, near + (near > end ? -2 : 2)}, {k_leader_class});
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty}, {k_bold_text});
-      fig_xml_escape_to(body, text);
+      fig_text_content_to(body, text);
       body += "</text>";
     }
   }
@@ -923,7 +918,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
                        : two_lines ? k_x_name_first_baseline + k_x_name_line_step * static_cast<double>(line)
                                    : k_x_tick_baseline;
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {c, y}, {k_tick_text});
-      fig_xml_escape_to(body, lines[line]);
+      fig_text_content_to(body, lines[line]);
       body += "</text>";
     }
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/num.h"
+#include "base/readers_units.h"
 #include "base/unicode.h"
 #include "runtime/text.h"
 #include "solve/answer.h"
@@ -55,29 +56,6 @@ bool opens_number(std::string_view text, std::size_t at) {
            static_cast<unsigned char>(before) >= 0x80);
 }
 
-// The body with every hyphen of its texts that opens a number ("-0.4", "x = -2") written as the minus sign
-// U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all. Attributes and
-// a style sheet keep theirs. A text is read in place: the '>' before it and the '<' after it are neither a
-// digit nor what opens_number refuses before a number, so they bound it as its own ends would.
-void write_minus_signs(std::string& out, std::string_view body) {
-  bool in_tag = false, in_style = false;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (c == '<') {
-      in_tag = true;
-      const std::string_view rest = body.substr(i);
-      if (rest.starts_with("<style")) in_style = true;
-      if (rest.starts_with("</style")) in_style = false;
-    } else if (c == '>') {
-      in_tag = false;
-    } else if (c == '-' && !in_tag && !in_style && opens_number(body, i)) {
-      out += "\u2212";
-      continue;
-    }
-    out += c;
-  }
-}
-
 }  // namespace
 
 void fig_xml_escape_to(std::string& out, std::string_view text) {
@@ -90,6 +68,16 @@ void fig_xml_escape_to(std::string& out, std::string_view text) {
       default: out.push_back(c);
     }
   }
+}
+
+void fig_text_content_to(std::string& out, std::string_view text) {
+  std::string written;
+  written.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '-' && opens_number(text, i)) written += "\u2212";
+    else fig_xml_escape_to(written, text.substr(i, 1));
+  }
+  out += unicode::readers_units(written);
 }
 
 std::string fig_xml_escape(std::string_view text) {
@@ -131,7 +119,7 @@ std::string svg_document(std::string_view id, std::string_view title, std::strin
   std::string placed;
   placed.reserve(body.size());
   replace_all_to(placed, body, "CLIPID", clip);
-  write_minus_signs(out, fig_hold_numbers(placed));
+  out += fig_hold_numbers(placed);
   out += "</svg>";
   return out;
 }
@@ -201,6 +189,8 @@ void fig_push(std::string_view inputs_sentence, std::string_view key, std::vecto
   const std::string n = std::to_string(figures.size() + 1);
   std::string caption = std::move(sketch->caption);
   caption += inputs_sentence;
+  caption = unicode::readers_units(caption);
+  sketch->title = unicode::readers_units(sketch->title);
   const std::string id = "kor-" + std::string(key) + "-" + n;
   Figure figure;
   figure.slug = std::string(key) + "-live-" + n;
@@ -226,12 +216,13 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
     }
   }
   text += fig_input_list_text(context.inputs);
+  text = unicode::readers_units(text);
   Figure figure;
   figure.slug = cap + "-" + std::string(kind);
   figure.kind = kind;
-  figure.title = title;
-  figure.parts = {"kom-" + figure.slug, std::string(title), text, std::string(body), height};
-  figure.svg = fig_svg_document(figure.parts.id, title, text, body, height);
+  figure.title = unicode::readers_units(title);
+  figure.parts = {"kom-" + figure.slug, figure.title, text, std::string(body), height};
+  figure.svg = fig_svg_document(figure.parts.id, figure.title, text, body, height);
   figure.caption = std::move(text);
   return figure;
 }

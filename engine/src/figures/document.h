@@ -25,16 +25,15 @@ struct FigSheetColours;
 
 // --- Records ---
 
-// What a figure's document is written from (the arguments of fig_svg_document), and whether its units are
-// then written as a reader writes them (readers_units); kept so that the document can be written again for
-// the card a window draws it on (fig_card_document).
+// What a figure's document is written from (the arguments of fig_svg_document), units as a reader writes
+// them; kept so that the document can be written again for the card a window draws it on
+// (fig_card_document).
 struct FigDocumentParts {
   std::string id;
   std::string title;
   std::string caption;
   std::string body;
   double height = 340;
-  bool readers_units = false;
 };
 
 // One finished figure; `svg` is a complete document, `title` and `caption` are not escaped.
@@ -61,10 +60,16 @@ struct FigSketch {
 std::string fig_xml_escape(std::string_view text);
 void fig_xml_escape_to(std::string& out, std::string_view text);
 
+// The words of a drawn text (what a <text> element holds) escaped, each hyphen that opens a number
+// ("-0.4", "x = -2", not "0-1", "y-2" or "1e-5") written as the minus sign U+2212: at figure sizes the
+// hyphen is a dot of a pixel or two and reads as no sign at all; and units as a reader writes them
+// (unicode::readers_units: m², not the program's m^2; µm, not the typed "um"). Every writer of a body's
+// texts writes them so, once; attributes, the title and the caption keep their hyphens.
+void fig_text_content_to(std::string& out, std::string_view text);
+
 // The document 520 wide and `height` high (rounded, halves away from zero); "CLIPID" in the body becomes
-// the id followed by "-k". A hyphen of the body's texts that opens a number ("-0.4", "x = -2", not "0-1",
-// "y-2" or "1e-5") is written as the minus sign U+2212, which a reader sees at figure sizes; the numbers
-// of the body's positions and sizes are held where a reader can draw them (fig_hold_numbers).
+// the id followed by "-k"; the numbers of the body's positions and sizes are held where a reader can draw
+// them (fig_hold_numbers).
 std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
                              std::string_view body, double height);
 // The same with the style sheet in `colours`.
@@ -94,6 +99,7 @@ bool fig_body_finite(std::string_view body);
 
 // Appends answer figure n (counting from 1) unless the sketch is absent, four figures are there already,
 // or its body places a mark at a position that is not finite: a figure that cannot be drawn is left out.
+// Its title and caption, as every figure's, take units as a reader writes them (unicode::readers_units).
 void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
               std::string_view kind, std::optional<FigSketch> sketch);
 

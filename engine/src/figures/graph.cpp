@@ -451,7 +451,7 @@ std::string list_values_under_ring(const FigNodeLabels& labels, const std::vecto
       continue;
     }
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y}, {k_value_text});
-    fig_xml_escape_to(body, entry);
+    fig_text_content_to(body, entry);
     body += "</text>";
     taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
     x += w + 24;  // three blanks and more between entries, so that no two read as one
@@ -527,7 +527,7 @@ void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
     figkit_plate_if_struck(body, lines, cx, cy, hw);
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4},
                  {k_legend_text});
-    fig_xml_escape_to(body, weight);
+    fig_text_content_to(body, weight);
     body += "</text>";
   }
 }
@@ -545,14 +545,14 @@ void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const 
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, r});
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5},
                  {k_node_text});
-    fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
+    fig_text_content_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
     if (marks.node_labels && !values.places[k].anchor.empty()) {
       const Placed& at = values.places[k];
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y}, {k_value_text});
       body += at.anchor;
       body += "\">";
-      fig_xml_escape_to(body, marks.node_labels->labels[k]);
+      fig_text_content_to(body, marks.node_labels->labels[k]);
       body += "</text>";
     }
   }

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <utility>
 
-#include "base/readers_units.h"
 #include "base/unicode.h"
 #include "budget.h"
 #include "builders.h"
@@ -407,13 +406,7 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
   EngineFigures engine{fig_input_list_text(inputs), fig_hyphen_key(key), {}};
   build_engine_figures(engine, budget, plan, !out.empty());
 
-  // Powers as a reader writes them (m², not the program's m^2) in every text a figure shows, and the
-  // micrometre as µm, not the typed "um" of a unit ("W/(m^2 sr um)").
   for (Figure& f : engine.figures) out.push_back(std::move(f));
-  for (Figure& f : out) {
-    for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = unicode::readers_units(*text);
-    f.parts.readers_units = true;
-  }
   return out;
 }
 

@@ -148,25 +148,26 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
     if (i % every != 0) continue;
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {centres[i], k_x_tick_baseline},
                  {k_tick_text});
-    fig_xml_escape_to(body, ticks[i].text);
+    fig_text_content_to(body, ticks[i].text);
     body += "</text>";
   }
 }
 
 void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled) {
-  // The turned axis title's letters reach x 19; the texts end at x 90.
-  constexpr double k_room = 90 - 24, k_least = 9;
+  // The turned axis title's letters reach x 19; the texts end at k_y_tick_end.
+  constexpr double k_room = k_y_tick_end - k_y_title_column, k_least = 9;
   double widest = 0;
   for (const FigTick& t : ticks) widest = std::max(widest, fig_text_width(t.text, k_tick_font));
   const double size = titled && widest > k_room ? std::max(k_least, k_tick_font.size * k_room / widest) : 0;
   for (const FigTick& t : ticks) {
     fig_fragment(body,
                  "<line class=\"{c}\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
-                 "<text class=\"{c}\" x=\"90\" y=\"{}\" text-anchor=\"end\"",
-                 {k_plot_frame.left, t.at, k_plot_frame.right, t.at, t.at + 5}, {k_grid_class, k_tick_text});
+                 "<text class=\"{c}\" x=\"{:.0}\" y=\"{}\" text-anchor=\"end\"",
+                 {k_plot_frame.left, t.at, k_plot_frame.right, t.at, k_y_tick_end, t.at + 5},
+                 {k_grid_class, k_tick_text});
     if (size > 0) fig_fragment(body, " style=\"font-size:{}px\"", {std::floor(size * 10) / 10});
     body += '>';
-    fig_xml_escape_to(body, t.text);
+    fig_text_content_to(body, t.text);
     body += "</text>";
   }
 }
@@ -278,7 +279,7 @@ void figkit_x_title(std::string& body, std::string_view title, bool beside_y_tit
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
   fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">", {x, k_x_title_baseline},
                {k_title_text});
-  fig_xml_escape_to(body, text);
+  fig_text_content_to(body, text);
   body += "</text>";
 }
 
@@ -330,13 +331,25 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   if (y) figkit_y_ticks(body, figkit_tick_marks(*y, figkit_axis_ticks(*y)), !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
-  if (!y_label.empty()) {
-    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
-                 {k_plot_frame.centre_y()}, {k_title_text});
-    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
-    body += "</text>";
-  }
+  figkit_y_title(body, y_label);
   figkit_top_note(body, note);
+}
+
+void figkit_y_title(std::string& body, std::string_view title) {
+  if (title.empty()) return;
+  fig_fragment(body, "<text class=\"{c}\" transform=\"translate({:.0},{}) rotate(-90)\" text-anchor=\"middle\">",
+               {k_y_title_baseline, k_plot_frame.centre_y()}, {k_title_text});
+  fig_text_content_to(body, figkit_cut_to_width(title, k_title_font, k_y_title_room));
+  body += "</text>";
+}
+
+void figkit_key_row_entry(std::string& body, std::string_view class_name, double x, std::string_view label) {
+  body += "<rect class=\"";
+  body += class_name;
+  fig_fragment(body, "\" x=\"{}\" y=\"{:.0}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"{:.0}\">",
+               {x, k_key_row_baseline - 9, x + 16, k_key_row_baseline}, {k_legend_text});
+  fig_text_content_to(body, label);
+  body += "</text>";
 }
 
 // --- Marks and texts ---
@@ -360,7 +373,7 @@ void figkit_top_note(std::string& body, std::string_view note) {
   const std::string shown = figkit_cut_to_width(note, k_mark_font, k_top_note_room);
   const double x = std::clamp(k_canvas_width - 4 - fig_text_width(shown, k_mark_font), k_y_title_column, k_plot_frame.left);
   fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"20\">", {x}, {k_mark_text});
-  fig_xml_escape_to(body, shown);
+  fig_text_content_to(body, shown);
   body += "</text>";
 }
 
@@ -408,7 +421,7 @@ void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_vi
   fig_fragment(body, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x + shift, y});
   body += anchor;
   body += "\">";
-  fig_xml_escape_to(body, text);
+  fig_text_content_to(body, text);
   body += "</text>";
 }
 
@@ -552,9 +565,9 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"{c}\" cx=\"{}\" cy=\"{}\" "
                "r=\"4\"/>",
                {mx, my, mx, my}, {k_outline_class, k_marker_class});
-  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right},
-               {k_legend_text});
-  fig_xml_escape_to(body, fig_shade_range_text(e, big, unit) + (blank ? "; grey: no answer" : ""));
+  fig_fragment(body, "<text class=\"{c}\" x=\"{:.0}\" y=\"{:.0}\" text-anchor=\"end\">",
+               {k_plot_frame.right, k_key_row_baseline}, {k_legend_text});
+  fig_text_content_to(body, fig_shade_range_text(e, big, unit) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;
 }

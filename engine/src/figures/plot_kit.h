@@ -138,6 +138,18 @@ inline constexpr double k_x_title_room = k_canvas_width - 4 - k_y_title_column;
 inline constexpr double k_top_note_room = k_canvas_width - 4 - k_y_title_column;
 // The room of the turned axis title, along the canvas's side.
 inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
+// The turned axis title's baseline, up the canvas's left edge, and the right end of the tick labels
+// before the plot.
+inline constexpr double k_y_title_baseline = 16;
+inline constexpr double k_y_tick_end = k_plot_frame.left - 6;
+// The baseline of the row of keys above the plot (a legend or a shade's range), right of the note.
+inline constexpr double k_key_row_baseline = 37;
+
+// The axis title up the canvas's left edge, turned, centred beside the plot and cut to its room; nothing
+// for an empty title.
+void figkit_y_title(std::string& body, std::string_view title);
+// One key of the row above the plot: a swatch of the class at x and the label after it.
+void figkit_key_row_entry(std::string& body, std::string_view class_name, double x, std::string_view label);
 
 // The axis title below the plot: centred under it, moved sideways to stay on the canvas (and clear of
 // the turned title's column when there is one) when it fits there, else cut to it.

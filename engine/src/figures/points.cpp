@@ -312,7 +312,7 @@ std::optional<FigSketch> vectors_sketch(const FigPlanState& plan, std::vector<Fi
                  {px, py, start ? px + 7 : std::max(px - 7, width + k_label_margin), std::max(py - 7, 16.0)},
                  {k_bold_text});
     body += start ? "start\">" : "end\">";
-    fig_xml_escape_to(body, label);
+    fig_text_content_to(body, label);
     body += "</text>";
     items.push_back(v.name + " = (" + sig(v.x) + ", " + sig(v.y) + ")");
   }

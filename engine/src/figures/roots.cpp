@@ -100,7 +100,7 @@ std::string fig_build_roots(std::span<const FigRootTrace> traces, std::span<cons
     const double px = fig_axis_map(x, points[i].re), py = fig_axis_map(y, points[i].im);
     fig_fragment(body, "<circle class=\"{c}\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
                  {px, py, px + 9, py - 8 + 16 * static_cast<double>(i)}, {k_marker_class, k_mark_text});
-    fig_xml_escape_to(body, points[i].name + " = " + fig_complex_text(points[i].re, points[i].im));
+    fig_text_content_to(body, points[i].name + " = " + fig_complex_text(points[i].re, points[i].im));
     body += "</text>";
   }
   return body;

@@ -45,7 +45,7 @@ void sized_text(std::string& body, std::string_view class_name, std::string_view
   body += "\" font-size=\"";
   num_format_fixed_to(body, font, 0);
   body += "\">";
-  fig_xml_escape_to(body, text);
+  fig_text_content_to(body, text);
   body += "</text>";
 }
 
@@ -207,10 +207,10 @@ std::string fig_truth_grid(std::span<const std::string> variables, std::span<con
     return out;
   };
   fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"48\" text-anchor=\"middle\">", {xc}, {k_title_text});
-  fig_xml_escape_to(body, joined(down, n));
+  fig_text_content_to(body, joined(down, n));
   fig_fragment(body, "</text><text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"end\">", {X0 - 40, 68},
                {k_title_text});
-  fig_xml_escape_to(body, joined(0, down));
+  fig_text_content_to(body, joined(0, down));
   body += "</text>";
   for (std::size_t i = 0; i < grid_cols; ++i) {
     fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",

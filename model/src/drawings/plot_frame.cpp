@@ -282,7 +282,7 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
   fig_fragment(out, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x, y});
   out += anchor;
   out += "\">";
-  fig_xml_escape_to(out, text);
+  fig_text_content_to(out, text);
   out += "</text>";
 }
 
@@ -410,12 +410,7 @@ void legend(std::string& body, const PlotFrame& frame) {
     double x = k_plot_frame.right;
     for (std::size_t i = n; i-- > 0;) {
       x -= fig_text_width(labels[i], k_legend_font) + 22;
-      body += "<rect class=\"";
-      body += k_bar_colours.series(entries[i].slot);
-      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"37\">",
-                   {x, x + 16}, {k_legend_text});
-      fig_xml_escape_to(body, labels[i]);
-      body += "</text>";
+      figkit_key_row_entry(body, k_bar_colours.series(entries[i].slot), x, labels[i]);
     }
     return;
   }
@@ -430,7 +425,7 @@ void legend(std::string& body, const PlotFrame& frame) {
     body += k_bar_colours.series(entries[i].slot);
     fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"{c}\" x=\"{}\" y=\"{}\">",
                  {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row}, {k_legend_text});
-    fig_xml_escape_to(body, labels[i]);
+    fig_text_content_to(body, labels[i]);
     body += "</text>";
   }
 }
@@ -478,7 +473,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
       fig_fragment(body, "<text class=\"{c}\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
                    {mfig_px(frame, static_cast<double>(i + 1)), k_x_tick_baseline}, {k_tick_text});
-      fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
+      fig_text_content_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
   } else {
@@ -487,12 +482,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   figkit_y_ticks(body, tick_marks(frame.y), !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
-  if (!y_label.empty()) {
-    fig_fragment(body, "<text class=\"{c}\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
-                 {k_plot_frame.centre_y()}, {k_title_text});
-    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
-    body += "</text>";
-  }
+  figkit_y_title(body, y_label);
   figkit_top_note(body, note);
   figkit_clip_to_frame(body);
   body += frame.body;

@@ -2,7 +2,7 @@
 // k_plot_frame on the 520 x 340 canvas), the marks drawn into it (lines, dashed lines, dots, a labelled marker), the
 // legend, and the finish step that writes grid, ticks, frame, axis labels, the clipped data layer, the
 // overlay and the legend as one body. The engine's document builder wraps that body (figkit_model_figure).
-// Escaping and cutting are the engine's fig_xml_escape and figkit_cut_to_width; coordinates go through
+// Texts are written by the engine's fig_text_content_to, cut by figkit_cut_to_width; coordinates go through
 // fig_fragment (one decimal).
 //
 // --- Plot area and palette ---

@@ -42,7 +42,7 @@ void turned_text(std::string& out, std::string_view class_name, FigFont font, do
   out += "<text class=\"";
   out += class_name;
   fig_fragment(out, "\" transform=\"translate({},{}) rotate(-90)\" text-anchor=\"start\">", {x + 0.35 * font.size, y});
-  fig_xml_escape_to(out, text);
+  fig_text_content_to(out, text);
   out += "</text>";
 }
 
@@ -75,7 +75,7 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const double value_width = fig_text_width(value, k_value_font);
     double free_above = high;  // the top of what is written over the bar
     if (value_width <= room) {
-      const double y = std::clamp(top - 8, 56.0, 274.0);
+      const double y = std::clamp(top - 8, k_plot_frame.top + 12, k_plot_frame.bottom - k_frame_inset);
       mfig_append_text(frame->overlay, k_value_text, middle, y, "middle", value);
       free_above = std::min(free_above, y - k_value_font.size);
     } else if (room + 4 >= k_value_font.size + 2) {

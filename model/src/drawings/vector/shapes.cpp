@@ -40,7 +40,7 @@ std::optional<PlotFrame> frame_clear_of_legend(std::span<const double> xs, std::
   const double k = (frame->x.high - frame->x.low) / k_plot_frame.width();  // units a pixel, both ways
   const double left = mfig_px(*frame, xr->first), right = mfig_px(*frame, xr->second);
   const double top = mfig_py(*frame, yr->second);
-  const double corner_x = k_plot_frame.left + 4, corner_y = k_plot_frame.top + 4;
+  const double corner_x = k_plot_frame.left + k_frame_inset, corner_y = k_plot_frame.top + k_frame_inset;
   if (left - corner_x >= box_w + air || top - corner_y >= box_h + air) return frame;
   if (right + (corner_x + box_w + air - left) <= k_plot_frame.right - air) {
     const double shift = (corner_x + box_w + air - left) * k;
