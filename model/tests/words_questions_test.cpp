@@ -213,6 +213,13 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Standing at 40.4168 N 3.7038 W, 650 m up: how high above the horizon is a geostationary satellite over 0 N "
        "28.2 E at 35786 km?",
        "orv_look_angles", "elevation", 32.998257683, 1e-5, "", "CartConvert -l, atan2(u, hypot(e, n))"},
+      // A thing of the asker's ("my satellite dish") is where the look starts, whatever its words say of
+      // the satellite; "to ... from ..." says the roles against the order written.
+      {"My satellite dish in Madrid is at 40.4168 N, 3.7038 W, 667 m up; the geostationary satellite sits over 0 N "
+       "19.2 E at 35,786 km height. On WGS84, at what elevation angle must I point the dish?",
+       "orv_look_angles", "elevation", 37.681228304, 1e-6, "", "CartConvert -l 40.4168 -3.7038 667, atan2(u, hypot(e, n))"},
+      {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
+       "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "
        "longitude 28.2\xC2\xB0" "E (35786 km up)?",
        "orv_look_angles", "azimuth", 136.137219509, 1e-5, "", "CartConvert -l, atan2(e, n)"},
@@ -1037,6 +1044,10 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       {"From Paris (48.8566, 2.3522, 35 m above mean sea level), what is the elevation angle of a geostationary "
        "satellite at 20\xC2\xB0 E, 35786 km up?",
        "orv_look_angles", R"(["lat0","lon0","ellipsoid"])"},
+      // Two points whose words both name the target: which is the observer is not guessed.
+      {"A geostationary satellite over 0 N 19.2 E at 35786 km; another satellite at 40.4168 N 3.7038 W, 667 m. "
+       "Elevation angle on WGS84?",
+       "orv_look_angles", "[]"},
       // A size that does not agree with the data read (50 by 30 is no area of 2000) stays a value unread.
       {"Ten nests in a 50 m by 30 m meadow (area 2000) sit at x = [3.1, 12.5, 25.0, 33.3, 47.2, 8.8, 19.4, 28.6, 40.1, "
        "44.9] and y = [5.2, 30.1, 12.7, 38.0, 20.4, 18.9, 4.4, 26.3, 9.8, 35.5]. What is the Clark-Evans "

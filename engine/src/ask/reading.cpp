@@ -1002,23 +1002,59 @@ class ProcedureReader {
     return count == 1 ? found : std::nullopt;
   }
 
+  // The one point of the capability whose role the words before `point` name, when it is given already:
+  // the role word of its latitude's meaning ("observer", "target").
+  std::optional<std::string> named_placed_point(const WrittenValue& point) const {
+    const std::vector<std::string> before = words_before(point);
+    std::optional<std::string> found;
+    int count = 0;
+    // Only where the free point has a role of its own ("target" beside "observer"); a plain "latitude"
+    // beside a "centre" is whatever point is not the centre ("how far from the centre is Cairo (...)").
+    bool free_role = false;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || !is_number_type(input.type) || !input_named(coordinate_partner(input.symbol)))
+        continue;
+      if (!placed(input.symbol)) free_role = free_role || has_role_word(input);
+      if (!meaning_named(input, before)) continue;
+      ++count;
+      if (placed(input.symbol))
+        for (const std::string& w : ask_words_of_text(input.meaning))
+          if (std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end()) found = w;
+    }
+    return count == 1 && free_role ? found : std::nullopt;
+  }
+
+  static bool has_role_word(const InputSpec& input) {
+    for (const std::string& w : ask_words_of_text(input.meaning))
+      if (w != "latitude" && w != "longitude" && w != "decimal" && w != "degrees" && w != "point") return true;
+    return false;
+  }
+
   // The content words just before a value, nearest first: at most three, none across a sign or number;
   // each as the inputs' meanings say it ("centred on" is their "centre", "standing at" their "observer",
   // the satellite seen their "target").
   std::vector<std::string> words_before(const WrittenValue& value) const {
-    static constexpr std::array<std::array<std::string_view, 2>, 8> k_meaning_words = {{
+    static constexpr std::array<std::array<std::string_view, 2>, 9> k_meaning_words = {{
         {"centred", "centre"},
         {"centered", "centre"},
         {"center", "centre"},
         {"standing", "observer"},
+        {"stand", "observer"},
         {"seen", "observer"},
         {"observing", "observer"},
         {"satellite", "target"},
         {"spacecraft", "target"},
     }};
     std::vector<std::string> before;
-    for (std::size_t p = first_token_[value.begin]; p > 0 && before.size() < 3;) {
+    // Where the run of content words next to the last stop word began: "my" or "our" before that run makes
+    // it the asker's own thing, the place looked from ("my satellite dish" is a dish, the asker's).
+    std::size_t run = 0;
+    for (std::size_t p = first_token_[value.begin]; p > 0;) {
       const AskToken& token = tokens_[--p];
+      if (before.size() >= 3) {
+        if (token.kind == AskTokenKind::Word && (token.lower == "my" || token.lower == "our")) own_thing(before, run);
+        break;
+      }
       // A point in brackets after its label ("centred on Greenwich (51.48 N, 0 E)"): the words before the
       // label name it; the label's own words name a place, never an input ("Land's End" is no end point).
       if (before.empty() && token.kind == AskTokenKind::Sign && token.lower == "(" && p + 1 == first_token_[value.begin]) {
@@ -1027,7 +1063,21 @@ class ProcedureReader {
         continue;
       }
       if (token.kind != AskTokenKind::Word) break;
-      if (ask_is_stop_word(token.lower)) continue;
+      if (token.lower == "my" || token.lower == "our") {
+        own_thing(before, run);
+        break;
+      }
+      // "from 25 N 140 W to 20 N 150 W", "to Lucerne (47.05, 8.31)": the word that leads the point says
+      // whether a way or a look starts there or ends there.
+      if (before.empty() && (token.lower == "from" || token.lower == "to" || token.lower == "towards")) {
+        const bool from = token.lower == "from";
+        before.insert(before.end(), {from ? "start" : "end", from ? "observer" : "target"});
+        break;
+      }
+      if (ask_is_stop_word(token.lower)) {
+        run = before.size();
+        continue;
+      }
       std::string word = ask_normalize_word(token.lower);
       // "local east coordinate of P": a word naming a result and no input ends the label, since the
       // words before it describe what is asked, not the value ("local" would name the local origin).
@@ -1037,6 +1087,17 @@ class ProcedureReader {
       before.push_back(std::move(word));
     }
     return before;
+  }
+
+  // The words of a thing the asker owns name it as the observer, whatever else they say of it.
+  static void own_thing(std::vector<std::string>& before, std::size_t run) {
+    bool thing = false;
+    for (std::size_t k = run; k < before.size(); ++k)
+      if (before[k] == "target") {
+        before[k] = "observer";
+        thing = true;
+      }
+    if (!thing) before.push_back("observer");
   }
 
   bool names_result_only(const std::string& word) const {
@@ -1208,6 +1269,16 @@ class ProcedureReader {
         // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it; a
         // point named by the word before it ("origin at 46.0, 7.7") goes on the latitude that word names.
         auto targets = named_coordinate_inputs(value);
+        // Words that name a point already given ("the satellite" twice) leave the roles untold: the
+        // point goes nowhere rather than on the other point's inputs.
+        if (!targets && named_placed_point(value)) {
+          std::string written;
+          for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
+            written += (written.empty() || tokens_[t].text == "," ? "" : " ") + tokens_[t].text;
+          doubt("the words before the point " + written + " name the " + *named_placed_point(value) +
+                ", whose point is read already, so which point is which is not clear");
+          return false;
+        }
         if (!targets) targets = next_coordinate_inputs();
         if (!targets) return false;
         put(targets->first, InputValue::real(value.first));
