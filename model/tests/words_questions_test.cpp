@@ -218,6 +218,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"My satellite dish in Madrid is at 40.4168 N, 3.7038 W, 667 m up; the geostationary satellite sits over 0 N "
        "19.2 E at 35,786 km height. On WGS84, at what elevation angle must I point the dish?",
        "orv_look_angles", "elevation", 37.681228304, 1e-6, "", "CartConvert -l 40.4168 -3.7038 667, atan2(u, hypot(e, n))"},
+      // An axis word after a range names its ends; the unit asked says which result is wanted.
+      {"What is the surface area of the cell from 85 to 90 degrees latitude and 0 to 360 degrees longitude, on WGS84, "
+       "in km\xC2\xB2?",
+       "orv_graticule_cell_area", "area", 979155200115.0, 1e3, "", "mpmath, a^2/2 (q(90) - q(85)) 2 pi"},
       {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
        "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "

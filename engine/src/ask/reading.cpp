@@ -821,10 +821,15 @@ class ProcedureReader {
       const std::size_t high_at = at + range->low.used + 1;
       const std::optional<WrittenAngle> low = written_angle_at(words, at);
       const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
+      // "85 to 90 degrees latitude", "0 to 360 degrees longitude": the axis word after the range names it.
+      const std::size_t after = w + range->used;
+      const std::optional<bool> axis_after =
+          named_axis || after >= words.size() || used_[first_token_[after]] ? std::nullopt : axis_word(words[after].lower, true);
       const std::optional<char> hemisphere = high && high->hemisphere ? high->hemisphere
                                              : low && low->hemisphere ? low->hemisphere
                                              : lon_word               ? std::optional<char>('e')
                                              : lat_word               ? std::optional<char>('n')
+                                             : axis_after             ? std::optional<char>(*axis_after ? 'n' : 'e')
                                                                       : std::nullopt;
       if (!hemisphere) continue;
       // An axis word and a hemisphere of the other axis ("lat 10 to 20 E") say two things.
@@ -847,7 +852,7 @@ class ProcedureReader {
       if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
       put(axis + "1", InputValue::real(first));
       put(axis + "2", InputValue::real(second));
-      use_words(w, range->used);
+      use_words(w, range->used + (axis_after && !(low && low->hemisphere) && !(high && high->hemisphere) ? 1 : 0));
       w += range->used - 1;
     }
   }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ask/ask.h"
+#include "ask/asked_output.h"
 #include "ask/reading.h"
 #include "ask/written_values.h"
 #include "base/unicode.h"
@@ -270,6 +271,7 @@ class WordChecks {
 
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    if (reading_.target) take_kind_of_asked_unit();
     if (!reading_.target && !words_.asked.empty() && words_.asked.front() == "area")
       if (const std::vector<std::string> named = size_of_a_named_thing(); !named.empty()) {
         reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, named);
@@ -368,6 +370,33 @@ class WordChecks {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
+      }
+  }
+
+  // "the surface area ... in km²": the unit the answer is wanted in says the kind of result asked; a
+  // result of another kind gives way to the one result of that kind that the asked words name.
+  void take_kind_of_asked_unit() {
+    const std::optional<AskAskedUnit> unit = ask_asked_unit(tokens_);
+    if (!unit || ask_dims_dimensionless(unit->unit.dimension)) return;
+    const auto of_unit = [&](const OutputSpec& output) {
+      const auto kind = model_.kinds.find(output.kind);
+      return kind != model_.kinds.end() && ask_dims_equal(kind->second.dim, unit->unit.dimension);
+    };
+    const OutputSpec* match = nullptr;
+    int count = 0;
+    for (const OutputSpec& output : capability_.outputs) {
+      if (output.symbol == *reading_.target && of_unit(output)) return;
+      if (of_unit(output)) {
+        match = &output;
+        ++count;
+      }
+    }
+    // The asked words must name it too: "what latitude in km" asks a latitude, wrongly measured.
+    if (count != 1) return;
+    for (const std::string& w : ask_words_of_text(match->meaning))
+      if (std::find(words_.asked.begin(), words_.asked.end(), ask_normalize_word(w)) != words_.asked.end()) {
+        reading_.target = match->symbol;
+        return;
       }
   }
 
