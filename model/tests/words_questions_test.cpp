@@ -222,6 +222,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"What is the surface area of the cell from 85 to 90 degrees latitude and 0 to 360 degrees longitude, on WGS84, "
        "in km\xC2\xB2?",
        "orv_graticule_cell_area", "area", 979155200115.0, 1e3, "", "mpmath, a^2/2 (q(90) - q(85)) 2 pi"},
+      // "How high" asks a height as "how far" a distance; "above the ellipsoid" says the ellipsoidal one.
+      {"A GPS receiver reports earth-centred coordinates X = 4,027,894 m, Y = 307,046 m, Z = 4,919,475 m. How high "
+       "is it above the WGS84 ellipsoid?",
+       "orv_ecef_to_geodetic", "h", 149.751566, 1e-5, "", "CartConvert -r"},
       {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
        "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "

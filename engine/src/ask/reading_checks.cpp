@@ -366,11 +366,20 @@ class WordChecks {
             std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece) != k_plain_line_words.end())
           continue;
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
-            !converted_to.contains(piece)) {
+            !converted_to.contains(piece) && !said_as_noun(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
       }
+  }
+
+  // "ellipsoidal" said as "above the ellipsoid": an adjective made from a noun the question says.
+  bool said_as_noun(const std::string& adjective) const {
+    for (std::string_view ending : {"al", "ic", "ical"})
+      if (adjective.ends_with(ending) && unicode::utf8_count(adjective) >= ending.size() + 5 &&
+          question_.contains(adjective.substr(0, adjective.size() - ending.size())))
+        return true;
+    return false;
   }
 
   // "the surface area ... in km²": the unit the answer is wanted in says the kind of result asked; a
