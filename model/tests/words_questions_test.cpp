@@ -226,6 +226,13 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"A GPS receiver reports earth-centred coordinates X = 4,027,894 m, Y = 307,046 m, Z = 4,919,475 m. How high "
        "is it above the WGS84 ellipsoid?",
        "orv_ecef_to_geodetic", "h", 149.751566, 1e-5, "", "CartConvert -r"},
+      // A hemisphere after the second of two parallels is both's, no unit; a measure the capability's name
+      // writes ("(1 m)") describes what is asked.
+      {"In the USA Contiguous Albers equal-area conic (parallels 29.5 and 45.5 N, origin 23 N 96 W, GRS80, no false "
+       "offsets), what is the x of Denver at 39.7392\xC2\xB0N 104.9903\xC2\xB0W?",
+       "orv_albers_equal_area_forward", "x", -762409.0478, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5 ellps=GRS80"},
+      {"Give me the 1-metre MGRS grid reference of the Brandenburg Gate in Berlin, 52.516275\xC2\xB0N 13.377704\xC2\xB0" "E.",
+       "orv_mgrs_encode", "mgrs", k_text, 0, "33UUU8991819699", "GeoConvert -m"},
       {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
        "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "
@@ -1073,6 +1080,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // it depends on the central meridian, which is not given.
       {"which longitude has a Mercator x of 800 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
        R"(["y","lon0"])"},
+      // A measure that is not the one the capability's name writes goes nowhere.
+      {"Give me the 10-metre MGRS grid reference of the Brandenburg Gate in Berlin, 52.516275\xC2\xB0N 13.377704\xC2\xB0" "E.",
+       "orv_mgrs_encode", "[]"},
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},

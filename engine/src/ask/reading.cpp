@@ -130,6 +130,7 @@ class ProcedureReader {
     place_ordinal_parallel();
     read_cell_size();
     place_numbers_of_a_plural();
+    read_measures_of_the_name();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -2177,6 +2178,42 @@ class ProcedureReader {
     return named;
   }
 
+  // "the 1-metre MGRS grid reference", "the 1 m reference": a measure the capability's name writes
+  // ("... (1 m)") describes what is asked, where no free input takes a value of its kind.
+  void read_measures_of_the_name() {
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    std::vector<std::pair<double, Dimension>> measures;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (name[k].kind == AskTokenKind::Number)
+        if (const std::optional<AskUnitReading> unit = ask_read_unit_after(name, k))
+          measures.emplace_back(name[k].value * unit->unit.factor, unit->unit.dimension);
+    if (measures.empty()) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      // "1-metre": the unit glued by a hyphen, read as if written apart.
+      const bool glued = p + 2 < n && tokens_[p + 1].text == "-" && !tokens_[p + 1].blank_before &&
+                         !tokens_[p + 2].blank_before && tokens_[p + 2].kind == AskTokenKind::Word;
+      const std::vector<AskToken> apart = glued ? std::vector<AskToken>{tokens_[p], tokens_[p + 2]} : std::vector<AskToken>{};
+      const std::optional<AskUnitReading> unit = glued ? ask_read_unit_after(apart, 0) : ask_read_unit_after(tokens_, p);
+      if (!unit || (glued && unit->token_count != 1)) continue;
+      const double si = tokens_[p].value * unit->unit.factor;
+      const bool named = std::any_of(measures.begin(), measures.end(), [&](const auto& m) {
+        return ask_dims_equal(m.second, unit->unit.dimension) && std::fabs(m.first - si) <= 1e-9 * std::fabs(si);
+      });
+      const bool input_of_kind = std::any_of(capability_.inputs.begin(), capability_.inputs.end(), [&](const InputSpec& input) {
+        const Dimension* dim = input_dimension(model_, input);
+        return !placed(input.symbol) && dim != nullptr && ask_dims_equal(*dim, unit->unit.dimension);
+      });
+      if (!named || input_of_kind) continue;
+      const std::size_t end = p + (glued ? 2 : unit->token_count);
+      for (std::size_t k = p; k <= end; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+    }
+  }
+
   // "standard parallels 49°50′ N and 51°10′ N": two written angles joined by "and" after a word that two
   // free inputs name go on them in their order, as plain numbers do; both of one axis where a hemisphere
   // says which.
@@ -2218,7 +2255,9 @@ class ProcedureReader {
     const auto plain = [&](std::size_t p) -> Plain {
       if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return {};
       std::size_t count = 1;
-      if (const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p)) {
+      // "45.5 N": a hemisphere's letter, not newtons.
+      const bool hemisphere_next = p + 1 < n && written_hemisphere(tokens_[p + 1].lower).has_value();
+      if (const std::optional<AskUnitReading> unit = hemisphere_next ? std::nullopt : ask_read_unit_after(tokens_, p)) {
         if (unit->unit_text != "\u00B0" && unit->unit_text != "deg") return {};
         count += unit->token_count;
       }
