@@ -233,6 +233,10 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_albers_equal_area_forward", "x", -762409.0478, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5 ellps=GRS80"},
       {"Give me the 1-metre MGRS grid reference of the Brandenburg Gate in Berlin, 52.516275\xC2\xB0N 13.377704\xC2\xB0" "E.",
        "orv_mgrs_encode", "mgrs", k_text, 0, "33UUU8991819699", "GeoConvert -m"},
+      // A size after the thing it sizes ("a field of 40 m by 20 m") that agrees with the area given restates it.
+      {"Five wells in a field of 40 m by 20 m, so an area of 800, at x = [1, 5, 9, 14, 30] and y = [2, 8, 3, 12, 15]. "
+       "Clark-Evans nearest neighbour index?",
+       "orv_nearest_neighbour_index", "R", 1.459233956743458, 1e-9, "", "python3 mean NN distance / (0.5 sqrt(A/n))"},
       {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
        "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "

@@ -3395,14 +3395,20 @@ class ProcedureReader {
       }
       return false;
     };
+    // "a plot of 100 m by 80 m": the thing named before the size, joined by "of".
+    const auto thing_before = [&](std::size_t q) {
+      return q >= 2 && tokens_[q - 1].lower == "of" && tokens_[q - 2].kind == AskTokenKind::Word &&
+             !written_unit_word(tokens_[q - 2].text) && !ask_is_stop_word(tokens_[q - 2].lower);
+    };
     const std::size_t by = at + span + 1;
-    if (joiner(by) && by + 1 < n && tokens_[by + 1].kind == AskTokenKind::Number && thing_after(by + 2 + unit_span(by + 1)) &&
-        agrees(tokens_[at].value, tokens_[by + 1].value))
+    if (joiner(by) && by + 1 < n && tokens_[by + 1].kind == AskTokenKind::Number &&
+        (thing_after(by + 2 + unit_span(by + 1)) || thing_before(at)) && agrees(tokens_[at].value, tokens_[by + 1].value))
       return std::pair(at, by + 2 + unit_span(by + 1));
     // The second of a size: "A [unit] by B [unit] thing", A a number before the joiner.
-    if (at >= 2 && joiner(at - 1) && thing_after(at + span + 1)) {
+    if (at >= 2 && joiner(at - 1)) {
       for (std::size_t back = 0; back <= 2 && at >= 2 + back; ++back)
         if (tokens_[at - 2 - back].kind == AskTokenKind::Number && unit_span(at - 2 - back) == back &&
+            (thing_after(at + span + 1) || thing_before(at - 2 - back)) &&
             agrees(tokens_[at - 2 - back].value, tokens_[at].value))
           return std::pair(at - 2 - back, at + span + 1);
     }
