@@ -213,6 +213,32 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
       {"Standing at 40.4168 N 3.7038 W, 650 m up: how high above the horizon is a geostationary satellite over 0 N "
        "28.2 E at 35786 km?",
        "orv_look_angles", "elevation", 32.998257683, 1e-5, "", "CartConvert -l, atan2(u, hypot(e, n))"},
+      // A thing of the asker's ("my satellite dish") is where the look starts, whatever its words say of
+      // the satellite; "to ... from ..." says the roles against the order written.
+      {"My satellite dish in Madrid is at 40.4168 N, 3.7038 W, 667 m up; the geostationary satellite sits over 0 N "
+       "19.2 E at 35,786 km height. On WGS84, at what elevation angle must I point the dish?",
+       "orv_look_angles", "elevation", 37.681228304, 1e-6, "", "CartConvert -l 40.4168 -3.7038 667, atan2(u, hypot(e, n))"},
+      // An axis word after a range names its ends; the unit asked says which result is wanted.
+      {"What is the surface area of the cell from 85 to 90 degrees latitude and 0 to 360 degrees longitude, on WGS84, "
+       "in km\xC2\xB2?",
+       "orv_graticule_cell_area", "area", 979155200115.0, 1e3, "", "mpmath, a^2/2 (q(90) - q(85)) 2 pi"},
+      // "How high" asks a height as "how far" a distance; "above the ellipsoid" says the ellipsoidal one.
+      {"A GPS receiver reports earth-centred coordinates X = 4,027,894 m, Y = 307,046 m, Z = 4,919,475 m. How high "
+       "is it above the WGS84 ellipsoid?",
+       "orv_ecef_to_geodetic", "h", 149.751566, 1e-5, "", "CartConvert -r"},
+      // A hemisphere after the second of two parallels is both's, no unit; a measure the capability's name
+      // writes ("(1 m)") describes what is asked.
+      {"In the USA Contiguous Albers equal-area conic (parallels 29.5 and 45.5 N, origin 23 N 96 W, GRS80, no false "
+       "offsets), what is the x of Denver at 39.7392\xC2\xB0N 104.9903\xC2\xB0W?",
+       "orv_albers_equal_area_forward", "x", -762409.0478, 1e-3, "", "pyproj aea lat_1=29.5 lat_2=45.5 ellps=GRS80"},
+      {"Give me the 1-metre MGRS grid reference of the Brandenburg Gate in Berlin, 52.516275\xC2\xB0N 13.377704\xC2\xB0" "E.",
+       "orv_mgrs_encode", "mgrs", k_text, 0, "33UUU8991819699", "GeoConvert -m"},
+      // A size after the thing it sizes ("a field of 40 m by 20 m") that agrees with the area given restates it.
+      {"Five wells in a field of 40 m by 20 m, so an area of 800, at x = [1, 5, 9, 14, 30] and y = [2, 8, 3, 12, 15]. "
+       "Clark-Evans nearest neighbour index?",
+       "orv_nearest_neighbour_index", "R", 1.459233956743458, 1e-9, "", "python3 mean NN distance / (0.5 sqrt(A/n))"},
+      {"What constant bearing takes me to 20 N 150 W from 25 N 140 W along a rhumb line?", "orv_rhumb_line_inverse",
+       "bearing", 241.704977517, 1e-7, "", "RhumbSolve -i 25 -140 20 -150, azi12 + 360"},
       {"From 40.4168 N 3.7038 W at 650 m, which azimuth do I point the dish to reach the geostationary satellite at "
        "longitude 28.2\xC2\xB0" "E (35786 km up)?",
        "orv_look_angles", "azimuth", 136.137219509, 1e-5, "", "CartConvert -l, atan2(e, n)"},
@@ -1037,6 +1063,10 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       {"From Paris (48.8566, 2.3522, 35 m above mean sea level), what is the elevation angle of a geostationary "
        "satellite at 20\xC2\xB0 E, 35786 km up?",
        "orv_look_angles", R"(["lat0","lon0","ellipsoid"])"},
+      // Two points whose words both name the target: which is the observer is not guessed.
+      {"A geostationary satellite over 0 N 19.2 E at 35786 km; another satellite at 40.4168 N 3.7038 W, 667 m. "
+       "Elevation angle on WGS84?",
+       "orv_look_angles", "[]"},
       // A size that does not agree with the data read (50 by 30 is no area of 2000) stays a value unread.
       {"Ten nests in a 50 m by 30 m meadow (area 2000) sit at x = [3.1, 12.5, 25.0, 33.3, 47.2, 8.8, 19.4, 28.6, 40.1, "
        "44.9] and y = [5.2, 30.1, 12.7, 38.0, 20.4, 18.9, 4.4, 26.3, 9.8, 35.5]. What is the Clark-Evans "
@@ -1054,6 +1084,9 @@ TEST(WordsQuestionDoubts, QuestionsNotWhollyReadAnswerNothing) {
       // it depends on the central meridian, which is not given.
       {"which longitude has a Mercator x of 800 km (WGS84, true scale at the equator)", "orv_mercator_inverse",
        R"(["y","lon0"])"},
+      // A measure that is not the one the capability's name writes goes nowhere.
+      {"Give me the 10-metre MGRS grid reference of the Brandenburg Gate in Berlin, 52.516275\xC2\xB0N 13.377704\xC2\xB0" "E.",
+       "orv_mgrs_encode", "[]"},
       // A cell's size that its ranges do not have is a value that goes nowhere.
       {"area of the 1 degree cell between 0 and 2 N and 20 and 21 E on WGS84 in square km",
        "orv_graticule_cell_area", "[]"},

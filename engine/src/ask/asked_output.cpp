@@ -468,6 +468,8 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
             if (tokens[w].kind == AskTokenKind::Word) tokens[w].lower = "the";
           break;
         }
+    // "how high is it above the ellipsoid": elsewhere the height, as "how far" is the distance.
+    if ((is_word(next, "high") || is_word(next, "tall")) && name.empty()) name = "height";
     if (!name.empty()) next.lower = name;
   }
 }

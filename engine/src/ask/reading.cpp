@@ -130,6 +130,7 @@ class ProcedureReader {
     place_ordinal_parallel();
     read_cell_size();
     place_numbers_of_a_plural();
+    read_measures_of_the_name();
     place_written_values();
     place_headings();
     place_text_inputs();
@@ -821,10 +822,15 @@ class ProcedureReader {
       const std::size_t high_at = at + range->low.used + 1;
       const std::optional<WrittenAngle> low = written_angle_at(words, at);
       const std::optional<WrittenAngle> high = written_angle_at(words, high_at);
+      // "85 to 90 degrees latitude", "0 to 360 degrees longitude": the axis word after the range names it.
+      const std::size_t after = w + range->used;
+      const std::optional<bool> axis_after =
+          named_axis || after >= words.size() || used_[first_token_[after]] ? std::nullopt : axis_word(words[after].lower, true);
       const std::optional<char> hemisphere = high && high->hemisphere ? high->hemisphere
                                              : low && low->hemisphere ? low->hemisphere
                                              : lon_word               ? std::optional<char>('e')
                                              : lat_word               ? std::optional<char>('n')
+                                             : axis_after             ? std::optional<char>(*axis_after ? 'n' : 'e')
                                                                       : std::nullopt;
       if (!hemisphere) continue;
       // An axis word and a hemisphere of the other axis ("lat 10 to 20 E") say two things.
@@ -847,7 +853,7 @@ class ProcedureReader {
       if (!unplaced_number(axis + "1") || !unplaced_number(axis + "2")) continue;
       put(axis + "1", InputValue::real(first));
       put(axis + "2", InputValue::real(second));
-      use_words(w, range->used);
+      use_words(w, range->used + (axis_after && !(low && low->hemisphere) && !(high && high->hemisphere) ? 1 : 0));
       w += range->used - 1;
     }
   }
@@ -1002,23 +1008,59 @@ class ProcedureReader {
     return count == 1 ? found : std::nullopt;
   }
 
+  // The one point of the capability whose role the words before `point` name, when it is given already:
+  // the role word of its latitude's meaning ("observer", "target").
+  std::optional<std::string> named_placed_point(const WrittenValue& point) const {
+    const std::vector<std::string> before = words_before(point);
+    std::optional<std::string> found;
+    int count = 0;
+    // Only where the free point has a role of its own ("target" beside "observer"); a plain "latitude"
+    // beside a "centre" is whatever point is not the centre ("how far from the centre is Cairo (...)").
+    bool free_role = false;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || !is_number_type(input.type) || !input_named(coordinate_partner(input.symbol)))
+        continue;
+      if (!placed(input.symbol)) free_role = free_role || has_role_word(input);
+      if (!meaning_named(input, before)) continue;
+      ++count;
+      if (placed(input.symbol))
+        for (const std::string& w : ask_words_of_text(input.meaning))
+          if (std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end()) found = w;
+    }
+    return count == 1 && free_role ? found : std::nullopt;
+  }
+
+  static bool has_role_word(const InputSpec& input) {
+    for (const std::string& w : ask_words_of_text(input.meaning))
+      if (w != "latitude" && w != "longitude" && w != "decimal" && w != "degrees" && w != "point") return true;
+    return false;
+  }
+
   // The content words just before a value, nearest first: at most three, none across a sign or number;
   // each as the inputs' meanings say it ("centred on" is their "centre", "standing at" their "observer",
   // the satellite seen their "target").
   std::vector<std::string> words_before(const WrittenValue& value) const {
-    static constexpr std::array<std::array<std::string_view, 2>, 8> k_meaning_words = {{
+    static constexpr std::array<std::array<std::string_view, 2>, 9> k_meaning_words = {{
         {"centred", "centre"},
         {"centered", "centre"},
         {"center", "centre"},
         {"standing", "observer"},
+        {"stand", "observer"},
         {"seen", "observer"},
         {"observing", "observer"},
         {"satellite", "target"},
         {"spacecraft", "target"},
     }};
     std::vector<std::string> before;
-    for (std::size_t p = first_token_[value.begin]; p > 0 && before.size() < 3;) {
+    // Where the run of content words next to the last stop word began: "my" or "our" before that run makes
+    // it the asker's own thing, the place looked from ("my satellite dish" is a dish, the asker's).
+    std::size_t run = 0;
+    for (std::size_t p = first_token_[value.begin]; p > 0;) {
       const AskToken& token = tokens_[--p];
+      if (before.size() >= 3) {
+        if (token.kind == AskTokenKind::Word && (token.lower == "my" || token.lower == "our")) own_thing(before, run);
+        break;
+      }
       // A point in brackets after its label ("centred on Greenwich (51.48 N, 0 E)"): the words before the
       // label name it; the label's own words name a place, never an input ("Land's End" is no end point).
       if (before.empty() && token.kind == AskTokenKind::Sign && token.lower == "(" && p + 1 == first_token_[value.begin]) {
@@ -1027,7 +1069,21 @@ class ProcedureReader {
         continue;
       }
       if (token.kind != AskTokenKind::Word) break;
-      if (ask_is_stop_word(token.lower)) continue;
+      if (token.lower == "my" || token.lower == "our") {
+        own_thing(before, run);
+        break;
+      }
+      // "from 25 N 140 W to 20 N 150 W", "to Lucerne (47.05, 8.31)": the word that leads the point says
+      // whether a way or a look starts there or ends there.
+      if (before.empty() && (token.lower == "from" || token.lower == "to" || token.lower == "towards")) {
+        const bool from = token.lower == "from";
+        before.insert(before.end(), {from ? "start" : "end", from ? "observer" : "target"});
+        break;
+      }
+      if (ask_is_stop_word(token.lower)) {
+        run = before.size();
+        continue;
+      }
       std::string word = ask_normalize_word(token.lower);
       // "local east coordinate of P": a word naming a result and no input ends the label, since the
       // words before it describe what is asked, not the value ("local" would name the local origin).
@@ -1037,6 +1093,17 @@ class ProcedureReader {
       before.push_back(std::move(word));
     }
     return before;
+  }
+
+  // The words of a thing the asker owns name it as the observer, whatever else they say of it.
+  static void own_thing(std::vector<std::string>& before, std::size_t run) {
+    bool thing = false;
+    for (std::size_t k = run; k < before.size(); ++k)
+      if (before[k] == "target") {
+        before[k] = "observer";
+        thing = true;
+      }
+    if (!thing) before.push_back("observer");
   }
 
   bool names_result_only(const std::string& word) const {
@@ -1208,6 +1275,16 @@ class ProcedureReader {
         // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it; a
         // point named by the word before it ("origin at 46.0, 7.7") goes on the latitude that word names.
         auto targets = named_coordinate_inputs(value);
+        // Words that name a point already given ("the satellite" twice) leave the roles untold: the
+        // point goes nowhere rather than on the other point's inputs.
+        if (!targets && named_placed_point(value)) {
+          std::string written;
+          for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
+            written += (written.empty() || tokens_[t].text == "," ? "" : " ") + tokens_[t].text;
+          doubt("the words before the point " + written + " name the " + *named_placed_point(value) +
+                ", whose point is read already, so which point is which is not clear");
+          return false;
+        }
         if (!targets) targets = next_coordinate_inputs();
         if (!targets) return false;
         put(targets->first, InputValue::real(value.first));
@@ -2101,6 +2178,42 @@ class ProcedureReader {
     return named;
   }
 
+  // "the 1-metre MGRS grid reference", "the 1 m reference": a measure the capability's name writes
+  // ("... (1 m)") describes what is asked, where no free input takes a value of its kind.
+  void read_measures_of_the_name() {
+    const std::vector<AskToken> name = ask_tokenize(capability_.name);
+    std::vector<std::pair<double, Dimension>> measures;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (name[k].kind == AskTokenKind::Number)
+        if (const std::optional<AskUnitReading> unit = ask_read_unit_after(name, k))
+          measures.emplace_back(name[k].value * unit->unit.factor, unit->unit.dimension);
+    if (measures.empty()) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      if (used_[p] || tokens_[p].kind != AskTokenKind::Number) continue;
+      // "1-metre": the unit glued by a hyphen, read as if written apart.
+      const bool glued = p + 2 < n && tokens_[p + 1].text == "-" && !tokens_[p + 1].blank_before &&
+                         !tokens_[p + 2].blank_before && tokens_[p + 2].kind == AskTokenKind::Word;
+      const std::vector<AskToken> apart = glued ? std::vector<AskToken>{tokens_[p], tokens_[p + 2]} : std::vector<AskToken>{};
+      const std::optional<AskUnitReading> unit = glued ? ask_read_unit_after(apart, 0) : ask_read_unit_after(tokens_, p);
+      if (!unit || (glued && unit->token_count != 1)) continue;
+      const double si = tokens_[p].value * unit->unit.factor;
+      const bool named = std::any_of(measures.begin(), measures.end(), [&](const auto& m) {
+        return ask_dims_equal(m.second, unit->unit.dimension) && std::fabs(m.first - si) <= 1e-9 * std::fabs(si);
+      });
+      const bool input_of_kind = std::any_of(capability_.inputs.begin(), capability_.inputs.end(), [&](const InputSpec& input) {
+        const Dimension* dim = input_dimension(model_, input);
+        return !placed(input.symbol) && dim != nullptr && ask_dims_equal(*dim, unit->unit.dimension);
+      });
+      if (!named || input_of_kind) continue;
+      const std::size_t end = p + (glued ? 2 : unit->token_count);
+      for (std::size_t k = p; k <= end; ++k) {
+        used_[k] = true;
+        reading_.value_tokens.push_back(k);
+      }
+    }
+  }
+
   // "standard parallels 49°50′ N and 51°10′ N": two written angles joined by "and" after a word that two
   // free inputs name go on them in their order, as plain numbers do; both of one axis where a hemisphere
   // says which.
@@ -2142,7 +2255,9 @@ class ProcedureReader {
     const auto plain = [&](std::size_t p) -> Plain {
       if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return {};
       std::size_t count = 1;
-      if (const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p)) {
+      // "45.5 N": a hemisphere's letter, not newtons.
+      const bool hemisphere_next = p + 1 < n && written_hemisphere(tokens_[p + 1].lower).has_value();
+      if (const std::optional<AskUnitReading> unit = hemisphere_next ? std::nullopt : ask_read_unit_after(tokens_, p)) {
         if (unit->unit_text != "\u00B0" && unit->unit_text != "deg") return {};
         count += unit->token_count;
       }
@@ -3280,14 +3395,20 @@ class ProcedureReader {
       }
       return false;
     };
+    // "a plot of 100 m by 80 m": the thing named before the size, joined by "of".
+    const auto thing_before = [&](std::size_t q) {
+      return q >= 2 && tokens_[q - 1].lower == "of" && tokens_[q - 2].kind == AskTokenKind::Word &&
+             !written_unit_word(tokens_[q - 2].text) && !ask_is_stop_word(tokens_[q - 2].lower);
+    };
     const std::size_t by = at + span + 1;
-    if (joiner(by) && by + 1 < n && tokens_[by + 1].kind == AskTokenKind::Number && thing_after(by + 2 + unit_span(by + 1)) &&
-        agrees(tokens_[at].value, tokens_[by + 1].value))
+    if (joiner(by) && by + 1 < n && tokens_[by + 1].kind == AskTokenKind::Number &&
+        (thing_after(by + 2 + unit_span(by + 1)) || thing_before(at)) && agrees(tokens_[at].value, tokens_[by + 1].value))
       return std::pair(at, by + 2 + unit_span(by + 1));
     // The second of a size: "A [unit] by B [unit] thing", A a number before the joiner.
-    if (at >= 2 && joiner(at - 1) && thing_after(at + span + 1)) {
+    if (at >= 2 && joiner(at - 1)) {
       for (std::size_t back = 0; back <= 2 && at >= 2 + back; ++back)
         if (tokens_[at - 2 - back].kind == AskTokenKind::Number && unit_span(at - 2 - back) == back &&
+            (thing_after(at + span + 1) || thing_before(at - 2 - back)) &&
             agrees(tokens_[at - 2 - back].value, tokens_[at].value))
           return std::pair(at - 2 - back, at + span + 1);
     }

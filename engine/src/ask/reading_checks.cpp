@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ask/ask.h"
+#include "ask/asked_output.h"
 #include "ask/reading.h"
 #include "ask/written_values.h"
 #include "base/unicode.h"
@@ -270,6 +271,7 @@ class WordChecks {
 
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    if (reading_.target) take_kind_of_asked_unit();
     if (!reading_.target && !words_.asked.empty() && words_.asked.front() == "area")
       if (const std::vector<std::string> named = size_of_a_named_thing(); !named.empty()) {
         reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, named);
@@ -364,10 +366,46 @@ class WordChecks {
             std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece) != k_plain_line_words.end())
           continue;
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece) &&
-            !converted_to.contains(piece)) {
+            !converted_to.contains(piece) && !said_as_noun(piece)) {
           doubt("the result is the '" + piece + "' one, which the question does not say");
           return;
         }
+      }
+  }
+
+  // "ellipsoidal" said as "above the ellipsoid": an adjective made from a noun the question says.
+  bool said_as_noun(const std::string& adjective) const {
+    for (std::string_view ending : {"al", "ic", "ical"})
+      if (adjective.ends_with(ending) && unicode::utf8_count(adjective) >= ending.size() + 5 &&
+          question_.contains(adjective.substr(0, adjective.size() - ending.size())))
+        return true;
+    return false;
+  }
+
+  // "the surface area ... in km²": the unit the answer is wanted in says the kind of result asked; a
+  // result of another kind gives way to the one result of that kind that the asked words name.
+  void take_kind_of_asked_unit() {
+    const std::optional<AskAskedUnit> unit = ask_asked_unit(tokens_);
+    if (!unit || ask_dims_dimensionless(unit->unit.dimension)) return;
+    const auto of_unit = [&](const OutputSpec& output) {
+      const auto kind = model_.kinds.find(output.kind);
+      return kind != model_.kinds.end() && ask_dims_equal(kind->second.dim, unit->unit.dimension);
+    };
+    const OutputSpec* match = nullptr;
+    int count = 0;
+    for (const OutputSpec& output : capability_.outputs) {
+      if (output.symbol == *reading_.target && of_unit(output)) return;
+      if (of_unit(output)) {
+        match = &output;
+        ++count;
+      }
+    }
+    // The asked words must name it too: "what latitude in km" asks a latitude, wrongly measured.
+    if (count != 1) return;
+    for (const std::string& w : ask_words_of_text(match->meaning))
+      if (std::find(words_.asked.begin(), words_.asked.end(), ask_normalize_word(w)) != words_.asked.end()) {
+        reading_.target = match->symbol;
+        return;
       }
   }
 
