@@ -331,6 +331,8 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
   if (a.is_str() && b.is_str()) [[likely]]
     return str_concat(a.as_str(), b.as_str());
+  // Two big integers, add_rules' first case, without the frame its other cases set up.
+  if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), false);
   return add_rules(a, b);
 }
 
