@@ -140,44 +140,65 @@ MpFloat mp_round_to_prec(const MpFloat& x, std::uint64_t bits) {
   return r;
 }
 
-PyValue mp_value_from_bigfloat(MpFloat x) {
+namespace {
+
+// mp_value_from_bigfloat of any MPFR number. Above 53 bits the value's own number is made once,
+// already rounded (as mp_round_to_prec rounds); a number that is not regular, or has no more than W
+// bits, keeps its precision, as a move of it would.
+PyValue value_of(mpfr_srcptr x) {
   const std::uint64_t w = t_context.bits;
   if (w <= 53) return PyValue::make_float(mp_to_f64(x));
-  if (static_cast<std::uint64_t>(x.precision()) > w) return py_mpf_value(mp_round_to_prec(x, w));
-  return py_mpf_value(std::move(x));
+  const mpfr_prec_t own = mpfr_get_prec(x);
+  const bool round = mpfr_regular_p(x) && static_cast<std::uint64_t>(own) > w;
+  return py_mpf_rounded(x, round ? static_cast<mpfr_prec_t>(w) : own);
 }
 
-std::optional<MpFloat> mp_from_value(const PyValue& v) {
-  // Never fewer than 64 bits, so that integers and doubles enter exactly.
-  const std::uint64_t p = t_context.bits < 64 ? 64 : t_context.bits;
+// The precision of a number made from a runtime value: never fewer than 64 bits, so that integers
+// and doubles enter exactly.
+mpfr_prec_t entry_prec() { return word_prec(t_context.bits < 64 ? 64 : t_context.bits); }
+
+bool is_machine_number(const PyValue& v) { return v.is_int() || v.is_bool() || v.is_float(); }
+
+// An Int, Bool or Float (is_machine_number) into x, of entry_prec() bits: exact.
+mpfr_srcptr set_machine_number(mpfr_ptr x, const PyValue& v) {
+  if (v.is_float())
+    mpfr_set_d(x, v.as_float(), MPFR_RNDN);
+  else
+    mpfr_set_sj(x, v.as_int(), MPFR_RNDN);
+  return x;
+}
+
+// mp_from_value made in `out` (left empty for any other kind), so that a caller holding the number
+// in an optional of its own moves none.
+void from_value_into(std::optional<MpFloat>& out, const PyValue& v) {
+  const mpfr_prec_t p = entry_prec();
   switch (v.kind()) {
     case PyKind::Bool:
-    case PyKind::Int: {
-      MpFloat x = mp_new(p);
-      mpfr_set_sj(x.raw(), v.as_int(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::BigInt: {
-      MpFloat x = mp_new(p);
-      mpfr_set_z(x.raw(), v.as_mpz(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::Float: {
-      MpFloat x = mp_new(p);
-      mpfr_set_d(x.raw(), v.as_float(), MPFR_RNDN);
-      return x;
-    }
+    case PyKind::Int:
+    case PyKind::Float: set_machine_number(out.emplace(p).raw(), v); return;
+    case PyKind::BigInt: mpfr_set_z(out.emplace(p).raw(), v.as_mpz(), MPFR_RNDN); return;
     case PyKind::Fraction: {
       // Numerator and denominator each rounded at p, then divided at p.
-      MpFloat x = mp_new(p), d = mp_new(p);
+      MpFloat& x = out.emplace(p);
+      MpFloat d(p);
       mpfr_set_z(x.raw(), v.as_fraction().num(), MPFR_RNDN);
       mpfr_set_z(d.raw(), v.as_fraction().den(), MPFR_RNDN);
       mpfr_div(x.raw(), x.get(), d.get(), MPFR_RNDN);
-      return x;
+      return;
     }
-    case PyKind::Mpf: return py_as_mpf(v).value;
-    default: return std::nullopt;
+    case PyKind::Mpf: out.emplace(py_as_mpf(v).value); return;
+    default: return;
   }
+}
+
+}  // namespace
+
+PyValue mp_value_from_bigfloat(const MpFloat& x) { return value_of(x.get()); }
+
+std::optional<MpFloat> mp_from_value(const PyValue& v) {
+  std::optional<MpFloat> x;
+  from_value_into(x, v);
+  return x;
 }
 
 MpFloat mp_parse_decimal(std::string_view text, std::uint64_t bits) {
@@ -242,8 +263,40 @@ std::uint64_t mp_count_of(double n) {
 
 namespace {
 
+// A number that lives only for one operation (its result before the rounding to W, an Int or Float
+// operand): on the stack through MPFR's custom interface while its digits fit there, so that it
+// costs no allocation, else an MpFloat. Never cleared nor resized, as the custom interface asks.
+class ScratchNumber {
+ public:
+  ScratchNumber() = default;
+  explicit ScratchNumber(mpfr_prec_t precision) { init(precision); }
+  ScratchNumber(const ScratchNumber&) = delete;
+  ScratchNumber& operator=(const ScratchNumber&) = delete;
+
+  // A NaN of `precision` bits; once only.
+  mpfr_ptr init(mpfr_prec_t precision) {
+    if (mpfr_custom_get_size(precision) <= sizeof limbs_) {
+      mpfr_custom_init(limbs_, precision);
+      mpfr_custom_init_set(local_, MPFR_NAN_KIND, 0, precision, limbs_);
+      f_ = local_;
+    } else {
+      f_ = heap_.emplace(precision).raw();
+    }
+    return f_;
+  }
+  mpfr_ptr raw() { return f_; }
+  mpfr_srcptr get() const { return f_; }
+
+ private:
+  mp_limb_t limbs_[16];
+  mpfr_t local_;
+  std::optional<MpFloat> heap_;
+  mpfr_ptr f_ = nullptr;
+};
+
 // An operand as MPFR reads it: an Mpf's own number, or a converted copy held here.
 struct Operand {
+  ScratchNumber machine;  // an Int, Bool or Float
   std::optional<MpFloat> own;
   mpfr_srcptr f = nullptr;
 };
@@ -253,7 +306,11 @@ bool to_operand(const PyValue& v, Operand& out) {
     out.f = py_as_mpf(v).value.get();
     return true;
   }
-  out.own = mp_from_value(v);
+  if (is_machine_number(v)) {
+    out.f = set_machine_number(out.machine.init(entry_prec()), v);
+    return true;
+  }
+  from_value_into(out.own, v);
   if (!out.own) return false;
   out.f = out.own->get();
   return true;
@@ -262,7 +319,7 @@ bool to_operand(const PyValue& v, Operand& out) {
 PyError negative_power() { return py_unsupported("a complex power (mpc) of a negative mpf"); }
 
 // a ** b at the work precision of r.
-std::optional<PyError> power(MpFloat& r, mpfr_srcptr a, mpfr_srcptr b) {
+std::optional<PyError> power(ScratchNumber& r, mpfr_srcptr a, mpfr_srcptr b) {
   if (mpfr_integer_p(b)) {
     const double d = mpfr_get_d(b, MPFR_RNDN);
     if (std::fabs(d) < 1e9) {
@@ -298,7 +355,7 @@ std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string
   if (!to_operand(a, x) || !to_operand(b, y))
     return PyResult(py_type_error("unsupported operand type(s) for " + std::string(op)));
   const std::uint64_t w = t_context.bits;
-  MpFloat r = mp_new((w < 53 ? 53 : w) + 64);
+  ScratchNumber r(word_prec((w < 53 ? 53 : w) + 64));
   if (op == "+") {
     mpfr_add(r.raw(), x.f, y.f, MPFR_RNDN);
   } else if (op == "-") {
@@ -311,7 +368,7 @@ std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string
   } else if (auto e = power(r, x.f, y.f)) {
     return PyResult(std::move(*e));
   }
-  return PyResult(mp_value_from_bigfloat(std::move(r)));
+  return PyResult(value_of(r.get()));
 }
 
 }  // namespace telvar

@@ -91,7 +91,7 @@ class MpConstBorrow {
 // or above x's precision give x unchanged.
 MpFloat mp_round_to_prec(const MpFloat& x, std::uint64_t bits);
 // Float(nearest double) at W <= 53, else an Mpf rounded to W.
-PyValue mp_value_from_bigfloat(MpFloat x);
+PyValue mp_value_from_bigfloat(const MpFloat& x);
 // A real number (Bool, Int, BigInt, Float, Fraction, Mpf) at max(W, 64) bits; an Mpf is copied
 // unrounded. None for every other kind.
 std::optional<MpFloat> mp_from_value(const PyValue& v);

@@ -327,11 +327,23 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The rules of + past Str + Str. Two big integers, add_rules' first case, go to their sum without
+// the frame add_rules sets up for its other cases; apart from py_add_rules, so that a text's path
+// there stays as it was.
+[[gnu::noinline]] PyResult add_rules_past_text(const PyValue& a, const PyValue& b) {
+  if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), false);
+  return add_rules(a, b);
+}
+
+}  // namespace
+
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
   if (a.is_str() && b.is_str()) [[likely]]
     return str_concat(a.as_str(), b.as_str());
-  return add_rules(a, b);
+  return add_rules_past_text(a, b);
 }
 
 // --- Subtraction ---

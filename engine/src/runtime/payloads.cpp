@@ -20,8 +20,9 @@ PyPattern::~PyPattern() {
 
 PyValue py_mpf_value(MpFloat value) { return PyValue::adopt(PyKind::Mpf, new PyMpf(std::move(value))); }
 
-double mp_to_f64(const MpFloat& x) {
-  mpfr_srcptr f = x.get();
+PyValue py_mpf_rounded(mpfr_srcptr x, mpfr_prec_t bits) { return PyValue::adopt(PyKind::Mpf, new PyMpf(x, bits)); }
+
+double mp_to_f64(mpfr_srcptr f) {
   if (mpfr_nan_p(f)) return std::numeric_limits<double>::quiet_NaN();
   if (mpfr_zero_p(f)) return 0.0;  // +0.0 whatever the sign
   // Rounds once to nearest, ties to even, also into the subnormal range; infinity past the range.

@@ -145,16 +145,31 @@ class MpFloat {
   mpfr_t f_;
 };
 
-// Immutable once built; made only at a working precision above 53 bits.
+// Immutable once built; made only at a working precision above 53 bits. Every result of an mpf
+// operation is one, so the block comes from the thread's pool, and a result rounded to the working
+// precision is rounded straight into the value's own number (no number made only to be moved).
 struct PyMpf : PyHeap {
-  explicit PyMpf(MpFloat v) : PyHeap(PyHeapKind::Mpf), value(std::move(v)) {}
+  TELVAR_PY_POOLED
+  explicit PyMpf(MpFloat&& v) : PyHeap(PyHeapKind::Mpf), value(std::move(v)) {}
+  // x rounded to nearest (ties to even) at `bits` bits.
+  PyMpf(mpfr_srcptr x, mpfr_prec_t bits) : PyHeap(PyHeapKind::Mpf), value(rounded(x, bits)) {}
   const MpFloat value;
+
+ private:
+  static MpFloat rounded(mpfr_srcptr x, mpfr_prec_t bits) {
+    MpFloat r(bits);
+    mpfr_set(r.raw(), x, MPFR_RNDN);
+    return r;
+  }
 };
 
 inline const PyMpf& py_as_mpf(const PyValue& v) { return v.payload<PyMpf>(); }
 PyValue py_mpf_value(MpFloat value);
+// An Mpf of x rounded to nearest (ties to even) at `bits` bits.
+PyValue py_mpf_rounded(mpfr_srcptr x, mpfr_prec_t bits);
 
 // The nearest double (ties to even); a zero of either sign gives +0.0, NaN a quiet NaN.
-double mp_to_f64(const MpFloat& x);
+double mp_to_f64(mpfr_srcptr x);
+inline double mp_to_f64(const MpFloat& x) { return mp_to_f64(x.get()); }
 
 }  // namespace telvar
