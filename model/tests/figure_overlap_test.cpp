@@ -724,6 +724,10 @@ TEST(TruthFiguresLabels, LeadersPassThroughNoOtherText) {
       R"({"key":"orv_p_median","inputs":{"edges":"0-1 19; 1-2 3; 2-3 16; 3-4 8; 4-5 10; 5-6 1; 6-7 14; 7-8 5; 8-9 13; 9-10 9; 10-11 6; 11-12 3; 12-13 1; 13-14 12; 14-15 9; 15-16 14; 16-17 18; 17-18 10; 18-19 5; 19-0 15; 8-15 6; 14-16 2; 8-16 4; 18-13 3; 11-2 22; 14-0 6; 16-5 23; 2-12 21; 8-9 7; 16-6 8","demand":"[22, 18, 5, 5, 34, 24, 30, 33, 36, 4, 11, 20, 36, 18, 23, 40, 15, 26, 36, 26]","candidates":"[0, 3, 6, 9, 12, 15, 18]","p":"2"}})",
       // Node 0's leader ran up through the label of node 19, placed after it over the leader's plate.
       R"({"key":"orv_p_median","inputs":{"edges":"0-1 2; 0-2 5.9; 2-3 10.8; 0-4 9.5; 3-5 10.4; 3-6 11.8; 3-7 9; 7-8 5.7; 3-9 12; 3-10 1.7; 4-11 8.1; 5-12 11.1; 4-13 9.3; 1-14 2.2; 6-15 2.9; 10-16 2.7; 15-17 6.6; 2-18 11.6; 18-19 11.9; 10-19 10.6; 15-19 8.9; 2-14 12.7; 8-15 10.6; 1-2 11.1; 9-18 14.9; 9-14 10.9; 0-11 14.1; 5-11 9.4; 1-15 3.7","demand":"[1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000, 4000, 8000, 1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000]","candidates":"[0, 2, 4, 6, 8, 10, 12, 14]","p":"3"}})",
+      // Node 1's leader ran up past the end of "0: 255.071", the only places nearest its own disc; and the
+      // leaders of nodes 1 and 14 ran through both ends of "0: 0.000392593".
+      R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 2; 0-2 5.9; 2-3 10.8; 0-4 9.5; 3-5 10.4; 3-6 11.8; 3-7 9; 7-8 5.7; 3-9 12; 3-10 1.7; 4-11 8.1; 5-12 11.1; 4-13 9.3; 1-14 2.2; 6-15 2.9; 10-16 2.7; 15-17 6.6; 2-18 11.6; 18-19 11.9; 10-19 10.6; 15-19 8.9; 2-14 12.7; 8-15 10.6; 1-2 11.1; 9-18 14.9; 9-14 10.9; 0-11 14.1; 5-11 9.4; 1-15 3.7","opportunities":"[1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000, 4000, 8000, 1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000]","beta":"1.5","impedance":"exponential"}})",
+      R"({"key":"orv_two_step_floating_catchment","inputs":{"edges":"0-1 1; 0-2 1; 1-3 1; 3-4 1; 0-5 1; 3-6 1; 6-7 1; 6-8 1; 2-9 1; 2-10 1; 8-11 1; 7-12 1; 9-13 1; 12-14 1; 2-14 1; 9-11 1; 0-8 1; 8-10 1; 7-8 1; 8-14 1; 3-14 1; 0-12 1","population":"[1000, 5000, 9000, 2000, 6000, 10000, 3000, 7000, 11000, 4000, 8000, 1000, 5000, 9000, 2000]","supply_nodes":"[1, 7, 13]","capacity":"[5, 12, 3]","threshold":"2"}})",
   };
   std::size_t leaders = 0;
   for (const std::string_view request : requests)
@@ -2504,6 +2508,56 @@ TEST(TruthFiguresValues, ListTakenAtAnInputStandsOverItsValues) {
   }
 }
 
+// Labels over sample points keep apart and off the points: two texts on one row keep a couple of pixels
+// of air ("60°79.99°, 179.9°" over Tissot's columns), and a marked value stands off every dot (a
+// density's over a kernel's event).
+TEST(TruthFiguresLabels, SampleLabelsKeepApartAndOffTheDots) {
+  const std::string_view requests[] = {
+      R"({"key":"orv_kernel_density","clock":false,"inputs":{"x":"[463.0, 373.3, 138.5, 866.6, 6.4, 502.8, 898.3, 80.8, 554.3, 616.7, 40.9, 379.0, 703.5, 452.0, 725.1, 157.2, 238.0, 110.9, 506.3, 923.8, 590.4, 774.2, 383.7, 746.1, 101.7, 291.2, 674.2, 725.7, 421.8, 87.7]","y":"[266.7, 209.9, 281.2, 809.5, 199.5, 886.4, 879.4, 54.8, 378.8, 491.7, 23.5, 424.7, 906.4, 112.0, 596.8, 121.2, 578.7, 895.3, 203.1, 8.3, 83.5, 539.8, 17.5, 84.8, 496.7, 920.9, 420.1, 398.1, 638.7, 93.4]","px":"500","py":"500","bandwidth":"150","kernel":"epanechnikov"}})",
+      R"({"key":"orv_trend_surface","clock":false,"inputs":{"x":"[463.0, 373.3, 138.5, 866.6, 6.4, 502.8, 898.3, 80.8, 554.3, 616.7, 40.9, 379.0, 703.5, 452.0, 725.1, 157.2, 238.0, 110.9, 506.3, 923.8, 590.4, 774.2, 383.7, 746.1, 101.7, 291.2, 674.2, 725.7, 421.8, 87.7]","y":"[266.7, 209.9, 281.2, 809.5, 199.5, 886.4, 879.4, 54.8, 378.8, 491.7, 23.5, 424.7, 906.4, 112.0, 596.8, 121.2, 578.7, 895.3, 203.1, 8.3, 83.5, 539.8, 17.5, 84.8, 496.7, 920.9, 420.1, 398.1, 638.7, 93.4]","z":"[115.97, 109.82, 96.59, 119.89, 91.84, 99.46, 122.12, 104.63, 120.54, 119.25, 106.5, 107.04, 109.23, 115.95, 117.78, 102.03, 94.29, 75.54, 120.15, 153.62, 124.66, 124.21, 120.49, 132.54, 89.27, 85.34, 122.39, 122.41, 109.68, 104.13]","order":2}})",
+      R"({"key":"orv_tissot_indicatrix","clock":false,"inputs":{"projection":"mollweide","lat":"79.99","lon":"179.9"}})",
+  };
+  std::size_t labels = 0;
+  for (const std::string_view request : requests)
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      const Drawing& d = f.drawing;
+      std::vector<Box> dots;
+      for (const Box& m : d.marks)
+        if (m.right - m.left < 7) dots.push_back(m);
+      for (std::size_t i = 0; i < d.texts.size(); ++i) {
+        const PlacedText& t = d.texts[i];
+        if (t.class_name == "kop-t") continue;
+        ++labels;
+        for (std::size_t j = i + 1; j < d.texts.size(); ++j) {
+          const Box& o = d.texts[j].box;
+          if (d.texts[j].class_name == "kop-t" || std::min(t.box.bottom, o.bottom) <= std::max(t.box.top, o.top)) continue;
+          EXPECT_GE(std::max(o.left - t.box.right, t.box.left - o.right), 2.0)
+              << f.slug << ": \"" << t.text << "\" against \"" << d.texts[j].text << "\"";
+        }
+        if (t.class_name.starts_with("kop-mt")) {
+          for (const Box& dot : dots) EXPECT_FALSE(overlap(t.box, dot)) << f.slug << ": \"" << t.text << "\" over a dot";
+        }
+      }
+    }
+  EXPECT_GT(labels, 60u);
+}
+
+// Inputs that differ are written apart where a caption states them: "red = 0.2, nir = 0.2" beside an
+// NDVI of 2.5e-7 said the index of two equal reflectances is not 0.
+TEST(TruthFiguresNumbers, StatedInputsThatDifferReadApart) {
+  const std::string request =
+      R"({"key":"orv_vegetation_indices","clock":false,"inputs":{"red":"0.2000001","nir":"0.2000002","blue":"0.2","L":"0.5"}})";
+  std::size_t stated = 0;
+  for (const DrawnFigure& f : drawn_figures(request)) {
+    static const std::regex pair(R"(\(red = ([^,]+), nir = ([^,]+),)");
+    std::smatch m;
+    if (!std::regex_search(f.caption, m, pair)) continue;
+    ++stated;
+    EXPECT_NE(m[1].str(), m[2].str()) << f.slug << ": " << f.caption;
+  }
+  EXPECT_GE(stated, 1u);
+}
+
 // The notes over a sweep say each value once and whole: a header of the marked value alone is not drawn
 // beside the note by the mark that says it too, the note is not cut where the rows above the plot hold
 // it, and the shading's key of a field gives its ends in their unit.
@@ -2511,6 +2565,9 @@ TEST(TruthFiguresNotes, SweepNotesWholeAndOnce) {
   const std::string_view requests[] = {
       R"({"key":"orv_map_scale_ground_distance","clock":false,"inputs":{"map_distance":"7.5 cm","scale":"25000"}})",
       R"({"key":"orv_brightness_temperature","clock":false,"inputs":{"radiance":"10.2","K1":"774.8853","K2":"1321.0789"}})",
+      // A header of two values, the marked one first: "geocentric = 89.99899;  reduced = 89.999" over
+      // "geocentric = 89.999 at lat = 89.999".
+      R"({"key":"orv_auxiliary_latitudes","clock":false,"inputs":{"lat":"89.999","ellipsoid":"WGS84"}})",
   };
   std::size_t notes = 0, keys = 0;
   for (const std::string_view request : requests)
@@ -2520,12 +2577,17 @@ TEST(TruthFiguresNotes, SweepNotesWholeAndOnce) {
         if (t.class_name.find("kop-mt") == std::string::npos) continue;
         ++notes;
         EXPECT_EQ(t.text.find("\u2026"), std::string::npos) << f.slug << ": " << t.text;
-        said.push_back(t.text.substr(0, t.text.find(" at ")));
+        // Each value of a header of several ("a = 1;  b = 2") by its name.
+        std::string_view rest = t.text;
+        for (std::size_t cut; !rest.empty(); rest = cut == std::string_view::npos ? "" : rest.substr(cut + 3)) {
+          cut = rest.find(";  ");
+          const std::string_view item = rest.substr(0, cut);
+          said.emplace_back(item.substr(0, item.find(" = ")));
+        }
       }
-      // "T = 304.157 K" and "T = 304.157 at K2 = ...": the same name and number twice.
+      // "T = 304.157 K" and "T = 304.157 at K2 = ...": the same value named twice, with its number or not.
       for (std::size_t i = 0; i < said.size(); ++i)
-        for (std::size_t j = i + 1; j < said.size(); ++j)
-          EXPECT_FALSE(said[i].starts_with(said[j]) || said[j].starts_with(said[i])) << f.slug << ": " << said[i];
+        for (std::size_t j = i + 1; j < said.size(); ++j) EXPECT_NE(said[i], said[j]) << f.slug;
       for (const PlacedText& t : f.drawing.texts) {
         if (!t.text.starts_with("faint ")) continue;
         ++keys;

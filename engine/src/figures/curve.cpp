@@ -819,11 +819,32 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
 
   // A header of the marked value alone says again what the note by the mark says ("T = 304.157 K" over
   // "T = 304.157 at K2 = 1,321.0789"): the note alone says it, and the row above the plot is its.
-  std::string_view headline = plan.headline;
+  // A header of it and one other value that writes it with more digits than the note, to tell the two
+  // apart ("geocentric = 89.99899;  reduced = 89.999" over "geocentric = 89.999 at ..."), keeps the other
+  // alone, the note taking the header's digits: one value written twice, and differently, reads as two.
+  std::string headline = plan.headline;
   if (mark && !sweep.watched.front().index)
     for (const FigValue& v : plan.values)
       if (v.name == sweep.watched.front().name) {
-        if (fig_value_line(v) == plan.headline) headline = {};
+        const std::optional<std::string> line = fig_value_line(v);
+        const std::size_t cut = headline.find(";  ");
+        if (line == plan.headline) {
+          headline.clear();
+        } else if (line && cut != std::string::npos && headline.find(";  ", cut + 3) == std::string::npos) {
+          const std::string named = line->substr(0, line->find(" = ") + 3);
+          const std::string first = headline.substr(0, cut), second = headline.substr(cut + 3);
+          const bool in_first = first.starts_with(named), in_second = second.starts_with(named);
+          if (in_first != in_second) {
+            std::string written = (in_first ? first : second).substr(named.size());
+            if (!v.unit.empty() && written.ends_with(" " + v.unit)) written.resize(written.size() - v.unit.size() - 1);
+            const std::string said = " = " + fig_answer_number_text(*user_y) + " at ";
+            const std::size_t at = mark_label.find(said);
+            if (at != std::string::npos && written != fig_answer_number_text(*user_y)) {
+              mark_label.replace(at + 3, said.size() - 7, written);
+              headline = in_first ? second : first;
+            }
+          }
+        }
         break;
       }
 

@@ -236,9 +236,17 @@ std::vector<std::string> mfig_stated_input_texts(const FigureContext& ctx) {
   std::vector<std::string> texts;
   const Capability* cap = ctx.model ? pack_capability(*ctx.model, ctx.key) : nullptr;
   if (!cap) return texts;
+  std::vector<std::pair<std::string, double>> stated;
+  std::vector<double> numbers;
   for (const InputSpec& in : cap->inputs)
-    if (const std::optional<double> v = engine_si_find(ctx.answer->si, in.symbol))
-      texts.push_back(in.symbol + " = " + mfig_num6(*v));
+    if (const std::optional<double> v = engine_si_find(ctx.answer->si, in.symbol)) {
+      stated.emplace_back(in.symbol, *v);
+      numbers.push_back(*v);
+    }
+  // With the digits that tell different values apart: "red = 0.2, nir = 0.2" beside an NDVI of 2.5e-7 for
+  // 0.2000001 and 0.2000002 would say the index of two equal reflectances is not 0.
+  const unsigned digits = mfig_apart_digits(numbers);
+  for (const auto& [symbol, v] : stated) texts.push_back(symbol + " = " + mfig_num(v, digits));
   return texts;
 }
 

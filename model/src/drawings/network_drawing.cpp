@@ -298,6 +298,17 @@ class NodeLabelPlaces {
     return true;
   }
 
+  // A leader through the text of another node's label itself, not only the air kept round it: its end
+  // there reads as that label's.
+  bool leader_through_text(const LabelPlace& a) const {
+    const std::optional<std::array<double, 4>> leader = leader_of(a.box);
+    if (!leader) return false;
+    return std::any_of(layout_.node_labels.begin(), layout_.node_labels.end(), [&](const MfigBox& b) {
+      return fig_segment_crosses(*leader, b.left + k_label_gap, b.top + k_touch, b.right - k_label_gap,
+                                 b.bottom - k_touch);
+    });
+  }
+
   // A place that a leader drawn before runs through: plated over it, the text would end that leader and
   // read as that leader's node's.
   bool on_leader(const LabelPlace& a) const {
@@ -403,10 +414,14 @@ std::vector<LabelPlace> label_places(const NodeLabelPlaces& judge, MfigPoint p, 
 }
 
 // The first place free of everything; else one off the discs, the labels and the leaders drawn before,
-// nearest its own disc and struck by the fewest lines; else one off the discs and labels, nearest its own
-// disc and struck by the fewest lines; else the one off the discs, labels and leaders, with no leader
-// through another label, that lies most nearly by its own disc rather than another; else the first off the
-// discs and labels; else the one covering the least.
+// nearest its own disc, with no leader through another label's text and struck by the fewest lines; else
+// the one off the discs, labels and leaders, with no leader through another label or its air, that lies
+// most nearly by its own disc rather than another; else one off the discs, labels and leaders, nearest its
+// own disc and struck by the fewest lines; else one off the discs and labels, nearest its own disc and
+// struck by the fewest lines, a leader under it counted too; else the first off the discs and labels; else
+// the one covering the least. A leader's end on another label, or a label on an earlier leader, reads as
+// the other's, which no plate mends: they come after a place a few pixels nearer the next disc than its
+// own (leaders had crossed the ends of "0: 255.071" and "15: Σd = 15,648,564" on dense rings).
 std::optional<LabelPlace> best_label_place(const NodeLabelPlaces& judge, const std::vector<LabelPlace>& places) {
   auto found = std::find_if(places.begin(), places.end(), [&](const LabelPlace& a) { return judge.free(a); });
   const auto fewest_struck = [&](auto eligible, auto struck) {
@@ -426,10 +441,11 @@ std::optional<LabelPlace> best_label_place(const NodeLabelPlaces& judge, const s
   // through this one.
   const auto struck = [&](const LabelPlace& a) { return judge.crossings(a) + (judge.leader_clear(a) ? 0 : 1); };
   if (found == places.end())
-    found = fewest_struck([&](const LabelPlace& a) { return !judge.on_leader(a) && judge.nearest_own(a); }, struck);
-  if (found == places.end())
-    found = fewest_struck([&](const LabelPlace& a) { return judge.nearest_own(a); },
-                          [&](const LabelPlace& a) { return struck(a) + (judge.on_leader(a) ? 1 : 0); });
+    found = fewest_struck(
+        [&](const LabelPlace& a) {
+          return !judge.on_leader(a) && judge.nearest_own(a) && !judge.leader_through_text(a);
+        },
+        struck);
   if (found == places.end()) {
     double best = -std::numeric_limits<double>::infinity();
     for (auto it = places.begin(); it != places.end(); ++it) {
@@ -441,6 +457,11 @@ std::optional<LabelPlace> best_label_place(const NodeLabelPlaces& judge, const s
       }
     }
   }
+  if (found == places.end())
+    found = fewest_struck([&](const LabelPlace& a) { return !judge.on_leader(a) && judge.nearest_own(a); }, struck);
+  if (found == places.end())
+    found = fewest_struck([&](const LabelPlace& a) { return judge.nearest_own(a); },
+                          [&](const LabelPlace& a) { return struck(a) + (judge.on_leader(a) ? 1 : 0); });
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const LabelPlace& a) { return judge.off_taken(a); });
   if (found != places.end()) return *found;

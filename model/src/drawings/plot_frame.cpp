@@ -233,8 +233,10 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view sho
         for (const auto& [sx, side] : {std::pair<double, std::string_view>{px + 10 + across, "start"},
                                        {px - 10 - across, "end"}, {px, "middle"}})
           if (across == 0 || side != "middle") places.push_back({sx, py + dy, side});
-  // The looser search only when the first finds nothing (value_or would run it every time).
-  std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
+  // The looser search only when the first finds nothing (value_or would run it every time). Off the dots
+  // first: a value over a sample's dot hides the sample (a density's value over a kernel's event).
+  std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font, {.dots = true});
+  if (!found) found = mfig_free_place(frame, places, text, k_mark_font);
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, {.lines = false});
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, {.marks = false});
   const MfigPlace place = found.value_or(places.front());

@@ -212,7 +212,13 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
   if (!frame) return std::nullopt;
 
-  const std::string ray_label = "bearings every 30°, " + mfig_length_text(reach, 4);
+  // Rays that end at a refused step (near a pole) are shorter than the reach: the key and the caption say
+  // "up to", for a ray stopped at 87° is no 1,200 km.
+  const std::size_t cut_rays = static_cast<std::size_t>(std::count_if(rays.begin(), rays.end(), [](const Ray& ray) {
+    return ray.points.size() < static_cast<std::size_t>(k_ray_samples) + 1;
+  }));
+  const std::string up_to = cut_rays > 0 ? "up to " : "";
+  const std::string ray_label = "bearings every 30°, " + up_to + mfig_length_text(reach, 4);
   for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
   const MfigPoint marked[] = {*start, *target};
   mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num6(bearing) + ", " + mfig_length_text(distance, 4));
@@ -233,7 +239,10 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
 
   const std::string caption =
       "Rhumb lines from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
-      " at bearings 0° to 330° for " + mfig_length_text(reach, 6) +
+      " at bearings 0° to 330° for " + up_to + mfig_length_text(reach, 6) +
+      (cut_rays > 0 ? " (" + std::to_string(cut_rays) + (cut_rays == 1 ? " ray ends" : " rays end") +
+                          " at the last point the model returns, short of it)"
+                    : std::string()) +
       ", every point a destination returned by the model and projected by its Mercator projection (" +
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +

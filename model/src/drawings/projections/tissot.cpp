@@ -12,6 +12,7 @@
 #include "drawings/projections/projection_figures.h"
 #include "figures/plot_kit.h"
 #include "figures/style.h"
+#include "figures/text_width.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
@@ -113,14 +114,27 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
       figkit_centred_break(k_canvas_width - 32, k_bold_text,
                            name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
                                ", areal scale " + mfig_num6(*areal));
-  const double top = 16 * static_cast<double>(headline.size() - 1);
+  // The point over its column keeps clear of the "60°" beside it and of the canvas's edge: on two lines,
+  // latitude over longitude and the rows one line lower, where one line would run into either (the
+  // edge pushed a wide one onto "60°": "60°79.99°, 179.9°").
+  const double last_header_end = column_x(k_latitude_headers.size() - 1) +
+                                 fig_text_width(k_latitude_headers.back(), k_legend_font) / 2;
+  const double point_room =
+      2 * std::min(k_stated_column_x - last_header_end - 8, k_canvas_width - 4 - k_stated_column_x);
+  const bool point_split = fig_text_width(point, k_bold_font) > point_room;
+  const double top = 16 * static_cast<double>(headline.size() - 1) + (point_split ? 14 : 0);
   const double height = 64 * static_cast<double>(rows.size()) + 76 + top;
   FigCanvas canvas{{}, k_canvas_width, height};
   for (std::size_t i = 0; i < headline.size(); ++i)
     figkit_text_in_bounds(canvas, 16, 22 + 16 * static_cast<double>(i), "start", k_bold_text, headline[i]);
   for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
     figkit_text_in_bounds(canvas, column_x(c), 46 + top, "middle", k_legend_text, k_latitude_headers[c]);
-  figkit_text_in_bounds(canvas, k_stated_column_x, 46 + top, "middle", k_bold_text, point);
+  if (point_split) {
+    figkit_text_in_bounds(canvas, k_stated_column_x, 32 + top, "middle", k_bold_text, mfig_num6(*lat) + "°,");
+    figkit_text_in_bounds(canvas, k_stated_column_x, 46 + top, "middle", k_bold_text, mfig_num6(lon) + "°");
+  } else {
+    figkit_text_in_bounds(canvas, k_stated_column_x, 46 + top, "middle", k_bold_text, point);
+  }
 
   std::optional<std::size_t> ringed;
   for (std::size_t i = 0; i < choices.size() && !ringed; ++i)
