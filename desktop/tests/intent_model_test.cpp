@@ -1998,6 +1998,10 @@ TEST(WordsSetValues, NamesInOtherWords) {
       {"orv_idw_interpolation", "power parameter 2", "set power 2"},
       {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
       {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+      // Letters count a text's length as characters do; a size word after a value and its noun is no typo
+      // of an input's name ("long" of lon).
+      {"orv_geohash_encode", "just 5 letters long", "set precision 5"},
+      {"orv_geohash_encode", "just 5 words long", "message: Not understood: ..."},
   };
   expect_plans(cases);
 }
