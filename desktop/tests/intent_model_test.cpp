@@ -1998,6 +1998,19 @@ TEST(WordsSetValues, NamesInOtherWords) {
       {"orv_idw_interpolation", "power parameter 2", "set power 2"},
       {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
       {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+      // A word that is the whole meaning, less its unit bracket, names that input over one that holds it in part.
+      {"orv_mercator_forward", "latitude 70", "set lat 70"},
+      {"orv_mercator_forward", "set latitude to 89.9 and tell me y",
+       "set lat 89.9 | There is no northing for these inputs: Mercator projection (ellipsoidal): coordinates and "
+       "scale factor: the latitude must lie within 89.5 degrees of the equator."},
+      // A list's symbol named by its singular.
+      {"orv_geodesic_polygon_area", "vertices lat 10 10 11 11 and lon 20 21 21 20",
+       "set lats 10 10 11 11; set lons 20 21 21 20"},
+      // Words before an input's name that name nothing of the page only describe it; a word that tells
+      // inputs apart never does.
+      {"orv_rhumb_line_destination", "keep a steady bearing of two hundred twenty-five degrees for three hundred kilometres",
+       "set bearing 225; set distance 300 km"},
+      {"orv_rhumb_line_destination", "keep the final bearing of 40", "message: Not understood: ..."},
       // Letters count a text's length as characters do; a size word after a value and its noun is no typo
       // of an input's name ("long" of lon).
       {"orv_geohash_encode", "just 5 letters long", "set precision 5"},
