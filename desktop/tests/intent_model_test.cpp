@@ -1797,6 +1797,11 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // A place's name before two numbers only labels the point.
       {"orv_geodesic_midpoint", "halfway between Porto 41.15 -8.61 and Rome 41.9 12.5",
        "set lat1 41.15; set lon1 -8.61; set lat2 41.9; set lon2 12.5"},
+      // After "between" and its "and", or "from" and its "to", a name labels its point however written.
+      {"orv_geodesic_midpoint", "halfway between paris 48.8566 2.3522 and berlin 52.52 13.405",
+       "set lat1 48.8566; set lon1 2.3522; set lat2 52.52; set lon2 13.405"},
+      {"orv_rhumb_line_inverse", "from lisbon 38.72 -9.14 to new york 40.71 -74.01",
+       "set lat1 38.72; set lon1 -9.14; set lat2 40.71; set lon2 -74.01"},
       {"orv_web_mercator_forward", "Nairobi -1.2921 36.8219", "set lat -1.2921; set lon 36.8219"},
       {"orv_geodetic_to_enu", "point: Mont Blanc, 45.8326, 6.8652, 4808 m", "set lat 45.8326; set lon 6.8652; set h 4808 m"},
       {"orv_geohash_encode", "the Brandenburg Gate 52.5163 13.3777", "set lat 52.5163; set lon 13.3777"},
