@@ -1797,6 +1797,11 @@ TEST(WordsSetValues, AValueBesideWordsOfAnInputsMeaning) {
       // A place's name before two numbers only labels the point.
       {"orv_geodesic_midpoint", "halfway between Porto 41.15 -8.61 and Rome 41.9 12.5",
        "set lat1 41.15; set lon1 -8.61; set lat2 41.9; set lon2 12.5"},
+      // After "between" and its "and", or "from" and its "to", a name labels its point however written.
+      {"orv_geodesic_midpoint", "halfway between paris 48.8566 2.3522 and berlin 52.52 13.405",
+       "set lat1 48.8566; set lon1 2.3522; set lat2 52.52; set lon2 13.405"},
+      {"orv_rhumb_line_inverse", "from lisbon 38.72 -9.14 to new york 40.71 -74.01",
+       "set lat1 38.72; set lon1 -9.14; set lat2 40.71; set lon2 -74.01"},
       {"orv_web_mercator_forward", "Nairobi -1.2921 36.8219", "set lat -1.2921; set lon 36.8219"},
       {"orv_geodetic_to_enu", "point: Mont Blanc, 45.8326, 6.8652, 4808 m", "set lat 45.8326; set lon 6.8652; set h 4808 m"},
       {"orv_geohash_encode", "the Brandenburg Gate 52.5163 13.3777", "set lat 52.5163; set lon 13.3777"},
@@ -2005,6 +2010,23 @@ TEST(WordsSetValues, NamesInOtherWords) {
       {"orv_idw_interpolation", "power parameter 2", "set power 2"},
       {"orv_map_scale_from_distances", "the real-world distance is 12.5 km", "set ground_distance 12.5 km"},
       {"orv_map_scale_from_distances", "the actual distance is 3 km", "set ground_distance 3 km"},
+      // A word that is the whole meaning, less its unit bracket, names that input over one that holds it in part.
+      {"orv_mercator_forward", "latitude 70", "set lat 70"},
+      {"orv_mercator_forward", "set latitude to 89.9 and tell me y",
+       "set lat 89.9 | There is no northing for these inputs: Mercator projection (ellipsoidal): coordinates and "
+       "scale factor: the latitude must lie within 89.5 degrees of the equator."},
+      // A list's symbol named by its singular.
+      {"orv_geodesic_polygon_area", "vertices lat 10 10 11 11 and lon 20 21 21 20",
+       "set lats 10 10 11 11; set lons 20 21 21 20"},
+      // Words before an input's name that name nothing of the page only describe it; a word that tells
+      // inputs apart never does.
+      {"orv_rhumb_line_destination", "keep a steady bearing of two hundred twenty-five degrees for three hundred kilometres",
+       "set bearing 225; set distance 300 km"},
+      {"orv_rhumb_line_destination", "keep the final bearing of 40", "message: Not understood: ..."},
+      // Letters count a text's length as characters do; a size word after a value and its noun is no typo
+      // of an input's name ("long" of lon).
+      {"orv_geohash_encode", "just 5 letters long", "set precision 5"},
+      {"orv_geohash_encode", "just 5 words long", "message: Not understood: ..."},
   };
   expect_plans(cases);
 }

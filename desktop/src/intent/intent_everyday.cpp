@@ -1288,7 +1288,13 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       return std::find(keys.begin(), keys.end(), key) != keys.end();
     });
   };
-  for (IntentWord& word : mended) {
+  for (std::size_t i = 0; i < mended.size(); ++i) {
+    IntentWord& word = mended[i];
+    // "5 letters long", "30 m tall": a word of size after a value and its noun says how big, and is no
+    // typo of an input's name ("long" of "lon").
+    if (intent_listed(word.lower, {"long", "wide", "high", "tall", "deep"}) &&
+        ((i >= 1 && written_number_at(mended, i - 1)) || (i >= 2 && written_number_at(mended, i - 2))))
+      continue;
     if (intent_listed(word.lower, {"real-world", "realworld", "real", "actual"}) && meaning_has("ground") &&
         !meaning_has(intent_word_key(word.lower))) {
       word = intent_word("ground");

@@ -63,6 +63,25 @@ std::vector<std::string> head_keys(std::string_view meaning) {
   return intent_text_keys(meaning.substr(0, std::min(end, meaning.size())));
 }
 
+// The keys of a meaning less what its brackets add ("latitude (decimal degrees)" is "latitude"): the
+// words that say what the input is, not its unit or its range.
+std::vector<std::string> unbracketed_keys(std::string_view meaning) {
+  std::string plain;
+  int depth = 0;
+  for (char c : meaning) {
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if (depth == 0) plain += c;
+  }
+  return intent_text_keys(plain);
+}
+
+// "lat" for the list "lats", "lon" for "lons": a list's symbol named by its singular.
+bool names_list_singular(const IntentWord& word, const IntentField& input) {
+  const bool list = input.type == "vector" || input.type == "matrix" || input.type == "edges";
+  return list && word.lower.size() >= 2 && word.lower + "s" == unicode::lower(input.symbol);
+}
+
 IntentInputFound symbol_pass_result(const IntentField& input, const std::vector<std::string>& keys) {
   const std::string symbol_key = intent_word_key(input.symbol);
   const std::vector<std::string>& meaning_keys = input.meaning_keys;
@@ -154,6 +173,9 @@ IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const
   for (const IntentWord& word : words)
     for (const IntentField& input : inputs)
       if (names_symbol(word, input.symbol)) return symbol_pass_result(input, keys);
+  for (const IntentWord& word : words)
+    for (const IntentField& input : inputs)
+      if (names_list_singular(word, input)) return symbol_pass_result(input, keys);
 
   if (keys.empty()) return IntentNoInput{};
   std::vector<const IntentField*> candidates;
@@ -167,7 +189,7 @@ IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const
     named_by.insert(named_by.end(), symbol_keys.begin(), symbol_keys.end());
     if (named_by.empty() || !holds_all(named_by, keys)) continue;
     candidates.push_back(&input);
-    if (meaning_keys == keys || symbol_keys == keys) exact.push_back(&input);
+    if (meaning_keys == keys || symbol_keys == keys || unbracketed_keys(input.meaning) == keys) exact.push_back(&input);
   }
   if (candidates.empty()) return IntentNoInput{};
   if (candidates.size() == 1) return candidates.front();

@@ -25,6 +25,9 @@ using Words = std::vector<IntentWord>;
 constexpr std::string_view k_height_words[] = {"altitude", "up",      "high",     "tall",     "aloft",  "fly",
                                                "flies",    "flying",  "flown",    "orbit",    "orbits", "orbiting",
                                                "hover",    "hovers",  "hovering", "elevated"};
+// Words that count the length of a text: on a page whose input counts characters, they name it ("a
+// geohash 5 letters long").
+constexpr std::string_view k_text_length_words[] = {"letter", "letters", "char", "chars", "symbol", "symbols"};
 // A craft is what the page's observer looks at: its target.
 constexpr std::string_view k_craft[] = {"satellite", "plane",      "aircraft", "airplane", "drone", "balloon",
                                         "rocket",    "spacecraft", "helicopter", "uav",    "sat"};
@@ -235,7 +238,8 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
       return IntentNotMine{};
   // "k = 3 kilograms": a word where the unit goes that no unit reading took must be a word of the page.
   const std::optional<std::string> unit_like =
-      !value->number.unit && after < words.size() && written_looks_like_unit(words[after])
+      !value->number.unit && after < words.size() && written_looks_like_unit(words[after]) &&
+              !(intent_listed(words[after].lower, k_text_length_words) && has_key(screen.fields, "charac"))
           ? std::optional<std::string>(intent_word_key(words[after].lower))
           : std::nullopt;
 
@@ -258,6 +262,7 @@ IntentAnswer intent_read_value_by_meaning(const Words& words, const IntentScreen
     if (i + 1 == words.size() && i > after && intent_listed(lower, {"long", "wide", "big", "large"})) continue;
     std::vector<std::string> keys;
     if (intent_listed(lower, k_height_words)) keys = {"height"};
+    else if (intent_listed(lower, k_text_length_words) && has_key(screen.fields, "charac")) keys = {"charac"};
     else if (intent_listed(lower, k_craft)) keys = target ? std::vector<std::string>{"target"} : std::vector<std::string>{};
     else if (intent_listed(lower, k_speaker) || (i == 0 && intent_listed(lower, k_speaker_subject))) keys = observer ? std::vector<std::string>{"observ"} : std::vector<std::string>{};
     else keys = intent_query_keys(intent_content_words({lower}));

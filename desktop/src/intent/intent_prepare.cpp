@@ -468,6 +468,11 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   // 48.8584 2.2945"); where points are several, only a capital marks a place's name.
   const bool one_point = latitudes == 1 && longitudes == 1;
   std::size_t opens = 0;  // the first word of the clause being read
+  // "between paris 48.85 2.35 and berlin 52.52 13.4": after a word that leads to one of several points the
+  // words stand where a place's name does, however written.
+  std::size_t led = words.size();
+  bool between = false;
+  bool from_seen = false;
   const auto capital = [&](std::size_t k) {
     if (intent_listed(words[k].lower, k_set_verbs)) return false;
     if (capitalised(words[k].typed)) return true;
@@ -476,7 +481,7 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
     static constexpr std::string_view k_leading[] = {"the",  "a",     "an",   "from",  "to",     "at",  "in",
                                                      "on",   "near",  "by",   "of",    "for",    "with", "between",
                                                      "and",  "via",   "into", "over",  "around", "start", "starting"};
-    return one_point && opens <= k && k < opens + 3 && !w.empty() && !intent_listed(w, k_leading) &&
+    return ((one_point && opens <= k && k < opens + 3) || (led <= k && k < led + 3)) && !w.empty() && !intent_listed(w, k_leading) &&
            !intent_is_set_verb(w) && !intent_is_change_verb(w) &&
            std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-' || c == '\''; });
   };
@@ -489,6 +494,11 @@ Words drop_place_labels(Words words, const IntentScreen& screen) {
   const auto decimal = [&](std::size_t k) { return words[k].lower.find_first_of(".-") != std::string::npos; };
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0 && intent_listed(words[i - 1].lower, k_clause_ends)) opens = i;
+    if (i > 0 && words[i - 1].lower == "between") between = true;
+    if (i > 0 && words[i - 1].lower == "from") from_seen = true;
+    if (i > 0 && (intent_listed(words[i - 1].lower, {"between", "from"}) || (between && words[i - 1].lower == "and") ||
+                  (from_seen && words[i - 1].lower == "to")))
+      led = i;
     if (!capital(i)) continue;
     std::size_t end = i;  // one past the name
     Words place;

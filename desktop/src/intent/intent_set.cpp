@@ -642,6 +642,35 @@ std::vector<IntentWord> without_describing_words(const IntentField& input, std::
   return value_words;
 }
 
+// Words that set one input apart from another of the same name ("the initial bearing", "not the
+// distance"): they never only describe it.
+constexpr std::string_view k_telling_apart[] = {
+    "initial", "final", "start", "starting", "end", "ending", "first", "second", "third", "back", "forward",
+    "reverse", "inverse", "return", "other", "new", "old", "previous", "next", "last", "min", "max", "minimum",
+    "maximum", "lower", "upper", "total", "mean", "average", "not", "no", "never", "without", "except"};
+
+// "keep a steady bearing of 225 degrees": the last words of the name name one input of one number, and the
+// words before them only describe it, as they name nothing of the page and tell it from nothing.
+IntentInputFound input_by_head(const std::vector<IntentField>& fields, const std::vector<IntentWord>& naming) {
+  for (std::size_t head = 1; head < naming.size(); ++head) {
+    const IntentInputFound found = intent_find_input(fields, intent_words_between(naming, head, naming.size()));
+    if (!std::holds_alternative<const IntentField*>(found)) continue;
+    if (!intent_is_scalar(*std::get<const IntentField*>(found))) return IntentNoInput{};
+    for (std::size_t i = 0; i < head; ++i) {
+      const IntentWord& w = naming[i];
+      if (written_is_numeral(w.lower) || intent_listed(w.lower, k_telling_apart) || intent_names_a_symbol(fields, w))
+        return IntentNoInput{};
+      for (const std::string& key : intent_query_keys(intent_content_words({w.lower})))
+        for (const IntentField& f : fields)
+          if (key == intent_word_key(f.symbol) ||
+              std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end())
+            return IntentNoInput{};
+    }
+    return found;
+  }
+  return IntentNoInput{};
+}
+
 IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   // "use the weights just as they are" keeps values as they stand: the reader of choices takes it.
@@ -755,6 +784,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     }
     IntentInputFound found = named_by_words;
     if (std::holds_alternative<IntentNoInput>(found)) found = input_by_leading_symbol(screen.fields, naming);
+    if (std::holds_alternative<IntentNoInput>(found)) found = input_by_head(screen.fields, naming);
     // "h = 2.5" where h names the bandwidth and the kernel's radius, "x 5" where x lists the samples and
     // px is the x of the location: one number is for the input of those that takes one number.
     const IntentField* const* list = std::get_if<const IntentField*>(&found);
