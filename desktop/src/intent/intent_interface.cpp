@@ -225,10 +225,14 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   const bool asked = intent_is_question_opener(words.front().lower) || words.back().lower == "?";
   // "put everything back the way it was", "go back to how it was": the whole page as it was is its
   // example, since the window keeps no history of the values between.
-  const bool whole = intent_listed(words.front().lower, {"go", "going"}) || std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
-                       return intent_listed(w.lower, {"everything", "all"});
-                     });
-  return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked);
+  // "put everything back", "restore all": every value put back, with no earlier state said, is the
+  // example too.
+  const bool every = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+    return intent_listed(w.lower, {"everything", "all"});
+  });
+  const bool whole = every || intent_listed(words.front().lower, {"go", "going"});
+  return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked) ||
+         (every && !asked && intent_has_any_word(words, {"back", "restore", "revert", "reload"}));
 }
 
 // Words that name the answer as a whole.

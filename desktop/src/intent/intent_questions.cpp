@@ -752,8 +752,10 @@ std::string intent_value_sentence(const IntentAnswerValue& value) {
     const std::string meaning = unicode::lower(value.meaning), symbol = unicode::lower(value.symbol);
     const bool ends_in_name = meaning.size() >= symbol.size() && meaning.ends_with(symbol) &&
                               (meaning.size() == symbol.size() || meaning[meaning.size() - symbol.size() - 1] == ' ');
+    // The symbol in brackets, as the lists of values write it: set beside the meaning it reads as one more
+    // word of it ("the two points distance").
     name = unicode::utf8_encode(unicode::char_upper(first)) + value.meaning.substr(at) +
-           (ends_in_name ? "" : " " + value.symbol);
+           (ends_in_name ? "" : " (" + value.symbol + ")");
   }
   return fmt::format("{} is {}{}.", name, value.value, unit_suffix(value.unit));
 }
@@ -901,6 +903,22 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
   if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
     if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
       return intent_reply(intent_value_sentence(*named.value));
+  // "how much bigger is the top city than the second one": a comparison of two things asks how many times
+  // one is the other; the one value the page gives as a quotient ("largest / second largest population")
+  // or a ratio, whose meaning shares a word with the things compared, answers it.
+  if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 4 &&
+      intent_listed(spoken[0].lower, {"how", "by", "what", "what's", "whats"}) && intent_has_word(spoken, "than")) {
+    const std::vector<std::string> keys = question_keys(spoken);
+    const IntentAnswerValue* one = nullptr;
+    std::size_t quotients = 0;
+    for (const IntentAnswerValue& value : screen.answer_values) {
+      const std::vector<std::string> own = intent_text_keys(value.meaning);
+      if (value.meaning.find(" / ") == std::string::npos && !holds(own, "ratio")) continue;
+      ++quotients;
+      if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); })) one = &value;
+    }
+    if (quotients == 1 && one) return intent_reply(intent_value_sentence(*one));
+  }
   // "convex or concave at the centre": one thing or another, where one of the two is a word of one
   // value's meaning (a sign the meaning explains), is answered with that value for the user to judge.
   if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 3 &&
