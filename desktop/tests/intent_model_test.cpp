@@ -185,6 +185,9 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // "too dark" complains of the theme shown: it asks for the other.
       {"orv_toa_reflectance", "too dark", "theme light"},
       {"orv_toa_reflectance", "too bright", "theme dark"},
+      // A complaint among words that name nothing else asks the same; said again as a request, once.
+      {"orv_standard_deviational_ellipse", "its too bright in here, go night mode", "theme dark"},
+      {"orv_toa_reflectance", "the reflectance is too bright", "message: Not understood: ..."},
       // A theme word mended by the typo rule is that theme; an unread word before "mode" is no toggle.
       {"", "swich to drak mode", "theme dark"},
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
@@ -814,6 +817,7 @@ TEST(WordsSentences, ManyPointsInOneClauseEnd) {
 TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "explain it to me", "tab explanation"},
+      {"orv_mollweide_forward", "show me the maths behind it", "tab explanation"},
       // Explaining the answer as a whole, by any of its words.
       {"orv_lambert_conformal_conic_inverse", "explain this result", "tab explanation"},
       {"orv_utm_forward", "please explain these numbers to me", "tab explanation"},
@@ -1030,6 +1034,10 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_web_mercator_forward", "what latitudes does this work for",
        " | The page holds under these conditions: |latitude| <= 85.06 degrees (the square web-map extent)."},
       {"orv_utm_forward", "which longitudes is this valid for", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      // A question word led by a preposition; what must be true, of a thing the conditions speak of.
+      {"orv_gnomonic_forward", "under which conditions does this hold", " | The page holds under these conditions: the point within about 84...excluded)."},
+      {"orv_ordinary_kriging", "what has to be true about the sample locations", " | The page holds under these conditions: distinct sample locations;...(exact interpolation)."},
+      {"orv_ordinary_kriging", "what has to be true about the weather", "message: The page has no answer to ..."},
       {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
       {"orv_mean_center_standard_distance", "any assumptions behind this?", " | The page holds under these conditions: population form (divide by n)."},
@@ -1574,6 +1582,10 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) (band) is U."},
       {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature (T) is 306.174 K."},
       {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature (T) is 33.024 °C."},
+      // Two units asked between: the value in the unit the page gives it.
+      {"orv_brightness_temperature", "kelvin or celsius??", " | Brightness temperature (T) is 306.174 K."},
+      // What the values are of, pointed at, says which data, not which value.
+      {"orv_segregation_evenness", "dissimilarity index for these tracts?", " | Index of dissimilarity D (dissimilarity) is 0.625477."},
       {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
       {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle (reock) is 0.611155."},
       {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438."},

@@ -126,7 +126,8 @@ constexpr std::array<TabNoun, 17> k_tab_nouns = {{{"explain", ActionTab::Explana
                                                  {"charts", ActionTab::Figures},
                                                  {"pictures", ActionTab::Figures}}};
 // "where's the formula", "where can I find the figures": asking where a tab's content is asks for the tab.
-constexpr std::array<std::string_view, 35> k_tab_moving_words = {
+// "show me the maths behind it": the words that say whose content it is.
+constexpr std::array<std::string_view, 37> k_tab_moving_words = {"behind", "underlying",
     "go",  "back", "to",   "the",  "switch", "show", "me",  "open", "return", "take", "tab",  "over", "jump", "move",
     "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this",
     "where", "where's", "wheres", "is", "are", "can", "i", "find"};

@@ -925,6 +925,15 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
       !intent_is_question_opener(spoken[0].lower))
     for (std::size_t at = 1; at + 1 < spoken.size(); ++at) {
       if (spoken[at].lower != "or") continue;
+      // "kelvin or celsius?": two units asked between, the value they fit is said in the unit the page
+      // gives it, which tells.
+      if (spoken.size() == 3) {
+        std::vector<IntentWord> first = {intent_word("in"), spoken[0]}, second = {intent_word("in"), spoken[2]};
+        const std::optional<std::string> one_unit = asked_unit(first), other_unit = asked_unit(second);
+        if (one_unit && other_unit)
+          for (const IntentAnswerValue& value : screen.answer_values)
+            if (converts(value, *one_unit) && converts(value, *other_unit)) return intent_reply(intent_value_sentence(value));
+      }
       std::vector<std::string> sides;
       for (const IntentWord* side : {&spoken[at - 1], &spoken[at + 1]})
         if (!ordinary(side->lower) && !intent_names_a_symbol(screen.fields, *side)) sides.push_back(intent_word_key(side->lower));
@@ -1577,6 +1586,21 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))
     return IntentNotMine{};
+  // "dissimilarity index for these tracts": what the page's values are of, pointed at ("these", "my"),
+  // says which data, not which value, where its words name no input or value of the page.
+  for (std::size_t at = 1; at + 1 < asked.size(); ++at) {
+    if (!intent_listed(asked[at].lower, {"for", "of", "in", "across", "among", "over"}) ||
+        !intent_listed(asked[at + 1].lower, {"these", "those", "this", "that", "my", "our"}))
+      continue;
+    const auto names_page = [&](const IntentWord& w) {
+      const std::string key = intent_word_key(w.lower);
+      return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) { return holds(f.meaning_keys, key); }) ||
+             std::any_of(screen.answer_values.begin(), screen.answer_values.end(),
+                         [&](const IntentAnswerValue& v) { return holds(value_keys(v), key); });
+    };
+    if (std::none_of(asked.begin() + static_cast<std::ptrdiff_t>(at) + 2, asked.end(), names_page)) asked.resize(at);
+    break;
+  }
   const std::optional<std::string> unit = asked_unit(asked);
   // "and in radians": the page's value in another unit, the first that the unit fits.
   if (asked.empty() && unit && screen.answer_state != "refused")
