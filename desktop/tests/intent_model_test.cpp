@@ -1586,6 +1586,11 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       {"orv_brightness_temperature", "kelvin or celsius??", " | Brightness temperature (T) is 306.174 K."},
       // What the values are of, pointed at, says which data, not which value.
       {"orv_segregation_evenness", "dissimilarity index for these tracts?", " | Index of dissimilarity D (dissimilarity) is 0.625477."},
+      // A count spelt out that the page's own input holds says which things; one it does not is no guess.
+      {"orv_p_median", "where should the two facilities go", " | Chosen facility nodes (ascending) (facilities) is [2, 5]."},
+      {"orv_p_median", "where should the three facilities go", "message: The page has no answer to ..."},
+      // A scale asked as one to what: the value whose meaning writes that ratio.
+      {"orv_map_scale_from_distances", "so the map is 1 to what?", " | Scale denominator S (scale 1 : S) (scale) is 50,000."},
       {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
       {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle (reock) is 0.611155."},
       {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438."},

@@ -903,6 +903,23 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
   if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
     if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
       return intent_reply(intent_value_sentence(*named.value));
+  // "so the map is 1 to what?": a scale asked as its ratio, one to what, is the value whose meaning writes
+  // that ratio ("scale denominator S (scale 1 : S)").
+  std::vector<IntentWord> as_said;
+  for (const IntentWord& w : said)
+    if (w.lower != "?") as_said.push_back(w);
+  if (screen.view == "capability" && screen.answer_state != "refused" && as_said.size() >= 3 &&
+      as_said.back().lower == "what" && intent_listed(as_said[as_said.size() - 2].lower, {"to", ":"}) &&
+      intent_listed(as_said[as_said.size() - 3].lower, {"1", "one"})) {
+    const IntentAnswerValue* one = nullptr;
+    std::size_t ratios = 0;
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (value.meaning.find("1 : ") != std::string::npos || value.meaning.find("1:") != std::string::npos) {
+        one = &value;
+        ++ratios;
+      }
+    if (ratios == 1) return intent_reply(intent_value_sentence(*one));
+  }
   // "how much bigger is the top city than the second one": a comparison of two things asks how many times
   // one is the other; the one value the page gives as a quotient ("largest / second largest population")
   // or a ratio, whose meaning shares a word with the things compared, answers it.
@@ -990,6 +1007,20 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
       asked = std::move(as_in);
       unit_counted = true;
     }
+  }
+  // "where should the two facilities go": a count spelt out after "the", before what it counts, that an
+  // input of the page already holds says which things, and gives no value.
+  for (std::size_t at = 1; at + 1 < asked.size(); ++at) {
+    const std::string& count = asked[at].lower;
+    const std::optional<WrittenNumber> number = written_number_at({asked[at]}, 0);
+    if (!intent_listed(asked[at - 1].lower, {"the", "these", "those", "my", "our"}) || !number || number->unit ||
+        std::any_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        written_number_at({asked[at + 1]}, 0))
+      continue;
+    if (std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+          return action_read_float64(f.value) == number->value;
+        }))
+      asked.erase(asked.begin() + static_cast<std::ptrdiff_t>(at));
   }
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
