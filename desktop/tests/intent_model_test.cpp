@@ -185,6 +185,9 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // "too dark" complains of the theme shown: it asks for the other.
       {"orv_toa_reflectance", "too dark", "theme light"},
       {"orv_toa_reflectance", "too bright", "theme dark"},
+      // A complaint among words that name nothing else asks the same; said again as a request, once.
+      {"orv_standard_deviational_ellipse", "its too bright in here, go night mode", "theme dark"},
+      {"orv_toa_reflectance", "the reflectance is too bright", "message: Not understood: ..."},
       // A theme word mended by the typo rule is that theme; an unread word before "mode" is no toggle.
       {"", "swich to drak mode", "theme dark"},
       // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
@@ -297,7 +300,7 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
       {"orv_geodesic_destination",
        "what is the destination of ferry 7 with lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
        "set lat1 10.0; set lon1 20.0; set azimuth 30.0; set distance 100 km | "
-       "Latitude of the destination (degrees) lat2 is 10.7826."},
+       "Latitude of the destination (degrees) (lat2) is 10.7826."},
       // Read as another page, the meridian arc, with both its values written: asked there.
       {"orv_geodesic_destination", "what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
@@ -324,59 +327,59 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
 // Questions people ask about the values on screen, one row per way of asking.
 TEST(IntentModelPages, QuestionsAboutTheScreen) {
   const PageCase cases[] = {
-      {"orv_utm_zone", "which zone am i in", " | UTM zone number (1-60) zone is 30."},
+      {"orv_utm_zone", "which zone am i in", " | UTM zone number (1-60) (zone) is 30."},
       {"orv_geodesic_midpoint", "how far apart are they?",
-       " | Length of the geodesic between the two points distance is 5,585,806 m."},
-      {"orv_douglas_peucker_simplification", "how many vertices are kept?", " | Number of kept vertices n_kept is 4."},
-      {"orv_standard_deviational_ellipse", "how long is the major axis", " | Semi-major axis sx is 50.1303."},
-      {"orv_nearest_neighbour_index", "and the p value", " | Two-sided p-value p_value is 0.624085."},
-      {"orv_getis_ord_general_g", "expected G?", " | Expected G = S0/(n(n-1)) EG is 0.466667."},
+       " | Length of the geodesic between the two points (distance) is 5,585,806 m."},
+      {"orv_douglas_peucker_simplification", "how many vertices are kept?", " | Number of kept vertices (n_kept) is 4."},
+      {"orv_standard_deviational_ellipse", "how long is the major axis", " | Semi-major axis (sx) is 50.1303."},
+      {"orv_nearest_neighbour_index", "and the p value", " | Two-sided p-value (p_value) is 0.624085."},
+      {"orv_getis_ord_general_g", "expected G?", " | Expected G = S0/(n(n-1)) (EG) is 0.466667."},
       {"orv_geodesic_destination", "what's the latitude and longitude of the destination",
-       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       " | Latitude of the destination (degrees) (lat2) is 52.8308. Longitude of the destination (degrees) (lon2) is "
        "1.16915."},
       {"orv_geodesic_destination", "what's lat2 and lon2?",
-       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       " | Latitude of the destination (degrees) (lat2) is 52.8308. Longitude of the destination (degrees) (lon2) is "
        "1.16915."},
       // A unit asked for: converted, or the page's unit said.
-      {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance ground_distance is 2.1 km."},
-      {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 °C."},
+      {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance (ground_distance) is 2.1 km."},
+      {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature (T) is 33.024 °C."},
       {"orv_toa_reflectance", "what is the reflectance in percent",
        " | Top-of-atmosphere reflectance is 20.7502 %."},
       {"orv_geodesic_destination", "what's the lat2 in radians",
-       " | Latitude of the destination (degrees) lat2 is 0.922071 rad."},
+       " | Latitude of the destination (degrees) (lat2) is 0.922071 rad."},
       {"orv_geodesic_midpoint", "what's the distance in kg",
-       " | Length of the geodesic between the two points distance is 5,585,806 m (the page gives it in m, not in kg)."},
+       " | Length of the geodesic between the two points (distance) is 5,585,806 m (the page gives it in m, not in kg)."},
       {"orv_geodesic_destination", "what's the answer in km",
-       " | Latitude of the destination (degrees) lat2 is 52.8308 (the page gives it in degrees, not in km)."},
+       " | Latitude of the destination (degrees) (lat2) is 52.8308 (the page gives it in degrees, not in km)."},
       // The kind of quantity asked for names an input; "where" gives every value the words name; after a
       // set in the same sentence the reply is what the page will show.
       {"orv_geodesic_destination", "how far is it", " | distance (geodesic distance travelled) is set to 100000 m."},
       {"orv_geodesic_destination", "where do i end up",
-       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       " | Latitude of the destination (degrees) (lat2) is 52.8308. Longitude of the destination (degrees) (lon2) is "
        "1.16915."},
       {"orv_geodesic_destination", "what are the inputs",
        " | The inputs: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100000 m, ellipsoid = WGS84."},
-      {"orv_geodesic_destination", "show the answer", " | Latitude of the destination (degrees) lat2 is 52.8308."},
+      {"orv_geodesic_destination", "show the answer", " | Latitude of the destination (degrees) (lat2) is 52.8308."},
       {"orv_geodesic_midpoint", "where is the midpoint",
-       " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is "
+       " | Latitude of the midpoint (degrees) (lat_mid) is 52.385. Longitude of the midpoint (degrees) (lon_mid) is "
        "-41.2786."},
       {"orv_utm_zone", "set lat 40.7128 and lon -74.006 and which zone am i in",
-       "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) zone is 18."},
+       "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) (zone) is 18."},
       // Words the symbol's value does not answer to: no reply with the value on screen.
       {"orv_tissot_indicatrix", "what is h at the equator",
        "message: The page has no answer to \"what is h at the equator\": it shows scale factor along the meridian (h)..."},
       {"orv_utm_zone", "what is the zone for new york",
        "message: The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
       // A symbol typed with blanks or an apostrophe.
-      {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit r_squared is 0.985307."},
-      {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
-      {"orv_geodesic_polygon_area", "what is the area?", " | Enclosed area on the ellipsoid area is 1.23088 × 10¹⁰ m\u00b2."},
-      {"orv_bivariate_morans_i", "what's the bivariate moran's i", " | Bivariate Moran's I I_xy is 0.89176."},
+      {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit (r_squared) is 0.985307."},
+      {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
+      {"orv_geodesic_polygon_area", "what is the area?", " | Enclosed area on the ellipsoid (area) is 1.23088 × 10¹⁰ m\u00b2."},
+      {"orv_bivariate_morans_i", "what's the bivariate moran's i", " | Bivariate Moran's I (I_xy) is 0.89176."},
       // A value named by its meaning beats a symbol that an ordinary word matches ("is", "covered").
       {"orv_local_morans_i", "what quadrant is each location in",
-       " | Quadrant of each location (1 HH, 2 LH, 3 LL, 4 HL) quadrant is [1, 1, 1, 3, 3, 3]."},
+       " | Quadrant of each location (1 HH, 2 LH, 3 LL, 4 HL) (quadrant) is [1, 1, 1, 3, 3, 3]."},
       {"orv_maximal_covering_location", "what fraction of demand is covered",
-       " | Covered share of the total demand fraction is 0.904762."},
+       " | Covered share of the total demand (fraction) is 0.904762."},
       {"orv_morans_i", "what is I", " | Moran's I is 0.65625."},
   };
   expect_plans(cases);
@@ -589,7 +592,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       // Common words: again, work out, "in for", a size.
       {"orv_geodesic_destination", "run it again", "compute"},
       {"orv_geodesic_destination", "work out the latitude of the destination",
-       " | Latitude of the destination (degrees) lat2 is 52.8308."},
+       " | Latitude of the destination (degrees) (lat2) is 52.8308."},
       {"orv_geodesic_destination", "set lat1 to 10 and calculate the destination latitude", "set lat1 10; compute"},
       {"orv_geodesic_destination", "put 10 in for the longitude", "set lon1 10"},
       {"orv_geodesic_destination", "make the distance twice as long", "set distance 200000 m"},
@@ -814,6 +817,7 @@ TEST(WordsSentences, ManyPointsInOneClauseEnd) {
 TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
   const PageCase cases[] = {
       {"orv_geodesic_destination", "explain it to me", "tab explanation"},
+      {"orv_mollweide_forward", "show me the maths behind it", "tab explanation"},
       // Explaining the answer as a whole, by any of its words.
       {"orv_lambert_conformal_conic_inverse", "explain this result", "tab explanation"},
       {"orv_utm_forward", "please explain these numbers to me", "tab explanation"},
@@ -868,8 +872,8 @@ TEST(WordsSentences, RequestsTheWindowCannotDo) {
       {"orv_hillshade", "open the slope and aspect", "open orvalis/orv_slope_aspect_horn"},
       // An output named by its symbol is computed; with words its meaning does not hold, it is not.
       {"orv_vegetation_indices", "compute NDVI for a whole satellite scene", "message: Not understood..."},
-      {"orv_vegetation_indices", "calculate NDVI please", " | (NIR - R)/(NIR + R) NDVI is 0.698113."},
-      {"orv_vegetation_indices", "work out the EVI", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) EVI is 0.567485."},
+      {"orv_vegetation_indices", "calculate NDVI please", " | (NIR - R)/(NIR + R) (NDVI) is 0.698113."},
+      {"orv_vegetation_indices", "work out the EVI", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) (EVI) is 0.567485."},
   };
   expect_plans(cases);
 }
@@ -897,28 +901,28 @@ TEST(WordsSentences, BareNamesOffACapabilityPage) {
 TEST(WordsSentences, QuestionsAnsweredFromThePage) {
   const PageCase cases[] = {
       {"orv_geodesic_midpoint", "where's the midpoint?",
-       " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is -41.2786."},
+       " | Latitude of the midpoint (degrees) (lat_mid) is 52.385. Longitude of the midpoint (degrees) (lon_mid) is -41.2786."},
       {"orv_geodesic_destination", "what is the start azimuth",
        " | azimuth (initial azimuth, clockwise from north (decimal degrees)) is set to 45."},
       {"orv_geodesic_destination", "what's the final azimuth", " | Forward azimuth at the destination...45.8325."},
-      {"orv_service_area", "which nodes can be reached", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
-      {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) count is 4."},
-      {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
+      {"orv_service_area", "which nodes can be reached", " | Nodes within the cutoff (ascending) (reachable) is [0, 1, 2, 3]."},
+      {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) (count) is 4."},
+      {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) (relief) is 7."},
       // A symbol spelled in words, with a word that says only what kind of number it is.
-      {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
-      {"orv_polygon_compactness", "what's the polsby-popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_polygon_compactness", "polsby popper score?", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
+      {"orv_polygon_compactness", "what's the polsby-popper score", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
-      {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
+      {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) (lat_mid) is 52.385...(lon_mid) is -41.2786."},
       // A part asked in a unit the page gives it in; a destination asked as the end, a heading as the way.
-      {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) slope_percent is 94.3398 %."},
-      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid area is 12308.8 km²."},
-      {"orv_geodesic_polygon_area", "how big is it in m2?", " | Enclosed area on the ellipsoid area is 1.23088 × 10¹⁰ m²."},
-      {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) lon2 is 1.16915."},
+      {"orv_slope_aspect_horn", "how steep is it in percent", " | Slope (per cent) (slope_percent) is 94.3398 %."},
+      {"orv_geodesic_polygon_area", "whats the area in km2", " | Enclosed area on the ellipsoid (area) is 12308.8 km²."},
+      {"orv_geodesic_polygon_area", "how big is it in m2?", " | Enclosed area on the ellipsoid (area) is 1.23088 × 10¹⁰ m²."},
+      {"orv_geodesic_destination", "what is the longitude of the end point", " | Longitude of the destination (degrees) (lon2) is 1.16915."},
       {"orv_geodesic_destination", "which direction am i facing at the end", " | Forward azimuth at the destination...45.8325."},
       // A place the inputs give is answered with them, never with the place the page finds.
       {"orv_geodesic_destination", "where does it start", " | lat1 (latitude of the start point (decimal degrees)) is set to 52.2. lon1...is set to 0.12."},
       {"orv_rhumb_line_inverse", "where do i end up", " | lat2 (latitude of the end point (decimal degrees)) is set to 58. lon2...is set to 3."},
-      {"orv_geodesic_destination", "where do i end up", " | Latitude of the destination (degrees) lat2 is 52.8308...lon2 is 1.16915."},
+      {"orv_geodesic_destination", "where do i end up", " | Latitude of the destination (degrees) (lat2) is 52.8308...(lon2) is 1.16915."},
       // How something is done is the choice that does it.
       {"orv_morans_i", "how are the weights transformed", " | transform (row-standardize the weights (row) or use them as given (none)) is set to row."},
   };
@@ -1030,6 +1034,10 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_web_mercator_forward", "what latitudes does this work for",
        " | The page holds under these conditions: |latitude| <= 85.06 degrees (the square web-map extent)."},
       {"orv_utm_forward", "which longitudes is this valid for", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
+      // A question word led by a preposition; what must be true, of a thing the conditions speak of.
+      {"orv_gnomonic_forward", "under which conditions does this hold", " | The page holds under these conditions: the point within about 84...excluded)."},
+      {"orv_ordinary_kriging", "what has to be true about the sample locations", " | The page holds under these conditions: distinct sample locations;...(exact interpolation)."},
+      {"orv_ordinary_kriging", "what has to be true about the weather", "message: The page has no answer to ..."},
       {"orv_utm_forward", "what assumptions does it make", " | The page holds under these conditions: 80 S <= latitude <= 84 N."},
       {"orv_geodesic_destination", "what distances does this hold for", " | The page holds under these conditions: ...15000 km."},
       {"orv_mean_center_standard_distance", "any assumptions behind this?", " | The page holds under these conditions: population form (divide by n)."},
@@ -1049,7 +1057,7 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_ground_sample_distance", "does this account for terrain or an oblique view?", " | This page computes: ...conditions: flat ground, nadir view."},
       {"orv_web_mercator_forward", "what does this work for", " | This page computes: Web Mercator (EPSG:3857)...as web maps use them."},
       {"orv_ordinary_kriging", "what is the range", " | range (range (practical range for exponential and gaussian)) is set to 20."},
-      {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) scale is 50,000."},
+      {"orv_map_scale_from_distances", "what's the scale of the map", " | Scale denominator S (scale 1 : S) (scale) is 50,000."},
       {"orv_map_scale_ground_distance", "what scale is the map", " | scale (scale denominator (1 : scale)) is set to 50000."},
       // The model's topics, and the topic of a page named, never opened.
       {"", "what topics does this cover", " | The Orvalis model covers 14 topics: Cartography, Coordinate notation...Urban geography."},
@@ -1088,11 +1096,11 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
 // question nothing answers fails, on a capability page and off one.
 TEST(WordsSentences, QuestionsWithAChangeAndQuestionsNothingAnswers) {
   const PageCase cases[] = {
-      {"orv_vegetation_indices", "if red is 0.1 what's the NDVI", "set red 0.1 | (NIR - R)/(NIR + R) NDVI is 0.636364."},
-      {"orv_vegetation_indices", "suppose nir were 0.6, what would the NDVI be?", "set nir 0.6 | (NIR - R)/(NIR + R) NDVI is 0.764706."},
+      {"orv_vegetation_indices", "if red is 0.1 what's the NDVI", "set red 0.1 | (NIR - R)/(NIR + R) (NDVI) is 0.636364."},
+      {"orv_vegetation_indices", "suppose nir were 0.6, what would the NDVI be?", "set nir 0.6 | (NIR - R)/(NIR + R) (NDVI) is 0.764706."},
       {"orv_geodesic_destination", "where does a plane end up flying 500 km?", "message: \"where does a plane end up flying 500 km\" changes a value..."},
-      {"orv_web_map_tile", "at zoom 3 what's the tile row?", "set zoom 3 | Tile row (from the north edge) tile_y is 2."},
-      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "set zoom 5 | Tile column (0 just east of 180\u00b0) tile_x is 16."},
+      {"orv_web_map_tile", "at zoom 3 what's the tile row?", "set zoom 3 | Tile row (from the north edge) (tile_y) is 2."},
+      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "set zoom 5 | Tile column (0 just east of 180\u00b0) (tile_x) is 16."},
       {"orv_polygon_compactness", "what about the weather", "message: The page has no answer to \"what about the weather\"..."},
       {"", "what is the meaning of life", "message: \"what is the meaning of life\": No model reads this question. ..."},
   };
@@ -1232,19 +1240,19 @@ TEST(WordsSentences, ChoicesBesideValuesAndWishes) {
 // the outputs instead of answering a sibling.
 TEST(WordsSentences, QuestionsAnswerTheOutputTheyName) {
   const PageCase cases[] = {
-      {"orv_shimbel_index", "what's the total of the Shimbel index", " | Network dispersion (sum over all nodes) total is ..."},
+      {"orv_shimbel_index", "what's the total of the Shimbel index", " | Network dispersion (sum over all nodes) (total) is ..."},
       {"orv_closest_facility", "how far on average is a node from its nearest facility",
-       " | Mean distance to the nearest facility mean_distance is ..."},
-      {"orv_p_median", "how many facilities were chosen", " | 2 in all. Chosen facility nodes (ascending) facilities is [2, 5]."},
+       " | Mean distance to the nearest facility (mean_distance) is ..."},
+      {"orv_p_median", "how many facilities were chosen", " | 2 in all. Chosen facility nodes (ascending) (facilities) is [2, 5]."},
       {"orv_service_area", "if the cutoff were 10 how many nodes could be reached",
-       "set cutoff 10.0 | Number of nodes reached (the facility included) count is ..."},
+       "set cutoff 10.0 | Number of nodes reached (the facility included) (count) is ..."},
       {"orv_closest_facility", "what's the total distance", "message: The page has no answer to ...(mean_distance)."},
       // The page's own name says which value when nothing else does: "seconds" is in the page's title.
       {"orv_decimal_to_dms", "how many arc seconds", " | seconds is ..."},
       {"orv_decimal_to_dms", "how many minutes", " | Whole minutes is ..."},
       // Asked of one end of a way, a value of the other end is no answer; the input of the end asked is.
       {"orv_geodesic_destination", "which way do I set off", " | azimuth (initial azimuth...) is set to 45."},
-      {"orv_geodesic_destination", "which way do I arrive", " | Forward azimuth at the destination (degrees clockwise from north) azimuth2 is ..."},
+      {"orv_geodesic_destination", "which way do I arrive", " | Forward azimuth at the destination (degrees clockwise from north) (azimuth2) is ..."},
       {"orv_geodesic_destination", "which way am I heading when I leave", "message: The page has no answer to ..."},
   };
   expect_plans(cases);
@@ -1331,6 +1339,11 @@ TEST(WordsSentences, TheOtherSideOfAComparisonIsNoValue) {
       {"orv_ordinary_kriging", "spherical, not gaussian or exponential", "set model spherical"},
       {"orv_ordinary_kriging", "spherical rather than gaussian with range 3", "set model spherical; set range 3"},
       {"orv_kernel_density", "go with epanechnikov instead of the gaussian or uniform one", "set kernel epanechnikov"},
+      // Two things compared ask how many times one is the other: the page's one quotient that names them,
+      // never the figure a size word and "the second one" would name; nothing else is guessed.
+      {"orv_rank_size_rule", "how much bigger is the top city than the second one",
+       " | Largest / second largest population (primacy) is 2.15385."},
+      {"orv_rank_size_rule", "how much bigger is the top city than the smallest", "message: The page has no answer to ..."},
   };
   expect_plans(cases);
 }
@@ -1369,6 +1382,8 @@ TEST(WordsSentences, IdiomsOfResetAndPicturesOnTheClipboard) {
       {"orv_ground_sample_distance", "set it back to how it was when I opened it", "reset"},
       {"orv_geodesic_destination", "make it like it was originally", "reset"},
       {"orv_ground_sample_distance", "set it back to how it was", "message: Not understood: ..."},
+      // Every value put back, with no earlier state said, is the worked example too.
+      {"orv_empirical_semivariogram", "put everything back and then enlarge figure 2", "reset; enlarge 2"},
       {"", "open top of atmosphere reflectance", "open orvalis/orv_toa_reflectance"},
       // A size word makes a figure bigger, not a picture file; a number after the verb names the figure.
       {"orv_d8_flow_direction", "make the first picture big", "enlarge 1"},
@@ -1563,15 +1578,24 @@ TEST(WordsSetValues, WishesStatementsAndNamesAfterTheValue) {
 // asked as on or off. A value named by only part of the words is no answer where an input holds them all.
 TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
   const PageCase cases[] = {
-      {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) zone is 30."},
-      {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) band is U."},
-      {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature T is 306.174 K."},
-      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature T is 33.024 °C."},
-      {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 polsby_popper is 0.76937."},
-      {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle reock is 0.611155."},
-      {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
-      {"orv_parallel_arc", "how long is that stretch of the parallel, in km?", " | Arc length along the parallel distance is 55.8 km."},
-      {"orv_parallel_arc", "what's the radius, in miles", " | Radius of the parallel N cos(phi) radius is 1986.59 mi."},
+      {"orv_utm_zone", "which zone does that fall in?", " | UTM zone number (1-60) (zone) is 30."},
+      {"orv_utm_zone", "which band does the point land in", " | Latitude band letter (C-X) (band) is U."},
+      {"orv_brightness_temperature", "how hot is it in kelvin", " | Brightness temperature (T) is 306.174 K."},
+      {"orv_brightness_temperature", "how warm is it in celsius", " | Brightness temperature (T) is 33.024 °C."},
+      // Two units asked between: the value in the unit the page gives it.
+      {"orv_brightness_temperature", "kelvin or celsius??", " | Brightness temperature (T) is 306.174 K."},
+      // What the values are of, pointed at, says which data, not which value.
+      {"orv_segregation_evenness", "dissimilarity index for these tracts?", " | Index of dissimilarity D (dissimilarity) is 0.625477."},
+      // A count spelt out that the page's own input holds says which things; one it does not is no guess.
+      {"orv_p_median", "where should the two facilities go", " | Chosen facility nodes (ascending) (facilities) is [2, 5]."},
+      {"orv_p_median", "where should the three facilities go", "message: The page has no answer to ..."},
+      // A scale asked as one to what: the value whose meaning writes that ratio.
+      {"orv_map_scale_from_distances", "so the map is 1 to what?", " | Scale denominator S (scale 1 : S) (scale) is 50,000."},
+      {"orv_polygon_compactness", "how compact is it by Polsby-Popper?", " | 4 pi A / P^2 (polsby_popper) is 0.76937."},
+      {"orv_polygon_compactness", "how compact is it by reock", " | Area / area of the minimum enclosing circle (reock) is 0.611155."},
+      {"orv_nearest_neighbour_index", "what's the nearest neighbour ratio", " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438."},
+      {"orv_parallel_arc", "how long is that stretch of the parallel, in km?", " | Arc length along the parallel (distance) is 55.8 km."},
+      {"orv_parallel_arc", "what's the radius, in miles", " | Radius of the parallel N cos(phi) (radius) is 1986.59 mi."},
       {"orv_hillshade", "where's the sun coming from", " | sun_azimuth (sun azimuth, clockwise from north (decimal degrees)) is set to 315."},
       {"orv_lambert_conformal_conic_forward", "what are the standard parallels", " | lat1 (first standard parallel (decimal degrees)) is set to 33. lat2 (second standard parallel (decimal degrees)) is set to 45."},
       {"orv_albers_equal_area_forward", "what is the standard parallel", "message: The page has no answer to \"what is the standard parallel\"..."},
@@ -1580,62 +1604,62 @@ TEST(WordsScreenQuestions, ValuesAndInputsAskedAsPeopleWriteThem) {
       // An input spelled by its symbol is asked before a value whose meaning mentions it.
       {"orv_service_area", "what's the cutoff", " | cutoff (maximum network distance or travel time) is set to 6."},
       {"orv_service_area", "how big is the cutoff right now?", " | cutoff (maximum network distance or travel time) is set to 6."},
-      {"orv_service_area", "which nodes are within the cutoff", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
+      {"orv_service_area", "which nodes are within the cutoff", " | Nodes within the cutoff (ascending) (reachable) is [0, 1, 2, 3]."},
       {"orv_geodesic_destination", "what's the final azimuth", " | Forward azimuth at the destination...45.8325."},
       // The tile is its column and row; its quadkey is something of the tile.
-      {"orv_web_map_tile", "which tile is it", " | Tile column (0 just east of 180°) tile_x is 512. Tile row (from the north edge) tile_y is 337."},
-      {"orv_slope_aspect_horn", "how steep is it in degrees", " | Slope (degrees) slope_deg is 43.3317 deg."},
-      {"orv_rank_size_rule", "primacy ratio please", " | Largest / second largest population primacy is 2.15385."},
-      {"orv_vegetation_indices", "wats the ndvi", " | (NIR - R)/(NIR + R) NDVI is 0.698113."},
-      {"orv_dms_to_decimal", "and in radians", " | Signed decimal degrees decimal is 0.898447 rad."},
+      {"orv_web_map_tile", "which tile is it", " | Tile column (0 just east of 180°) (tile_x) is 512. Tile row (from the north edge) (tile_y) is 337."},
+      {"orv_slope_aspect_horn", "how steep is it in degrees", " | Slope (degrees) (slope_deg) is 43.3317 deg."},
+      {"orv_rank_size_rule", "primacy ratio please", " | Largest / second largest population (primacy) is 2.15385."},
+      {"orv_vegetation_indices", "wats the ndvi", " | (NIR - R)/(NIR + R) (NDVI) is 0.698113."},
+      {"orv_dms_to_decimal", "and in radians", " | Signed decimal degrees (decimal) is 0.898447 rad."},
       // A yes-or-no question stands aside for the question after it that answers it with a value.
-      {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
-      {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) NDWI is 0.454545."},
+      {"orv_nearest_neighbour_index", "is it clustered? whats R", " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438."},
+      {"orv_water_burn_built_indices", "is there water here? what's the NDWI", " | (G - NIR)/(G + NIR) (NDWI) is 0.454545."},
       // So does a question of one thing or another, and a yes-or-no question ends at its mark before a
       // question said without a question word.
       {"orv_nearest_neighbour_index", "clustered or dispersed? what's R",
-       " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438 (R < 1 clustered, R > 1 dispersed). "
-       "Nearest-neighbour index (observed over expected mean distance) R is 0.885438."},
+       " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438 (R < 1 clustered, R > 1 dispersed). "
+       "Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438."},
       // One thing or another, where a value's meaning explains one of the two by its sign.
       {"orv_terrain_curvature", "convex or concave at the centre?", " | Total curvature..."},
-      {"orv_quadrat_test", "is the pattern random? chi square and p", " | Chi-square statistic chi2 is 0.4. Upper-tail p-value p_value is 0.940242."},
-      {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) NDBI is ..."},
+      {"orv_quadrat_test", "is the pattern random? chi square and p", " | Chi-square statistic (chi2) is 0.4. Upper-tail p-value (p_value) is 0.940242."},
+      {"orv_water_burn_built_indices", "is the NDBI negative", " | (SWIR1 - NIR)/(SWIR1 + NIR) (NDBI) is ..."},
       // The result by another name or form: a follow-up by its meaning word, a pronoun in another unit, a
       // short form of a word of its meaning, its symbol's raised power, a name the title gives in brackets.
-      {"orv_auxiliary_latitudes", "and the conformal one?", " | Conformal latitude (degrees) conformal is 44.8..."},
-      {"orv_brightness_temperature", "what is that in celsius?", " | Brightness temperature T is 33.024 °C."},
-      {"orv_geodesic_polygon_area", "give me the area in square kilometres", " | Enclosed area on the ellipsoid area is 12308... km\u00b2."},
-      {"orv_mgrs_encode", "what's the grid ref?", " | MGRS reference (no spaces) mgrs is 32UNA7166639109."},
-      {"orv_utm_inverse", "lat long?", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},
-      {"orv_web_mercator_inverse", "where is that in lat/long", " | Latitude (degrees) lat is 52.2. Longitude (degrees) lon is 0.12."},
-      {"orv_trend_surface", "how good is the fit, R²?", " | Coefficient of determination r_squared is 0.99872."},
-      {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) detour_index is 1.4."},
+      {"orv_auxiliary_latitudes", "and the conformal one?", " | Conformal latitude (degrees) (conformal) is 44.8..."},
+      {"orv_brightness_temperature", "what is that in celsius?", " | Brightness temperature (T) is 33.024 °C."},
+      {"orv_geodesic_polygon_area", "give me the area in square kilometres", " | Enclosed area on the ellipsoid (area) is 12308... km\u00b2."},
+      {"orv_mgrs_encode", "what's the grid ref?", " | MGRS reference (no spaces) (mgrs) is 32UNA7166639109."},
+      {"orv_utm_inverse", "lat long?", " | Latitude (degrees) (lat) is 33.5869. Longitude (degrees) (lon) is -114.852."},
+      {"orv_web_mercator_inverse", "where is that in lat/long", " | Latitude (degrees) (lat) is 52.2. Longitude (degrees) (lon) is 0.12."},
+      {"orv_trend_surface", "how good is the fit, R²?", " | Coefficient of determination (r_squared) is 0.99872."},
+      {"orv_detour_index", "what's the circuity", " | Network / straight-line distance (>= 1) (detour_index) is 1.4."},
       // A value the page gives is no input given to it; the unit asked of an input is the input's.
-      {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) lat is 53.276..."},
+      {"orv_mercator_inverse", "which latitude does that give", " | Latitude (degrees) (lat) is 53.276..."},
       // The noun after "which" names what is asked: one that names nothing of the page is no question
       // about the value the other words name.
       {"orv_mgrs_encode", "which datum is this grid ref on", "message: The page has no answer to \"which datum is this grid ref on\": it shows MGRS reference (no spaces) (mgrs)."},
       // "Which way" asks a direction; "gimme" is "give me".
-      {"orv_slope_aspect_horn", "which way does the slope face", " | Aspect: downslope direction clockwise from north (none for a flat window) aspect_deg is 327.995."},
-      {"orv_web_map_tile", "gimme the quadkey", " | Quadkey of the tile quadkey is 1202020002."},
+      {"orv_slope_aspect_horn", "which way does the slope face", " | Aspect: downslope direction clockwise from north (none for a flat window) (aspect_deg) is 327.995."},
+      {"orv_web_map_tile", "gimme the quadkey", " | Quadkey of the tile (quadkey) is 1202020002."},
       // The words after "do" or "does" say who has the value and how, where they name no input.
-      {"orv_utm_forward", "which zone does this point fall in?", " | UTM zone number (1-60) zone is 30."},
-      {"orv_rhumb_line_inverse", "what bearing do i hold the whole way", " | Constant bearing (degrees clockwise from north) bearing is 30.4064."},
-      {"orv_utm_inverse", "what lat long does that come out as", " | Latitude (degrees) lat is 33.5869. Longitude (degrees) lon is -114.852."},
+      {"orv_utm_forward", "which zone does this point fall in?", " | UTM zone number (1-60) (zone) is 30."},
+      {"orv_rhumb_line_inverse", "what bearing do i hold the whole way", " | Constant bearing (degrees clockwise from north) (bearing) is 30.4064."},
+      {"orv_utm_inverse", "what lat long does that come out as", " | Latitude (degrees) (lat) is 33.5869. Longitude (degrees) (lon) is -114.852."},
       {"orv_geodesic_destination", "what azimuth does it start with", " | azimuth (initial azimuth...is set to 45."},
       {"orv_toa_reflectance", "what unit does the radiance take", " | radiance (at-sensor spectral radiance (W/(m^2 sr um))) is set to ..."},
       // Words that ask nothing before the question word, the question word last, the pronoun before "to me";
       // a yes-or-no question of the answer's unit; a word the purpose reads a value by; the hectare.
-      {"orv_density_gradient", "at what distance does the density drop by half", " | Distance over which density halves...half_distance is 4.16598."},
-      {"orv_vegetation_indices", "and the EVI comes out at what", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) EVI is 0.567485."},
-      {"orv_brightness_temperature", "is that in kelvin? give it to me in celsius", " | Brightness temperature T is 306.174 K. Brightness temperature T is 33.024 °C."},
-      {"orv_nearest_neighbour_index", "clustered or not? give me R", " | Nearest-neighbour index (observed over expected mean distance) R is 0.885438 (R < 1 clustered, R > 1 dispersed)..."},
+      {"orv_density_gradient", "at what distance does the density drop by half", " | Distance over which density halves...(half_distance) is 4.16598."},
+      {"orv_vegetation_indices", "and the EVI comes out at what", " | 2.5 (NIR - R)/(NIR + 6R - 7.5B + 1) (EVI) is 0.567485."},
+      {"orv_brightness_temperature", "is that in kelvin? give it to me in celsius", " | Brightness temperature (T) is 306.174 K. Brightness temperature (T) is 33.024 °C."},
+      {"orv_nearest_neighbour_index", "clustered or not? give me R", " | Nearest-neighbour index (observed over expected mean distance) (R) is 0.885438 (R < 1 clustered, R > 1 dispersed)..."},
       // A value of the open page named with a unit is asked, though another page's name holds the words.
       {"orv_watershed_delineation", "catchment area in hectares?", " | Catchment area is 0.16 ha."},
       // "how many <unit>": the unit counted is the unit asked, of the value named or of the answer.
-      {"orv_geodesic_polygon_area", "how many km2 is the area", " | Enclosed area on the ellipsoid area is 12308.8 km²."},
-      {"orv_geodesic_midpoint", "how many km is it", " | Length of the geodesic between the two points distance is 5585.81 km."},
-      {"orv_quadrat_test", "how many quadrats", " | Count of each quadrat, row by row from the south-west counts is [3, 3, 2, 2]."},
+      {"orv_geodesic_polygon_area", "how many km2 is the area", " | Enclosed area on the ellipsoid (area) is 12308.8 km²."},
+      {"orv_geodesic_midpoint", "how many km is it", " | Length of the geodesic between the two points (distance) is 5585.81 km."},
+      {"orv_quadrat_test", "how many quadrats", " | Count of each quadrat, row by row from the south-west (counts) is [3, 3, 2, 2]."},
   };
   expect_plans(cases);
 }
@@ -1653,7 +1677,7 @@ TEST(WordsScreenQuestions, WhatTheAnswerMeans) {
       // Uncertainty is a variance or an error: of the value named, where the page gives one.
       {"orv_ordinary_kriging", "how uncertain is the estimate", " | Kriging variance is 0.877..."},
       // An adjective of degree asks how much of the value named there is.
-      {"orv_tissot_indicatrix", "how bad is the angular distortion", " | Maximum angular distortion (degrees) omega is 48.6984."},
+      {"orv_tissot_indicatrix", "how bad is the angular distortion", " | Maximum angular distortion (degrees) (omega) is 48.6984."},
   };
   expect_plans(cases);
 }
@@ -2119,8 +2143,8 @@ TEST(WordsSentences, TheNetworkIsRefusedWithTheSearch) {
 // A possessive names whose value is asked, not an output with a lone "S" in its meaning.
 TEST(WordsScreenQuestions, APossessiveIsNoWordOfItsOwn) {
   const PageCase cases[] = {
-      {"orv_utm_zone", "what's the zone's central meridian", " | Central meridian of the zone (degrees) central_meridian is -3."},
-      {"orv_utm_zone", "what hemisphere's this", " | N or S hemisphere is N."},
+      {"orv_utm_zone", "what's the zone's central meridian", " | Central meridian of the zone (degrees) (central_meridian) is -3."},
+      {"orv_utm_zone", "what hemisphere's this", " | N or S (hemisphere) is N."},
   };
   expect_plans(cases);
 }
@@ -2233,13 +2257,13 @@ TEST(WordsScreenQuestions, WhatIsOnScreenAndWhatIsInUse) {
       {"orv_web_map_tile", "zoom 14", "set zoom 14"},
       // Words asking what the form holds pick the input over a result sharing its word ("latitude band").
       {"orv_utm_zone", "what latitude is in there now", " | lat (latitude (decimal degrees)) is set to 51.5."},
-      {"orv_utm_zone", "what is the latitude band now", " | Latitude band letter (C-X) band is U."},
-      {"orv_utm_zone", "what is the zone now", " | UTM zone number (1-60) zone is 30."},
+      {"orv_utm_zone", "what is the latitude band now", " | Latitude band letter (C-X) (band) is U."},
+      {"orv_utm_zone", "what is the zone now", " | UTM zone number (1-60) (zone) is 30."},
       // The adjective after "how" names the result of its stem, before an input sharing the other word.
-      {"orv_segregation_exposure", "how isolated is the group", " | Isolation index xPx isolation is 0.602174."},
+      {"orv_segregation_exposure", "how isolated is the group", " | Isolation index xPx (isolation) is 0.602174."},
       {"orv_look_angles", "how high is the observer", " | h0 (observer ellipsoidal height) is set to 1600 m."},
       // A result's whole meaning asked beside words naming nothing is the result, not an input sharing a word.
-      {"orv_idw_interpolation", "interpolated value at the point?", " | Interpolated value estimate is 1.65898."},
+      {"orv_idw_interpolation", "interpolated value at the point?", " | Interpolated value (estimate) is 1.65898."},
       {"orv_idw_interpolation", "sample values?", " | z (sample values) is set to 1, 2, 3, 4."},
       {"orv_tissot_indicatrix", "what projections can I pick here",
        " | projection (...) is one of: mercator, equirectangular, cylindrical_equal_area, sinusoidal, mollweide; it is set to mollweide."},

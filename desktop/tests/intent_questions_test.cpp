@@ -47,11 +47,11 @@ TEST(IntentScreenQuestion, Replies) {
       {"what is 2 plus 3", "not mine"},
       {"what is x = 4", "not mine"},
       {"what is the collector current of the second small transistor in the big old circuit", "not mine"},
-      {"what is the answer", " | Collector current IC is 1.5 mA."},
+      {"what is the answer", " | Collector current (IC) is 1.5 mA."},
       // Named by "collector current" and "collector current gain": the exact one wins.
-      {"what is the collector current", " | Collector current IC is 1.5 mA."},
+      {"what is the collector current", " | Collector current (IC) is 1.5 mA."},
       {"what is the current", " | Which one: collector current (IC), collector current gain (ICG), base current (IB)?"},
-      {"how much is ib", " | Base current IB is 15 uA."},
+      {"how much is ib", " | Base current (IB) is 15 uA."},
       {"what is R1 set to", " | R1 (resistor R1) is set to 1000 ohm."},
       {"what is the stage count", " | N (stage count) is set to 7."},
       {"what is the resistor", "not mine"},  // two inputs
@@ -100,7 +100,7 @@ TEST(IntentScreenQuestion, RefusedAnswer) {
 
 TEST(IntentScreenQuestion, Pieces) {
   EXPECT_EQ(intent_value_sentence({"IC", "", "1.5", ""}), "IC is 1.5.");
-  EXPECT_EQ(intent_value_sentence({"d", "énergie", "2", "J"}), "Énergie d is 2 J.");
+  EXPECT_EQ(intent_value_sentence({"d", "énergie", "2", "J"}), "Énergie (d) is 2 J.");
   EXPECT_EQ(intent_split_open("orvalis/a/b"), (std::pair<std::string, std::string>{"orvalis", "a/b"}));
   EXPECT_FALSE(intent_split_open("orvalis"));
 }

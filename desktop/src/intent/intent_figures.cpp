@@ -283,6 +283,10 @@ bool only_names_an_input(const Words& words, const IntentScreen& screen) {
 }  // namespace
 
 IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
+  // "how much bigger is the top city than the second one": words that compare ("than", "how much") ask
+  // about values, even beside a figure's size word or "the second one".
+  if (intent_has_word(words, "than") || intent_find_phrase(words, "how much") || intent_find_phrase(words, "how many times"))
+    return IntentNotMine{};
   const bool next = intent_has_any_word(words, k_next_words);
   const bool previous = intent_has_any_word(words, k_previous_words);
   // "the second one" names a figure as "the second plot" does.

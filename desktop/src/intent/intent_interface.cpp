@@ -126,7 +126,8 @@ constexpr std::array<TabNoun, 17> k_tab_nouns = {{{"explain", ActionTab::Explana
                                                  {"charts", ActionTab::Figures},
                                                  {"pictures", ActionTab::Figures}}};
 // "where's the formula", "where can I find the figures": asking where a tab's content is asks for the tab.
-constexpr std::array<std::string_view, 35> k_tab_moving_words = {
+// "show me the maths behind it": the words that say whose content it is.
+constexpr std::array<std::string_view, 37> k_tab_moving_words = {"behind", "underlying",
     "go",  "back", "to",   "the",  "switch", "show", "me",  "open", "return", "take", "tab",  "over", "jump", "move",
     "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this",
     "where", "where's", "wheres", "is", "are", "can", "i", "find"};
@@ -225,10 +226,14 @@ bool reset_wording(const std::vector<IntentWord>& words) {
   const bool asked = intent_is_question_opener(words.front().lower) || words.back().lower == "?";
   // "put everything back the way it was", "go back to how it was": the whole page as it was is its
   // example, since the window keeps no history of the values between.
-  const bool whole = intent_listed(words.front().lower, {"go", "going"}) || std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
-                       return intent_listed(w.lower, {"everything", "all"});
-                     });
-  return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked);
+  // "put everything back", "restore all": every value put back, with no earlier state said, is the
+  // example too.
+  const bool every = std::any_of(words.begin(), words.end(), [](const IntentWord& w) {
+    return intent_listed(w.lower, {"everything", "all"});
+  });
+  const bool whole = every || intent_listed(words.front().lower, {"go", "going"});
+  return (names_example && (goes_back || (opening && was && !asked))) || (whole && goes_back && was && !asked) ||
+         (every && !asked && intent_has_any_word(words, {"back", "restore", "revert", "reload"}));
 }
 
 // Words that name the answer as a whole.

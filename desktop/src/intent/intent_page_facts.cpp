@@ -62,7 +62,10 @@ bool asks(const Words& words) {
   // "number of inputs?": a count asked without a question word; "any assumptions?", "can it ...": asked
   // by what leads a question of yes or no.
   const bool count = intent_asks_count(words);
-  return !words.empty() && (count || intent_is_question_opener(words.front().lower) ||
+  // "under which conditions does it hold", "for what values": a preposition may lead the question word.
+  const bool led = words.size() > 2 && intent_listed(words[0].lower, {"under", "for", "in", "with", "at"}) &&
+                   intent_listed(words[1].lower, {"what", "which"});
+  return !words.empty() && (count || led || intent_is_question_opener(words.front().lower) ||
                             intent_listed(words.front().lower, {"tell", "list", "name", "is", "are", "does", "do", "can", "any", "will", "would"}));
 }
 
@@ -246,18 +249,29 @@ bool asks_conditions(const Words& words, const IntentScreen& screen) {
   std::vector<std::string> symbols;
   for (const IntentAnswerValue& value : screen.answer_values) symbols.push_back(unicode::lower(value.symbol));
   for (const IntentField& field : screen.fields) symbols.push_back(unicode::lower(field.symbol));
+  std::vector<std::string> stated;
+  if (const auto parts = screen.capability_open ? intent_split_open(*screen.capability_open) : std::nullopt)
+    if (const CapData* entry = intent_catalog_entry(parts->first, parts->second))
+      for (const Json& condition : entry->conditions)
+        for (std::string& key : intent_text_keys(intent_value_text(condition))) stated.push_back(std::move(key));
   bool named = false, holding = false, kind = false;
-  for (const IntentWord& word : words) {
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    const IntentWord& word = words[at];
     if (std::find(symbols.begin(), symbols.end(), word.lower) != symbols.end()) return false;
-    if (intent_listed(word.lower, k_nouns)) named = true;
+    // "what has to be true", "what must be true about the weights": what must be true is a condition.
+    if (word.lower == "true" && at > 0 && words[at - 1].lower == "be") named = true;
+    else if (intent_listed(word.lower, {"must", "be", "should"})) continue;
+    else if (intent_listed(word.lower, k_nouns)) named = true;
     else if (intent_listed(word.lower, k_holding)) holding = true;
     else if (!intent_listed(word.lower, k_page_filler) &&
              !intent_listed(word.lower, {"behind", "underlying", "made", "make", "makes", "under", "for", "when", "where",
-                                         "with", "values", "kinds", "kind", "any", "there", "?"})) {
+                                         "with", "values", "kinds", "kind", "any", "there", "about", "?"})) {
       const std::string key = intent_word_key(word.lower);
+      // "what has to be true about the sample locations": a word the page's conditions speak of names
+      // what they are asked about, as a word of an input's meaning does.
       if (std::none_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
             return std::find(f.meaning_keys.begin(), f.meaning_keys.end(), key) != f.meaning_keys.end();
-          }))
+          }) && std::find(stated.begin(), stated.end(), key) == stated.end())
         return false;
       kind = true;
     }
@@ -302,7 +316,7 @@ const IntentField* conditions_of_input(const Words& words, const IntentScreen& s
     const Words before = intent_words_between(words, 0, at);
     if (!asks_conditions(before, screen) || !intent_has_any_word(before, {"assume", "assumes", "assumed", "assumption",
                                                                          "assumptions", "condition", "conditions",
-                                                                         "limits", "limitations"}))
+                                                                         "limits", "limitations", "true"}))
       continue;
     Words named;
     for (const IntentWord& word : intent_words_between(words, at + 1, words.size()))

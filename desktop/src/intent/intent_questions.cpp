@@ -752,8 +752,10 @@ std::string intent_value_sentence(const IntentAnswerValue& value) {
     const std::string meaning = unicode::lower(value.meaning), symbol = unicode::lower(value.symbol);
     const bool ends_in_name = meaning.size() >= symbol.size() && meaning.ends_with(symbol) &&
                               (meaning.size() == symbol.size() || meaning[meaning.size() - symbol.size() - 1] == ' ');
+    // The symbol in brackets, as the lists of values write it: set beside the meaning it reads as one more
+    // word of it ("the two points distance").
     name = unicode::utf8_encode(unicode::char_upper(first)) + value.meaning.substr(at) +
-           (ends_in_name ? "" : " " + value.symbol);
+           (ends_in_name ? "" : " (" + value.symbol + ")");
   }
   return fmt::format("{} is {}{}.", name, value.value, unit_suffix(value.unit));
 }
@@ -901,12 +903,54 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
   if (screen.view == "capability" && spoken.size() >= 3 && intent_listed(spoken[0].lower, {"is", "are", "was"}))
     if (const BySymbol named = value_by_spelled_symbol(screen.answer_values, {spoken.begin() + 1, spoken.end()}); named.value)
       return intent_reply(intent_value_sentence(*named.value));
+  // "so the map is 1 to what?": a scale asked as its ratio, one to what, is the value whose meaning writes
+  // that ratio ("scale denominator S (scale 1 : S)").
+  std::vector<IntentWord> as_said;
+  for (const IntentWord& w : said)
+    if (w.lower != "?") as_said.push_back(w);
+  if (screen.view == "capability" && screen.answer_state != "refused" && as_said.size() >= 3 &&
+      as_said.back().lower == "what" && intent_listed(as_said[as_said.size() - 2].lower, {"to", ":"}) &&
+      intent_listed(as_said[as_said.size() - 3].lower, {"1", "one"})) {
+    const IntentAnswerValue* one = nullptr;
+    std::size_t ratios = 0;
+    for (const IntentAnswerValue& value : screen.answer_values)
+      if (value.meaning.find("1 : ") != std::string::npos || value.meaning.find("1:") != std::string::npos) {
+        one = &value;
+        ++ratios;
+      }
+    if (ratios == 1) return intent_reply(intent_value_sentence(*one));
+  }
+  // "how much bigger is the top city than the second one": a comparison of two things asks how many times
+  // one is the other; the one value the page gives as a quotient ("largest / second largest population")
+  // or a ratio, whose meaning shares a word with the things compared, answers it.
+  if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 4 &&
+      intent_listed(spoken[0].lower, {"how", "by", "what", "what's", "whats"}) && intent_has_word(spoken, "than")) {
+    const std::vector<std::string> keys = question_keys(spoken);
+    const IntentAnswerValue* one = nullptr;
+    std::size_t quotients = 0;
+    for (const IntentAnswerValue& value : screen.answer_values) {
+      const std::vector<std::string> own = intent_text_keys(value.meaning);
+      if (value.meaning.find(" / ") == std::string::npos && !holds(own, "ratio")) continue;
+      ++quotients;
+      if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); })) one = &value;
+    }
+    if (quotients == 1 && one) return intent_reply(intent_value_sentence(*one));
+  }
   // "convex or concave at the centre": one thing or another, where one of the two is a word of one
   // value's meaning (a sign the meaning explains), is answered with that value for the user to judge.
   if (screen.view == "capability" && screen.answer_state != "refused" && spoken.size() >= 3 &&
       !intent_is_question_opener(spoken[0].lower))
     for (std::size_t at = 1; at + 1 < spoken.size(); ++at) {
       if (spoken[at].lower != "or") continue;
+      // "kelvin or celsius?": two units asked between, the value they fit is said in the unit the page
+      // gives it, which tells.
+      if (spoken.size() == 3) {
+        std::vector<IntentWord> first = {intent_word("in"), spoken[0]}, second = {intent_word("in"), spoken[2]};
+        const std::optional<std::string> one_unit = asked_unit(first), other_unit = asked_unit(second);
+        if (one_unit && other_unit)
+          for (const IntentAnswerValue& value : screen.answer_values)
+            if (converts(value, *one_unit) && converts(value, *other_unit)) return intent_reply(intent_value_sentence(value));
+      }
       std::vector<std::string> sides;
       for (const IntentWord* side : {&spoken[at - 1], &spoken[at + 1]})
         if (!ordinary(side->lower) && !intent_names_a_symbol(screen.fields, *side)) sides.push_back(intent_word_key(side->lower));
@@ -963,6 +1007,20 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& said, co
       asked = std::move(as_in);
       unit_counted = true;
     }
+  }
+  // "where should the two facilities go": a count spelt out after "the", before what it counts, that an
+  // input of the page already holds says which things, and gives no value.
+  for (std::size_t at = 1; at + 1 < asked.size(); ++at) {
+    const std::string& count = asked[at].lower;
+    const std::optional<WrittenNumber> number = written_number_at({asked[at]}, 0);
+    if (!intent_listed(asked[at - 1].lower, {"the", "these", "those", "my", "our"}) || !number || number->unit ||
+        std::any_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        written_number_at({asked[at + 1]}, 0))
+      continue;
+    if (std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+          return action_read_float64(f.value) == number->value;
+        }))
+      asked.erase(asked.begin() + static_cast<std::ptrdiff_t>(at));
   }
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
@@ -1559,6 +1617,21 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))
     return IntentNotMine{};
+  // "dissimilarity index for these tracts": what the page's values are of, pointed at ("these", "my"),
+  // says which data, not which value, where its words name no input or value of the page.
+  for (std::size_t at = 1; at + 1 < asked.size(); ++at) {
+    if (!intent_listed(asked[at].lower, {"for", "of", "in", "across", "among", "over"}) ||
+        !intent_listed(asked[at + 1].lower, {"these", "those", "this", "that", "my", "our"}))
+      continue;
+    const auto names_page = [&](const IntentWord& w) {
+      const std::string key = intent_word_key(w.lower);
+      return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) { return holds(f.meaning_keys, key); }) ||
+             std::any_of(screen.answer_values.begin(), screen.answer_values.end(),
+                         [&](const IntentAnswerValue& v) { return holds(value_keys(v), key); });
+    };
+    if (std::none_of(asked.begin() + static_cast<std::ptrdiff_t>(at) + 2, asked.end(), names_page)) asked.resize(at);
+    break;
+  }
   const std::optional<std::string> unit = asked_unit(asked);
   // "and in radians": the page's value in another unit, the first that the unit fits.
   if (asked.empty() && unit && screen.answer_state != "refused")

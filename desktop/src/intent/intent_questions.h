@@ -53,7 +53,7 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
 // The words whose lower form is no filler of a question.
 std::vector<IntentWord> intent_question_words(const std::vector<IntentWord>& words);
 std::vector<std::string> intent_lower_forms(const std::vector<IntentWord>& words);
-// "Collector current IC is 1.5 mA."
+// "Collector current (IC) is 1.5 mA."
 std::string intent_value_sentence(const IntentAnswerValue& value);
 // "base current (IB), collector current (IC)"
 std::string intent_value_list(const std::vector<const IntentAnswerValue*>& values);

@@ -1820,9 +1820,12 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
 
 // An action that changes nothing the plan does not already: a reset just after a reset ("forget what I
 // typed, use the original values"), or a value its input's last set already gives ("raw weights, no row
-// standardisation": two clauses that say one value in two ways set it once).
+// standardisation": two clauses that say one value in two ways set it once), or a shade just after the
+// same shade ("its too bright in here, go night mode"; a toggle is no shade).
 bool said_again(const std::vector<Action>& planned, const Action& action) {
   if (std::holds_alternative<act::Reset>(action)) return !planned.empty() && std::holds_alternative<act::Reset>(planned.back());
+  if (const auto* theme = std::get_if<act::Theme>(&action))
+    return theme->theme != ActionTheme::Toggle && !planned.empty() && planned.back() == action;
   const auto* set = std::get_if<act::Set>(&action);
   if (!set) return false;
   const auto last = std::find_if(planned.rbegin(), planned.rend(), [&](const Action& a) {

@@ -150,6 +150,20 @@ IntentAnswer intent_read_theme(const Words& said, IntentScreen&) {
   const bool off = intent_has_any_word(words, k_off_words);
   if (dark && light) return IntentNotMine{};
   if (dark || light) {
+    // "its too bright in here": a complaint about the window's shade, among words that name no other thing,
+    // asks for the other theme as "too bright" alone does.
+    const bool complains = std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+      return w.lower == "too";
+    }) && std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
+      return intent_listed(w.lower, dark ? k_dark_words : k_light_words) ||
+             intent_listed(w.lower, {"it's", "its", "it", "is", "too", "way", "much", "in", "here", "really", "very",
+                                     "a", "bit", "this", "the", "screen", "window", "everything", "all", "!"});
+    });
+    if (complains) {
+      words.erase(std::remove_if(words.begin(), words.end(), [&](const IntentWord& w) {
+                    return !intent_listed(w.lower, {"too"}) && !intent_listed(w.lower, dark ? k_dark_words : k_light_words);
+                  }), words.end());
+    }
     if (!theme && !verb && words.size() > 2) return IntentNotMine{};
     // The word must be what the clause asks for, at its end or before a theme word ("make it light",
     // "dark mode"): "set the day of year to 200" names an input.
