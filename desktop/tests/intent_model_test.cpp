@@ -1461,6 +1461,12 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       // A word of the description is held by its stem: "draining" of cells that drain to an outlet, which
       // a page of cells draining through each cell holds fewer words of.
       {"", "I want the upstream area draining to an outlet cell", "open orvalis/orv_watershed_delineation"},
+      // Asking where to do something asks for the page that does it, from a page too; a question of where
+      // on the open page is read there.
+      {"orv_decimal_to_dms", "where do i work out how fast population density drops away from the city centre?",
+       "open orvalis/orv_density_gradient"},
+      {"", "where can we fit Clark's model to densities at distances from the centre", "open orvalis/orv_density_gradient"},
+      {"orv_geodesic_destination", "where can i change the ellipsoid?", "message: The page has no answer to ..."},
       // Steps led by a verb of opening are steps, never one question for the model.
       {"", "open the ECEF to lat lon converter, set X to 1115 km, Y 4844 km and Z 3983 km, then compute",
        "open orvalis/orv_ecef_to_geodetic; set X 1115 km; set Y 4844 km; set Z 3983 km; compute"},

@@ -771,6 +771,18 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
   return false;
 }
 
+// "where do I work out how fast density drops from the centre?", "where can we thin out a line": asking
+// where someone does something asks for the page that does it, as "show me where I ..." does.
+std::optional<Words> where_to_do(const Words& words) {
+  if (words.size() < 5 || words[0].lower != "where" ||
+      !intent_listed(words[1].lower, {"do", "can", "could", "would", "should", "shall"}) ||
+      !intent_listed(words[2].lower, {"i", "we", "you", "one"}))
+    return std::nullopt;
+  Words shown = intent_sentence_words("show me where");
+  shown.insert(shown.end(), words.begin() + 2, words.end());
+  return shown;
+}
+
 // The words after a verb of opening that describe the page asked for: without the words of asking
 // ("thing", "calculator", "I want"), typed as they are or one edit off ("calculater").
 Words describing_words(const Words& words) {
@@ -950,8 +962,12 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"page use", "using or showing something of the open page",
        [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); }},
       {"open", "opening a capability or a model by its name",
-       [](const Words& words, ClauseContext& c) {
-         if (std::optional<IntentAnswer> counted = count_to_open(words, c.screen)) return std::move(*counted);
+       [](const Words& typed, ClauseContext& c) -> IntentAnswer {
+         if (std::optional<IntentAnswer> counted = count_to_open(typed, c.screen)) return std::move(*counted);
+         // Asked where to do something, only a page found answers: anything else is left to the readers of
+         // questions.
+         const std::optional<Words> asked_where = where_to_do(typed);
+         const Words& words = asked_where ? *asked_where : typed;
          // "catchment area in hectares?": words without a verb that name a value of the open page ask for
          // it, though another page's name holds them too.
          if (c.screen.view == "capability" && !words.empty() && !intent_listed(words.front().lower, intent_window_verbs()) &&
@@ -985,6 +1001,13 @@ const std::vector<ClauseReaderRow>& clause_readers() {
                  return reopened ? std::optional<act::Open>(*reopened) : std::nullopt;
                }))
              return std::move(*carried);
+         if (asked_where) {
+           const auto* taken = std::get_if<IntentActions>(&answer);
+           const Action* one = taken && taken->actions.size() == 1 ? &taken->actions.front() : nullptr;
+           const auto* open = one ? std::get_if<act::Open>(one) : nullptr;
+           const bool found = (open && open->capability) || (one && c.screen.view != "capability" && std::holds_alternative<act::Search>(*one));
+           if (!found) return IntentNotMine{};
+         }
          return answer;
        }},
       // Late, so that no clause another reader takes is read as one: "the p value", "expected G".
