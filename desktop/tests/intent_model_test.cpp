@@ -1467,6 +1467,7 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
        "open orvalis/orv_density_gradient"},
       {"", "where can we fit Clark's model to densities at distances from the centre", "open orvalis/orv_density_gradient"},
       {"orv_geodesic_destination", "where can i change the ellipsoid?", "message: The page has no answer to ..."},
+      {"orv_utm_zone", "where can i see the central meridian?", "message: The page has no answer to ..."},
       // Steps led by a verb of opening are steps, never one question for the model.
       {"", "open the ECEF to lat lon converter, set X to 1115 km, Y 4844 km and Z 3983 km, then compute",
        "open orvalis/orv_ecef_to_geodetic; set X 1115 km; set Y 4844 km; set Z 3983 km; compute"},

@@ -1005,7 +1005,9 @@ const std::vector<ClauseReaderRow>& clause_readers() {
            const auto* taken = std::get_if<IntentActions>(&answer);
            const Action* one = taken && taken->actions.size() == 1 ? &taken->actions.front() : nullptr;
            const auto* open = one ? std::get_if<act::Open>(one) : nullptr;
-           const bool found = (open && open->capability) || (one && c.screen.view != "capability" && std::holds_alternative<act::Search>(*one));
+           // The page open is no page found: "where can i see the central meridian?" asks of it.
+           const bool found = (open && open->capability && c.screen.capability_open != open->model + "/" + *open->capability) ||
+                              (one && c.screen.view != "capability" && std::holds_alternative<act::Search>(*one));
            if (!found) return IntentNotMine{};
          }
          return answer;
