@@ -610,9 +610,15 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"", "which UTM zone am I in", "open orvalis/orv_utm_zone"},
       {"", "open 2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
-      {"orv_geodesic_destination", "show me zipf's law",
-       "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "
-       "law\""},
+      // A verb that may mean the open page's parts leaves it for the page named where the words name no part
+      // of this one (title, input, output or figure); where they do, the other page is only named.
+      {"orv_geodesic_destination", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
+      {"orv_utm_zone", "show me the zipf thing for city sizes", "open orvalis/orv_rank_size_rule"},
+      {"orv_slope_aspect_horn", "show me the hilshade calculater", "open orvalis/orv_hillshade"},
+      {"orv_join_counts", "I want the directional ellipse of my crime points",
+       "open orvalis/orv_standard_deviational_ellipse"},
+      {"orv_geohash_encode", "I want the upstream area draining to an outlet cell",
+       "open orvalis/orv_watershed_delineation"},
       {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
       // A first hit that holds no word of the name is no match ("file" is one letter from "tile"); a file
       // is nothing the window opens.
@@ -1435,9 +1441,11 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"", "take me to the page that turns ECEF xyz back into lat/lon", "open orvalis/orv_ecef_to_geodetic"},
       {"orv_utm_forward", "switch to the utm to lat/long converter", "open orvalis/orv_utm_inverse"},
       {"orv_vegetation_indices", "open the burn severity index", "open orvalis/orv_water_burn_built_indices"},
-      // A verb that may mean the open page's parts names the other page rather than leave this one.
-      {"orv_vegetation_indices", "i want the burn severity index",
-       "message: nothing on this page is called \"burn severity index\"; to leave it for Water, moisture, burn ..."},
+      // A verb that may mean the open page's parts leaves it for the other page only where the words speak
+      // of no part of this one.
+      {"orv_vegetation_indices", "i want the burn severity index", "open orvalis/orv_water_burn_built_indices"},
+      {"orv_vegetation_indices", "i want the burn index from nir",
+       "message: nothing on this page is called \"burn index from nir\"; to leave it for Water, moisture, burn ..."},
       {"orv_segregation_evenness", "bring up zipf's law for city sizes", "open orvalis/orv_rank_size_rule"},
       {"orv_brightness_temperature", "now open the gsd calculator", "open orvalis/orv_ground_sample_distance"},
       {"orv_local_getis_ord_gi", "open Moran's I instead", "open orvalis/orv_morans_i"},
@@ -1465,6 +1473,16 @@ TEST(WordsSentences, DescribedCapabilitiesOpenTheirPage) {
       {"orv_web_mercator_forward", "I've got EPSG:3857 x and y and want lat lon back", "open orvalis/orv_web_mercator_inverse"},
       // After a verb that plainly opens, a description is no figure's name.
       {"orv_p_median", "open the one about which store shoppers are likely to pick", "open orvalis/orv_huff_model"},
+      // A word of the description is held by its stem: "draining" of cells that drain to an outlet, which
+      // a page of cells draining through each cell holds fewer words of.
+      {"", "I want the upstream area draining to an outlet cell", "open orvalis/orv_watershed_delineation"},
+      // Asking where to do something asks for the page that does it, from a page too; a question of where
+      // on the open page is read there.
+      {"orv_decimal_to_dms", "where do i work out how fast population density drops away from the city centre?",
+       "open orvalis/orv_density_gradient"},
+      {"", "where can we fit Clark's model to densities at distances from the centre", "open orvalis/orv_density_gradient"},
+      {"orv_geodesic_destination", "where can i change the ellipsoid?", "message: The page has no answer to ..."},
+      {"orv_utm_zone", "where can i see the central meridian?", "message: The page has no answer to ..."},
       // Steps led by a verb of opening are steps, never one question for the model.
       {"", "open the ECEF to lat lon converter, set X to 1115 km, Y 4844 km and Z 3983 km, then compute",
        "open orvalis/orv_ecef_to_geodetic; set X 1115 km; set Y 4844 km; set Z 3983 km; compute"},

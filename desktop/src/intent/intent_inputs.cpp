@@ -136,6 +136,10 @@ std::vector<std::string> intent_text_keys(std::string_view text) {
   return keys;
 }
 
+bool intent_same_stem(std::string_view key, std::string_view other) {
+  return key == other || (key.size() >= 5 && other.size() >= 5 && key.substr(0, 5) == other.substr(0, 5));
+}
+
 std::vector<const IntentAnswerValue*> intent_values_named_exactly(const std::vector<IntentAnswerValue>& values,
                                                                   const std::vector<std::string>& keys) {
   std::vector<const IntentAnswerValue*> named;

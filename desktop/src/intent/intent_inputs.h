@@ -32,6 +32,9 @@ std::vector<std::string> intent_content_words(const std::vector<std::string>& lo
 std::vector<std::string> intent_query_keys(const std::vector<std::string>& content_words);
 // The keys of the runs of letters and digits of a text.
 std::vector<std::string> intent_text_keys(std::string_view text);
+// True when two keys are one word's, equal or of the same first five letters, its stem ("draini" of
+// "draining" and "drain"; "shoppe" and "shoppi").
+bool intent_same_stem(std::string_view key, std::string_view other);
 // The values whose meaning's keys equal the query keys, in order.
 std::vector<const IntentAnswerValue*> intent_values_named_exactly(const std::vector<IntentAnswerValue>& values,
                                                                   const std::vector<std::string>& keys);

@@ -412,8 +412,9 @@ std::optional<IntentAnswer> open_by_catalog(const Words& rest, std::string_view 
       for (const IndexCap& cap : topic.caps) {
         const std::vector<std::string>& own = keys[at++];
         if (sides && hit_crosses(SearchHit{cap.id, cap.title, topic.name, model.display, model.id, 0.0f}, *sides)) continue;
+        // A word is held as it is or by its stem: "draining" of a page of cells that drain.
         const auto count = static_cast<std::size_t>(std::count_if(query.begin(), query.end(), [&](const std::string& key) {
-          return std::find(own.begin(), own.end(), key) != own.end();
+          return std::any_of(own.begin(), own.end(), [&](const std::string& o) { return intent_same_stem(key, o); });
         }));
         if (count >= 2 && (strict ? 3 * count >= 2 * query.size() : 2 * count >= query.size())) held.push_back({&model, &topic, &cap, count});
       }

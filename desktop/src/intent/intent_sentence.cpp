@@ -540,9 +540,7 @@ bool catalog_holds_most(const act::Open& open, const Words& words) {
   const std::vector<std::string> query = intent_query_keys(intent_content_words(describing));
   // A word is held as it is or by its first five letters, its stem ("shoppers" of "shopping").
   const auto held = std::count_if(query.begin(), query.end(), [&](const std::string& key) {
-    return std::any_of(own.begin(), own.end(), [&](const std::string& o) {
-      return o == key || (key.size() >= 5 && o.size() >= 5 && o.compare(0, 5, key, 0, 5) == 0);
-    });
+    return std::any_of(own.begin(), own.end(), [&](const std::string& o) { return intent_same_stem(key, o); });
   });
   return held >= 2 && 2 * static_cast<std::size_t>(held) >= query.size();
 }
@@ -773,6 +771,60 @@ bool names_page_wholly(const Words& words, std::string_view model, std::string_v
   return false;
 }
 
+// "where do I work out how fast density drops from the centre?", "where can we thin out a line": asking
+// where someone does something asks for the page that does it, as "show me where I ..." does.
+std::optional<Words> where_to_do(const Words& words) {
+  if (words.size() < 5 || words[0].lower != "where" ||
+      !intent_listed(words[1].lower, {"do", "can", "could", "would", "should", "shall"}) ||
+      !intent_listed(words[2].lower, {"i", "we", "you", "one"}))
+    return std::nullopt;
+  Words shown = intent_sentence_words("show me where");
+  shown.insert(shown.end(), words.begin() + 2, words.end());
+  return shown;
+}
+
+// The words after a verb of opening that describe the page asked for: without the words of asking
+// ("thing", "calculator", "I want"), typed as they are or one edit off ("calculater").
+Words describing_words(const Words& words) {
+  const std::size_t from = intent_leading_phrase_words(words, intent_open_verbs()).value_or(0);
+  Words describing;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const std::string& lower = words[i].lower;
+    const bool asking = std::any_of(intent_asking_words().begin(), intent_asking_words().end(), [&](std::string_view a) {
+      return lower == a || (lower.size() >= 5 && a.size() >= 5 && intent_same_or_typo(lower, a));
+    });
+    if (!asking) describing.push_back(intent_without_apostrophes(words[i]));
+  }
+  return describing;
+}
+
+// Whether the describing words speak of the open page: half of them or more are words of its title, an
+// input (symbol, meaning or choice), an output or a figure. "show me the hilshade calculater" on the slope
+// page names nothing of it; "the upstream area draining to an outlet cell" on the geohash page only a
+// "cell".
+bool names_part_of_page(const Words& describing, IntentScreen& screen) {
+  std::string text = screen.capability_name;
+  for (const IntentField& field : screen.fields) {
+    text += " " + field.symbol + " " + field.meaning;
+    for (const std::string& choice : field.choices) text += " " + choice;
+  }
+  if (screen.capability_open) {
+    const std::string& open = *screen.capability_open;
+    const std::size_t slash = open.find('/');
+    if (slash != std::string::npos)
+      if (const CapData* entry = intent_catalog_entry(open.substr(0, slash), open.substr(slash + 1)))
+        for (const Output& output : entry->outputs) text += " " + output.symbol + " " + output.meaning;
+  }
+  intent_screen_figure_titles(screen);
+  for (const std::string& title : screen.figure_titles) text += " " + title;
+  const std::vector<std::string> own = intent_text_keys(text);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(describing)));
+  const auto held = std::count_if(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(own.begin(), own.end(), key) != own.end();
+  });
+  return held > 0 && 2 * static_cast<std::size_t>(held) >= keys.size();
+}
+
 // Every content word of the clause is a word of the capability's title, or one edit from one of five
 // letters or more ("hilshade"): a near spelling of the page's own name, never other words ("weather" is
 // two edits from "water").
@@ -910,8 +962,12 @@ const std::vector<ClauseReaderRow>& clause_readers() {
       {"page use", "using or showing something of the open page",
        [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); }},
       {"open", "opening a capability or a model by its name",
-       [](const Words& words, ClauseContext& c) {
-         if (std::optional<IntentAnswer> counted = count_to_open(words, c.screen)) return std::move(*counted);
+       [](const Words& typed, ClauseContext& c) -> IntentAnswer {
+         if (std::optional<IntentAnswer> counted = count_to_open(typed, c.screen)) return std::move(*counted);
+         // Asked where to do something, only a page found answers: anything else is left to the readers of
+         // questions.
+         const std::optional<Words> asked_where = where_to_do(typed);
+         const Words& words = asked_where ? *asked_where : typed;
          // "catchment area in hectares?": words without a verb that name a value of the open page ask for
          // it, though another page's name holds them too.
          if (c.screen.view == "capability" && !words.empty() && !intent_listed(words.front().lower, intent_window_verbs()) &&
@@ -922,6 +978,20 @@ const std::vector<ClauseReaderRow>& clause_readers() {
              return IntentAnswer{IntentNotMine{}};
          }
          IntentAnswer answer = intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+         // "show me the zipf thing for city sizes": a verb that may mean the open page's parts leaves it for
+         // the page the words name, where they name no part of this one and name that page (its title
+         // nearly, or what its catalog says of it).
+         if (c.screen.view == "capability" && std::holds_alternative<IntentMessage>(answer)) {
+           const Words describing = describing_words(words);
+           if (!describing.empty() && !names_part_of_page(describing, c.screen)) {
+             IntentAnswer elsewhere = intent_read_open(words, c.later_symbols, false);
+             const auto* taken = std::get_if<IntentActions>(&elsewhere);
+             const auto* open = taken && taken->actions.size() == 1 ? std::get_if<act::Open>(&taken->actions.front()) : nullptr;
+             if (open && open->capability && c.screen.capability_open != open->model + "/" + *open->capability &&
+                 (names_page_nearly(describing, open->model, *open->capability) || catalog_holds_most(*open, describing)))
+               answer = std::move(elsewhere);
+           }
+         }
          const auto* actions = std::get_if<IntentActions>(&answer);
          if (const auto* open = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr)
            if (std::optional<IntentAnswer> carried = open_with_carried(words, *open, c.screen, [&](const Words& fewer) {
@@ -931,6 +1001,15 @@ const std::vector<ClauseReaderRow>& clause_readers() {
                  return reopened ? std::optional<act::Open>(*reopened) : std::nullopt;
                }))
              return std::move(*carried);
+         if (asked_where) {
+           const auto* taken = std::get_if<IntentActions>(&answer);
+           const Action* one = taken && taken->actions.size() == 1 ? &taken->actions.front() : nullptr;
+           const auto* open = one ? std::get_if<act::Open>(one) : nullptr;
+           // The page open is no page found: "where can i see the central meridian?" asks of it.
+           const bool found = (open && open->capability && c.screen.capability_open != open->model + "/" + *open->capability) ||
+                              (one && c.screen.view != "capability" && std::holds_alternative<act::Search>(*one));
+           if (!found) return IntentNotMine{};
+         }
          return answer;
        }},
       // Late, so that no clause another reader takes is read as one: "the p value", "expected G".
