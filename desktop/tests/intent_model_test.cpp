@@ -1088,6 +1088,9 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_hillshade", "what section does the geohash decoder belong to", " | \"Decode a geohash: cell centre and size\" is under Coordinate notation."},
       // The method is the explanation's first sentence; where none is on view, what the page computes.
       {"orv_geodesic_destination", "what method does it use", " | This page computes: The point reached from a start point...on arrival."},
+      // A formula asked for a result is the page's equation, never the result's value.
+      {"orv_web_mercator_forward", "what's the formula for y?", " | The formula: x = R λ,  y = R asinh(tan φ),  R = 6378137 m"},
+      {"orv_web_mercator_forward", "what is y", " | Web Mercator y is 6,836,369 m."},
       {"orv_geodesic_destination", "is this the worked example or my own numbers?", " | Yes: the inputs are the worked example's."},
       {"orv_geodesic_destination", "set lat1 to 10 and is this the worked example?", "set lat1 10 | No: 1 input differs from the worked example: lat1 is 10 (the example's 52.2)."},
       {"orv_look_angles", "number of figures?", " | The page has 3 figures: 1 Targets...."},

@@ -394,11 +394,24 @@ std::optional<std::string> about_reply(const Words& words, const IntentScreen& s
        intent_listed(words.back().lower, {"do", "for"})) &&
       !entry->purpose.empty())
     return fmt::format("This page computes: {}", entry->purpose);
-  // "what method does it use", "how is it computed": the explanation's first sentence names the method.
-  if (only_filler_and(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
-                              "solved", "derived", "by", "with", "using"}) &&
-      intent_has_any_word(words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
-                                  "solved", "derived"})) {
+  // "what method does it use", "how is it computed", "what's the formula for y": the explanation's first
+  // sentence names the method. A result named beside a formula's noun asks how it is found, never its value.
+  Words method_words;
+  const bool formula_noun = intent_has_any_word(words, {"formula", "formulas", "formulae", "equation", "equations"});
+  const bool method_asked = formula_noun || intent_has_any_word(words, {"method", "computed", "calculated", "derived"});
+  for (const IntentWord& word : words) {
+    const bool names_result = std::any_of(screen.answer_values.begin(), screen.answer_values.end(),
+                                          [&](const IntentAnswerValue& value) { return unicode::lower(value.symbol) == word.lower; });
+    if (!(method_asked && (names_result || intent_names_a_symbol(screen.fields, word)))) method_words.push_back(word);
+  }
+  if (only_filler_and(method_words, {"method", "methods", "algorithm", "approach", "technique", "computed", "calculated",
+                                     "solved", "derived", "by", "with", "using", "formula", "formulas", "formulae",
+                                     "equation", "equations", "for", "behind"}) &&
+      intent_has_any_word(method_words, {"method", "methods", "algorithm", "approach", "technique", "computed",
+                                         "calculated", "solved", "derived", "formula", "formulas", "formulae",
+                                         "equation", "equations"})) {
+    // A formula asked: the page's own equation, as its answer card writes it.
+    if (formula_noun && !entry->eq.empty()) return fmt::format("The formula: {}", eq_plain_text(entry->eq));
     // Without an explanation on view (no answer yet), what the page computes.
     if (!screen.explanation_text || screen.explanation_text->empty())
       return entry->purpose.empty() ? std::nullopt : std::optional<std::string>("This page computes: " + entry->purpose);
