@@ -808,13 +808,9 @@ bool names_part_of_page(const Words& describing, IntentScreen& screen) {
     text += " " + field.symbol + " " + field.meaning;
     for (const std::string& choice : field.choices) text += " " + choice;
   }
-  if (screen.capability_open) {
-    const std::string& open = *screen.capability_open;
-    const std::size_t slash = open.find('/');
-    if (slash != std::string::npos)
-      if (const CapData* entry = intent_catalog_entry(open.substr(0, slash), open.substr(slash + 1)))
-        for (const Output& output : entry->outputs) text += " " + output.symbol + " " + output.meaning;
-  }
+  if (const auto open = screen.capability_open ? intent_split_open(*screen.capability_open) : std::nullopt)
+    if (const CapData* entry = intent_catalog_entry(open->first, open->second))
+      for (const Output& output : entry->outputs) text += " " + output.symbol + " " + output.meaning;
   intent_screen_figure_titles(screen);
   for (const std::string& title : screen.figure_titles) text += " " + title;
   const std::vector<std::string> own = intent_text_keys(text);

@@ -152,16 +152,14 @@ IntentAnswer intent_read_theme(const Words& said, IntentScreen&) {
   if (dark || light) {
     // "its too bright in here": a complaint about the window's shade, among words that name no other thing,
     // asks for the other theme as "too bright" alone does.
-    const bool complains = std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
-      return w.lower == "too";
-    }) && std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    const bool complains = intent_has_word(words, "too") && std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
       return intent_listed(w.lower, dark ? k_dark_words : k_light_words) ||
              intent_listed(w.lower, {"it's", "its", "it", "is", "too", "way", "much", "in", "here", "really", "very",
                                      "a", "bit", "this", "the", "screen", "window", "everything", "all", "!"});
     });
     if (complains) {
       words.erase(std::remove_if(words.begin(), words.end(), [&](const IntentWord& w) {
-                    return !intent_listed(w.lower, {"too"}) && !intent_listed(w.lower, dark ? k_dark_words : k_light_words);
+                    return w.lower != "too" && !intent_listed(w.lower, dark ? k_dark_words : k_light_words);
                   }), words.end());
     }
     if (!theme && !verb && words.size() > 2) return IntentNotMine{};

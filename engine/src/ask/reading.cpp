@@ -1277,11 +1277,11 @@ class ProcedureReader {
         auto targets = named_coordinate_inputs(value);
         // Words that name a point already given ("the satellite" twice) leave the roles untold: the
         // point goes nowhere rather than on the other point's inputs.
-        if (!targets && named_placed_point(value)) {
+        if (const std::optional<std::string> named = targets ? std::nullopt : named_placed_point(value)) {
           std::string written;
           for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
             written += (written.empty() || tokens_[t].text == "," ? "" : " ") + tokens_[t].text;
-          doubt("the words before the point " + written + " name the " + *named_placed_point(value) +
+          doubt("the words before the point " + written + " name the " + *named +
                 ", whose point is read already, so which point is which is not clear");
           return false;
         }

@@ -837,10 +837,11 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
           if (in_first != in_second) {
             std::string written = (in_first ? first : second).substr(named.size());
             if (!v.unit.empty() && written.ends_with(" " + v.unit)) written.resize(written.size() - v.unit.size() - 1);
-            const std::string said = " = " + fig_answer_number_text(*user_y) + " at ";
-            const std::size_t at = mark_label.find(said);
-            if (at != std::string::npos && written != fig_answer_number_text(*user_y)) {
-              mark_label.replace(at + 3, said.size() - 7, written);
+            // The note's number, between its " = " and " at ", takes the header's digits.
+            const std::string noted = fig_answer_number_text(*user_y);
+            const std::size_t at = mark_label.find(" = " + noted + " at ");
+            if (at != std::string::npos && written != noted) {
+              mark_label.replace(at + 3, noted.size(), written);
               headline = in_first ? second : first;
             }
           }
